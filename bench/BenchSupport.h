@@ -281,15 +281,15 @@ class TwinTables {
     o.exclusive = true;
     table.open(dbf, o);
     table.setCommitLevel(xbase::CommitLevel::Normal);
-    check(sqlite3_open(sqliteFile.c_str(), &db_), db_);
-    exec(db_, createSql);
-    exec(db_, "BEGIN");
-    check(sqlite3_prepare_v2(db_, insertSql, -1, &ins_, nullptr), db_);
+    check(sqlite3_open(sqliteFile.c_str(), &m_db), m_db);
+    exec(m_db, createSql);
+    exec(m_db, "BEGIN");
+    check(sqlite3_prepare_v2(m_db, insertSql, -1, &m_ins, nullptr), m_db);
   }
   ~TwinTables() {
-    sqlite3_finalize(ins_);
-    exec(db_, "COMMIT");
-    sqlite3_close(db_);
+    sqlite3_finalize(m_ins);
+    exec(m_db, "COMMIT");
+    sqlite3_close(m_db);
     table.close();
   }
   TwinTables(const TwinTables&) = delete;
@@ -297,16 +297,16 @@ class TwinTables {
   // One SQLite row of the given texts.
   void insert(std::initializer_list<std::string> texts) {
     int i = 0;
-    for (const std::string& t : texts) sqlite3_bind_text(ins_, ++i, t.data(), int(t.size()), SQLITE_TRANSIENT);
-    check(sqlite3_step(ins_), db_);
-    sqlite3_reset(ins_);
+    for (const std::string& t : texts) sqlite3_bind_text(m_ins, ++i, t.data(), int(t.size()), SQLITE_TRANSIENT);
+    check(sqlite3_step(m_ins), m_db);
+    sqlite3_reset(m_ins);
   }
 
   xbase::Table table;
 
  private:
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* ins_ = nullptr;
+  sqlite3* m_db = nullptr;
+  sqlite3_stmt* m_ins = nullptr;
 };
 #endif
 

@@ -152,8 +152,8 @@ class Writer {
     int fds[2];
     if (pipe(fds) != 0) std::abort();
     std::fflush(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
+    m_pid = fork();
+    if (m_pid == 0) {
       ::close(fds[0]);
       static std::atomic<bool> stop{false};
       std::signal(SIGTERM, [](int) { stop = true; });
@@ -180,23 +180,23 @@ class Writer {
       _exit(0);
     }
     ::close(fds[1]);
-    pipe_ = fds[0];
+    m_pipe = fds[0];
   }
   double stop(long* saves) {
-    ::kill(pid_, SIGTERM);
+    ::kill(m_pid, SIGTERM);
     char line[64] = {};
-    (void)!::read(pipe_, line, sizeof line - 1);
+    (void)!::read(m_pipe, line, sizeof line - 1);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
-    ::close(pipe_);
+    ::waitpid(m_pid, &status, 0);
+    ::close(m_pipe);
     double longest = 0;
     std::sscanf(line, "%lf %ld", &longest, saves);
     return longest;
   }
 
  private:
-  pid_t pid_ = 0;
-  int pipe_ = -1;
+  pid_t m_pid = 0;
+  int m_pipe = -1;
 };
 
 // The peak of the process's resident memory (VmHWM, kB) since the last

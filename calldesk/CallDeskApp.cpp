@@ -93,13 +93,13 @@ void RegisterCallDeskScreens() {
   RegisterCorporateScreens();
 }
 
-CallDeskApp::CallDeskApp(const CallDeskOptions& options) : options_(options) {}
+CallDeskApp::CallDeskApp(const CallDeskOptions& options) : m_options(options) {}
 
 CallDeskApp::~CallDeskApp() = default;
 
 CallDeskApp::Start CallDeskApp::start() {
-  instance_ = std::make_unique<CallDeskInstance>();
-  if (!instance_->acquire()) {
+  m_instance = std::make_unique<CallDeskInstance>();
+  if (!m_instance->acquire()) {
     CallDeskInstance::notifyRunning();
     return Start::SecondCopy;
   }
@@ -112,13 +112,13 @@ CallDeskApp::Start CallDeskApp::start() {
   xInstallIndexBuildWindow();
   // A restore cut short is undone before any table is opened.
   if (!xRecoverRestoreAtStart(xServerPath())) {
-    error_ = QStringLiteral("restore in progress");
+    m_error = QStringLiteral("restore in progress");
     return Start::Failed;
   }
   // The program is in the data root while it runs: a restore waits for it
   // to end, and it for a restore.
   if (!xJoinDataRoot(xServerPath())) {
-    error_ = QStringLiteral("restore in progress");
+    m_error = QStringLiteral("restore in progress");
     xMessage(QStringLiteral("다른 컴퓨터에서 자료복구를 하고 있습니다.\r복구가 끝난 뒤에 다시 실행하십시오."));
     return Start::Failed;
   }
@@ -130,7 +130,7 @@ CallDeskApp::Start CallDeskApp::start() {
   try {
     xFirstStart(xServerPath());
   } catch (const std::exception& e) {
-    error_ = QString::fromUtf8(e.what());
+    m_error = QString::fromUtf8(e.what());
     xEngineErrorMessage(e);
     return Start::Failed;
   }
@@ -139,9 +139,9 @@ CallDeskApp::Start CallDeskApp::start() {
   // CallDesk's windows come up over OrderDesk's board, which stays on top,
   // while the worker types in them.
   xSetWindowsAboveOthersOnTop(true);
-  tray_ = std::make_unique<TFormMainCallDesk>();
+  m_tray = std::make_unique<TFormMainCallDesk>();
   for (const QString& cls : xCallDeskScreenClasses()) {
-    QWidget* w = xCreateScreen(cls, tray_.get());
+    QWidget* w = xCreateScreen(cls, m_tray.get());
     if (!w) continue;
     // The form's name is its class name without the "T" ("FormCorpMain"),
     // which the hand-offs look the screen up by.
@@ -150,8 +150,8 @@ CallDeskApp::Start CallDeskApp::start() {
     xSetScreenInstance(form, w);
     w->hide();
   }
-  QObject::connect(instance_.get(), &CallDeskInstance::secondStart, tray_.get(), [this] { tray_->ShowCallLog(); });
-  tray_->show();
-  if (options_.closeAfterMs >= 0) QTimer::singleShot(options_.closeAfterMs, tray_.get(), [this] { tray_->Exit(); });
+  QObject::connect(m_instance.get(), &CallDeskInstance::secondStart, m_tray.get(), [this] { m_tray->ShowCallLog(); });
+  m_tray->show();
+  if (m_options.closeAfterMs >= 0) QTimer::singleShot(m_options.closeAfterMs, m_tray.get(), [this] { m_tray->Exit(); });
   return Start::Running;
 }

@@ -37,14 +37,14 @@ class CallDeskApp {
   ~CallDeskApp();
   enum class Start { Running, SecondCopy, SignInRefused, Failed };
   Start start();
-  TFormMainCallDesk* trayForm() const { return tray_.get(); }
-  const QString& errorText() const { return error_; }
+  TFormMainCallDesk* trayForm() const { return m_tray.get(); }
+  const QString& errorText() const { return m_error; }
 
  private:
-  CallDeskOptions options_;
-  std::unique_ptr<CallDeskInstance> instance_;
-  std::unique_ptr<TFormMainCallDesk> tray_;
-  QString error_;
+  CallDeskOptions m_options;
+  std::unique_ptr<CallDeskInstance> m_instance;
+  std::unique_ptr<TFormMainCallDesk> m_tray;
+  QString m_error;
 };
 
 // Registers the screens and dialogs CallDesk links in.

@@ -22,7 +22,7 @@ QString runtimeFolder() {
 CallDeskInstance::CallDeskInstance(QObject* parent) : QObject(parent) {}
 
 CallDeskInstance::~CallDeskInstance() {
-  if (server_) server_->close();
+  if (m_server) m_server->close();
 }
 
 QString CallDeskInstance::instanceName() {
@@ -38,19 +38,19 @@ QString CallDeskInstance::lockPath() {
 QString CallDeskInstance::serverPath() { return runtimeFolder() + QLatin1Char('/') + instanceName(); }
 
 bool CallDeskInstance::acquire() {
-  lock_ = std::make_unique<QLockFile>(lockPath());
+  m_lock = std::make_unique<QLockFile>(lockPath());
   // A lock whose process is gone is stale at once and taken over.
-  lock_->setStaleLockTime(0);
-  if (!lock_->tryLock(0)) {
-    lock_.reset();
+  m_lock->setStaleLockTime(0);
+  if (!m_lock->tryLock(0)) {
+    m_lock.reset();
     return false;
   }
-  server_ = new QLocalServer(this);
+  m_server = new QLocalServer(this);
   QLocalServer::removeServer(serverPath());
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  server_->listen(serverPath());
-  connect(server_, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* s = server_->nextPendingConnection()) {
+  m_server->setSocketOptions(QLocalServer::UserAccessOption);
+  m_server->listen(serverPath());
+  connect(m_server, &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* s = m_server->nextPendingConnection()) {
       connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
       connect(s, &QLocalSocket::readyRead, this, [this, s] {
         // The text is not examined.

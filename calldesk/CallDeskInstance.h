@@ -31,6 +31,6 @@ class CallDeskInstance : public QObject {
   void secondStart();
 
  private:
-  std::unique_ptr<QLockFile> lock_;
-  QLocalServer* server_ = nullptr;
+  std::unique_ptr<QLockFile> m_lock;
+  QLocalServer* m_server = nullptr;
 };

@@ -29,12 +29,12 @@ CallGridRow xReadCallRow(xDataSet& log) {
 
 // ---- model ---------------------------------------------------------------------
 
-int CallGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int CallGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 int CallGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QString CallGridModel::text(int row, int column) const {
-  const CallGridRow& g = rows_.at(size_t(row));
+  const CallGridRow& g = m_rows.at(size_t(row));
   const CallRow& r = g.row;
   switch (column) {
     case ColNo:
@@ -70,8 +70,8 @@ QString CallGridModel::text(int row, int column) const {
 }
 
 QVariant CallGridModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= int(rows_.size())) return QVariant();
-  const CallRow& r = rows_.at(size_t(index.row())).row;
+  if (!index.isValid() || index.row() >= int(m_rows.size())) return QVariant();
+  const CallRow& r = m_rows.at(size_t(index.row())).row;
   if (role == Qt::DisplayRole) {
     QString t = text(index.row(), index.column());
     if (index.column() == ColMemo) t.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -95,19 +95,19 @@ QVariant CallGridModel::headerData(int section, Qt::Orientation o, int role) con
 
 void CallGridModel::setRows(std::vector<CallGridRow> rows) {
   beginResetModel();
-  rows_ = std::move(rows);
+  m_rows = std::move(rows);
   endResetModel();
 }
 
 void CallGridModel::append(const CallGridRow& row) {
-  const int n = int(rows_.size());
+  const int n = int(m_rows.size());
   beginInsertRows(QModelIndex(), n, n);
-  rows_.push_back(row);
+  m_rows.push_back(row);
   endInsertRows();
 }
 
 void CallGridModel::refresh(int row, const CallGridRow& from) {
-  CallRow& r = rows_.at(size_t(row)).row;
+  CallRow& r = m_rows.at(size_t(row)).row;
   r.name = from.row.name;
   r.addr = from.row.addr;
   r.custNo = from.row.custNo;
@@ -118,14 +118,14 @@ void CallGridModel::refresh(int row, const CallGridRow& from) {
 }
 
 void CallGridModel::setBuff(int row, const QString& buff) {
-  rows_.at(size_t(row)).row.buff = buff;
+  m_rows.at(size_t(row)).row.buff = buff;
   emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 int CallGridModel::findRecno(uint32_t recno, int within) const {
-  const int n = int(rows_.size());
+  const int n = int(m_rows.size());
   for (int i = n - 1; i >= 0 && i >= n - within; --i)
-    if (rows_[size_t(i)].recno == recno) return i;
+    if (m_rows[size_t(i)].recno == recno) return i;
   return -1;
 }
 
@@ -142,8 +142,8 @@ std::vector<CallGridRow> CallLogFollower::load(xDataSet& log, int max) {
     t.skip(-1);
   }
   std::reverse(rows.begin(), rows.end());
-  mark_ = t.recCount();
-  own_.clear();
+  m_mark = t.recCount();
+  m_own.clear();
   return rows;
 }
 
@@ -152,16 +152,16 @@ CallLogFollower::Tick CallLogFollower::tick(xDataSet& log) {
   xbase::Table& t = log.table();
   t.refresh();
   const uint32_t count = t.recCount();
-  if (count < mark_) {
+  if (count < m_mark) {
     out.reload = true;
     return out;
   }
-  for (uint32_t recno = mark_ + 1; recno <= count; ++recno) {
-    if (own_.remove(recno)) continue;
+  for (uint32_t recno = m_mark + 1; recno <= count; ++recno) {
+    if (m_own.remove(recno)) continue;
     t.goTo(recno);
     if (t.eof() || t.deleted()) continue;
     out.added.push_back(xReadCallRow(log));
   }
-  mark_ = count;
+  m_mark = count;
   return out;
 }

@@ -46,7 +46,7 @@ class CallGridModel : public QAbstractTableModel {
 
   void setRows(std::vector<CallGridRow> rows);
   void append(const CallGridRow& row);
-  const CallGridRow& at(int row) const { return rows_.at(size_t(row)); }
+  const CallGridRow& at(int row) const { return m_rows.at(size_t(row)); }
   // Replaces what a refresh reads again (customer, name, address, kind,
   // memo, Buff) of a row.
   void refresh(int row, const CallGridRow& from);
@@ -57,7 +57,7 @@ class CallGridModel : public QAbstractTableModel {
   QString text(int row, int column) const;
 
  private:
-  std::vector<CallGridRow> rows_;
+  std::vector<CallGridRow> m_rows;
 };
 
 // Loads the newest calls and then follows the log by record number: every
@@ -80,10 +80,10 @@ class CallLogFollower {
   // rows this program appended itself.
   Tick tick(xDataSet& log);
   // A row this program appended (the recorder, the copy button).
-  void noteOwn(uint32_t recno) { own_.insert(recno); }
-  uint32_t mark() const { return mark_; }
+  void noteOwn(uint32_t recno) { m_own.insert(recno); }
+  uint32_t mark() const { return m_mark; }
 
  private:
-  uint32_t mark_ = 0;
-  QSet<uint32_t> own_;
+  uint32_t m_mark = 0;
+  QSet<uint32_t> m_own;
 };

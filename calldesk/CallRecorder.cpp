@@ -28,30 +28,30 @@ QString xCrLfLines(const QString& text) {
 
 CallRecorder::CallRecorder(xDataSet& log, const CallerSettings& settings, LookupFn lookup, CallSink* sink,
                            CallerKeyMaker& keys)
-    : log_(log), settings_(&settings), lookup_(std::move(lookup)), sink_(sink), keys_(keys) {}
+    : m_log(log), m_settings(&settings), m_lookup(std::move(lookup)), m_sink(sink), m_keys(keys) {}
 
 uint32_t CallRecorder::appendRow(CallRow row, bool freshKey) {
-  xbase::Table& t = log_.table();
-  row.key = xAppendCallRow(log_, freshKey ? &keys_ : nullptr, row.key, [&](const QString& key) {
-    log_.setFieldText(QStringLiteral("CIDDATE"), row.date, kCallLogWrite);
-    log_.setFieldText(QStringLiteral("CIDTIME"), row.time, kCallLogWrite);
-    log_.setFieldText(QStringLiteral("CIDTELE"), row.shown, kCallLogWrite);
-    log_.setFieldText(QStringLiteral("CIDSERI"), row.custNo, kCallLogWrite);
-    log_.setFieldText(QStringLiteral("CIDNAME"), row.name, kCallLogWrite);
-    log_.setFieldText(QStringLiteral("CIDADDR"), row.addr, kCallLogWrite);
-    log_.setFieldText(QStringLiteral("CIDMODE"), row.kind, kCallLogWrite);
-    log_.setFieldText(QStringLiteral("CIDLINE"), row.line, kCallLogWrite);
-    log_.setFieldText(QStringLiteral("CIDDATA"), row.number, kCallLogWrite);
-    log_.setFieldText(QStringLiteral("CIDMEMO"), row.info, kCallLogWrite);
-    log_.setFieldText(QStringLiteral("CIDBUFF"), row.buff, kCallLogWrite);
-    log_.setFieldText(QStringLiteral("CIDSTAT"), row.stat, kCallLogWrite);
-    log_.setFieldText(QStringLiteral("CIDSNUM"), key, kCallLogWrite);
+  xbase::Table& t = m_log.table();
+  row.key = xAppendCallRow(m_log, freshKey ? &m_keys : nullptr, row.key, [&](const QString& key) {
+    m_log.setFieldText(QStringLiteral("CIDDATE"), row.date, kCallLogWrite);
+    m_log.setFieldText(QStringLiteral("CIDTIME"), row.time, kCallLogWrite);
+    m_log.setFieldText(QStringLiteral("CIDTELE"), row.shown, kCallLogWrite);
+    m_log.setFieldText(QStringLiteral("CIDSERI"), row.custNo, kCallLogWrite);
+    m_log.setFieldText(QStringLiteral("CIDNAME"), row.name, kCallLogWrite);
+    m_log.setFieldText(QStringLiteral("CIDADDR"), row.addr, kCallLogWrite);
+    m_log.setFieldText(QStringLiteral("CIDMODE"), row.kind, kCallLogWrite);
+    m_log.setFieldText(QStringLiteral("CIDLINE"), row.line, kCallLogWrite);
+    m_log.setFieldText(QStringLiteral("CIDDATA"), row.number, kCallLogWrite);
+    m_log.setFieldText(QStringLiteral("CIDMEMO"), row.info, kCallLogWrite);
+    m_log.setFieldText(QStringLiteral("CIDBUFF"), row.buff, kCallLogWrite);
+    m_log.setFieldText(QStringLiteral("CIDSTAT"), row.stat, kCallLogWrite);
+    m_log.setFieldText(QStringLiteral("CIDSNUM"), key, kCallLogWrite);
   });
   const uint32_t recno = t.recNo();
-  knownCount_ = t.recCount();
-  if (sink_) {
-    sink_->rowAppended(recno, row);
-    sink_->notice(xBuildCallNotice(QStringLiteral("C"), row, *settings_));
+  m_knownCount = t.recCount();
+  if (m_sink) {
+    m_sink->rowAppended(recno, row);
+    m_sink->notice(xBuildCallNotice(QStringLiteral("C"), row, *m_settings));
   }
   return recno;
 }
@@ -76,35 +76,35 @@ CallRow rowFrom(const TCallerData& d, const QString& dateTime) {
 CallRecorder::Result CallRecorder::RecordIncomingCall(int port, int line, const QString& lineLabel,
                                                       const QString& dateTime, const QString& number,
                                                       const QString& buff, const QString& key) {
-  BusyScope busy(busy_);
+  BusyScope busy(m_busy);
   const QString n = number.trimmed();
   if (!key.isEmpty()) {
-    const int before = log_.order();
-    log_.setOrderByName(QStringLiteral("CIDSNUM"));
+    const int before = m_log.order();
+    m_log.setOrderByName(QStringLiteral("CIDSNUM"));
     // A seek matches a key's beginning: only the whole key is this call.
-    const bool known = log_.seek(key) && log_.fieldText(QStringLiteral("CIDSNUM")) == key;
-    const uint32_t recno = log_.table().recNo();
-    log_.setOrder(before);
+    const bool known = m_log.seek(key) && m_log.fieldText(QStringLiteral("CIDSNUM")) == key;
+    const uint32_t recno = m_log.table().recNo();
+    m_log.setOrder(before);
     if (known) {
-      xbase::Table& t = log_.table();
+      xbase::Table& t = m_log.table();
       t.goTo(recno);
-      xLockedWrite(t, [&] { log_.setFieldText(QStringLiteral("CIDBUFF"), buff, kCallLogWrite); });
-      if (sink_) sink_->rowUpdated(recno, buff);
+      xLockedWrite(t, [&] { m_log.setFieldText(QStringLiteral("CIDBUFF"), buff, kCallLogWrite); });
+      if (m_sink) m_sink->rowUpdated(recno, buff);
       return Result::Updated;
     }
   }
 
   TCallerData data;
-  const QString lineName = xCallLineName(*settings_, port, line, lineLabel);
+  const QString lineName = xCallLineName(*m_settings, port, line, lineLabel);
   if (!n.isEmpty() && n != QLatin1String("?")) {
     if (n.size() > 7) {
-      if (lookup_) lookup_(n, settings_->text(QStringLiteral("ADDNO")), data);
-    } else if (n.size() < 3 && settings_->flag(QStringLiteral("NOLEN"))) {
+      if (m_lookup) m_lookup(n, m_settings->text(QStringLiteral("ADDNO")), data);
+    } else if (n.size() < 3 && m_settings->flag(QStringLiteral("NOLEN"))) {
       return Result::Dropped;
-    } else if (settings_->flag(QStringLiteral("SPMON"))) {
+    } else if (m_settings->flag(QStringLiteral("SPMON"))) {
       data.Info = QStringLiteral("스팸");
     }
-  } else if (settings_->flag(QStringLiteral("NOBAL"))) {
+  } else if (m_settings->flag(QStringLiteral("NOBAL"))) {
     return Result::Dropped;
   }
 
@@ -122,9 +122,9 @@ CallRecorder::Result CallRecorder::RecordIncomingCall(int port, int line, const 
 CallRecorder::Result CallRecorder::RecordIncomingSms(const QString& lineLabel, const QString& dateTime,
                                                      const QString& number, const QString& message,
                                                      const QString& key) {
-  BusyScope busy(busy_);
+  BusyScope busy(m_busy);
   TCallerData data;
-  if (lookup_) lookup_(number, QStringLiteral("N"), data);
+  if (m_lookup) m_lookup(number, QStringLiteral("N"), data);
   const QString memo = QStringLiteral(" 고 객 명: ") + data.Name + QStringLiteral("\r\n\r\n") + xCrLfLines(message);
   CallRow row = rowFrom(data, dateTime);
   row.shown = xFormatTelNo(number);

@@ -39,23 +39,23 @@ class CallRecorder {
   Result RecordIncomingSms(const QString& lineLabel, const QString& dateTime, const QString& number,
                            const QString& message, const QString& key);
 
-  bool busy() const { return busy_; }
+  bool busy() const { return m_busy; }
   // Record count of the log after the last row this recorder appended.
-  uint32_t knownCount() const { return knownCount_; }
-  void setSettings(const CallerSettings& settings) { settings_ = &settings; }
+  uint32_t knownCount() const { return m_knownCount; }
+  void setSettings(const CallerSettings& settings) { m_settings = &settings; }
 
  private:
   // Appends the row, tells the sink and raises the notice of a live call.
   // With `freshKey` the row gets a new key (xAppendCallRow).
   uint32_t appendRow(CallRow row, bool freshKey);
 
-  xDataSet& log_;
-  const CallerSettings* settings_;
-  LookupFn lookup_;
-  CallSink* sink_;
-  CallerKeyMaker& keys_;
-  bool busy_ = false;
-  uint32_t knownCount_ = 0;
+  xDataSet& m_log;
+  const CallerSettings* m_settings;
+  LookupFn m_lookup;
+  CallSink* m_sink;
+  CallerKeyMaker& m_keys;
+  bool m_busy = false;
+  uint32_t m_knownCount = 0;
 };
 
 // Every line feed that does not follow a carriage return becomes CR LF.

@@ -102,8 +102,8 @@ int CallerDecoder::largestOf(const std::map<int, Frame>& frames) {
 }
 
 void CallerDecoder::decode(int port, const QByteArray& chunk, CallerEvents& out) {
-  if (!model_.decodes) return;
-  if (model_.dropsNul && chunk.contains('\0')) {
+  if (!m_model.decodes) return;
+  if (m_model.dropsNul && chunk.contains('\0')) {
     QByteArray clean = chunk;
     clean.removeIf([](char c) { return c == '\0'; });
     decodeChunk(port, clean, out);
@@ -145,7 +145,7 @@ void BurumiDecoder::DecodeBurumiFrame(int port, const QByteArray& chunk, CallerE
     testAnswer(out, port);
     return;
   }
-  std::array<Frame, 4>& lines = lines_[port];
+  std::array<Frame, 4>& lines = m_lines[port];
   for (char c : chunk) {
     const unsigned b = static_cast<unsigned char>(c);
     int line;
@@ -177,7 +177,7 @@ void BurumiDecoder::DecodeBurumiFrame(int port, const QByteArray& chunk, CallerE
 
 int BurumiDecoder::largestBuffer() const {
   int n = 0;
-  for (const auto& [port, lines] : lines_)
+  for (const auto& [port, lines] : m_lines)
     for (const Frame& f : lines) n = std::max(n, int(f.buffer.size()));
   return n;
 }
@@ -211,22 +211,22 @@ QString UnmaskCallKeeperNumber(const QByteArray& payload, const CallKeeperDecode
 }
 
 QByteArray CallKeeperDecoder::testQuery() {
-  testRequested_ = true;
+  m_testRequested = true;
   return QByteArray();
 }
 
 void CallKeeperDecoder::payloadComplete(int port, const Port& p, CallerEvents& out) {
   const QByteArray payload(reinterpret_cast<const char*>(p.payload.data()), p.length);
-  if (uchar(payload.back()) == 0x20 && testRequested_) {
+  if (uchar(payload.back()) == 0x20 && m_testRequested) {
     testAnswer(out, port);
-    testRequested_ = false;
+    m_testRequested = false;
   } else if (p.length != 1) {
-    call(out, port, 1, nowDateTime(), UnmaskCallKeeperNumber(payload, mask_));
+    call(out, port, 1, nowDateTime(), UnmaskCallKeeperNumber(payload, m_mask));
   }
 }
 
 void CallKeeperDecoder::DecodeCallKeeperFrame(int port, const QByteArray& chunk, CallerEvents& out) {
-  Port& p = ports_[port];
+  Port& p = m_ports[port];
   for (char c : chunk) {
     const unsigned b = static_cast<unsigned char>(c);
     switch (p.state) {
@@ -258,7 +258,7 @@ void CallKeeperDecoder::DecodeCallKeeperFrame(int port, const QByteArray& chunk,
 
 int CallKeeperDecoder::largestBuffer() const {
   int n = 0;
-  for (const auto& [port, p] : ports_) n = std::max(n, p.count);
+  for (const auto& [port, p] : m_ports) n = std::max(n, p.count);
   return n;
 }
 
@@ -283,13 +283,13 @@ void CallStarDecoder::frameEnd(int port, const QByteArray& buffer, CallerEvents&
     const int year = now.date().year() - (stamp.left(4) > today ? 1 : 0);
     call(out, port, line, stampDateTime(year, stamp), number, QStringLiteral("B"));
   } else {
-    const QString stamp = usePcClock_ ? now.toString(QStringLiteral("MMddHHmm")) : stampText(chars(buffer, 3, 10));
+    const QString stamp = m_usePcClock ? now.toString(QStringLiteral("MMddHHmm")) : stampText(chars(buffer, 3, 10));
     call(out, port, line, stampDateTime(now.date().year(), stamp), number);
   }
 }
 
 void CallStarDecoder::DecodeCallStarFrame(int port, const QByteArray& chunk, CallerEvents& out) {
-  Frame& f = ports_[port];
+  Frame& f = m_ports[port];
   for (char c : chunk) {
     if (c == 'S') {
       f.start();
@@ -310,12 +310,12 @@ void CallStarDecoder::DecodeCallStarFrame(int port, const QByteArray& chunk, Cal
   }
 }
 
-int CallStarDecoder::largestBuffer() const { return largestOf(ports_); }
+int CallStarDecoder::largestBuffer() const { return largestOf(m_ports); }
 
 // ---- model 8 -----------------------------------------------------------------
 
 void UsbCallStarDecoder::DecodeUsbCallStarFrame(int port, const QByteArray& chunk, CallerEvents& out) {
-  Frame& f = ports_[port];
+  Frame& f = m_ports[port];
   for (char c : chunk) {
     if (c == STX) {
       f.start();
@@ -335,12 +335,12 @@ void UsbCallStarDecoder::DecodeUsbCallStarFrame(int port, const QByteArray& chun
   }
 }
 
-int UsbCallStarDecoder::largestBuffer() const { return largestOf(ports_); }
+int UsbCallStarDecoder::largestBuffer() const { return largestOf(m_ports); }
 
 // ---- model 9 -----------------------------------------------------------------
 
 void KeyPhoneDecoder::DecodeKeyPhoneFrame(int port, const QByteArray& chunk, CallerEvents& out) {
-  Frame& f = ports_[port];
+  Frame& f = m_ports[port];
   for (char c : chunk) {
     if (c == 0x07) {
       f.start();
@@ -364,7 +364,7 @@ void KeyPhoneDecoder::DecodeKeyPhoneFrame(int port, const QByteArray& chunk, Cal
   }
 }
 
-int KeyPhoneDecoder::largestBuffer() const { return largestOf(ports_); }
+int KeyPhoneDecoder::largestBuffer() const { return largestOf(m_ports); }
 
 // ---- factory -----------------------------------------------------------------
 

@@ -70,12 +70,12 @@ class CallerDecoder {
   // The test button: arms what the model needs (CallKeeper's flag); the
   // query bytes to send are returned (empty: nothing to send).
   virtual QByteArray testQuery() = 0;
-  const CallerModel& model() const { return model_; }
+  const CallerModel& model() const { return m_model; }
   // The largest buffer of any port and line (tests watch the cap).
   virtual int largestBuffer() const = 0;
 
  protected:
-  explicit CallerDecoder(const QString& cidis) : model_(xCallerModel(cidis)) {}
+  explicit CallerDecoder(const QString& cidis) : m_model(xCallerModel(cidis)) {}
   virtual void decodeChunk(int port, const QByteArray& chunk, CallerEvents& out) = 0;
   void call(CallerEvents& out, int port, int line, const QString& dateTime, const QString& number,
             const QString& buff = QString()) const;
@@ -99,7 +99,7 @@ class CallerDecoder {
   static int largestOf(const std::map<int, Frame>& frames);
 
  private:
-  CallerModel model_;
+  CallerModel m_model;
 };
 
 // Model "4": up to four lines on one port, the line coded in the high bits
@@ -117,7 +117,7 @@ class BurumiDecoder : public CallerDecoder {
   }
 
  private:
-  std::map<int, std::array<Frame, 4>> lines_;
+  std::map<int, std::array<Frame, 4>> m_lines;
 };
 
 // Model "5": frames 0x80 0x81, a length 1..67 and a payload stored under a
@@ -125,13 +125,13 @@ class BurumiDecoder : public CallerDecoder {
 class CallKeeperDecoder : public CallerDecoder {
  public:
   using Mask = std::array<unsigned char, 5>;
-  explicit CallKeeperDecoder(const Mask& mask = Mask{}) : CallerDecoder(QStringLiteral("5")), mask_(mask) {}
+  explicit CallKeeperDecoder(const Mask& mask = Mask{}) : CallerDecoder(QStringLiteral("5")), m_mask(mask) {}
   void DecodeCallKeeperFrame(int port, const QByteArray& chunk, CallerEvents& out);
   QByteArray testQuery() override;
   int largestBuffer() const override;
-  bool testRequested() const { return testRequested_; }
+  bool testRequested() const { return m_testRequested; }
   // Every port back to state 1 (the call-log window's creation).
-  void resetPorts() { ports_.clear(); }
+  void resetPorts() { m_ports.clear(); }
 
   // The mask of a CKMASK text; a malformed text gives the zero mask.
   static Mask maskFromSetting(const QString& text);
@@ -149,9 +149,9 @@ class CallKeeperDecoder : public CallerDecoder {
     std::array<unsigned char, 100> payload{};
   };
   void payloadComplete(int port, const Port& p, CallerEvents& out);
-  Mask mask_;
-  std::map<int, Port> ports_;
-  bool testRequested_ = false;  // common to all ports
+  Mask m_mask;
+  std::map<int, Port> m_ports;
+  bool m_testRequested = false;  // common to all ports
 };
 
 // The number of a CallKeeper payload: unmasked, the bytes after the first
@@ -163,7 +163,7 @@ QString UnmaskCallKeeperNumber(const QByteArray& payload, const CallKeeperDecode
 class CallStarDecoder : public CallerDecoder {
  public:
   // usePcClock: MOSON, live calls take the PC's clock.
-  explicit CallStarDecoder(bool usePcClock = false) : CallerDecoder(QStringLiteral("7")), usePcClock_(usePcClock) {}
+  explicit CallStarDecoder(bool usePcClock = false) : CallerDecoder(QStringLiteral("7")), m_usePcClock(usePcClock) {}
   void DecodeCallStarFrame(int port, const QByteArray& chunk, CallerEvents& out);
   QByteArray testQuery() override { return SendCallStarQuery(); }
   int largestBuffer() const override;
@@ -175,8 +175,8 @@ class CallStarDecoder : public CallerDecoder {
 
  private:
   void frameEnd(int port, const QByteArray& buffer, CallerEvents& out);
-  bool usePcClock_;
-  std::map<int, Frame> ports_;
+  bool m_usePcClock;
+  std::map<int, Frame> m_ports;
 };
 
 // Model "8": STX ... ETX frames.
@@ -193,7 +193,7 @@ class UsbCallStarDecoder : public CallerDecoder {
   }
 
  private:
-  std::map<int, Frame> ports_;
+  std::map<int, Frame> m_ports;
 };
 
 // Model "9": the key-phone system's text lines, BEL ... LF.
@@ -210,7 +210,7 @@ class KeyPhoneDecoder : public CallerDecoder {
   }
 
  private:
-  std::map<int, Frame> ports_;
+  std::map<int, Frame> m_ports;
 };
 
 // The decoder of a CIDIS value with its settings (MOSON, CKMASK); nullptr

@@ -5,13 +5,13 @@
 #include "text/xClock.h"
 #include "text/xText.h"
 
-CallerKeyMaker::CallerKeyMaker() : gen_(std::random_device{}()) {}
+CallerKeyMaker::CallerKeyMaker() : m_gen(std::random_device{}()) {}
 
 QString CallerKeyMaker::makeKey() {
   std::uniform_int_distribution<int> digits(0, 99998);
   const QDateTime now = xNow();
   return QStringLiteral("c") + now.toString(QStringLiteral("yyMMdd-HHmmsszzz-")) +
-         xPadLeft(QString::number(digits(gen_)), 5, QLatin1Char('0'));
+         xPadLeft(QString::number(digits(m_gen)), 5, QLatin1Char('0'));
 }
 
 QString xAppendCallRow(xDataSet& log, CallerKeyMaker* keys, const QString& key,

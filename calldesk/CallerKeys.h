@@ -14,12 +14,12 @@ class xDataSet;
 class CallerKeyMaker {
  public:
   CallerKeyMaker();
-  explicit CallerKeyMaker(uint32_t seed) : gen_(seed) {}
-  void seed(uint32_t seed) { gen_.seed(seed); }
+  explicit CallerKeyMaker(uint32_t seed) : m_gen(seed) {}
+  void seed(uint32_t seed) { m_gen.seed(seed); }
   QString makeKey();
 
  private:
-  std::mt19937 gen_;
+  std::mt19937 m_gen;
 };
 
 // Appends a row to the caller-ID log `log` (with its tag CIDSNUM) and

@@ -28,10 +28,10 @@ QString field(const xDataSet& ds, const char* name) { return ds.fieldText(QLatin
 
 CallerLookup::CallerLookup(const QString& dataRoot) {
   const QString root = dataRoot.isEmpty() ? xServerPath() : dataRoot;
-  OpenDQMTable(root, dqm_, false);
-  dqm_.setOrder(0);
-  OpenKVC(root, kvc_, false);
-  kvc_.setOrderByName(QStringLiteral("KVM65"));
+  OpenDQMTable(root, m_dqm, false);
+  m_dqm.setOrder(0);
+  OpenKVC(root, m_kvc, false);
+  m_kvc.setOrderByName(QStringLiteral("KVM65"));
   pollDigitIndex();
   if (QCoreApplication::instance()) {
     m_digitTimer = std::make_unique<QTimer>();
@@ -71,19 +71,19 @@ uint32_t CallerLookup::find(xDataSet& ds, const QString& number) {
     found = *byDigits;
   } else if (tag == 0) {
     // Record order: the search texts straight from the file's pages.
-    const std::vector<uint32_t> hit = xbase::findContaining(t, idx, needle, 1, curGo_);
+    const std::vector<uint32_t> hit = xbase::findContaining(t, idx, needle, 1, m_curGo);
     if (!hit.empty()) found = hit.front();
   } else if (index->tag(tag).expression == "KVM65") {
     // A tag that holds the search text whole: its keys, in its order.
     const std::vector<uint32_t> hit = index->matchKeys(
-        tag, [&needle](std::string_view key) { return xSearchTextContains(key, needle); }, curGo_ ? SIZE_MAX : 1);
-    if (!hit.empty()) found = curGo_ ? hit.back() : hit.front();
+        tag, [&needle](std::string_view key) { return xSearchTextContains(key, needle); }, m_curGo ? SIZE_MAX : 1);
+    if (!hit.empty()) found = m_curGo ? hit.back() : hit.front();
   } else {
     xbase::setQuery(t, [idx, needle](const xbase::RecordView& r) {
       return xSearchTextContains(r.raw(static_cast<size_t>(idx)), needle);
     });
     try {
-      if (curGo_)
+      if (m_curGo)
         t.goBottom();
       else
         t.goTop();
@@ -139,7 +139,7 @@ std::shared_ptr<const CallerDigitIndex> CallerLookup::freshDigits(xDataSet& ds, 
 
 void CallerLookup::pollDigitIndex() {
   if (!m_digitIndex) return;
-  for (xDataSet* ds : {&dqm_, &kvc_}) {
+  for (xDataSet* ds : {&m_dqm, &m_kvc}) {
     try {
       if (!ds->active()) continue;
       const int field = ds->table().fieldIndex("KVM65");
@@ -153,7 +153,7 @@ void CallerLookup::pollDigitIndex() {
 
 void CallerLookup::refreshDigitIndex() {
   if (!m_digitIndex) return;
-  for (xDataSet* ds : {&dqm_, &kvc_}) {
+  for (xDataSet* ds : {&m_dqm, &m_kvc}) {
     if (!ds->active()) continue;
     const int field = ds->table().fieldIndex("KVM65");
     if (field < 0) continue;
@@ -184,7 +184,7 @@ std::optional<uint32_t> CallerLookup::findByDigits(xDataSet& ds, int field, cons
   };
   const std::vector<uint32_t> hits = digits->candidates(needle);
   if (!byKey) {
-    if (curGo_) {
+    if (m_curGo) {
       for (auto r = hits.rbegin(); r != hits.rend(); ++r)
         if (holds(*r)) return *r;
     } else {
@@ -199,41 +199,41 @@ std::optional<uint32_t> CallerLookup::findByDigits(xDataSet& ds, int field, cons
   for (uint32_t r : hits)
     if (holds(r)) keyed.emplace_back(std::string(xbase::RecordView{&t.fields(), rec.data(), r}.raw(size_t(field))), r);
   if (keyed.empty()) return 0u;
-  return curGo_ ? std::max_element(keyed.begin(), keyed.end())->second
-                : std::min_element(keyed.begin(), keyed.end())->second;
+  return m_curGo ? std::max_element(keyed.begin(), keyed.end())->second
+                 : std::min_element(keyed.begin(), keyed.end())->second;
 }
 
 void CallerLookup::LookupCallerCustomer(const QString& number, const QString& addrMode, TCallerData& data) {
   const QString n = number.trimmed();
   data = TCallerData();
-  const QString s = dddNo_ ? shortNumber(n) : n;
+  const QString s = m_dddNo ? shortNumber(n) : n;
 
-  uint32_t rec = find(dqm_, n);
-  if (!rec && s != n) rec = find(dqm_, s);
+  uint32_t rec = find(m_dqm, n);
+  if (!rec && s != n) rec = find(m_dqm, s);
   if (rec) {
-    data.CustNo = dqm_.fieldText(QStringLiteral("KVM05"));
-    data.Name = field(dqm_, "KVM01");
+    data.CustNo = m_dqm.fieldText(QStringLiteral("KVM05"));
+    data.Name = field(m_dqm, "KVM01");
     if (xYes(addrMode)) {
-      data.Addr1 = field(dqm_, "DQM07");
-      data.Addr2 = field(dqm_, "DQM10");
+      data.Addr1 = field(m_dqm, "DQM07");
+      data.Addr2 = field(m_dqm, "DQM10");
     } else {
-      data.Addr1 = field(dqm_, "KVM32");
-      data.Addr2 = field(dqm_, "KVM33");
+      data.Addr1 = field(m_dqm, "KVM32");
+      data.Addr2 = field(m_dqm, "KVM33");
     }
     const QString total =
-        xFormatMask(QString::number(static_cast<qint64>(dqm_.table().number("DQM03"))), QStringLiteral("999,999,999"))
+        xFormatMask(QString::number(static_cast<qint64>(m_dqm.table().number("DQM03"))), QStringLiteral("999,999,999"))
             .trimmed();
     data.Info =
         QStringList{
-            QStringLiteral(" 관리번호 : ") + field(dqm_, "KVM05"),
-            QStringLiteral(" 고객성명 : ") + field(dqm_, "KVM01"),
-            QStringLiteral(" 배달장소 : ") + field(dqm_, "DQM07"),
-            QStringLiteral(" 배달장소 : ") + field(dqm_, "DQM10"),
-            QStringLiteral(" 전화번호 : ") + field(dqm_, "KVM34"),
-            QStringLiteral(" 휴 대 폰 : ") + field(dqm_, "KVM12"),
-            QStringLiteral(" 그외전화 : ") + field(dqm_, "KVM27") + QStringLiteral(" / ") + field(dqm_, "KVM28") +
-                QStringLiteral(" / ") + field(dqm_, "KVM35"),
-            QStringLiteral(" 최종방문 : ") + field(dqm_, "DQM15"),
+            QStringLiteral(" 관리번호 : ") + field(m_dqm, "KVM05"),
+            QStringLiteral(" 고객성명 : ") + field(m_dqm, "KVM01"),
+            QStringLiteral(" 배달장소 : ") + field(m_dqm, "DQM07"),
+            QStringLiteral(" 배달장소 : ") + field(m_dqm, "DQM10"),
+            QStringLiteral(" 전화번호 : ") + field(m_dqm, "KVM34"),
+            QStringLiteral(" 휴 대 폰 : ") + field(m_dqm, "KVM12"),
+            QStringLiteral(" 그외전화 : ") + field(m_dqm, "KVM27") + QStringLiteral(" / ") + field(m_dqm, "KVM28") +
+                QStringLiteral(" / ") + field(m_dqm, "KVM35"),
+            QStringLiteral(" 최종방문 : ") + field(m_dqm, "DQM15"),
             QStringLiteral(" 누적금액 : ") + total,
         }
             .join(kCrLf);
@@ -241,22 +241,24 @@ void CallerLookup::LookupCallerCustomer(const QString& number, const QString& ad
   if (!data.Info.isEmpty()) return;
 
   // Companies: the short number only, in the order of tag KVM65.
-  if (!find(kvc_, s)) return;
+  if (!find(m_kvc, s)) return;
   data.Kind = QStringLiteral("C");
-  data.CustNo = kvc_.fieldText(QStringLiteral("KVM05"));
-  data.Name = field(kvc_, "KVM01");
-  if (kvc_.fieldText(QStringLiteral("KVM39")) == QLatin1String("2")) {
-    data.Addr1 = field(kvc_, "KVM32");
-    data.Addr2 = field(kvc_, "KVM33");
+  data.CustNo = m_kvc.fieldText(QStringLiteral("KVM05"));
+  data.Name = field(m_kvc, "KVM01");
+  if (m_kvc.fieldText(QStringLiteral("KVM39")) == QLatin1String("2")) {
+    data.Addr1 = field(m_kvc, "KVM32");
+    data.Addr2 = field(m_kvc, "KVM33");
   } else {
-    data.Addr1 = field(kvc_, "KVM22");
-    data.Addr2 = field(kvc_, "KVM23");
+    data.Addr1 = field(m_kvc, "KVM22");
+    data.Addr2 = field(m_kvc, "KVM23");
   }
   data.Info =
       QStringList{
-          QStringLiteral(" 관리번호 : ") + data.CustNo.trimmed(), QStringLiteral(" 업 체 명 : ") + data.Name,
-          QStringLiteral(" 사 업 부 : ") + field(kvc_, "KVM27"),  QStringLiteral(" 본사전화 : ") + field(kvc_, "KVM34"),
-          QStringLiteral(" 휴 대 폰 : ") + field(kvc_, "KVM12"),
+          QStringLiteral(" 관리번호 : ") + data.CustNo.trimmed(),
+          QStringLiteral(" 업 체 명 : ") + data.Name,
+          QStringLiteral(" 사 업 부 : ") + field(m_kvc, "KVM27"),
+          QStringLiteral(" 본사전화 : ") + field(m_kvc, "KVM34"),
+          QStringLiteral(" 휴 대 폰 : ") + field(m_kvc, "KVM12"),
       }
           .join(kCrLf);
 }
@@ -268,7 +270,7 @@ TCallerData CallerLookup::lookup(const QString& number, const QString& addrMode)
 }
 
 bool CallerLookup::CustomerExists(const QString& custNo, const QString& kind) {
-  xDataSet& ds = kind == QLatin1String("C") ? kvc_ : dqm_;
+  xDataSet& ds = kind == QLatin1String("C") ? m_kvc : m_dqm;
   const int before = ds.order();
   bool found = false;
   try {

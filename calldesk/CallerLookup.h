@@ -37,11 +37,11 @@ class CallerLookup {
   // DDDNO: also try the number without its area code; CurGo: take the last
   // match instead of the first.
   void setOptions(bool dddNo, bool curGo) {
-    dddNo_ = dddNo;
-    curGo_ = curGo;
+    m_dddNo = dddNo;
+    m_curGo = curGo;
   }
-  bool dddNo() const { return dddNo_; }
-  bool curGo() const { return curGo_; }
+  bool dddNo() const { return m_dddNo; }
+  bool curGo() const { return m_curGo; }
 
   // The number contained in the search text KVM65; addrMode "Y" takes the
   // delivery places instead of the address. The tables keep no query.
@@ -87,8 +87,8 @@ class CallerLookup {
   void LoadCustomerMemo(QPlainTextEdit* memo, const QString& custNo, const QString& kind);
   bool SaveCustomerMemo(QPlainTextEdit* memo, const QString& custNo, const QString& kind);
 
-  xDataSet& customers() { return dqm_; }
-  xDataSet& companies() { return kvc_; }
+  xDataSet& customers() { return m_dqm; }
+  xDataSet& companies() { return m_kvc; }
 
  private:
   // Record number of the first (or last) record of the current order whose
@@ -104,15 +104,15 @@ class CallerLookup {
     std::shared_ptr<const CallerDigitIndex> index;
     std::future<std::shared_ptr<const CallerDigitIndex>> making;
   };
-  DigitSlot& slotOf(const xDataSet& ds) { return &ds == &kvc_ ? m_kvcDigits : m_dqmDigits; }
+  DigitSlot& slotOf(const xDataSet& ds) { return &ds == &m_kvc ? m_kvcDigits : m_dqmDigits; }
   // Takes up a finished making and starts one where the index is missing or
   // old; the index when it belongs to the table as it stands, else null.
   std::shared_ptr<const CallerDigitIndex> freshDigits(xDataSet& ds, int field);
 
-  xDataSet dqm_;
-  xDataSet kvc_;
-  bool dddNo_ = true;
-  bool curGo_ = true;
+  xDataSet m_dqm;
+  xDataSet m_kvc;
+  bool m_dddNo = true;
+  bool m_curGo = true;
   bool m_digitIndex = true;
   std::function<void()> m_digitHook;
   // A making reads nothing of the look-up (it has its own copies); the

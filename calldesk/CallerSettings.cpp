@@ -93,30 +93,30 @@ QString xCallerIniPath() {
 
 CallerSettings CallerSettings::load(CallerReader reader, const QString& iniPath) {
   CallerSettings s;
-  s.reader_ = reader;
+  s.m_reader = reader;
   const xIniFile ini(iniPath.isEmpty() ? xCallerIniPath() : iniPath);
   const QString section = QStringLiteral("SET");
   for (const CallerSettingDefault& d : kDefaults) {
     const char* def = defaultFor(d, reader);
     if (!def) continue;
     const QString key = QString::fromLatin1(d.key);
-    s.values_.insert(key, ini.value(section, key, QString::fromUtf8(def)));
+    s.m_values.insert(key, ini.value(section, key, QString::fromUtf8(def)));
   }
   // Line names: the call-log window and the settings window read them.
   if (reader != CallerReader::Tray) {
     for (int port = 1; port <= 5; ++port)
       for (int line = 1; line <= 5; ++line) {
         const QString key = QStringLiteral("CIDN%1%2").arg(port).arg(line);
-        s.values_.insert(key, ini.value(section, key, xCallerLineNameDefault(key)));
+        s.m_values.insert(key, ini.value(section, key, xCallerLineNameDefault(key)));
       }
     for (int line = 6; line <= 20; ++line) {
       const QString key = QStringLiteral("CIDX%1").arg(line, 2, 10, QLatin1Char('0'));
-      s.values_.insert(key, ini.value(section, key, xCallerLineNameDefault(key)));
+      s.m_values.insert(key, ini.value(section, key, xCallerLineNameDefault(key)));
     }
   }
   return s;
 }
 
-QString CallerSettings::text(const QString& key) const { return values_.value(key.toUpper()); }
+QString CallerSettings::text(const QString& key) const { return m_values.value(key.toUpper()); }
 
-void CallerSettings::set(const QString& key, const QString& value) { values_.insert(key.toUpper(), value); }
+void CallerSettings::set(const QString& key, const QString& value) { m_values.insert(key.toUpper(), value); }

@@ -38,7 +38,7 @@ class CallerSettings {
   // program's KVCALLER.INI), missing keys taking the reader's default.
   static CallerSettings load(CallerReader reader, const QString& iniPath = QString());
 
-  CallerReader reader() const { return reader_; }
+  CallerReader reader() const { return m_reader; }
   // The value (keys without regard to case); empty for a key the reader
   // does not read.
   QString text(const QString& key) const;
@@ -47,6 +47,6 @@ class CallerSettings {
   void set(const QString& key, const QString& value);
 
  private:
-  CallerReader reader_ = CallerReader::CallLog;
-  QHash<QString, QString> values_;  // upper-case key -> value
+  CallerReader m_reader = CallerReader::CallLog;
+  QHash<QString, QString> m_values;  // upper-case key -> value
 };

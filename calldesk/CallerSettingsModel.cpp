@@ -33,7 +33,7 @@ QStringList CallerSettingsModel::keys() {
 CallerSettingsModel CallerSettingsModel::load() {
   CallerSettingsModel m;
   const CallerSettings s = CallerSettings::load(CallerReader::Window);
-  for (const QString& k : keys()) m.values_.insert(k.toUpper(), s.text(k));
+  for (const QString& k : keys()) m.m_values.insert(k.toUpper(), s.text(k));
   // Values outside their lists show (and are saved) in normal form.
   const QString cidis = m.text(QStringLiteral("CIDIS"));
   if (!QStringList({"4", "5", "7", "8", "9"}).contains(cidis)) m.setText(QStringLiteral("CIDIS"), QString());
@@ -47,9 +47,9 @@ CallerSettingsModel CallerSettingsModel::load() {
   return m;
 }
 
-QString CallerSettingsModel::text(const QString& key) const { return values_.value(key.toUpper()); }
+QString CallerSettingsModel::text(const QString& key) const { return m_values.value(key.toUpper()); }
 
-void CallerSettingsModel::setText(const QString& key, const QString& value) { values_.insert(key.toUpper(), value); }
+void CallerSettingsModel::setText(const QString& key, const QString& value) { m_values.insert(key.toUpper(), value); }
 
 void CallerSettingsModel::setFlag(const QString& key, bool on) {
   const QString k = key.toUpper();

@@ -40,5 +40,5 @@ class CallerSettingsModel {
   bool saveAccounts() const;
 
  private:
-  QHash<QString, QString> values_;  // upper-case key -> value
+  QHash<QString, QString> m_values;  // upper-case key -> value
 };

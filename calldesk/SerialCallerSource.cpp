@@ -29,43 +29,43 @@ QString xSerialFailureReason(const QString& device, int serialError, const QStri
 }
 
 SerialCallerSource::SerialCallerSource(NoticeLines& pane, CallHandler onCall, QObject* parent)
-    : QObject(parent), pane_(pane), onCall_(std::move(onCall)) {}
+    : QObject(parent), m_pane(pane), m_onCall(std::move(onCall)) {}
 
 SerialCallerSource::~SerialCallerSource() { CloseAllPorts(); }
 
 bool SerialCallerSource::isOpen(int port) const {
-  return port >= 1 && port <= kPorts && ports_[size_t(port - 1)] && ports_[size_t(port - 1)]->isOpen();
+  return port >= 1 && port <= kPorts && m_ports[size_t(port - 1)] && m_ports[size_t(port - 1)]->isOpen();
 }
 
 QString SerialCallerSource::device(int port) const {
-  return port >= 1 && port <= kPorts ? devices_[size_t(port - 1)] : QString();
+  return port >= 1 && port <= kPorts ? m_devices[size_t(port - 1)] : QString();
 }
 
 void SerialCallerSource::addLines(const QStringList& lines) {
-  for (const QString& l : lines) pane_.add(l);
+  for (const QString& l : lines) m_pane.add(l);
 }
 
 void SerialCallerSource::OpenPorts(const CallerSettings& settings) {
-  cidis_ = settings.text(QStringLiteral("CIDIS"));
-  const QString key = cidis_ + QLatin1Char('|') + settings.text(QStringLiteral("MOSON")) + QLatin1Char('|') +
+  m_cidis = settings.text(QStringLiteral("CIDIS"));
+  const QString key = m_cidis + QLatin1Char('|') + settings.text(QStringLiteral("MOSON")) + QLatin1Char('|') +
                       settings.text(QStringLiteral("CKMASK"));
   // The frame state survives a restart of the sources with the same model.
-  if (!decoder_ || key != decoderKey_) {
-    decoder_ = xMakeCallerDecoder(settings);
-    decoderKey_ = key;
+  if (!m_decoder || key != m_decoderKey) {
+    m_decoder = xMakeCallerDecoder(settings);
+    m_decoderKey = key;
   }
-  pane_.clear();
+  m_pane.clear();
   for (int n = 1; n <= kPorts; ++n) {
-    inUse_[size_t(n - 1)] = settings.flag(QStringLiteral("CIDP%1").arg(n));
-    if (inUse_[size_t(n - 1)]) openPort(n);
+    m_inUse[size_t(n - 1)] = settings.flag(QStringLiteral("CIDP%1").arg(n));
+    if (m_inUse[size_t(n - 1)]) openPort(n);
   }
 }
 
 void SerialCallerSource::openPort(int n) {
   closePort(n);
-  const CallerModel model = xCallerModel(cidis_);
+  const CallerModel model = xCallerModel(m_cidis);
   const QString dev = xPortDevice(QStringLiteral("COM%1").arg(n));
-  devices_[size_t(n - 1)] = dev;
+  m_devices[size_t(n - 1)] = dev;
   auto* port = new QSerialPort(this);
   port->setPortName(dev);
   port->setBaudRate(model.baud);
@@ -85,15 +85,15 @@ void SerialCallerSource::openPort(int n) {
   port->setDataTerminalReady(model.dtr);
   port->setRequestToSend(model.rts);
   port->clearError();
-  ports_[size_t(n - 1)] = port;
+  m_ports[size_t(n - 1)] = port;
   connect(port, &QSerialPort::readyRead, this, [this, n] { received(n); });
   connect(port, &QSerialPort::errorOccurred, this, [this, n](QSerialPort::SerialPortError e) { failed(n, e); });
   addLines({QString(), portText, model.deviceText + QStringLiteral(" 정상적으로 준비되었습니다.")});
-  if (cidis_ == QLatin1String("7")) port->write(SendCallStarQuery());
+  if (m_cidis == QLatin1String("7")) port->write(SendCallStarQuery());
 }
 
 void SerialCallerSource::closePort(int n) {
-  QSerialPort*& port = ports_[size_t(n - 1)];
+  QSerialPort*& port = m_ports[size_t(n - 1)];
   if (!port) return;
   QSerialPort* p = port;
   port = nullptr;
@@ -104,7 +104,7 @@ void SerialCallerSource::closePort(int n) {
 
 void SerialCallerSource::ClosePorts() {
   for (int n = 1; n <= kPorts; ++n)
-    if (inUse_[size_t(n - 1)]) closePort(n);
+    if (m_inUse[size_t(n - 1)]) closePort(n);
 }
 
 void SerialCallerSource::CloseAllPorts() {
@@ -113,7 +113,7 @@ void SerialCallerSource::CloseAllPorts() {
 
 void SerialCallerSource::writeToAll(const QByteArray& bytes) {
   for (int n = 1; n <= kPorts; ++n)
-    if (inUse_[size_t(n - 1)] && isOpen(n)) ports_[size_t(n - 1)]->write(bytes);
+    if (m_inUse[size_t(n - 1)] && isOpen(n)) m_ports[size_t(n - 1)]->write(bytes);
 }
 
 void SerialCallerSource::failed(int n, int error) {
@@ -122,21 +122,21 @@ void SerialCallerSource::failed(int n, int error) {
   // until the sources start again.
   if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError && error != QSerialPort::WriteError)
     return;
-  QSerialPort* port = ports_[size_t(n - 1)];
+  QSerialPort* port = m_ports[size_t(n - 1)];
   if (!port) return;
   const QString reason = port->errorString();
   closePort(n);
-  pane_.add(QStringLiteral(" 통신포트 COM%1 의 연결이 끊어져 포트를 닫았습니다 (%2: %3)")
-                .arg(n)
-                .arg(devices_[size_t(n - 1)], reason));
+  m_pane.add(QStringLiteral(" 통신포트 COM%1 의 연결이 끊어져 포트를 닫았습니다 (%2: %3)")
+                 .arg(n)
+                 .arg(m_devices[size_t(n - 1)], reason));
 }
 
 void SerialCallerSource::received(int n) {
-  QSerialPort* port = ports_[size_t(n - 1)];
+  QSerialPort* port = m_ports[size_t(n - 1)];
   if (!port) return;
   const QByteArray chunk = port->readAll();
-  if (!decoder_ || chunk.isEmpty()) return;
-  handle(decoder_->decode(n, chunk));
+  if (!m_decoder || chunk.isEmpty()) return;
+  handle(m_decoder->decode(n, chunk));
 }
 
 void SerialCallerSource::handle(const CallerEvents& events) {
@@ -147,11 +147,11 @@ void SerialCallerSource::handle(const CallerEvents& events) {
         writeToAll(e.bytes);
         break;
       case CallerEvent::Kind::TestAnswer:
-        addLines(xCallerTestAnswerLines(decoder_->model(), e.port));
+        addLines(xCallerTestAnswerLines(m_decoder->model(), e.port));
         break;
       case CallerEvent::Kind::Call:
         // The recorder may open windows that let events run meanwhile.
-        if (onCall_) onCall_(e);
+        if (m_onCall) m_onCall(e);
         if (!self) return;
         break;
     }
@@ -159,13 +159,13 @@ void SerialCallerSource::handle(const CallerEvents& events) {
 }
 
 void SerialCallerSource::TestDevice() {
-  if (cidis_ == QLatin1String("1")) {
+  if (m_cidis == QLatin1String("1")) {
     addLines({QString(), QStringLiteral(" 환경설정에서 단말기 종류를 설정하십시오"),
               QStringLiteral(" 현재 지정된 단말기가 없습니다.")});
     return;
   }
-  if (!decoder_) return;
-  const QByteArray query = decoder_->testQuery();
+  if (!m_decoder) return;
+  const QByteArray query = m_decoder->testQuery();
   if (!query.isEmpty()) writeToAll(query);
 }
 

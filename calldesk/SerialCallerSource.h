@@ -46,11 +46,11 @@ class SerialCallerSource : public QObject {
   void TestDevice();
 
   bool isOpen(int port) const;
-  bool inUse(int port) const { return port >= 1 && port <= kPorts && inUse_[size_t(port - 1)]; }
+  bool inUse(int port) const { return port >= 1 && port <= kPorts && m_inUse[size_t(port - 1)]; }
   // The device path port n was opened on.
   QString device(int port) const;
-  CallerDecoder* decoder() const { return decoder_.get(); }
-  const QString& model() const { return cidis_; }
+  CallerDecoder* decoder() const { return m_decoder.get(); }
+  const QString& model() const { return m_cidis; }
 
   // Writes bytes to every open port in use ("SIE", test queries).
   void writeToAll(const QByteArray& bytes);
@@ -63,14 +63,14 @@ class SerialCallerSource : public QObject {
   void handle(const CallerEvents& events);
   void addLines(const QStringList& lines);
 
-  NoticeLines& pane_;
-  CallHandler onCall_;
-  QString cidis_;
-  QString decoderKey_;  // CIDIS, MOSON and CKMASK the decoder was made for
-  std::unique_ptr<CallerDecoder> decoder_;
-  std::array<QSerialPort*, kPorts> ports_{};
-  std::array<bool, kPorts> inUse_{};
-  std::array<QString, kPorts> devices_;
+  NoticeLines& m_pane;
+  CallHandler m_onCall;
+  QString m_cidis;
+  QString m_decoderKey;  // CIDIS, MOSON and CKMASK the decoder was made for
+  std::unique_ptr<CallerDecoder> m_decoder;
+  std::array<QSerialPort*, kPorts> m_ports{};
+  std::array<bool, kPorts> m_inUse{};
+  std::array<QString, kPorts> m_devices;
 };
 
 // The one pane line that names a port's device and the system's reason

@@ -27,31 +27,31 @@
 // ---- model ----------------------------------------------------------------------------
 
 FullLogModel::FullLogModel(xDataSet& older, xDataSet& current, QObject* parent)
-    : QAbstractTableModel(parent), older_(older), current_(current) {}
+    : QAbstractTableModel(parent), m_older(older), m_current(current) {}
 
 void FullLogModel::load(int max) {
   beginResetModel();
-  refs_.clear();
-  deleted_.clear();
-  cache_.clear();
-  for (xDataSet* log : {&older_, &current_}) {
+  m_refs.clear();
+  m_deleted.clear();
+  m_cache.clear();
+  for (xDataSet* log : {&m_older, &m_current}) {
     if (!log->active()) continue;
     xbase::Table& t = log->table();
     t.refresh();
     log->setOrderByName(QStringLiteral("CIDDATE"));
-    for (t.goTop(); !t.eof() && int(refs_.size()) < max; t.skip(1)) refs_.push_back({t.recNo(), log == &older_});
+    for (t.goTop(); !t.eof() && int(m_refs.size()) < max; t.skip(1)) m_refs.push_back({t.recNo(), log == &m_older});
   }
   endResetModel();
 }
 
-int FullLogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(refs_.size()); }
+int FullLogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_refs.size()); }
 
 int FullLogModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 const QStringList& FullLogModel::cells(int row) const {
-  if (QStringList* hit = cache_.object(row)) return *hit;
-  const Ref& r = refs_.at(size_t(row));
-  xDataSet& log = r.older ? older_ : current_;
+  if (QStringList* hit = m_cache.object(row)) return *hit;
+  const Ref& r = m_refs.at(size_t(row));
+  xDataSet& log = r.older ? m_older : m_current;
   log.table().goTo(r.recno);
   auto f = [&log](const char* name) { return log.fieldText(QLatin1String(name)); };
   auto* c = new QStringList;
@@ -63,18 +63,18 @@ const QStringList& FullLogModel::cells(int row) const {
   } else {
     for (int i = 0; i < ColumnCount; ++i) *c << QString();
   }
-  cache_.insert(row, c);
+  m_cache.insert(row, c);
   return *c;
 }
 
 QString FullLogModel::text(int row, int column) const { return cells(row).value(column); }
 
 QVariant FullLogModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= int(refs_.size())) return QVariant();
+  if (!index.isValid() || index.row() >= int(m_refs.size())) return QVariant();
   const int row = index.row(), col = index.column();
   if (role == Qt::DisplayRole) return text(row, col);
   if (col != ColNo && col != ColShown) return QVariant();
-  if (role == Qt::ForegroundRole) return QBrush(deleted_.contains(row) ? Qt::red : Qt::black);
+  if (role == Qt::ForegroundRole) return QBrush(m_deleted.contains(row) ? Qt::red : Qt::black);
   if (role == Qt::BackgroundRole) {
     if (text(row, ColBuff).trimmed() == QLatin1String("B")) return QBrush(Qt::yellow);
     const QColor grey(0xEB, 0xEB, 0xEB);
@@ -93,12 +93,12 @@ QVariant FullLogModel::headerData(int section, Qt::Orientation o, int role) cons
 }
 
 void FullLogModel::markDeleted(int row) {
-  deleted_.insert(row);
+  m_deleted.insert(row);
   emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 void FullLogModel::reread(int row) {
-  cache_.remove(row);
+  m_cache.remove(row);
   emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
@@ -129,7 +129,7 @@ TFormKVCallerAll::TFormKVCallerAll(QWidget* parent) : QDialog(parent) {
   }
   layout->addLayout(bar);
   Grid = new QTableView(this);
-  Model = new FullLogModel(older_, current_, this);
+  Model = new FullLogModel(m_older, m_current, this);
   Grid->setModel(Model);
   xKeepCurrentRowInView(Grid);  // opens on the newest call
   Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -163,10 +163,10 @@ void TFormKVCallerAll::ApplyLogRights() {
 void TFormKVCallerAll::LoadFullLog() {
   WaitCursor wait;
   const QString root = xServerPath();
-  older_.close();
-  current_.close();
-  OpenKVCID(root, older_, false);
-  OpenKVCIDT(root, current_, false);
+  m_older.close();
+  m_current.close();
+  OpenKVCID(root, m_older, false);
+  OpenKVCIDT(root, m_current, false);
   Model->load();
   // Widths from the first rows (the model reads rows only as they show).
   Grid->resizeColumnsToContents();
@@ -286,8 +286,8 @@ void TFormKVCallerAll::SaveExcel() {
 
 void TFormKVCallerAll::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (shown_) return;
-  shown_ = true;
+  if (m_shown) return;
+  m_shown = true;
   xApplyFormColor(this);
   setAutoFillBackground(true);
   ApplyLogRights();

@@ -50,23 +50,23 @@ class FullLogModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
 
-  const Ref& ref(int row) const { return refs_.at(size_t(row)); }
+  const Ref& ref(int row) const { return m_refs.at(size_t(row)); }
   // The row's cells as the grid shows them (read when first asked).
   QString text(int row, int column) const;
-  xDataSet& tableOf(int row) { return refs_.at(size_t(row)).older ? older_ : current_; }
+  xDataSet& tableOf(int row) { return m_refs.at(size_t(row)).older ? m_older : m_current; }
   // A deleted row stays, its number cells painted red.
   void markDeleted(int row);
-  bool isMarkedDeleted(int row) const { return deleted_.contains(row); }
+  bool isMarkedDeleted(int row) const { return m_deleted.contains(row); }
   // The row is read again when next shown.
   void reread(int row);
 
  private:
   const QStringList& cells(int row) const;
-  xDataSet& older_;
-  xDataSet& current_;
-  std::vector<Ref> refs_;
-  QSet<int> deleted_;
-  mutable QCache<int, QStringList> cache_{4096};
+  xDataSet& m_older;
+  xDataSet& m_current;
+  std::vector<Ref> m_refs;
+  QSet<int> m_deleted;
+  mutable QCache<int, QStringList> m_cache{4096};
 };
 
 class TFormKVCallerAll : public QDialog {
@@ -112,6 +112,6 @@ class TFormKVCallerAll : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  xDataSet older_, current_;
-  bool shown_ = false;
+  xDataSet m_older, m_current;
+  bool m_shown = false;
 };

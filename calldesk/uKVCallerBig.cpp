@@ -179,13 +179,13 @@ TFormKVCallerBig::~TFormKVCallerBig() { qApp->removeEventFilter(this); }
 
 void TFormKVCallerBig::applyFonts() {
   QFont top = LabelClock->font();
-  top.setFamily(xFontFamily(big_.fontTop));
-  top.setPointSize(std::max(6, big_.sizeTop));
+  top.setFamily(xFontFamily(m_big.fontTop));
+  top.setPointSize(std::max(6, m_big.sizeTop));
   top.setBold(true);
   LabelClock->setFont(top);
   QFont center = LabelCenter->font();
-  center.setFamily(xFontFamily(big_.fontCenter));
-  center.setPointSize(std::max(6, big_.sizeCenter));
+  center.setFamily(xFontFamily(m_big.fontCenter));
+  center.setPointSize(std::max(6, m_big.sizeCenter));
   center.setBold(true);
   LabelCenter->setFont(center);
 }
@@ -193,11 +193,11 @@ void TFormKVCallerBig::applyFonts() {
 void TFormKVCallerBig::chooseFont(QLabel* target, bool top) {
   TFormFontChange f(this);
   f.SampleText = top ? xNow().toString(QStringLiteral("yyyy.MM.dd")) : QStringLiteral("홍길동");
-  f.FontName = top ? big_.fontTop : big_.fontCenter;
-  f.FontSize = QString::number(top ? big_.sizeTop : big_.sizeCenter);
+  f.FontName = top ? m_big.fontTop : m_big.fontCenter;
+  f.FontSize = QString::number(top ? m_big.sizeTop : m_big.sizeCenter);
   if (f.exec() != QDialog::Accepted) return;
-  (top ? big_.fontTop : big_.fontCenter) = f.chosenName();
-  (top ? big_.sizeTop : big_.sizeCenter) = f.chosenSize();
+  (top ? m_big.fontTop : m_big.fontCenter) = f.chosenName();
+  (top ? m_big.sizeTop : m_big.sizeCenter) = f.chosenSize();
   applyFonts();
   target->update();
 }
@@ -208,14 +208,14 @@ void TFormKVCallerBig::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   setAutoFillBackground(true);
   LabelClock->setText(clockText());
-  big_ = TBigSettings::load();
-  CheckInfo->setChecked(big_.inf);
-  CheckAddress->setChecked(big_.adr);
-  CheckClock->setChecked(big_.tim);
-  CheckPicture->setChecked(big_.pic);
+  m_big = TBigSettings::load();
+  CheckInfo->setChecked(m_big.inf);
+  CheckAddress->setChecked(m_big.adr);
+  CheckClock->setChecked(m_big.tim);
+  CheckPicture->setChecked(m_big.pic);
   applyFonts();
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const QRect r = xKeepOnScreen(big_.geometry, screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768));
+  const QRect r = xKeepOnScreen(m_big.geometry, screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768));
   // The kept place is the client area's (as the close saves it); the title
   // bar stays on the screen.
   resize(r.size());
@@ -228,12 +228,12 @@ void TFormKVCallerBig::showEvent(QShowEvent* e) {
 
 void TFormKVCallerBig::closeEvent(QCloseEvent* e) {
   TIM->stop();
-  big_.inf = CheckInfo->isChecked();
-  big_.adr = CheckAddress->isChecked();
-  big_.tim = CheckClock->isChecked();
-  big_.pic = CheckPicture->isChecked();
-  big_.geometry = geometry();
-  big_.save();
+  m_big.inf = CheckInfo->isChecked();
+  m_big.adr = CheckAddress->isChecked();
+  m_big.tim = CheckClock->isChecked();
+  m_big.pic = CheckPicture->isChecked();
+  m_big.geometry = geometry();
+  m_big.save();
   qApp->removeEventFilter(this);
   QWidget::closeEvent(e);
 }
@@ -252,7 +252,7 @@ void TFormKVCallerBig::ShowClock() {
 void TFormKVCallerBig::ShowCaller(const QString& numberText, const QString& infoText) {
   // A memo being typed when the telephone rings belongs to the caller shown
   // before: it is saved there first.
-  if (memoPending_ && SaveMemo && !memoCustNo_.trimmed().isEmpty()) SaveMemo(Memo, memoCustNo_, memoKind_);
+  if (m_memoPending && SaveMemo && !m_memoCustNo.trimmed().isEmpty()) SaveMemo(Memo, m_memoCustNo, m_memoKind);
   const QString name = xBigCallerName(infoText);
   InfoText = xBigInfoLine(infoText);
   HeadText = numberText.trimmed() + QLatin1Char('\n') + name;
@@ -271,12 +271,12 @@ void TFormKVCallerBig::ShowCallerText() {
   LabelCenter->setText(
       xBigCenterText(HeadText, InfoText, CallerAddress, CheckInfo->isChecked(), CheckAddress->isChecked()));
   // The memo is read again; an edit not saved is dropped.
-  memoCustNo_ = xPadLeft(CustomerNo.trimmed(), 10);
-  memoKind_ = CustomerKind;
+  m_memoCustNo = xPadLeft(CustomerNo.trimmed(), 10);
+  m_memoKind = CustomerKind;
   Memo->clear();
-  if (LoadMemo) LoadMemo(Memo, memoCustNo_, memoKind_);
+  if (LoadMemo) LoadMemo(Memo, m_memoCustNo, m_memoKind);
   setBackground(Memo, xQColor(xFormColor()));
-  memoPending_ = false;
+  m_memoPending = false;
   ButtonMemoSave->setEnabled(false);
   ButtonMemoCancel->setEnabled(false);
 }
@@ -351,7 +351,7 @@ void TFormKVCallerBig::startMemoEdit(bool insertLine) {
   setBackground(Memo, Qt::white);
   ButtonMemoSave->setEnabled(true);
   ButtonMemoCancel->setEnabled(true);
-  memoPending_ = true;
+  m_memoPending = true;
   if (!insertLine) return;
   if (MemoAtTop) {
     const QString text = Memo->toPlainText();
@@ -369,7 +369,7 @@ void TFormKVCallerBig::SaveMemoEdit() {
   setBackground(Memo, xQColor(xFormColor()));
   ButtonMemoSave->setEnabled(false);
   ButtonMemoCancel->setEnabled(false);
-  memoPending_ = false;
+  m_memoPending = false;
   if (CopyMemo) CopyMemo(Memo->toPlainText());
 }
 
@@ -377,9 +377,9 @@ void TFormKVCallerBig::CancelMemoEdit() {
   setBackground(Memo, xQColor(xFormColor()));
   ButtonMemoSave->setEnabled(false);
   ButtonMemoCancel->setEnabled(false);
-  memoPending_ = false;
+  m_memoPending = false;
   Memo->clear();
-  if (LoadMemo) LoadMemo(Memo, memoCustNo_, memoKind_);
+  if (LoadMemo) LoadMemo(Memo, m_memoCustNo, m_memoKind);
 }
 
 bool TFormKVCallerBig::PrintWindowImage() {
@@ -405,8 +405,8 @@ bool TFormKVCallerBig::PrintWindowImage() {
 
 bool TFormKVCallerBig::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Memo) {
-    if (event->type() == QEvent::FocusIn && !memoPending_ && LoadMemo) startMemoEdit(true);
-    if (event->type() == QEvent::KeyPress && !memoPending_ && !CustomerNo.trimmed().isEmpty()) startMemoEdit(false);
+    if (event->type() == QEvent::FocusIn && !m_memoPending && LoadMemo) startMemoEdit(true);
+    if (event->type() == QEvent::KeyPress && !m_memoPending && !CustomerNo.trimmed().isEmpty()) startMemoEdit(false);
     if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F11) {
       SaveMemoEdit();
       return true;

@@ -45,8 +45,8 @@ class TFormKVCallerBig : public QWidget {
   void SavePicture();  // F10
   void CancelPicture();
   bool PrintWindowImage();  // F7
-  bool memoPending() const { return memoPending_; }
-  const TBigSettings& bigSettings() const { return big_; }
+  bool memoPending() const { return m_memoPending; }
+  const TBigSettings& bigSettings() const { return m_big; }
 
   QString HeadText, InfoText, PicturePath;
   QLabel* LabelClock = nullptr;
@@ -79,9 +79,9 @@ class TFormKVCallerBig : public QWidget {
   void startMemoEdit(bool insertLine);
   void chooseFont(QLabel* target, bool top);
   void applyFonts();
-  TBigSettings big_;
-  bool memoPending_ = false;
-  QString memoCustNo_, memoKind_;
+  TBigSettings m_big;
+  bool m_memoPending = false;
+  QString m_memoCustNo, m_memoKind;
 };
 
 // Shows a long-lived window that must stay usable while an application-

@@ -205,9 +205,9 @@ TFormKVCallerMain::TFormKVCallerMain(QWidget* parent) : QWidget(parent, Qt::Wind
   MemoCID_L->clear();
   MemoCID_R->clear();
   PageControl->setCurrentIndex(0);
-  noticeColour_ = QColor(0, 0, 128);
-  serial_ = std::make_unique<SerialCallerSource>(*this, [this](const CallerEvent& e) {
-    if (recorder_) recorder_->RecordIncomingCall(e.port, e.line, QString(), e.dateTime, e.number, e.buff, QString());
+  m_noticeColour = QColor(0, 0, 128);
+  m_serial = std::make_unique<SerialCallerSource>(*this, [this](const CallerEvent& e) {
+    if (m_recorder) m_recorder->RecordIncomingCall(e.port, e.line, QString(), e.dateTime, e.number, e.buff, QString());
   });
   LoadCallerSettings();
   InitCallGrid();
@@ -220,7 +220,7 @@ TFormKVCallerMain::~TFormKVCallerMain() {
   qApp->removeEventFilter(this);
   delete Big.data();
   delete YN.data();
-  serial_.reset();
+  m_serial.reset();
 }
 
 void TFormKVCallerMain::buildButtons(QFrame* bar, int perRow) {
@@ -234,7 +234,7 @@ void TFormKVCallerMain::buildButtons(QFrame* bar, int perRow) {
     b->setFocusPolicy(Qt::NoFocus);
     grid->addWidget(b, i / perRow, i % perRow);
     const QString action = QString::fromLatin1(d.action);
-    buttons_[action] << b;
+    m_buttons[action] << b;
     connect(b, &QPushButton::clicked, this, [this, action] {
       if (action == QLatin1String("NewA"))
         NewCallerA();
@@ -261,18 +261,18 @@ void TFormKVCallerMain::buildButtons(QFrame* bar, int perRow) {
   }
 }
 
-QList<QPushButton*> TFormKVCallerMain::buttons(const QString& action) const { return buttons_.value(action); }
+QList<QPushButton*> TFormKVCallerMain::buttons(const QString& action) const { return m_buttons.value(action); }
 
 // ---- settings and layout -----------------------------------------------------------
 
 void TFormKVCallerMain::LoadCallerSettings() {
-  settings_ = CallerSettings::load(CallerReader::CallLog);
-  if (recorder_) recorder_->setSettings(settings_);
+  m_settings = CallerSettings::load(CallerReader::CallLog);
+  if (m_recorder) m_recorder->setSettings(m_settings);
   applyLayout();
 }
 
 void TFormKVCallerMain::applyLayout() {
-  const CallerWindowLayout l = xCallerWindowLayout(settings_);
+  const CallerWindowLayout l = xCallerWindowLayout(m_settings);
   PanelButtonsOne->setFixedHeight(l.oneRowBar);
   PanelButtonsTwo->setFixedHeight(l.twoRowBar);
   PanelButtonsOne->setVisible(l.oneRowBar > 1);
@@ -281,39 +281,39 @@ void TFormKVCallerMain::applyLayout() {
   PanelMemo->setVisible(l.memoPanel > 1);
   PanelGrid->setMinimumHeight(l.gridPanel);
   resize(l.width, l.height);
-  PageControl->setCurrentIndex(settings_.flag(QStringLiteral("MEMON")) ? 1 : 0);
+  PageControl->setCurrentIndex(m_settings.flag(QStringLiteral("MEMON")) ? 1 : 0);
   const QString newA =
-      xNewCallerCaption(settings_.flag(QStringLiteral("CHKNA")), settings_.text(QStringLiteral("FLDNA")),
+      xNewCallerCaption(m_settings.flag(QStringLiteral("CHKNA")), m_settings.text(QStringLiteral("FLDNA")),
                         QStringLiteral(" 신규A[F2]"), QStringLiteral("[F2]"));
   const QString newB =
-      xNewCallerCaption(settings_.flag(QStringLiteral("CHKNB")), settings_.text(QStringLiteral("FLDNB")),
+      xNewCallerCaption(m_settings.flag(QStringLiteral("CHKNB")), m_settings.text(QStringLiteral("FLDNB")),
                         QStringLiteral(" 신규B[F3]"), QStringLiteral("[F3]"));
-  for (QPushButton* b : buttons_.value(QStringLiteral("NewA"))) b->setText(newA);
-  for (QPushButton* b : buttons_.value(QStringLiteral("NewB"))) b->setText(newB);
+  for (QPushButton* b : m_buttons.value(QStringLiteral("NewA"))) b->setText(newA);
+  for (QPushButton* b : m_buttons.value(QStringLiteral("NewB"))) b->setText(newB);
   QAction* item2 = PopupMenuGrid->actions().at(1);
-  item2->setText(settings_.flag(QStringLiteral("OKCALL"))
+  item2->setText(m_settings.flag(QStringLiteral("OKCALL"))
                      ? QStringLiteral("&2. 알림중지 - 부재시 알림이 서비스가 실행 상태입니다")
                      : QStringLiteral("&2. 알림중지 - 부재시 알림이 서비스가 중지 상태입니다"));
   enableSms();
   ApplyLogRights();
   ButtonMemoSave->setEnabled(false);
   ButtonMemoCancel->setEnabled(false);
-  memoPending_ = false;
+  m_memoPending = false;
 }
 
 // ---- sources --------------------------------------------------------------------------
 
 void TFormKVCallerMain::StartCallerSources(bool replay) {
   QCoreApplication::processEvents();
-  if (LogTable && !recorder_) {
-    recorder_ = std::make_unique<CallRecorder>(
-        *LogTable, settings_,
+  if (LogTable && !m_recorder) {
+    m_recorder = std::make_unique<CallRecorder>(
+        *LogTable, m_settings,
         [this](const QString& n, const QString& mode, TCallerData& d) {
           if (OnLookupCaller) OnLookupCaller(n, mode, d);
         },
-        this, keys_);
+        this, m_keys);
   }
-  serial_->OpenPorts(settings_);
+  m_serial->OpenPorts(m_settings);
   startTelephony();
   if (replay) {
     InitCallGrid();
@@ -331,139 +331,139 @@ void TFormKVCallerMain::OpenSettings() {
   if (set.exec() != QDialog::Accepted) return;
   // The new settings take effect at once: every port closes and the
   // sources start again without replaying the log.
-  serial_->CloseAllPorts();
+  m_serial->CloseAllPorts();
   LoadCallerSettings();
   StartCallerSources(false);
 }
 
 void TFormKVCallerMain::StopCallerSources() {
   QCoreApplication::processEvents();
-  serial_->ClosePorts();
-  if (accounts_.qnUsed && qnLoggedIn_ && qn_) {
-    qn_->Logout();
-    qnLoggedIn_ = false;
+  m_serial->ClosePorts();
+  if (m_accounts.qnUsed && m_qnLoggedIn && m_qn) {
+    m_qn->Logout();
+    m_qnLoggedIn = false;
   }
-  if (accounts_.lgUsed && lgLoggedIn_) LogoutPhoneLines();
+  if (m_accounts.lgUsed && m_lgLoggedIn) LogoutPhoneLines();
 }
 
 // ---- telephone services ----------------------------------------------------------------
 
 void TFormKVCallerMain::startTelephony() {
-  accounts_ = TPhoneAccounts::load();
-  if (!qn_ || qnLinkUsed_ != accounts_.qnLink) {
-    qn_ = xMakeTelecomControl(accounts_.qnLink);
-    qnLinkUsed_ = accounts_.qnLink;
-    qnLoggedIn_ = false;
-    qn_->OnEventCID = [this](const QString& caller, const QString& callee, const QString& result, const QString& clSeq,
-                             const QString&) {
-      if (recorder_)
-        recorder_->RecordIncomingCall(0, 0, callee, xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm")), caller,
-                                      xTelecomCallBuff(result), xTelecomKey(clSeq));
+  m_accounts = TPhoneAccounts::load();
+  if (!m_qn || m_qnLinkUsed != m_accounts.qnLink) {
+    m_qn = xMakeTelecomControl(m_accounts.qnLink);
+    m_qnLinkUsed = m_accounts.qnLink;
+    m_qnLoggedIn = false;
+    m_qn->OnEventCID = [this](const QString& caller, const QString& callee, const QString& result, const QString& clSeq,
+                              const QString&) {
+      if (m_recorder)
+        m_recorder->RecordIncomingCall(0, 0, callee, xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm")), caller,
+                                       xTelecomCallBuff(result), xTelecomKey(clSeq));
     };
-    qn_->OnEventSMS = [this](const QString& caller, const QString& callee, const QString& message,
-                             const QString& slSeq) {
-      if (recorder_)
-        recorder_->RecordIncomingSms(callee, xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm")), caller, message,
-                                     xTelecomKey(slSeq));
+    m_qn->OnEventSMS = [this](const QString& caller, const QString& callee, const QString& message,
+                              const QString& slSeq) {
+      if (m_recorder)
+        m_recorder->RecordIncomingSms(callee, xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm")), caller, message,
+                                      xTelecomKey(slSeq));
     };
-    qn_->OnLinkLost = [this](const QString& why) {
-      qnLoggedIn_ = false;
+    m_qn->OnLinkLost = [this](const QString& why) {
+      m_qnLoggedIn = false;
       setWindowTitle(QStringLiteral(" CID 수신내역 : ☏ QN OPEN API: ") + why);
     };
   }
-  if (lines_.empty() || lgLinkUsed_ != accounts_.lgLink) {
-    lines_ = xMakePhoneLines(accounts_.lgLink);
-    lgLinkUsed_ = accounts_.lgLink;
-    lgLoggedIn_ = false;
-    for (bool& b : lineLoggedIn_) b = false;
-    for (int i = 0; i < int(lines_.size()); ++i) {
-      lines_[size_t(i)]->OnSendRingEvent = [this, i](const QString& t) { ringEvent(i + 1, t); };
-      lines_[size_t(i)]->OnLinkLost = [this, i](const QString& why) {
-        if (!lineLoggedIn_[i]) return;
-        lineLoggedIn_[i] = false;
+  if (m_lines.empty() || m_lgLinkUsed != m_accounts.lgLink) {
+    m_lines = xMakePhoneLines(m_accounts.lgLink);
+    m_lgLinkUsed = m_accounts.lgLink;
+    m_lgLoggedIn = false;
+    for (bool& b : m_lineLoggedIn) b = false;
+    for (int i = 0; i < int(m_lines.size()); ++i) {
+      m_lines[size_t(i)]->OnSendRingEvent = [this, i](const QString& t) { ringEvent(i + 1, t); };
+      m_lines[size_t(i)]->OnLinkLost = [this, i](const QString& why) {
+        if (!m_lineLoggedIn[i]) return;
+        m_lineLoggedIn[i] = false;
         add(QStringLiteral(" LG U+ %1 (회선%2)").arg(why).arg(i + 1, 2, 10, QLatin1Char('0')));
       };
     }
   }
-  if (accounts_.qnUsed) {
-    if (qnLoggedIn_) {
+  if (m_accounts.qnUsed) {
+    if (m_qnLoggedIn) {
       // Let the control finish what it has pending before the next log-in.
       for (int i = 0; i < 1000; ++i) QCoreApplication::processEvents();
-      qn_->Logout();
+      m_qn->Logout();
     }
-    const int code = qn_->Login(1, accounts_.authKey, accounts_.qnUser, accounts_.qnPassword);
+    const int code = m_qn->Login(1, m_accounts.authKey, m_accounts.qnUser, m_accounts.qnPassword);
     setWindowTitle(xQnLoginCaption(code));
-    qnLoggedIn_ = code == 200;
-    if (qnLoggedIn_) PostControlList();
+    m_qnLoggedIn = code == 200;
+    if (m_qnLoggedIn) PostControlList();
   }
-  if (accounts_.lgUsed) {
-    if (lgLoggedIn_) LogoutPhoneLines();
+  if (m_accounts.lgUsed) {
+    if (m_lgLoggedIn) LogoutPhoneLines();
     LoginPhoneLines();
   }
   const QString host = xUsageReportHost();
   if (!host.isEmpty())
     xPostReportInBackground(
         host + QStringLiteral("/call/csprogram/csMemCall.asp"),
-        xUsageReportBody(settings_.flag(QStringLiteral("CIDNO")), settings_.text(QStringLiteral("CIDIS")),
-                         accounts_.qnUsed, xNow().date(), accounts_.qnUser));
+        xUsageReportBody(m_settings.flag(QStringLiteral("CIDNO")), m_settings.text(QStringLiteral("CIDIS")),
+                         m_accounts.qnUsed, xNow().date(), m_accounts.qnUser));
   ApplyLogRights();
 }
 
 void TFormKVCallerMain::PostControlList() {
-  if (!qn_) return;
-  const QStringList entries = qn_->EntryList();
+  if (!m_qn) return;
+  const QStringList entries = m_qn->EntryList();
   const QString host = xUsageReportHost();
   if (!host.isEmpty())
     xPostReportInBackground(host + QStringLiteral("/call/csprogram/csMemCallTarn.asp"), xControlListBody(entries));
 }
 
 void TFormKVCallerMain::LoginPhoneLines() {
-  lgLoggedIn_ = false;
-  for (int i = 0; i < 9 && i < int(lines_.size()); ++i) {
-    lineLoggedIn_[i] = false;
-    if (!accounts_.lineUsed[i]) continue;
-    QString id = accounts_.lineId[i];
+  m_lgLoggedIn = false;
+  for (int i = 0; i < 9 && i < int(m_lines.size()); ++i) {
+    m_lineLoggedIn[i] = false;
+    if (!m_accounts.lineUsed[i]) continue;
+    QString id = m_accounts.lineId[i];
     id.remove(QLatin1Char(' '));
     id.remove(QLatin1Char('-'));
-    QString pw = accounts_.linePassword[i];
+    QString pw = m_accounts.linePassword[i];
     pw.remove(QLatin1Char(' '));
-    if (!lines_[size_t(i)]->Login(id, pw, QString())) continue;
-    lineLoggedIn_[i] = true;
-    lgLoggedIn_ = true;
-    add(QStringLiteral("LG U+ 로그인 성공함 전화번호(") + accounts_.lineId[i] + QStringLiteral(")"));
+    if (!m_lines[size_t(i)]->Login(id, pw, QString())) continue;
+    m_lineLoggedIn[i] = true;
+    m_lgLoggedIn = true;
+    add(QStringLiteral("LG U+ 로그인 성공함 전화번호(") + m_accounts.lineId[i] + QStringLiteral(")"));
   }
 }
 
 void TFormKVCallerMain::LogoutPhoneLines() {
-  for (int i = 0; i < 9 && i < int(lines_.size()); ++i) {
-    if (!lineLoggedIn_[i]) continue;
-    lines_[size_t(i)]->Logout();
-    lineLoggedIn_[i] = false;
+  for (int i = 0; i < 9 && i < int(m_lines.size()); ++i) {
+    if (!m_lineLoggedIn[i]) continue;
+    m_lines[size_t(i)]->Logout();
+    m_lineLoggedIn[i] = false;
   }
-  lgLoggedIn_ = false;
+  m_lgLoggedIn = false;
 }
 
 void TFormKVCallerMain::ringEvent(int nn, const QString& text) {
   const TRingEvent e = xParseRingEvent(text);
-  if (!e.incoming() || !recorder_) return;
-  recorder_->RecordIncomingCall(0, 0, accounts_.lineId[nn - 1], xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm")),
-                                e.number, QString(), QString());
+  if (!e.incoming() || !m_recorder) return;
+  m_recorder->RecordIncomingCall(0, 0, m_accounts.lineId[nn - 1], xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm")),
+                                 e.number, QString(), QString());
 }
 
 void TFormKVCallerMain::importMissed(bool sms) {
-  if (!qn_ || !LogTable) return;
-  const int count = sms ? qn_->MissedSmsCount(1) : qn_->MissedCallCount(1);
-  const QList<TQnEntry> list = sms ? qn_->MissedSms(1, 0, count) : qn_->MissedCalls(1, 0, count);
+  if (!m_qn || !LogTable) return;
+  const int count = sms ? m_qn->MissedSmsCount(1) : m_qn->MissedCallCount(1);
+  const QList<TQnEntry> list = sms ? m_qn->MissedSms(1, 0, count) : m_qn->MissedCalls(1, 0, count);
   xbase::Table& t = LogTable->table();
   for (qsizetype i = list.size() - 1; i >= 0; --i) {
     const TQnEntry& e = list.at(i);
     const QString when = xMissedEntryDateTime(e.dateText, xNow());
     const QString key = xTelecomKey(e.sequence);
     if (!xCallKeyInLog(*LogTable, key)) {
-      ++missedCount_;
+      ++m_missedCount;
       TCallerData data;
       if (OnLookupCaller)
-        OnLookupCaller(e.caller.trimmed(), sms ? QStringLiteral("N") : settings_.text(QStringLiteral("ADDNO")), data);
+        OnLookupCaller(e.caller.trimmed(), sms ? QStringLiteral("N") : m_settings.text(QStringLiteral("ADDNO")), data);
       const QString memo =
           sms ? QStringLiteral(" 고 객 명: ") + data.Name + QStringLiteral("\r\n\r\n") + xCrLfLines(e.message)
               : data.Info;
@@ -487,9 +487,9 @@ void TFormKVCallerMain::importMissed(bool sms) {
     }
     // Every entry is acknowledged, so it is never lost: its row is written first.
     if (sms)
-      qn_->AckSms(e.sequence);
+      m_qn->AckSms(e.sequence);
     else
-      qn_->AckCall(e.sequence);
+      m_qn->AckCall(e.sequence);
   }
 }
 
@@ -497,19 +497,19 @@ void TFormKVCallerMain::ImportMissedCalls() { importMissed(false); }
 void TFormKVCallerMain::ImportMissedSms() { importMissed(true); }
 
 void TFormKVCallerMain::CheckMissed() {
-  if (!qnLoggedIn_) return;
+  if (!m_qnLoggedIn) return;
   TimerPause pause(TimerNetwork);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  missedCount_ = 0;
+  m_missedCount = 0;
   ImportMissedCalls();
   ImportMissedSms();
-  if (missedCount_ > 0) LoadCallGrid();
+  if (m_missedCount > 0) LoadCallGrid();
   QApplication::restoreOverrideCursor();
 }
 
 void TFormKVCallerMain::OutgoingCall() {
   runAction([this] {
-    const int line = xOutgoingLine(accounts_.line);
+    const int line = xOutgoingLine(m_accounts.line);
     if (line == 0 || !phoneLine(line)) return;
     phoneLine(line)->MakeCall(xDialNumber(Grid->at(currentRow()).row.shown), QString(), QString());
   });
@@ -522,15 +522,15 @@ void TFormKVCallerMain::InitCallGrid() { Grid->setRows({}); }
 void TFormKVCallerMain::LoadCallGrid() {
   if (!LogTable || !LogTable->active()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  Grid->setRows(follower_.load(*LogTable));
+  Grid->setRows(m_follower.load(*LogTable));
   AdvStringGrid1->resizeColumnsToContents();
   for (int c = 0; c < CallGridModel::ColumnCount; ++c)
     AdvStringGrid1->setColumnWidth(c, std::min(AdvStringGrid1->columnWidth(c) + 4, 400));
   if (Grid->rowCount() > 0) {
-    const bool was = busy_;
-    busy_ = true;  // loading is no row change of the user
+    const bool was = m_busy;
+    m_busy = true;  // loading is no row change of the user
     AdvStringGrid1->setCurrentIndex(Grid->index(Grid->rowCount() - 1, 1));
-    busy_ = was;
+    m_busy = was;
     AdvStringGrid1->setFocus();
   }
   QApplication::restoreOverrideCursor();
@@ -539,15 +539,15 @@ void TFormKVCallerMain::LoadCallGrid() {
 void TFormKVCallerMain::appendGridRow(const CallGridRow& row) {
   Grid->append(row);
   AdvStringGrid1->resizeColumnsToContents();
-  const bool was = busy_;
-  busy_ = true;
+  const bool was = m_busy;
+  m_busy = true;
   AdvStringGrid1->setCurrentIndex(Grid->index(Grid->rowCount() - 1, 1));
-  busy_ = was;
+  m_busy = was;
 }
 
 void TFormKVCallerMain::TimerNetworkTimer() {
-  if (!LogTable || !LogTable->active() || busy_) return;
-  busy_ = true;
+  if (!LogTable || !LogTable->active() || m_busy) return;
+  m_busy = true;
   const int cur = currentRow();
   if (cur >= 0) {
     xbase::Table& t = LogTable->table();
@@ -555,17 +555,17 @@ void TFormKVCallerMain::TimerNetworkTimer() {
     t.goTo(Grid->at(cur).recno);
     if (!t.eof()) Grid->refresh(cur, xReadCallRow(*LogTable));
   }
-  const CallLogFollower::Tick tick = follower_.tick(*LogTable);
-  busy_ = false;
+  const CallLogFollower::Tick tick = m_follower.tick(*LogTable);
+  m_busy = false;
   if (tick.reload) {
     LoadCallGrid();
     return;
   }
   for (const CallGridRow& g : tick.added) {
-    busy_ = true;
+    m_busy = true;
     appendGridRow(g);
-    busy_ = false;
-    if (settings_.flag(QStringLiteral("CIDSH"))) {
+    m_busy = false;
+    if (m_settings.flag(QStringLiteral("CIDSH"))) {
       CallRow r = g.row;
       r.number = r.shown;
       ShowCallNotice(QStringLiteral("C"), r);
@@ -576,7 +576,7 @@ void TFormKVCallerMain::TimerNetworkTimer() {
 // ---- CallSink -------------------------------------------------------------------------
 
 void TFormKVCallerMain::rowAppended(uint32_t recno, const CallRow& row) {
-  follower_.noteOwn(recno);
+  m_follower.noteOwn(recno);
   CallGridRow g;
   g.row = row;
   g.recno = recno;
@@ -594,15 +594,15 @@ void TFormKVCallerMain::notice(const CallNotice& n) {
   QPlainTextEdit* other = n.otherPane == NoticePane::Right ? MemoCID_R : MemoCID_L;
   if (n.moveCurrentToOther) {
     other->setPlainText(current->toPlainText());
-    if (other == MemoCID_L) leftLines_ = other->toPlainText().split(QLatin1Char('\n'));
+    if (other == MemoCID_L) m_leftLines = other->toPlainText().split(QLatin1Char('\n'));
   }
   if (n.blackFont) setPaneColour(current, Qt::black);
   current->setPlainText(QString(n.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-  if (current == MemoCID_L) leftLines_ = current->toPlainText().split(QLatin1Char('\n'));
+  if (current == MemoCID_L) m_leftLines = current->toPlainText().split(QLatin1Char('\n'));
   if (n.restoreWindow) xShowAboveOthersOnTop(this);
   if (n.alternateColour) {
-    noticeColour_ = noticeColour_ == QColor(Qt::blue) ? QColor(Qt::red) : QColor(Qt::blue);
-    setPaneColour(current, noticeColour_);
+    m_noticeColour = m_noticeColour == QColor(Qt::blue) ? QColor(Qt::red) : QColor(Qt::blue);
+    setPaneColour(current, m_noticeColour);
   }
   if (n.bigDisplay && Big) {
     showBig(n.row);
@@ -627,24 +627,24 @@ void TFormKVCallerMain::notice(const CallNotice& n) {
       add(QStringLiteral(" 부재중 알림 문자를 보내지 못했습니다: 문자 발송 기능이 설치되지 않았습니다."));
   }
   if (n.topButton) {
-    last_ = {n.row.shown, n.row.custNo, n.row.kind, n.row.line, n.row.key};
+    m_last = {n.row.shown, n.row.custNo, n.row.kind, n.row.line, n.row.key};
     if (CallerButton) CallerButton->setText(QString(n.topCaption).replace(QLatin1String("\r\n"), QLatin1String("\n")));
   }
 }
 
 void TFormKVCallerMain::ShowCallNotice(const QString& mode, const CallRow& row) {
-  notice(xBuildCallNotice(mode, row, settings_));
+  notice(xBuildCallNotice(mode, row, m_settings));
 }
 
 void TFormKVCallerMain::clear() {
-  leftLines_.clear();
+  m_leftLines.clear();
   MemoCID_L->clear();
 }
 
 void TFormKVCallerMain::add(const QString& line) {
   // Kept as lines, so a first empty line shows too.
-  leftLines_ << line;
-  MemoCID_L->setPlainText(leftLines_.join(QLatin1Char('\n')));
+  m_leftLines << line;
+  MemoCID_L->setPlainText(m_leftLines.join(QLatin1Char('\n')));
   MemoCID_L->moveCursor(QTextCursor::End);
 }
 
@@ -658,18 +658,18 @@ int TFormKVCallerMain::currentRow() const {
 bool TFormKVCallerMain::hasCurrentRow() const { return currentRow() >= 0; }
 
 void TFormKVCallerMain::rowChanged(int row) {
-  if (busy_ || row < 0 || row >= Grid->rowCount()) return;
+  if (m_busy || row < 0 || row >= Grid->rowCount()) return;
   CallRow r = Grid->at(row).row;
   r.buff.clear();
   ShowCallNotice(QStringLiteral("D"), r);
-  if (settings_.flag(QStringLiteral("MEMON")) && !r.custNo.trimmed().isEmpty() && OnLoadMemo && !memoPending_) {
-    memoCustNo_ = xPadLeft(r.custNo.trimmed(), 10);
-    memoKind_ = r.kind;
+  if (m_settings.flag(QStringLiteral("MEMON")) && !r.custNo.trimmed().isEmpty() && OnLoadMemo && !m_memoPending) {
+    m_memoCustNo = xPadLeft(r.custNo.trimmed(), 10);
+    m_memoKind = r.kind;
     LabelMemoName->setText(r.name);
     PageControl->setCurrentIndex(1);
-    OnLoadMemo(MemoCall, memoCustNo_, memoKind_);
+    OnLoadMemo(MemoCall, m_memoCustNo, m_memoKind);
     QString text = MemoCall->toPlainText();
-    if (settings_.flag(QStringLiteral("MEMGO"))) {
+    if (m_settings.flag(QStringLiteral("MEMGO"))) {
       if (!text.section(QLatin1Char('\n'), 0, 0).trimmed().isEmpty()) MemoCall->setPlainText(QLatin1Char('\n') + text);
       MemoCall->moveCursor(QTextCursor::Start);
     } else {
@@ -680,10 +680,10 @@ void TFormKVCallerMain::rowChanged(int row) {
 }
 
 void TFormKVCallerMain::doubleClicked(int row) {
-  if (busy_ || row < 0 || row >= Grid->rowCount()) return;
+  if (m_busy || row < 0 || row >= Grid->rowCount()) return;
   if (!Grid->at(row).row.custNo.trimmed().isEmpty())
     Information();
-  else if (settings_.flag(QStringLiteral("COPON")))
+  else if (m_settings.flag(QStringLiteral("COPON")))
     NewCallerB();
   else
     NewCallerA();
@@ -730,7 +730,7 @@ void TFormKVCallerMain::Information() {
   runAction([this] {
     const CallRow& r = Grid->at(currentRow()).row;
     if (r.custNo.trimmed().isEmpty()) return;
-    const QString date = settings_.flag(QStringLiteral("DAYON")) ? r.dateTime.left(10) : QString();
+    const QString date = m_settings.flag(QStringLiteral("DAYON")) ? r.dateTime.left(10) : QString();
     OnOpenOrder(date, r.shown, xPadLeft(r.custNo.trimmed(), 10), r.kind, r.line, r.key);
   });
 }
@@ -746,10 +746,10 @@ void TFormKVCallerMain::CopyCall() {
       xMessage(QStringLiteral("고객번호( ") + custNo.trimmed() + QStringLiteral(" )가 존재하지 않아 복사가 안됩니다"));
       return;
     }
-    const bool now = settings_.flag(QStringLiteral("TIMON"));
+    const bool now = m_settings.flag(QStringLiteral("TIMON"));
     const QString date = now ? xNow().toString(QStringLiteral("yyyy.MM.dd")) : src.dateTime.left(10);
     const QString time = now ? xNowHHMM() : src.dateTime.mid(11, 5);
-    const QString key = xAppendCallRow(*LogTable, &keys_, QString(), [&](const QString& rowKey) {
+    const QString key = xAppendCallRow(*LogTable, &m_keys, QString(), [&](const QString& rowKey) {
       auto put = [this](const char* f, const QString& v) { LogTable->setFieldText(QLatin1String(f), v); };
       put("CIDDATE", date);
       put("CIDTIME", time);
@@ -772,7 +772,7 @@ void TFormKVCallerMain::CopyCall() {
     AdvStringGrid1->setCurrentIndex(Grid->index(row, 1));
     const CallRow& r = Grid->at(row).row;
     if (OnOpenOrder)
-      OnOpenOrder(settings_.flag(QStringLiteral("DAYON")) ? date : QString(), r.shown, custNo, r.kind, r.line, key);
+      OnOpenOrder(m_settings.flag(QStringLiteral("DAYON")) ? date : QString(), r.shown, custNo, r.kind, r.line, key);
   });
 }
 
@@ -793,7 +793,7 @@ void TFormKVCallerMain::SendSms() {
 void TFormKVCallerMain::AwaySmsTest() {
   if (!xSMSSenderRegistered()) return;
   TimerPause pause(TimerNetwork);
-  const QString mine = settings_.text(QStringLiteral("MYCALL"));
+  const QString mine = m_settings.text(QStringLiteral("MYCALL"));
   TxSMS sms;
   sms.Mode = QStringLiteral("P");
   sms.Name = QStringLiteral("외출중");
@@ -806,8 +806,8 @@ void TFormKVCallerMain::AwaySmsTest() {
 
 void TFormKVCallerMain::ApplyLogRights() {
   const QList<QAction*> items = PopupMenuGrid->actions();
-  items.at(0)->setEnabled(accounts_.lgUsed);
-  items.at(11)->setEnabled(qnLoggedIn_);
+  items.at(0)->setEnabled(m_accounts.lgUsed);
+  items.at(11)->setEnabled(m_qnLoggedIn);
   items.at(2)->setEnabled(true);
   items.at(3)->setEnabled(true);
   items.at(4)->setEnabled(true);
@@ -820,7 +820,7 @@ void TFormKVCallerMain::ApplyLogRights() {
 void TFormKVCallerMain::ShowFullLog() {
   TimerPause pause(TimerNetwork);
   TFormKVCallerAll all(this);
-  all.AddNo = settings_.text(QStringLiteral("ADDNO"));
+  all.AddNo = m_settings.text(QStringLiteral("ADDNO"));
   all.OnOpenOrder = OnOpenOrder;
   all.OnLookupCaller = OnLookupCaller;
   all.exec();
@@ -833,19 +833,19 @@ void TFormKVCallerMain::RematchCalls() {
   int count = 0;
   {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    busy_ = true;
+    m_busy = true;
     for (int row = currentRow(); row < Grid->rowCount(); ++row) {
       AdvStringGrid1->setCurrentIndex(Grid->index(row, 1));
       if (row % 64 == 0) QCoreApplication::processEvents();
       if (!Grid->at(row).row.custNo.trimmed().isEmpty()) continue;
       const uint32_t recno = Grid->at(row).recno;
-      if (xRematchCallRecord(*LogTable, recno, OnLookupCaller, settings_.text(QStringLiteral("ADDNO")))) {
+      if (xRematchCallRecord(*LogTable, recno, OnLookupCaller, m_settings.text(QStringLiteral("ADDNO")))) {
         LogTable->table().goTo(recno);
         Grid->refresh(row, xReadCallRow(*LogTable));
         ++count;
       }
     }
-    busy_ = false;
+    m_busy = false;
     QApplication::restoreOverrideCursor();
   }
   xMessage(xRematchDoneMessage(count));
@@ -903,7 +903,7 @@ void TFormKVCallerMain::RepairKeys() {
           "업그레이드 작업후에 CID일련번호가 중복된 경우 이 작업을 하시면 해결됩니다\r\r확실히 진행하시겠습니까 ? ")))
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const int changed = xRepairDuplicateCallKeys(*LogTable, keys_);
+  const int changed = xRepairDuplicateCallKeys(*LogTable, m_keys);
   LoadCallGrid();
   QApplication::restoreOverrideCursor();
   xMessage(QStringLiteral("작업을 완료하였습니다 ") + QString::number(changed));
@@ -919,13 +919,13 @@ void TFormKVCallerMain::showBig(const CallRow& r) {
   Big->CallerKey = r.key;
   Big->OpenCustomer = OnOpenOrder;
   Big->NewCustomer =
-      settings_.flag(QStringLiteral("COPON")) && OnNewCorpCaller
+      m_settings.flag(QStringLiteral("COPON")) && OnNewCorpCaller
           ? std::function<int(const QString&, const QString&, const QString&)>(
                 [this](const QString& a, const QString& b, const QString& c) { return int(OnNewCorpCaller(a, b, c)); })
           : OnNewCaller;
   Big->LoadMemo = OnLoadMemo;
   Big->SaveMemo = OnSaveMemo;
-  Big->MemoAtTop = settings_.flag(QStringLiteral("MEMGO"));
+  Big->MemoAtTop = m_settings.flag(QStringLiteral("MEMGO"));
 }
 
 void TFormKVCallerMain::fillAutoClose(const QString& text, const CallRow& r) {
@@ -955,8 +955,8 @@ void TFormKVCallerMain::ShowAutoCloseForRow() {
 void TFormKVCallerMain::enableSms() {
   // The SMS subsystem may register its sender after this window was made.
   const bool sender = xSMSSenderRegistered();
-  for (QPushButton* b : buttons_.value(QStringLiteral("Sms"))) b->setEnabled(sender);
-  PopupMenuGrid->actions().at(1)->setEnabled(sender && settings_.flag(QStringLiteral("OKCALL")));
+  for (QPushButton* b : m_buttons.value(QStringLiteral("Sms"))) b->setEnabled(sender);
+  PopupMenuGrid->actions().at(1)->setEnabled(sender && m_settings.flag(QStringLiteral("OKCALL")));
 }
 
 void TFormKVCallerMain::PrintLabel() {
@@ -964,16 +964,16 @@ void TFormKVCallerMain::PrintLabel() {
 }
 
 void TFormKVCallerMain::TestDevice() {
-  if (memoPending_ && xMessageYN(QStringLiteral("편집중이던 메모창을 저장하겠습니까 ? "))) saveMemo();
+  if (m_memoPending && xMessageYN(QStringLiteral("편집중이던 메모창을 저장하겠습니까 ? "))) saveMemo();
   PageControl->setCurrentIndex(0);
   add(QString());
-  serial_->TestDevice();
+  m_serial->TestDevice();
 }
 
 // ---- memo -----------------------------------------------------------------------------
 
 void TFormKVCallerMain::saveMemo() {
-  if (OnSaveMemo && !memoCustNo_.trimmed().isEmpty()) OnSaveMemo(MemoCall, memoCustNo_, memoKind_);
+  if (OnSaveMemo && !m_memoCustNo.trimmed().isEmpty()) OnSaveMemo(MemoCall, m_memoCustNo, m_memoKind);
   cancelMemo();
 }
 
@@ -981,7 +981,7 @@ void TFormKVCallerMain::cancelMemo() {
   MemoCall->setStyleSheet(QString());
   ButtonMemoSave->setEnabled(false);
   ButtonMemoCancel->setEnabled(false);
-  memoPending_ = false;
+  m_memoPending = false;
 }
 
 // ---- events ---------------------------------------------------------------------------
@@ -994,7 +994,7 @@ void TFormKVCallerMain::showEvent(QShowEvent* e) {
   const bool orders = xOrderWindowRegistered();
   const bool corp = bool(xScreenInstance(QStringLiteral("FormCorpMain")));
   auto enable = [this](const char* action, bool on) {
-    for (QPushButton* b : buttons_.value(QString::fromLatin1(action))) b->setEnabled(on);
+    for (QPushButton* b : m_buttons.value(QString::fromLatin1(action))) b->setEnabled(on);
   };
   enable("NewA", orders && OnNewCaller);
   enable("NewB", bool(OnNewCorpCaller));
@@ -1014,24 +1014,24 @@ void TFormKVCallerMain::closeEvent(QCloseEvent* e) {
 }
 
 bool TFormKVCallerMain::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && watched == MemoCall && !memoPending_ && !memoCustNo_.isEmpty()) {
+  if (event->type() == QEvent::KeyPress && watched == MemoCall && !m_memoPending && !m_memoCustNo.isEmpty()) {
     // The first key typed in the memo starts an edit.
     MemoCall->setStyleSheet(QStringLiteral("background: white"));
     ButtonMemoSave->setEnabled(true);
     ButtonMemoCancel->setEnabled(true);
-    memoPending_ = true;
+    m_memoPending = true;
   }
   if (event->type() != QEvent::KeyPress) return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->window() != this) return false;
   auto* k = static_cast<QKeyEvent*>(event);
   auto press = [this](const char* action) {
-    for (QPushButton* b : buttons_.value(QString::fromLatin1(action)))
+    for (QPushButton* b : m_buttons.value(QString::fromLatin1(action)))
       if (b->isEnabled() && b->isVisible()) {
         b->click();
         return;
       }
-    const QList<QPushButton*> all = buttons_.value(QString::fromLatin1(action));
+    const QList<QPushButton*> all = m_buttons.value(QString::fromLatin1(action));
     if (!all.isEmpty() && all.first()->isEnabled()) all.first()->click();
   };
   if (k->modifiers() == Qt::ControlModifier && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
@@ -1063,7 +1063,7 @@ bool TFormKVCallerMain::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (settings_.flag(QStringLiteral("ENTON")) && !MemoCall->hasFocus()) {
+      if (m_settings.flag(QStringLiteral("ENTON")) && !MemoCall->hasFocus()) {
         press("Info");
         return true;
       }

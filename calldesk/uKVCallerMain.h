@@ -57,10 +57,10 @@ class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
   void LoadCallGrid();
   // The timer's work, callable by tests.
   void TimerNetworkTimer();
-  CallRecorder* recorder() { return recorder_.get(); }
-  SerialCallerSource& serial() { return *serial_; }
-  const CallerSettings& settings() const { return settings_; }
-  CallerSettings& settings() { return settings_; }
+  CallRecorder* recorder() { return m_recorder.get(); }
+  SerialCallerSource& serial() { return *m_serial; }
+  const CallerSettings& settings() const { return m_settings; }
+  CallerSettings& settings() { return m_settings; }
 
   // ShowCallNotice with the values of one row (Mode "C" or "D").
   void ShowCallNotice(const QString& mode, const CallRow& row);
@@ -69,7 +69,7 @@ class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
   struct LastCaller {
     QString number, custNo, kind, line, key;
   };
-  const LastCaller& lastCaller() const { return last_; }
+  const LastCaller& lastCaller() const { return m_last; }
 
   // ---- telephone services --------------------------------------------------------
   void LoginPhoneLines();
@@ -79,13 +79,13 @@ class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
   void ImportMissedSms();
   void CheckMissed();   // menu item c
   void OutgoingCall();  // menu item 1
-  bool qnLoggedIn() const { return qnLoggedIn_; }
-  bool lgLoggedIn() const { return lgLoggedIn_; }
-  TelecomControl* telecom() { return qn_.get(); }
+  bool qnLoggedIn() const { return m_qnLoggedIn; }
+  bool lgLoggedIn() const { return m_lgLoggedIn; }
+  TelecomControl* telecom() { return m_qn.get(); }
   PhoneLineControl* phoneLine(int nn) {
-    return nn >= 1 && nn <= int(lines_.size()) ? lines_[size_t(nn - 1)].get() : nullptr;
+    return nn >= 1 && nn <= int(m_lines.size()) ? m_lines[size_t(nn - 1)].get() : nullptr;
   }
-  int missedCount() const { return missedCount_; }
+  int missedCount() const { return m_missedCount; }
 
   // ---- actions (buttons and keys) -------------------------------------------------
   void NewCallerA();    // F2
@@ -162,28 +162,28 @@ class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
   void cancelMemo();
   void runAction(const std::function<void()>& action);
   void appendGridRow(const CallGridRow& row);
-  bool memoPending() const { return memoPending_; }
+  bool memoPending() const { return m_memoPending; }
 
   void startTelephony();
   void ringEvent(int nn, const QString& text);
   void importMissed(bool sms);
-  CallerSettings settings_;
-  TPhoneAccounts accounts_;
-  std::unique_ptr<TelecomControl> qn_;
-  QString qnLinkUsed_, lgLinkUsed_;
-  std::vector<std::unique_ptr<PhoneLineControl>> lines_;
-  bool qnLoggedIn_ = false, lgLoggedIn_ = false;
-  bool lineLoggedIn_[9] = {};
-  int missedCount_ = 0;
-  CallerKeyMaker keys_;
-  std::unique_ptr<CallRecorder> recorder_;
-  std::unique_ptr<SerialCallerSource> serial_;
-  CallLogFollower follower_;
-  LastCaller last_;
-  bool busy_ = false;
-  bool memoPending_ = false;
-  QString memoCustNo_, memoKind_;
-  QColor noticeColour_;
-  QMap<QString, QList<QPushButton*>> buttons_;
-  QStringList leftLines_;
+  CallerSettings m_settings;
+  TPhoneAccounts m_accounts;
+  std::unique_ptr<TelecomControl> m_qn;
+  QString m_qnLinkUsed, m_lgLinkUsed;
+  std::vector<std::unique_ptr<PhoneLineControl>> m_lines;
+  bool m_qnLoggedIn = false, m_lgLoggedIn = false;
+  bool m_lineLoggedIn[9] = {};
+  int m_missedCount = 0;
+  CallerKeyMaker m_keys;
+  std::unique_ptr<CallRecorder> m_recorder;
+  std::unique_ptr<SerialCallerSource> m_serial;
+  CallLogFollower m_follower;
+  LastCaller m_last;
+  bool m_busy = false;
+  bool m_memoPending = false;
+  QString m_memoCustNo, m_memoKind;
+  QColor m_noticeColour;
+  QMap<QString, QList<QPushButton*>> m_buttons;
+  QStringList m_leftLines;
 };

@@ -101,13 +101,13 @@ TFormKVCallerSet::TFormKVCallerSet(QWidget* parent) : QDialog(parent) {
 
   // The panels' own service instances.
   const TPhoneAccounts accounts = TPhoneAccounts::load();
-  authKey_ = accounts.authKey;
-  qn_ = xMakeTelecomControl(accounts.qnLink);
-  qn_->OnEventConnect = [this](int result) { LabelConnectTarn->setText(xQnConnectLabel(result)); };
-  qn_->OnEventLogin = [this](int result) { qnLoginEvent(result); };
-  lines_ = xMakePhoneLines(accounts.lgLink);
-  for (int i = 0; i < 9 && i < int(lines_.size()); ++i) {
-    PhoneLineControl* c = lines_[size_t(i)].get();
+  m_authKey = accounts.authKey;
+  m_qn = xMakeTelecomControl(accounts.qnLink);
+  m_qn->OnEventConnect = [this](int result) { LabelConnectTarn->setText(xQnConnectLabel(result)); };
+  m_qn->OnEventLogin = [this](int result) { qnLoginEvent(result); };
+  m_lines = xMakePhoneLines(accounts.lgLink);
+  for (int i = 0; i < 9 && i < int(m_lines.size()); ++i) {
+    PhoneLineControl* c = m_lines[size_t(i)].get();
     c->OnSendLoginResultEvent = [this, i](const QString& t) {
       lineEvent(i, [&t](TLGCen& l) { xApplyLoginResult(l, t); });
     };
@@ -122,8 +122,8 @@ TFormKVCallerSet::TFormKVCallerSet(QWidget* parent) : QDialog(parent) {
   // Both panels start logged out.
   qnLogout();
   linesLogout();
-  qnLoggedIn_ = false;
-  lgLoggedIn_ = false;
+  m_qnLoggedIn = false;
+  m_lgLoggedIn = false;
   PageControl->setCurrentIndex(0);
   xReadPosition(this, QStringLiteral("KVCallerSet2"), 120, 40);
   qApp->installEventFilter(this);
@@ -282,8 +282,8 @@ QWidget* TFormKVCallerSet::pageTelecom() {
   v->addStretch(1);
   connect(ButtonQnLogin, &QPushButton::clicked, this, [this] { qnLogin(); });
   connect(ButtonQnLogout, &QPushButton::clicked, this, [this] { qnLogout(); });
-  connect(ButtonQnAccount, &QPushButton::clicked, this, [this] { qn_->AccountWindow(); });
-  connect(ButtonQnSignUp, &QPushButton::clicked, this, [this] { qn_->SignUp(authKey_); });
+  connect(ButtonQnAccount, &QPushButton::clicked, this, [this] { m_qn->AccountWindow(); });
+  connect(ButtonQnSignUp, &QPushButton::clicked, this, [this] { m_qn->SignUp(m_authKey); });
   // 강제아웃 only becomes available; it has no action of its own.
   return p;
 }
@@ -447,25 +447,25 @@ QWidget* TFormKVCallerSet::pageLayout() {
 // ---- opening, saving, closing -------------------------------------------------------
 
 void TFormKVCallerSet::loadBoxes() {
-  model_ = CallerSettingsModel::load();
-  for (auto it = Flags.cbegin(); it != Flags.cend(); ++it) it.value()->setChecked(model_.flag(it.key()));
-  for (auto it = Texts.cbegin(); it != Texts.cend(); ++it) it.value()->setText(model_.text(it.key()));
-  if (QRadioButton* m = Models.value(model_.text(QStringLiteral("CIDIS")))) m->setChecked(true);
-  (model_.text(QStringLiteral("SCRIS")) == QLatin1String("2") ? ScrNarrow : ScrStandard)->setChecked(true);
-  (model_.text(QStringLiteral("LINIS")) == QLatin1String("11") ? Rows10 : Rows6)->setChecked(true);
+  m_model = CallerSettingsModel::load();
+  for (auto it = Flags.cbegin(); it != Flags.cend(); ++it) it.value()->setChecked(m_model.flag(it.key()));
+  for (auto it = Texts.cbegin(); it != Texts.cend(); ++it) it.value()->setText(m_model.text(it.key()));
+  if (QRadioButton* m = Models.value(m_model.text(QStringLiteral("CIDIS")))) m->setChecked(true);
+  (m_model.text(QStringLiteral("SCRIS")) == QLatin1String("2") ? ScrNarrow : ScrStandard)->setChecked(true);
+  (m_model.text(QStringLiteral("LINIS")) == QLatin1String("11") ? Rows10 : Rows6)->setChecked(true);
   for (int i = 0; i < 5; ++i) {
-    portDevicesLoaded_[i] = xPortDevice(portName(i));
-    PortDevices[i]->setText(portDevicesLoaded_[i]);
+    m_portDevicesLoaded[i] = xPortDevice(portName(i));
+    PortDevices[i]->setText(m_portDevicesLoaded[i]);
   }
-  model_.loadAccounts();
-  xEditQNID->setText(model_.qnUser);
-  xEditQNPW->setText(model_.qnPassword);
-  CheckBoxTarnOK->setChecked(model_.qnUse);
+  m_model.loadAccounts();
+  xEditQNID->setText(m_model.qnUser);
+  xEditQNPW->setText(m_model.qnPassword);
+  CheckBoxTarnOK->setChecked(m_model.qnUse);
   LabelConnectTarn->clear();
-  CheckBoxLGCenOK->setChecked(model_.lgUse);
-  ComboLine->setCurrentIndex(std::clamp(model_.lgLine, 0, 8));
+  CheckBoxLGCenOK->setChecked(m_model.lgUse);
+  ComboLine->setCurrentIndex(std::clamp(m_model.lgLine, 0, 8));
   for (int i = 0; i < 9; ++i) {
-    const CallerSettingsModel::Line& l = model_.lines[i];
+    const CallerSettingsModel::Line& l = m_model.lines[i];
     LineRow& r = Lines[i];
     r.use->setChecked(l.use);
     r.number->setText(l.id);
@@ -477,7 +477,7 @@ void TFormKVCallerSet::loadBoxes() {
 }
 
 CallerSettingsModel TFormKVCallerSet::modelFromBoxes() const {
-  CallerSettingsModel m = model_;
+  CallerSettingsModel m = m_model;
   for (auto it = Flags.cbegin(); it != Flags.cend(); ++it) m.setText(it.key(), xYN(it.value()->isChecked()));
   for (auto it = Texts.cbegin(); it != Texts.cend(); ++it) m.setText(it.key(), it.value()->text());
   QString cidis;
@@ -493,7 +493,7 @@ bool TFormKVCallerSet::SaveSettings() {
   bool ok = modelFromBoxes().save();
   for (int i = 0; i < 5; ++i) {
     const QString device = PortDevices[i]->text().trimmed();
-    if (device == portDevicesLoaded_[i]) continue;
+    if (device == m_portDevicesLoaded[i]) continue;
     // The default device needs no entry.
     ok = xSetPortDevice(portName(i), device == xDefaultPortDevice(portName(i)) ? QString() : device) && ok;
   }
@@ -502,7 +502,7 @@ bool TFormKVCallerSet::SaveSettings() {
 }
 
 void TFormKVCallerSet::saveAccounts() {
-  CallerSettingsModel m = model_;
+  CallerSettingsModel m = m_model;
   m.qnUse = CheckBoxTarnOK->isChecked();
   m.qnUser = xEditQNID->text();
   m.qnPassword = xEditQNPW->text();
@@ -523,11 +523,11 @@ void TFormKVCallerSet::saveAccounts() {
 }
 
 void TFormKVCallerSet::done(int r) {
-  if (!closed_) {
-    closed_ = true;
+  if (!m_closed) {
+    m_closed = true;
     saveAccounts();
-    if (qnLoggedIn_) qn_->Logout();
-    qnLoggedIn_ = false;
+    if (m_qnLoggedIn) m_qn->Logout();
+    m_qnLoggedIn = false;
     linesLogout();
     xWritePosition(this, QStringLiteral("KVCallerSet2"), y(), x());
   }
@@ -575,14 +575,14 @@ void TFormKVCallerSet::qnLogin() {
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const int code = qn_->Login(1, authKey_, xEditQNID->text().trimmed(), xEditQNPW->text().trimmed());
+  const int code = m_qn->Login(1, m_authKey, xEditQNID->text().trimmed(), xEditQNPW->text().trimmed());
   QApplication::restoreOverrideCursor();
   LabelConnectTarn->setText(xQnTestLoginLabel(code));
   if (code == 301) ButtonQnForce->setEnabled(true);
 }
 
 void TFormKVCallerSet::qnLogout() {
-  qn_->Logout();
+  m_qn->Logout();
   ButtonQnLogin->setEnabled(true);
   ButtonQnForce->setEnabled(false);
   ButtonQnAccount->setEnabled(false);
@@ -590,9 +590,9 @@ void TFormKVCallerSet::qnLogout() {
 }
 
 void TFormKVCallerSet::qnLoginEvent(int result) {
-  qnLoggedIn_ = false;
+  m_qnLoggedIn = false;
   if (result == 200) {
-    qnLoggedIn_ = true;
+    m_qnLoggedIn = true;
     ButtonQnLogin->setEnabled(false);
     ButtonQnAccount->setEnabled(true);
     ButtonQnLogout->setEnabled(true);
@@ -618,11 +618,11 @@ void TFormKVCallerSet::linesLogin() {
     if (!LGCen[i].Use) continue;
     QString password = LGCen[i].Password;
     password.remove(QLatin1Char(' '));
-    lines_[size_t(i)]->Login(xDialNumber(LGCen[i].Id), password, QString());
+    m_lines[size_t(i)]->Login(xDialNumber(LGCen[i].Id), password, QString());
     ++sent;
   }
   if (sent == 0) return;
-  lgLoggedIn_ = true;
+  m_lgLoggedIn = true;
   ButtonLgLogin->setEnabled(false);
   ButtonLgLogout->setEnabled(true);
 }
@@ -631,10 +631,10 @@ void TFormKVCallerSet::linesLogout() {
   for (int i = 0; i < 9; ++i) {
     TLGCen& l = LGCen[i];
     if (!l.Use) continue;
-    lines_[size_t(i)]->Logout();
+    m_lines[size_t(i)]->Logout();
     l.LoggedIn = l.Ringing = l.Connected = false;
   }
-  lgLoggedIn_ = false;
+  m_lgLoggedIn = false;
   ButtonLgLogin->setEnabled(true);
   ButtonLgLogout->setEnabled(false);
   RefreshPhoneLines();
@@ -679,29 +679,29 @@ void TFormKVCallerSet::RefreshPhoneLines() {
 
 void TFormKVCallerSet::dial() {
   const int line = ComboLine->currentIndex();
-  if (line < 0 || line >= int(lines_.size())) return;
-  lines_[size_t(line)]->MakeCall(xDialNumber(EditCallTo->text()), QString(), QString());
+  if (line < 0 || line >= int(m_lines.size())) return;
+  m_lines[size_t(line)]->MakeCall(xDialNumber(EditCallTo->text()), QString(), QString());
 }
 
 void TFormKVCallerSet::pickUp() {
   const int line = ComboLine->currentIndex();
-  if (line < 0 || line >= int(lines_.size())) return;
+  if (line < 0 || line >= int(m_lines.size())) return;
   const int from = ComboPickUp->currentIndex();  // 0 임의로, 1..9 a line
-  lines_[size_t(line)]->PickUp(from <= 0 ? QString() : LGCen[from - 1].Extension);
+  m_lines[size_t(line)]->PickUp(from <= 0 ? QString() : LGCen[from - 1].Extension);
 }
 
 void TFormKVCallerSet::rejectCall(int index) {
-  if (Lines[index].reject->text() == QStringLiteral("거부")) lines_[size_t(index)]->Reject();
+  if (Lines[index].reject->text() == QStringLiteral("거부")) m_lines[size_t(index)]->Reject();
 }
 
 void TFormKVCallerSet::hold(int index) {
   TLGCen& l = LGCen[index];
   if (Lines[index].hold->text() == QStringLiteral("보류")) {
     l.OnHold = true;
-    lines_[size_t(index)]->Hold();
+    m_lines[size_t(index)]->Hold();
   } else {
     l.OnHold = false;
-    lines_[size_t(index)]->Release();
+    m_lines[size_t(index)]->Release();
   }
 }
 
@@ -709,10 +709,10 @@ void TFormKVCallerSet::record(int index) {
   TLGCen& l = LGCen[index];
   if (Lines[index].record->text() == QStringLiteral("시작")) {
     l.Recording = true;
-    lines_[size_t(index)]->RecordStart();
+    m_lines[size_t(index)]->RecordStart();
   } else {
     l.Recording = false;
-    lines_[size_t(index)]->RecordStop();
+    m_lines[size_t(index)]->RecordStop();
   }
 }
 
@@ -726,7 +726,7 @@ void TFormKVCallerSet::forward() {
       r.start->setText(start);
     }
     if (const std::optional<QStringList> args = xForwardArguments(r.kind->currentText(), r.target->text(), start))
-      lines_[size_t(i)]->Forward(*args);
+      m_lines[size_t(i)]->Forward(*args);
   }
   xShowMessage(QStringLiteral("착신전환 처리되었습니다"));
 }

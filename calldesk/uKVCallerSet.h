@@ -82,9 +82,9 @@ class TFormKVCallerSet : public QDialog {
 
   // The line state, the panels' marks.
   TLGCen LGCen[9];
-  bool qnLoggedIn() const { return qnLoggedIn_; }
-  bool linesLoggedIn() const { return lgLoggedIn_; }
-  TelecomControl* telecom() const { return qn_.get(); }
+  bool qnLoggedIn() const { return m_qnLoggedIn; }
+  bool linesLoggedIn() const { return m_lgLoggedIn; }
+  TelecomControl* telecom() const { return m_qn.get(); }
 
   void RefreshPhoneLines();
   // Shows (F3) or hides (F4) the ten passwords.
@@ -128,13 +128,13 @@ class TFormKVCallerSet : public QDialog {
   void record(int index);
   void forward();
 
-  CallerSettingsModel model_;
-  QString portDevicesLoaded_[5];
-  std::unique_ptr<TelecomControl> qn_;
-  std::vector<std::unique_ptr<PhoneLineControl>> lines_;
-  QString authKey_;
-  bool qnLoggedIn_ = false;
-  bool lgLoggedIn_ = false;
-  bool closed_ = false;
+  CallerSettingsModel m_model;
+  QString m_portDevicesLoaded[5];
+  std::unique_ptr<TelecomControl> m_qn;
+  std::vector<std::unique_ptr<PhoneLineControl>> m_lines;
+  QString m_authKey;
+  bool m_qnLoggedIn = false;
+  bool m_lgLoggedIn = false;
+  bool m_closed = false;
   bool windowKey(int key);
 };

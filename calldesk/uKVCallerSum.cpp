@@ -135,8 +135,8 @@ void TFormKVCallerSum::Print() {
 
 void TFormKVCallerSum::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (shown_) return;
-  shown_ = true;
+  if (m_shown) return;
+  m_shown = true;
   xApplyFormColor(this);
   setAutoFillBackground(true);
   CountYear();

@@ -42,5 +42,5 @@ class TFormKVCallerSum : public QDialog {
  private:
   // The grid as large as its rows and columns, the window grown to it.
   void fitGrid();
-  bool shown_ = false;
+  bool m_shown = false;
 };

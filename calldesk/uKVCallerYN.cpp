@@ -95,8 +95,8 @@ void TFormKVCallerYN::No() {
 }
 
 void TFormKVCallerYN::Yes() {
-  if (running_) return;
-  running_ = true;
+  if (m_running) return;
+  m_running = true;
   const int windows = int(QApplication::topLevelWidgets().size());
   // This window must outlive the dialogs it closes.
   if (parentWidget()) {
@@ -120,7 +120,7 @@ void TFormKVCallerYN::closeModalsThenWork(int windows) {
   closeWorkWindows(windows);
   if (OpenCustomer)
     OpenCustomer(QString(), QString(), xPadLeft(CustomerNo.trimmed(), 10), CustomerKind, LineLabel, CallerKey);
-  running_ = false;
+  m_running = false;
   close();
   if (finished) finished();
 }

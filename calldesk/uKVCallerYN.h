@@ -36,7 +36,7 @@ class TFormKVCallerYN : public QWidget {
  private:
   void closeModalsThenWork(int windows);
   void closeWorkWindows(int windows);
-  bool running_ = false;
+  bool m_running = false;
 };
 
 // The windows of the program that count as work: normal style (not always

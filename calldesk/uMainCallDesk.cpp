@@ -70,13 +70,13 @@ TFormMainCallDesk::TFormMainCallDesk(QWidget* parent) : QWidget(parent) {
   });
   if (QSystemTrayIcon::isSystemTrayAvailable()) CoolTrayIcon1->show();
 
-  callLog_ = new TFormKVCallerMain(this);
-  xSetScreenInstance(QStringLiteral("FormKVCallerMain"), callLog_);
+  m_callLog = new TFormKVCallerMain(this);
+  xSetScreenInstance(QStringLiteral("FormKVCallerMain"), m_callLog);
 
   // The top-right corner of the screen.
   if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().right() - frameGeometry().width(), 30);
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-    quitting_ = true;
+    m_quitting = true;
     close();
   });
 }
@@ -84,16 +84,16 @@ TFormMainCallDesk::TFormMainCallDesk(QWidget* parent) : QWidget(parent) {
 TFormMainCallDesk::~TFormMainCallDesk() { closeTables(); }
 
 void TFormMainCallDesk::closeTables() {
-  if (callLog_) callLog_->LogTable = nullptr;
-  log_.reset();
-  lookup_.reset();
+  if (m_callLog) m_callLog->LogTable = nullptr;
+  m_log.reset();
+  m_lookup.reset();
 }
 
 void TFormMainCallDesk::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (shownOnce_) return;
-  shownOnce_ = true;
-  dataRoot_ = xServerPath();
+  if (m_shownOnce) return;
+  m_shownOnce = true;
+  m_dataRoot = xServerPath();
   CheckCallerDatabase();
   ShowCallLog();
 }
@@ -101,11 +101,11 @@ void TFormMainCallDesk::showEvent(QShowEvent* e) {
 bool TFormMainCallDesk::CheckCallerDatabase() {
   xEnsureLogFolder();
   const CallerSettings tray = CallerSettings::load(CallerReader::Tray);
-  cidNo_ = tray.text(QStringLiteral("CIDNO"));
-  dddNo_ = tray.text(QStringLiteral("DDDNO"));
-  curGo_ = tray.text(QStringLiteral("CURGO"));
+  m_cidNo = tray.text(QStringLiteral("CIDNO"));
+  m_dddNo = tray.text(QStringLiteral("DDDNO"));
+  m_curGo = tray.text(QStringLiteral("CURGO"));
 
-  TFormKVCallerMain* w = callLog_;
+  TFormKVCallerMain* w = m_callLog;
   w->OnLookupCaller = [this](const QString& n, const QString& mode, TCallerData& d) {
     LookupCallerCustomer(n, mode, d);
   };
@@ -123,21 +123,23 @@ bool TFormMainCallDesk::CheckCallerDatabase() {
       return OpenFrontForCaller(c, name, n);
     };
   w->OnLoadMemo = [this](QPlainTextEdit* m, const QString& c, const QString& k) {
-    if (lookup_) lookup_->LoadCustomerMemo(m, c, k);
+    if (m_lookup) m_lookup->LoadCustomerMemo(m, c, k);
   };
   w->OnSaveMemo = [this](QPlainTextEdit* m, const QString& c, const QString& k) {
-    if (lookup_) lookup_->SaveCustomerMemo(m, c, k);
+    if (m_lookup) m_lookup->SaveCustomerMemo(m, c, k);
   };
-  w->OnCustomerExists = [this](const QString& c, const QString& k) { return lookup_ && lookup_->CustomerExists(c, k); };
+  w->OnCustomerExists = [this](const QString& c, const QString& k) {
+    return m_lookup && m_lookup->CustomerExists(c, k);
+  };
   w->CallerButton = SpeedButtonCaller;
 
   bool ok = false;
   try {
     xDataSet cid;
-    OpenKVCIDT(dataRoot_, cid, false);
+    OpenKVCIDT(m_dataRoot, cid, false);
     if (fieldType(cid, "CIDSNUM") == 'C') {
       xDataSet kvc;
-      OpenKVC(dataRoot_, kvc, false);
+      OpenKVC(m_dataRoot, kvc, false);
       kvc.setOrderByName(QStringLiteral("KVM65"));
       ok = fieldType(kvc, "KVM64") == 'C';
     }
@@ -151,16 +153,16 @@ bool TFormMainCallDesk::CheckCallerDatabase() {
                        "정밀검사를 하면 문제가 해결됩니다."));
     closeTables();
     SpeedButtonCaller->setEnabled(false);
-    running_ = false;
+    m_running = false;
     return true;
   }
   SpeedButtonCaller->setEnabled(true);
-  lookup_ = std::make_unique<CallerLookup>(dataRoot_);
-  lookup_->setOptions(xYes(dddNo_), xYes(curGo_));
-  log_ = std::make_unique<xDataSet>();
-  OpenKVCIDT(dataRoot_, *log_, false);
-  w->LogTable = log_.get();
-  running_ = true;
+  m_lookup = std::make_unique<CallerLookup>(m_dataRoot);
+  m_lookup->setOptions(xYes(m_dddNo), xYes(m_curGo));
+  m_log = std::make_unique<xDataSet>();
+  OpenKVCIDT(m_dataRoot, *m_log, false);
+  w->LogTable = m_log.get();
+  m_running = true;
   ShowCallLog();
   w->StartCallerSources(true);
   return true;
@@ -168,7 +170,7 @@ bool TFormMainCallDesk::CheckCallerDatabase() {
 
 void TFormMainCallDesk::ShowCallLog() {
   // Above OrderDesk's board, which stays on top, while it has the keys.
-  xShowAboveOthersOnTop(callLog_);
+  xShowAboveOthersOnTop(m_callLog);
 }
 
 void TFormMainCallDesk::SpeedButtonCallerClick() {
@@ -176,7 +178,7 @@ void TFormMainCallDesk::SpeedButtonCallerClick() {
     ShowCallLog();
     return;
   }
-  const TFormKVCallerMain::LastCaller& c = callLog_->lastCaller();
+  const TFormKVCallerMain::LastCaller& c = m_callLog->lastCaller();
   if (!c.custNo.trimmed().isEmpty())
     OpenOrderForCaller(QString(), c.number, xPadLeft(c.custNo.trimmed(), 10), c.kind, c.line, c.key);
   else
@@ -184,7 +186,7 @@ void TFormMainCallDesk::SpeedButtonCallerClick() {
 }
 
 void TFormMainCallDesk::Exit() {
-  quitting_ = true;
+  m_quitting = true;
   close();
   qApp->quit();
 }
@@ -222,14 +224,14 @@ void TFormMainCallDesk::changeEvent(QEvent* e) {
 }
 
 void TFormMainCallDesk::closeEvent(QCloseEvent* e) {
-  if (!quitting_ && QSystemTrayIcon::isSystemTrayAvailable()) {
+  if (!m_quitting && QSystemTrayIcon::isSystemTrayAvailable()) {
     // Closing the window keeps CallDesk in the notification area; only
     // "종료" ends it.
     e->ignore();
     PopUpHideWindow();
     return;
   }
-  if (xNo(cidNo_) && callLog_) callLog_->StopCallerSources();
+  if (xNo(m_cidNo) && m_callLog) m_callLog->StopCallerSources();
   closeTables();
   e->accept();
 }
@@ -238,7 +240,7 @@ void TFormMainCallDesk::closeEvent(QCloseEvent* e) {
 
 void TFormMainCallDesk::LookupCallerCustomer(const QString& number, const QString& addrMode, TCallerData& data) {
   data = TCallerData();
-  if (lookup_) lookup_->LookupCallerCustomer(number, addrMode, data);
+  if (m_lookup) m_lookup->LookupCallerCustomer(number, addrMode, data);
 }
 
 void TFormMainCallDesk::unavailable(const QString& screen, const QString& what) {

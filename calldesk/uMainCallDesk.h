@@ -21,11 +21,11 @@ class TFormMainCallDesk : public QWidget {
   ~TFormMainCallDesk() override;
 
   // The call-log window (created with the form).
-  TFormKVCallerMain* callLog() const { return callLog_; }
+  TFormKVCallerMain* callLog() const { return m_callLog; }
 
   // The start-up check and wiring; always true.
   bool CheckCallerDatabase();
-  bool callerIdRunning() const { return running_; }
+  bool callerIdRunning() const { return m_running; }
 
   // ---- hand-offs of a call -------------------------------------------------------
   void LookupCallerCustomer(const QString& number, const QString& addrMode, TCallerData& data);
@@ -59,12 +59,12 @@ class TFormMainCallDesk : public QWidget {
   // A hand-off whose screen is not there says so.
   void unavailable(const QString& screen, const QString& what);
 
-  TFormKVCallerMain* callLog_ = nullptr;
-  std::unique_ptr<CallerLookup> lookup_;
-  std::unique_ptr<xDataSet> log_;
-  QString dataRoot_;
-  QString cidNo_, dddNo_, curGo_;
-  bool shownOnce_ = false;
-  bool running_ = false;
-  bool quitting_ = false;
+  TFormKVCallerMain* m_callLog = nullptr;
+  std::unique_ptr<CallerLookup> m_lookup;
+  std::unique_ptr<xDataSet> m_log;
+  QString m_dataRoot;
+  QString m_cidNo, m_dddNo, m_curGo;
+  bool m_shownOnce = false;
+  bool m_running = false;
+  bool m_quitting = false;
 };

@@ -71,7 +71,7 @@ std::unique_ptr<QPrinter> TDMPrintSetup::makePrinter() const {
 // ---- window ---------------------------------------------------------------------------------
 
 TFormKVDMPageSetUp::TFormKVDMPageSetUp(TDMPrintSetup& setup, const QString& captionSuffix, QWidget* parent)
-    : QDialog(parent), m_(setup) {
+    : QDialog(parent), m_setup(setup) {
   setObjectName(QStringLiteral("FormKVDMPageSetUp"));
   setWindowTitle(QStringLiteral(" 인쇄작업") + captionSuffix);
   xApplyFormColor(this);
@@ -128,27 +128,27 @@ TFormKVDMPageSetUp::TFormKVDMPageSetUp(TDMPrintSetup& setup, const QString& capt
   top->addWidget(dpi);
   top->addLayout(buttons);
 
-  m_.apply();
-  ComboPrinter->setCurrentIndex(m_.PrinterIndex < 0 ? -1 : m_.PrinterIndex);
-  if (m_.PrinterIndex < 0) ComboPrinter->setCurrentText(QString());
-  CheckBoxLandScape->setChecked(m_.landscape());
+  m_setup.apply();
+  ComboPrinter->setCurrentIndex(m_setup.PrinterIndex < 0 ? -1 : m_setup.PrinterIndex);
+  if (m_setup.PrinterIndex < 0) ComboPrinter->setCurrentText(QString());
+  CheckBoxLandScape->setChecked(m_setup.landscape());
   applyAndShow();
   connect(ComboPrinter, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (i < 0) return;
-    m_.PrinterIndex = i;
+    m_setup.PrinterIndex = i;
     applyAndShow();
   });
   // Takes effect at the next apply (the close applies once more).
-  connect(CheckBoxLandScape, &QCheckBox::clicked, this, [this](bool on) { m_.Orientation = on ? 0 : 1; });
+  connect(CheckBoxLandScape, &QCheckBox::clicked, this, [this](bool on) { m_setup.Orientation = on ? 0 : 1; });
   connect(ButtonSetup, &QPushButton::clicked, this, &TFormKVDMPageSetUp::printerSetup);
   connect(ButtonPrint, &QPushButton::clicked, this, &TFormKVDMPageSetUp::startPrint);
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void TFormKVDMPageSetUp::applyAndShow() {
-  m_.apply();
-  const TDMPageMetrics& p = m_.Page;
-  xEditName->setText(m_.PrinterExists ? m_.PrinterName : QStringLiteral("(프린터 없음)"));
+  m_setup.apply();
+  const TDMPageMetrics& p = m_setup.Page;
+  xEditName->setText(m_setup.PrinterExists ? m_setup.PrinterName : QStringLiteral("(프린터 없음)"));
   xEditPixelY->setText(QString::number(p.heightDots));
   xEditPixelX->setText(QString::number(p.widthDots));
   xEditInchY->setText(QString::number(double(p.heightDots) / p.dpiY, 'f', 2));
@@ -160,8 +160,8 @@ void TFormKVDMPageSetUp::applyAndShow() {
 }
 
 void TFormKVDMPageSetUp::printerSetup() {
-  m_.PrinterIndex = -1;
-  std::unique_ptr<QPrinter> p = m_.makePrinter();
+  m_setup.PrinterIndex = -1;
+  std::unique_ptr<QPrinter> p = m_setup.makePrinter();
   if (!p) {
     xMessage(QStringLiteral("현재 설치되어있는 프린터가 없으므로 프린터로의 인쇄는 불가능합니다"));
     applyAndShow();
@@ -169,21 +169,21 @@ void TFormKVDMPageSetUp::printerSetup() {
   }
   QPrintDialog dlg(p.get(), this);
   if (dlg.exec() == QDialog::Accepted) {
-    m_.Orientation = p->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
-    m_.PrinterIndex = int(xInstalledPrinters().indexOf(p->printerName()));
-    CheckBoxLandScape->setChecked(m_.landscape());
+    m_setup.Orientation = p->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    m_setup.PrinterIndex = int(xInstalledPrinters().indexOf(p->printerName()));
+    CheckBoxLandScape->setChecked(m_setup.landscape());
   }
   QSignalBlocker block(ComboPrinter);
-  ComboPrinter->setCurrentIndex(m_.PrinterIndex);
+  ComboPrinter->setCurrentIndex(m_setup.PrinterIndex);
   applyAndShow();
 }
 
 void TFormKVDMPageSetUp::startPrint() {
-  if (m_.pdfChosen() && m_.PdfFile.isEmpty()) {
+  if (m_setup.pdfChosen() && m_setup.PdfFile.isEmpty()) {
     const QString file =
         QFileDialog::getSaveFileName(this, QStringLiteral("PDF 파일"), QString(), QStringLiteral("PDF (*.pdf)"));
     if (file.isEmpty()) return;
-    m_.PdfFile = file;
+    m_setup.PdfFile = file;
   }
   accept();
 }
@@ -208,8 +208,8 @@ void TFormKVDMPageSetUp::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormKVDMPageSetUp::done(int r) {
-  m_.apply();
-  m_.write();
+  m_setup.apply();
+  m_setup.write();
   QDialog::done(r);
 }
 

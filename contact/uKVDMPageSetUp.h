@@ -73,7 +73,7 @@ class TFormKVDMPageSetUp : public QDialog {
   void printerSetup();
   void startPrint();
 
-  TDMPrintSetup& m_;
+  TDMPrintSetup& m_setup;
 };
 
 // Runs the set-up for one print job. True when printing starts ("인쇄시작[F5]"

@@ -42,7 +42,7 @@ qint64 whole(const OrderDraft& d, const char* field) { return xStrToInt(d.field(
 
 }  // namespace
 
-OrderSaver::OrderSaver(OrderDraft& draft) : d_(draft) {}
+OrderSaver::OrderSaver(OrderDraft& draft) : m_d(draft) {}
 
 QString OrderSaver::CustomerGoneMessage() {
   return QStringLiteral(
@@ -89,7 +89,7 @@ int OrderSaver::NextSeq(xDataSet& day) {
 // ---- the save ------------------------------------------------------------------------------------
 
 OrderSaver::Result OrderSaver::Save() {
-  OrderDraft& d = d_;
+  OrderDraft& d = m_d;
   d.ComputeAmounts();
   m_message.clear();
   auto refuse = [this](const QString& text) {
@@ -247,7 +247,7 @@ void writeCustomerFields(const OrderDraft& d, xDataSet& g, const QString& date) 
 }  // namespace
 
 bool OrderSaver::takeCustomer(const Contribution& after, QString& messageAfter) {
-  OrderDraft& d = d_;
+  OrderDraft& d = m_d;
   xDataSet& g = d.Guests;
   xbase::Table& t = g.table();
   const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
@@ -282,7 +282,7 @@ bool OrderSaver::takeCustomer(const Contribution& after, QString& messageAfter) 
 }
 
 bool OrderSaver::writeCustomer(const Contribution& before, const Contribution& after) {
-  OrderDraft& d = d_;
+  OrderDraft& d = m_d;
   xDataSet& g = d.Guests;
   xbase::Table& t = g.table();
   g.setOrderByName(QStringLiteral("KVM05"));
@@ -313,7 +313,7 @@ bool OrderSaver::writeCustomer(const Contribution& before, const Contribution& a
 // ---- day record ---------------------------------------------------------------------------------
 
 void OrderSaver::writeDayRecord(bool appendNew, const QString& time) {
-  OrderDraft& d = d_;
+  OrderDraft& d = m_d;
   xDataSet& ds = d.Day;
   xbase::Table& t = ds.table();
   ds.setFieldText(QStringLiteral("DQD01"), d.CustomerNo);
@@ -366,7 +366,7 @@ void OrderSaver::writeDayRecord(bool appendNew, const QString& time) {
 // ---- history --------------------------------------------------------------------------------------
 
 void OrderSaver::writeOrderRows(bool change, const QString& time, const QString& oldTime) {
-  OrderDraft& d = d_;
+  OrderDraft& d = m_d;
   xDataSet& h = d.Sales;
   xbase::Table& t = h.table();
   xbase::Table& day = d.Day.table();
@@ -511,14 +511,14 @@ void OrderSaver::writeOrderRows(bool change, const QString& time, const QString&
 
 void OrderSaver::writeEvent() {
   xDataSet ev;
-  OpenKVEVENT(d_.DataRoot, ev, true);
-  WriteEvent(QStringLiteral("DQM"), QStringLiteral("추가"), d_.CustomerNo, QString(), ev);
+  OpenKVEVENT(m_d.DataRoot, ev, true);
+  WriteEvent(QStringLiteral("DQM"), QStringLiteral("추가"), m_d.CustomerNo, QString(), ev);
   ev.close();
   m_eventWritten = true;
 }
 
 void OrderSaver::writeDays() {
-  OrderDraft& d = d_;
+  OrderDraft& d = m_d;
   // The window holds the customer's birthday and wedding day, none of the
   // family's days.
   const QList<TGuestDay> days =
@@ -530,10 +530,10 @@ void OrderSaver::writeDays() {
   kvms.close();
 }
 
-void OrderSaver::renameReceivables() { xRenameGuestReceivables(d_.Bills, d_.CustomerNo, stored(d_, "KVM01")); }
+void OrderSaver::renameReceivables() { xRenameGuestReceivables(m_d.Bills, m_d.CustomerNo, stored(m_d, "KVM01")); }
 
 void OrderSaver::writeRepeats() {
-  OrderDraft& d = d_;
+  OrderDraft& d = m_d;
   xDataSet& a = d.Repeats;
   a.setOrderByName(QStringLiteral("DQA01"));
   const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
@@ -561,7 +561,7 @@ void OrderSaver::writeRepeats() {
 }
 
 void OrderSaver::writeCaller() {
-  OrderDraft& d = d_;
+  OrderDraft& d = m_d;
   xDataSet c;
   OpenKVCIDT(d.DataRoot, c, true);
   c.setOrderByName(QStringLiteral("CIDSNUM"));

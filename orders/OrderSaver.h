@@ -89,7 +89,7 @@ class OrderSaver {
   void writeRepeats();
   void writeCaller();
 
-  OrderDraft& d_;
+  OrderDraft& m_d;
   QString m_key;      // KVM00 of the customer this saver created
   QString m_orderNo;  // DQD1Q of the order this saver created
   QString m_message;  // what the last Save() has to tell

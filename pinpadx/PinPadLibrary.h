@@ -45,12 +45,12 @@ class DlPinPadLibrary final : public PinPadLibrary {
  private:
   void* function(const char* name, void*& slot);
 
-  std::mutex mutex_;
-  std::string path_;
-  void* handle_ = nullptr;
-  void* pinBlockEncrypt_ = nullptr;
-  void* cryptCard_ = nullptr;
-  void* dataProcess_ = nullptr;
+  std::mutex m_mutex;
+  std::string m_path;
+  void* m_handle = nullptr;
+  void* m_pinBlockEncrypt = nullptr;
+  void* m_cryptCard = nullptr;
+  void* m_dataProcess = nullptr;
 };
 
 }  // namespace pinpadx

@@ -15,12 +15,12 @@ LocalTime SystemClock::now() {
 SystemRandom::SystemRandom() { reseed(); }
 
 void SystemRandom::reseed() {
-  engine_.seed(static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  m_engine.seed(static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 }
 
 double SystemRandom::next() {
   // 53 random bits: strictly below 1.
-  return static_cast<double>(engine_() >> 11) * 0x1.0p-53;
+  return static_cast<double>(m_engine() >> 11) * 0x1.0p-53;
 }
 
 }  // namespace pinpadx

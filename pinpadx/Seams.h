@@ -43,7 +43,7 @@ class SystemRandom final : public RandomSource {
   double next() override;
 
  private:
-  std::mt19937_64 engine_;
+  std::mt19937_64 m_engine;
 };
 
 }  // namespace pinpadx

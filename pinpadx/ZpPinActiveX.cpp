@@ -64,12 +64,12 @@ int scaled(double value, int range) {
 }  // namespace
 
 ZpPinActiveX::ZpPinActiveX()
-    : library_(processLibrary()), clock_(std::make_shared<SystemClock>()), random_(processRandom()) {}
+    : m_library(processLibrary()), m_clock(std::make_shared<SystemClock>()), m_random(processRandom()) {}
 
-void ZpPinActiveX::setLibrary(std::shared_ptr<PinPadLibrary> library) { library_ = std::move(library); }
-void ZpPinActiveX::setClock(std::shared_ptr<Clock> clock) { clock_ = std::move(clock); }
-void ZpPinActiveX::setRandom(std::shared_ptr<RandomSource> random) { random_ = std::move(random); }
-void ZpPinActiveX::setLogFolder(std::string folder) { logFolder_ = std::move(folder); }
+void ZpPinActiveX::setLibrary(std::shared_ptr<PinPadLibrary> library) { m_library = std::move(library); }
+void ZpPinActiveX::setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
+void ZpPinActiveX::setRandom(std::shared_ptr<RandomSource> random) { m_random = std::move(random); }
+void ZpPinActiveX::setLogFolder(std::string folder) { m_logFolder = std::move(folder); }
 
 std::string ZpPinActiveX::defaultLogFolder() {
   const char* dir = std::getenv("PINPADX_LOG_DIR");
@@ -87,8 +87,8 @@ std::string ZpPinActiveX::defaultLogFolder() {
 
 void ZpPinActiveX::WriteLog(std::string_view ansiText) {
   try {
-    const LocalTime t = clock_->now();
-    const std::string folder = logFolder_.empty() ? defaultLogFolder() : logFolder_;
+    const LocalTime t = m_clock->now();
+    const std::string folder = m_logFolder.empty() ? defaultLogFolder() : m_logFolder;
     if (folder.empty() || !makeFolders(folder)) return;
     char name[32];
     std::snprintf(name, sizeof name, "/%04d%02d%02d.log", t.year, t.month, t.day);
@@ -175,11 +175,11 @@ short ZpPinActiveX::exchange(const Call& call, CardOutputs* card, CashOutputs* c
     *value = std::move(*digits);
   }
 
-  if (info.reseeds) random_->reseed();
+  if (info.reseeds) m_random->reseed();
   RequestParts parts;
-  parts.keyIndex = scaled(random_->next(), 99);
+  parts.keyIndex = scaled(m_random->next(), 99);
 
-  const LocalTime t = clock_->now();
+  const LocalTime t = m_clock->now();
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   parts.dateTime = stamp;
@@ -190,7 +190,7 @@ short ZpPinActiveX::exchange(const Call& call, CardOutputs* card, CashOutputs* c
     if (separator == std::string::npos) return -999;
     const std::string cardNo = in.track2Data.substr(0, separator);
     char block[17] = {};
-    if (library_->PinBlockEncrypt(cardNo.c_str(), pass.c_str(), block) != 0) {
+    if (m_library->PinBlockEncrypt(cardNo.c_str(), pass.c_str(), block) != 0) {
       logError("비밀번호 암호화 처리 오류 발생");
       return -10;
     }
@@ -206,12 +206,12 @@ short ZpPinActiveX::exchange(const Call& call, CardOutputs* card, CashOutputs* c
   char enciphered[41];
   std::memset(enciphered, ' ', 40);
   enciphered[40] = '\0';
-  if (library_->cryptCard(1, parts.keyIndex, track.c_str(), enciphered) != 0) {
+  if (m_library->cryptCard(1, parts.keyIndex, track.c_str(), enciphered) != 0) {
     logError("카드번호 암호화 처리 오류 발생");
     return -20;
   }
   parts.enciphered = readBuffer(enciphered, 40);
-  parts.fourDigits = scaled(random_->next(), 1000);
+  parts.fourDigits = scaled(m_random->next(), 1000);
 
   const std::string request = buildRequest(call.method, in, parts);
   char reply[513];
@@ -220,7 +220,7 @@ short ZpPinActiveX::exchange(const Call& call, CardOutputs* card, CashOutputs* c
 
   WriteLog(toAnsi("ZEPAN SERVER IP = [").value() + ip + "], PORT = [" + std::to_string(call.lZepanPort) + "]");
   WriteLog(toAnsi(info.requestLabel).value() + maskedForLog(call.method, request) + "]");
-  if (library_->DataProcess(ip.c_str(), call.lZepanPort, request.c_str(), reply) != 1) {
+  if (m_library->DataProcess(ip.c_str(), call.lZepanPort, request.c_str(), reply) != 1) {
     logError("ZEPAN 통신 오류 발생");
     return -30;
   }

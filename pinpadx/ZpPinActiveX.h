@@ -90,10 +90,10 @@ class ZpPinActiveX {
   void logUtf8(std::string_view utf8Text);
   void logError(std::string_view utf8Text);
 
-  std::shared_ptr<PinPadLibrary> library_;
-  std::shared_ptr<Clock> clock_;
-  std::shared_ptr<RandomSource> random_;
-  std::string logFolder_;
+  std::shared_ptr<PinPadLibrary> m_library;
+  std::shared_ptr<Clock> m_clock;
+  std::shared_ptr<RandomSource> m_random;
+  std::string m_logFolder;
 };
 
 }  // namespace pinpadx

@@ -43,141 +43,141 @@ const std::string& ownText(std::string_view utf8) {
 std::string AuthEngine::defaultFolder() { return defaultSettingsFolder(); }
 
 AuthEngine::AuthEngine(std::string settingsFolder)
-    : folder_(std::move(settingsFolder)), dialer_(std::make_unique<UnavailableDialer>()) {
+    : m_folder(std::move(settingsFolder)), m_dialer(std::make_unique<UnavailableDialer>()) {
   load();
 }
 
 AuthEngine::~AuthEngine() = default;
 
 void AuthEngine::load() {
-  const IniFile qn = IniFile::load(folder_, "qncashbill.ini");
-  const IniFile ra = IniFile::load(folder_, "rcptauth.ini");
+  const IniFile qn = IniFile::load(m_folder, "qncashbill.ini");
+  const IniFile ra = IniFile::load(m_folder, "rcptauth.ini");
 
-  s_.protocol = qn.get("CommType", "Type", "TCP/IP");
-  s_.host = std::string(cp949::cut(qn.get("TCP/IP Setup", "HostIP", ""), 79));
-  s_.port = isTcp() ? toInt(qn.get("TCP/IP Setup", "HostPort", "5500"), 0) : 5503;
-  s_.businessNo = qn.get("User Info", "BanderNum", "1");
-  s_.posNumber = qn.get("User Info", "BanderPosNum", "1");
-  s_.companyCode = qn.get("User Info", "CorpNum", "150");
-  s_.encryptFlag = qn.get("Encrypt", "Encryptyn", "Y").substr(0, 1);
-  s_.dialTimeout = toInt(qn.get("PSTN Setup", "TimeOut", "60"), 0);
-  s_.retry = qn.get("PSTN Setup", "Retry", "3");
-  s_.modemInit = qn.get("PSTN Setup", "InitCmdt", "ATZ");
+  m_s.protocol = qn.get("CommType", "Type", "TCP/IP");
+  m_s.host = std::string(cp949::cut(qn.get("TCP/IP Setup", "HostIP", ""), 79));
+  m_s.port = isTcp() ? toInt(qn.get("TCP/IP Setup", "HostPort", "5500"), 0) : 5503;
+  m_s.businessNo = qn.get("User Info", "BanderNum", "1");
+  m_s.posNumber = qn.get("User Info", "BanderPosNum", "1");
+  m_s.companyCode = qn.get("User Info", "CorpNum", "150");
+  m_s.encryptFlag = qn.get("Encrypt", "Encryptyn", "Y").substr(0, 1);
+  m_s.dialTimeout = toInt(qn.get("PSTN Setup", "TimeOut", "60"), 0);
+  m_s.retry = qn.get("PSTN Setup", "Retry", "3");
+  m_s.modemInit = qn.get("PSTN Setup", "InitCmdt", "ATZ");
   const std::string comPort = qn.get("PSTN Setup", "ComPort", "3");
-  s_.modemPort = comPort.size() >= 4 ? toInt(comPort.substr(3, 1), 0) : 0;
-  s_.telNum = qn.get("PSTN Setup", "TelNum", "");
+  m_s.modemPort = comPort.size() >= 4 ? toInt(comPort.substr(3, 1), 0) : 0;
+  m_s.telNum = qn.get("PSTN Setup", "TelNum", "");
   if (qn.get("PSTN Setup", "UseInline", "") == "Y")
-    s_.telNum = qn.get("PSTN Setup", "InlineNum", "").substr(0, 1) + s_.telNum;
+    m_s.telNum = qn.get("PSTN Setup", "InlineNum", "").substr(0, 1) + m_s.telNum;
 
-  s_.amtCheck = toInt(ra.get("MessageBox", "AmtCheck", "1").substr(0, 1), 0);
-  s_.rasUser = ra.get("Dialup", "User", "quietfrog");
-  s_.rasPassword = ra.get("Dialup", "Password", "quietfrog");
-  s_.desKey = ra.get("Encrypt", "Key", "86419753");
-  s_.connectTimeout = toInt(ra.get("TCP/IP", "ConnectTimeout", "10"), 10);
-  if (s_.connectTimeout <= 0) s_.connectTimeout = 10;
-  s_.openFixedNo = ra.get("Open", "FixedNo", "0000");
-  if (s_.openFixedNo.size() != 4 || s_.openFixedNo.find_first_not_of("0123456789") != std::string::npos)
-    s_.openFixedNo = "0000";
-  cipher_.reset();
+  m_s.amtCheck = toInt(ra.get("MessageBox", "AmtCheck", "1").substr(0, 1), 0);
+  m_s.rasUser = ra.get("Dialup", "User", "quietfrog");
+  m_s.rasPassword = ra.get("Dialup", "Password", "quietfrog");
+  m_s.desKey = ra.get("Encrypt", "Key", "86419753");
+  m_s.connectTimeout = toInt(ra.get("TCP/IP", "ConnectTimeout", "10"), 10);
+  if (m_s.connectTimeout <= 0) m_s.connectTimeout = 10;
+  m_s.openFixedNo = ra.get("Open", "FixedNo", "0000");
+  if (m_s.openFixedNo.size() != 4 || m_s.openFixedNo.find_first_not_of("0123456789") != std::string::npos)
+    m_s.openFixedNo = "0000";
+  m_cipher.reset();
 }
 
-bool AuthEngine::isTcp() const { return startsWith(s_.protocol, "TCP/IP"); }
-bool AuthEngine::isDialUp() const { return startsWith(s_.protocol, "PSTN"); }
-bool AuthEngine::flagY() const { return s_.encryptFlag == "Y"; }
+bool AuthEngine::isTcp() const { return startsWith(m_s.protocol, "TCP/IP"); }
+bool AuthEngine::isDialUp() const { return startsWith(m_s.protocol, "PSTN"); }
+bool AuthEngine::flagY() const { return m_s.encryptFlag == "Y"; }
 bool AuthEngine::exchangeEnciphered() const { return isTcp() && flagY(); }
 
 const Cipher& AuthEngine::cipher() const {
-  if (!cipher_) cipher_ = std::make_unique<DesCipher>(s_.desKey);
-  return *cipher_;
+  if (!m_cipher) m_cipher = std::make_unique<DesCipher>(m_s.desKey);
+  return *m_cipher;
 }
 
 std::string AuthEngine::merchantName() const {
-  const IniFile qn = IniFile::load(folder_, "qncashbill.ini");
+  const IniFile qn = IniFile::load(m_folder, "qncashbill.ini");
   return std::string(cp949::cut(qn.get("User Info", "BanderName", ownText("INI 미사용")), 20));
 }
 
-int AuthEngine::notify(int kind, const std::string& text) const { return handler_ ? handler_(kind, text) : 0; }
+int AuthEngine::notify(int kind, const std::string& text) const { return m_handler ? m_handler(kind, text) : 0; }
 
 // ---- setters ---------------------------------------------------------------
 
 int AuthEngine::setServer(std::string_view host, int port) {
-  s_.host = host;
-  s_.port = port;
+  m_s.host = host;
+  m_s.port = port;
   return static_cast<int>(host.size()) + 1;
 }
 
-int AuthEngine::setTimeout(int v) { return s_.timeout = v; }
-int AuthEngine::setDelayTime(int v) { return s_.delayTime = v; }
-int AuthEngine::setAutoCancelCounter(int v) { return s_.autoCancelCounter = v; }
-int AuthEngine::setLimitAmt(int v) { return s_.limitAmount = v; }
-int AuthEngine::setAmtCheck(int v) { return s_.amtCheck = v; }
+int AuthEngine::setTimeout(int v) { return m_s.timeout = v; }
+int AuthEngine::setDelayTime(int v) { return m_s.delayTime = v; }
+int AuthEngine::setAutoCancelCounter(int v) { return m_s.autoCancelCounter = v; }
+int AuthEngine::setLimitAmt(int v) { return m_s.limitAmount = v; }
+int AuthEngine::setAmtCheck(int v) { return m_s.amtCheck = v; }
 
 int AuthEngine::setSwShowMsg(int v) {
   if (v != 0 && v != 1) {
-    s_.swShowMsg = 0;
+    m_s.swShowMsg = 0;
     return -1;
   }
-  return s_.swShowMsg = v;
+  return m_s.swShowMsg = v;
 }
 
 int AuthEngine::setBussinessCode(std::string_view t) {
-  s_.businessNo = t;
+  m_s.businessNo = t;
   return static_cast<int>(t.size()) + 1;
 }
 
-double AuthEngine::getVer() const { return std::strtod(s_.version.c_str(), nullptr); }
+double AuthEngine::getVer() const { return std::strtod(m_s.version.c_str(), nullptr); }
 
 int AuthEngine::setPos(int pos) {
-  s_.posNumber = std::to_string(pos);
+  m_s.posNumber = std::to_string(pos);
   return 0;
 }
 
 int AuthEngine::setCorpNum(std::string_view t) {
-  s_.companyCode = t;
+  m_s.companyCode = t;
   return static_cast<int>(t.size()) + 1;
 }
 
-void AuthEngine::setEncrypt(std::string_view t) { s_.encryptFlag = std::string(t.substr(0, 1)); }
+void AuthEngine::setEncrypt(std::string_view t) { m_s.encryptFlag = std::string(t.substr(0, 1)); }
 
 int AuthEngine::setModem(std::string_view telNum, std::string_view init, std::string_view retry, int port, int value,
                          int timeout) {
-  s_.telNum = telNum;
-  s_.modemInit = init;
-  s_.retry = retry;
-  s_.modemPort = port;
-  s_.modemValue = value;
-  s_.dialTimeout = timeout;
-  s_.protocol = "PSTN";
-  s_.port = 5503;
+  m_s.telNum = telNum;
+  m_s.modemInit = init;
+  m_s.retry = retry;
+  m_s.modemPort = port;
+  m_s.modemValue = value;
+  m_s.dialTimeout = timeout;
+  m_s.protocol = "PSTN";
+  m_s.port = 5503;
   return 0;
 }
 
 int AuthEngine::setProtocol(std::string_view t) {
-  s_.protocol = t;
+  m_s.protocol = t;
   return static_cast<int>(t.size()) + 1;
 }
 
 int AuthEngine::findComPort() { return 1; }
 
 int AuthEngine::setPointJumin(std::string_view t) {
-  s_.pointIdentity = t;
+  m_s.pointIdentity = t;
   return static_cast<int>(t.size()) + 1;
 }
 
 int AuthEngine::setRasLogin(std::string_view user, std::string_view password) {
-  s_.rasUser = user;
-  s_.rasPassword = password;
+  m_s.rasUser = user;
+  m_s.rasPassword = password;
   return 0;
 }
 
 int AuthEngine::setTelNum(std::string_view t) {
-  s_.telNum = t;
-  s_.port = 5503;
+  m_s.telNum = t;
+  m_s.port = 5503;
   return static_cast<int>(t.size()) + 1;
 }
 
 int AuthEngine::setJumCode(std::string_view t) {
-  s_.shopCode = t;
+  m_s.shopCode = t;
   return static_cast<int>(t.size()) + 1;
 }
 
@@ -189,17 +189,17 @@ ApprovalRequest AuthEngine::approvalFields(std::string_view kind, std::string_vi
   ApprovalRequest r;
   r.kind = kind;
   r.shopCode = shopCode;
-  r.posNumber = s_.posNumber;
+  r.posNumber = m_s.posNumber;
   r.approvalNo = approvalNo;
-  r.businessNo = s_.businessNo;
+  r.businessNo = m_s.businessNo;
   r.args = a;
-  r.companyCode = s_.companyCode;
-  r.pointIdentity = s_.pointIdentity;
+  r.companyCode = m_s.companyCode;
+  r.pointIdentity = m_s.pointIdentity;
   r.origNo = origNo;
   r.origDate = origDate;
   r.text = text;
-  r.version = s_.version;
-  r.encryptFlag = s_.encryptFlag;
+  r.version = m_s.version;
+  r.encryptFlag = m_s.encryptFlag;
   r.dialUp = isDialUp();
   return r;
 }
@@ -208,7 +208,7 @@ BuildOutcome AuthEngine::buildApproval(std::string_view kind, std::string_view s
                                        std::string_view approvalNo, std::string_view origNo, std::string_view origDate,
                                        std::string_view text, bool askAllowed) {
   ApprovalRequest r = approvalFields(kind, shopCode, a, approvalNo, origNo, origDate, text);
-  if (askAllowed && s_.amtCheck != 0 && handler_) {
+  if (askAllowed && m_s.amtCheck != 0 && m_handler) {
     r.askCardNumber = [this](const std::string& digits) {
       const std::string q = ownText("신분확인번호 ") + digits + ownText(" 가 카드번호가 맞습니까?");
       return notify(1, q) != 0;
@@ -216,15 +216,15 @@ BuildOutcome AuthEngine::buildApproval(std::string_view kind, std::string_view s
   }
   BuildOutcome out = buildApprovalBody(r);
   if (out.blankPointHead)
-    s_.pointIdentity.replace(0, std::min<std::size_t>(4, s_.pointIdentity.size()),
-                             std::min<std::size_t>(4, s_.pointIdentity.size()), ' ');
-  if (out.result == 0) s_.lastRequest = out.body;
+    m_s.pointIdentity.replace(0, std::min<std::size_t>(4, m_s.pointIdentity.size()),
+                              std::min<std::size_t>(4, m_s.pointIdentity.size()), ' ');
+  if (out.result == 0) m_s.lastRequest = out.body;
   return out;
 }
 
 BuildOutcome AuthEngine::buildOpen() {
-  BuildOutcome out = buildOpenBody({s_.posNumber, s_.openFixedNo, s_.businessNo, s_.companyCode});
-  if (out.result == 0) s_.lastOpenRequest = out.body;
+  BuildOutcome out = buildOpenBody({m_s.posNumber, m_s.openFixedNo, m_s.businessNo, m_s.companyCode});
+  if (out.result == 0) m_s.lastOpenRequest = out.body;
   return out;
 }
 
@@ -234,9 +234,9 @@ int AuthEngine::makeOpenReq(char* buffer, std::string_view businessNo, std::stri
   const BuildOutcome b = buildOpen();
   if (b.result != 0) return b.result;
   const std::string body = flagY() ? cipher().encrypt(b.body) : b.body;
-  s_.lastHeader = buildHeader(10, body.size());
+  m_s.lastHeader = buildHeader(10, body.size());
   if (zeroFirst) std::memset(buffer + kHeaderSize, 0, kBuildBufferSize - kHeaderSize);
-  std::memcpy(buffer, s_.lastHeader.data(), kHeaderSize);
+  std::memcpy(buffer, m_s.lastHeader.data(), kHeaderSize);
   std::memcpy(buffer + kHeaderSize, body.data(), std::min(body.size(), kBuildBufferSize - kHeaderSize));
   return static_cast<int>(body.size());
 }
@@ -246,13 +246,13 @@ int AuthEngine::makeAuthReq(char* buffer, bool cancelKind, const RequestArgs& ar
   setBussinessCode(businessNo);
   setCorpNum(companyCode);
   setPos(pos);
-  s_.amtCheck = 0;
+  m_s.amtCheck = 0;
   const BuildOutcome b = buildApproval(cancelKind ? "0400" : "0200", args.cancel == 0 ? "QNCASHNET" : "QNCASHNET1",
                                        args, {}, {}, {}, {}, false);
   if (b.result != 0) return b.result;
   const std::string body = flagY() ? cipher().encrypt(b.body) : b.body;
-  s_.lastHeader = buildHeader(0, body.size());
-  std::memcpy(buffer, s_.lastHeader.data(), kHeaderSize);
+  m_s.lastHeader = buildHeader(0, body.size());
+  std::memcpy(buffer, m_s.lastHeader.data(), kHeaderSize);
   std::memcpy(buffer + kHeaderSize, body.data(), std::min(body.size(), kBuildBufferSize - kHeaderSize));
   return static_cast<int>(body.size());
 }
@@ -277,10 +277,10 @@ int AuthEngine::getRetData(char* result, std::string_view answerText, int kind) 
     answer = std::move(*plain);
   }
   if (kind == 1) {
-    s_.lastOpenAnswer = answer;
+    m_s.lastOpenAnswer = answer;
     copyOpenAnswerToApproval(result, answer);
   } else {
-    s_.lastAnswer = answer;
+    m_s.lastAnswer = answer;
     copyApprovalAnswer(result, answer);
   }
   return len;

@@ -74,9 +74,9 @@ class AuthEngine {
 
   static std::string defaultFolder();
 
-  AuthState& state() { return s_; }
-  const AuthState& state() const { return s_; }
-  const std::string& settingsFolder() const { return folder_; }
+  AuthState& state() { return m_s; }
+  const AuthState& state() const { return m_s; }
+  const std::string& settingsFolder() const { return m_folder; }
 
   // Protocol by prefix: "TCP/IP" is TCP, "PSTN" dial-up, anything else neither.
   bool isTcp() const;
@@ -120,8 +120,8 @@ class AuthEngine {
   int getRetData(char* result, std::string_view answerText, int kind);
 
   // ---- the exchange log -------------------------------------------------
-  int setLogFile(int sw, std::string_view path) { return log_.open(sw, path); }
-  const AuthLog& log() const { return log_; }
+  int setLogFile(int sw, std::string_view path) { return m_log.open(sw, path); }
+  const AuthLog& log() const { return m_log; }
 
   // ---- requests (results 0, -1, -2, -3, -5; result buffers of 53 or 44
   // bytes) ------------------------------------------------------------------
@@ -147,10 +147,10 @@ class AuthEngine {
   static std::string nowStamp();
 
   // ---- host seams -------------------------------------------------------
-  void setMessageHandler(MessageHandler handler) { handler_ = std::move(handler); }
-  void setCipher(std::unique_ptr<Cipher> cipher) { cipher_ = std::move(cipher); }
+  void setMessageHandler(MessageHandler handler) { m_handler = std::move(handler); }
+  void setCipher(std::unique_ptr<Cipher> cipher) { m_cipher = std::move(cipher); }
   const Cipher& cipher() const;
-  void setDialer(std::unique_ptr<Dialer> dialer) { dialer_ = std::move(dialer); }
+  void setDialer(std::unique_ptr<Dialer> dialer) { m_dialer = std::move(dialer); }
 
   // An approval-type body from the settings and the arguments, with the
   // card-number question when it is on. On success the header and body
@@ -162,7 +162,7 @@ class AuthEngine {
 
  protected:
   int notify(int kind, const std::string& text) const;
-  MessageHandler handler_;
+  MessageHandler m_handler;
 
  private:
   void load();
@@ -184,12 +184,12 @@ class AuthEngine {
   // "2305" at codePos and gives -1.
   int sendFrame(char* result, std::size_t codePos, const std::string& bytes, const std::string& logText);
 
-  std::string folder_;
-  AuthState s_;
-  mutable std::unique_ptr<Cipher> cipher_;
-  std::unique_ptr<Dialer> dialer_;
-  AuthLog log_;
-  AuthSocket socket_{log_};
+  std::string m_folder;
+  AuthState m_s;
+  mutable std::unique_ptr<Cipher> m_cipher;
+  std::unique_ptr<Dialer> m_dialer;
+  AuthLog m_log;
+  AuthSocket m_socket{m_log};
 };
 
 }  // namespace rcptauth

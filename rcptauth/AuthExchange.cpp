@@ -38,27 +38,27 @@ int AuthEngine::runRequest(bool approvalType, F&& exchange) {
   const bool dialUp = isDialUp();
   bool dialled = false;
   if (dialUp) {
-    s_.dialResult = -1;
+    m_s.dialResult = -1;
     std::string error;
-    dialled = dialer_->dial({s_.telNum, s_.rasUser, s_.rasPassword, s_.dialTimeout}, error);
-    s_.dialResult = dialled ? 1 : 0;
+    dialled = m_dialer->dial({m_s.telNum, m_s.rasUser, m_s.rasPassword, m_s.dialTimeout}, error);
+    m_s.dialResult = dialled ? 1 : 0;
     if (!dialled) {
-      log_.write(error);
+      m_log.write(error);
       notify(0, error);
     }
   }
   const int result = exchange();
-  if (approvalType) s_.pointIdentity.assign(13, ' ');
-  if (dialled) dialer_->hangUp();
+  if (approvalType) m_s.pointIdentity.assign(13, ' ');
+  if (dialled) m_dialer->hangUp();
   return result;
 }
 
 int AuthEngine::connect(char* result, std::size_t codePos) {
-  const int rc = socket_.open(s_.host, s_.port, s_.connectTimeout);
+  const int rc = m_socket.open(m_s.host, m_s.port, m_s.connectTimeout);
   if (rc == 0) return 0;
   if (rc == -1)
     writeFailure(result, codePos, "2001", ownText("소켓 생성 에러"));
-  else if (isDialUp() && s_.dialResult == 0)
+  else if (isDialUp() && m_s.dialResult == 0)
     writeFailure(result, codePos, "2302", ownText("전화접속에러"));
   else
     writeFailure(result, codePos, "2302", ownText("승인서버 Connect에러"));
@@ -66,11 +66,11 @@ int AuthEngine::connect(char* result, std::size_t codePos) {
 }
 
 int AuthEngine::sendFrame(char* result, std::size_t codePos, const std::string& bytes, const std::string& logText) {
-  if (socket_.send(s_.lastHeader, s_.lastHeader) != 0) {
+  if (m_socket.send(m_s.lastHeader, m_s.lastHeader) != 0) {
     writeFailure(result, codePos, "2304", ownText("Header Send Err"));
     return -1;
   }
-  if (socket_.send(bytes, logText) != 0) {
+  if (m_socket.send(bytes, logText) != 0) {
     writeFailure(result, codePos, "2305", ownText("Data Send Err"));
     return -1;
   }
@@ -95,14 +95,14 @@ int AuthEngine::approvalExchange(char* result, std::string_view kind, std::strin
   // 3. bytes to send and their header
   const bool enc = exchangeEnciphered();
   const std::string bytes = enc ? cipher().encrypt(built.body) : built.body;
-  s_.lastHeader = buildHeader(selector, bytes.size());
+  m_s.lastHeader = buildHeader(selector, bytes.size());
 
   // 4-5. connect and send
   if (connect(result, kCodePos) != 0) return -1;
   if (sendFrame(result, kCodePos, bytes, logForm(built.body)) != 0) return -1;
 
   auto lost = [&](const char* text) {
-    socket_.close();
+    m_socket.close();
     for (int i = 0; i < cancelCounter; ++i)
       if (networkCancel() == 0) break;
     writeFailure(result, kCodePos, "3206", ownText(text));
@@ -111,24 +111,24 @@ int AuthEngine::approvalExchange(char* result, std::string_view kind, std::strin
 
   // 6-7. the answer header and body
   std::string header;
-  if (socket_.receive(header, kHeaderSize, s_.timeout, nullptr) != 0) return lost("Head Receive Err");
-  s_.lastAnswerHeader = header;
+  if (m_socket.receive(header, kHeaderSize, m_s.timeout, nullptr) != 0) return lost("Head Receive Err");
+  m_s.lastAnswerHeader = header;
   std::string answer;
   auto answerLog = [this, enc](const std::string& area) { return enc ? ownText("(암호화 전문 수신)") : logForm(area); };
-  if (socket_.receive(answer, bytes.size(), s_.timeout, answerLog) != 0) return lost("Data Receive Err");
+  if (m_socket.receive(answer, bytes.size(), m_s.timeout, answerLog) != 0) return lost("Data Receive Err");
 
   // 8. the plain answer
   if (enc) {
     auto plain = cipher().decrypt(answer);
     answer = plain ? plain->substr(0, kApprovalSize) : std::string(kApprovalSize, ' ');
-    log_.write(logForm(answer));
+    m_log.write(logForm(answer));
   }
   answer.resize(kApprovalSize, ' ');
-  s_.lastAnswer = answer;
+  m_s.lastAnswer = answer;
 
   // 9. dial-up check bytes
   if (isDialUp() && checkBytes(answer) != answer.substr(188, 2)) {
-    socket_.close();
+    m_socket.close();
     networkCancel();
     writeFailure(result, kCodePos, "3207", ownText("Data Checksum Err"));
     return -5;
@@ -136,12 +136,12 @@ int AuthEngine::approvalExchange(char* result, std::string_view kind, std::strin
 
   // 10. the fields of the answer
   copyApprovalAnswer(result, answer);
-  socket_.close();
+  m_socket.close();
   return 0;
 }
 
 int AuthEngine::networkCancel() {
-  const std::string& req = s_.lastRequest;
+  const std::string& req = m_s.lastRequest;
   if (req.size() < kApprovalSize) return -3;
   RequestArgs a;
   a.requestNo = digitsAt(req, 18, 4);
@@ -157,19 +157,19 @@ int AuthEngine::networkCancel() {
   r.pointIdentity = req.substr(140, 13);
   const BuildOutcome built = buildApprovalBody(r);
   if (built.result != 0) return -3;
-  s_.lastRequest = built.body;
+  m_s.lastRequest = built.body;
 
   const bool enc = exchangeEnciphered();
   const std::string bytes = enc ? cipher().encrypt(built.body + std::string(2, '\0')) : built.body;
-  log_.write(ownText("망취소 전문 송신"));
-  if (socket_.open(s_.host, s_.port, s_.connectTimeout) != 0) return -1;
-  if (socket_.send(s_.lastHeader, s_.lastHeader) != 0 || socket_.send(bytes, logForm(built.body)) != 0) return -1;
+  m_log.write(ownText("망취소 전문 송신"));
+  if (m_socket.open(m_s.host, m_s.port, m_s.connectTimeout) != 0) return -1;
+  if (m_socket.send(m_s.lastHeader, m_s.lastHeader) != 0 || m_socket.send(bytes, logForm(built.body)) != 0) return -1;
   std::string answer;
   // The answer is read as one area: the header, then the body.
-  const int rc = socket_.receive(answer, bytes.size(), s_.timeout, [enc](const std::string& area) {
+  const int rc = m_socket.receive(answer, bytes.size(), m_s.timeout, [enc](const std::string& area) {
     return enc ? ownText("(암호화 전문 수신)") : maskForLog(area, FrameLayout::Approval, kHeaderSize);
   });
-  socket_.close();
+  m_socket.close();
   return rc;
 }
 
@@ -182,7 +182,7 @@ int AuthEngine::openExchange(char* result, int selector) {
   }
   const bool enc = exchangeEnciphered();
   const std::string bytes = enc ? cipher().encrypt(built.body) : built.body;
-  s_.lastHeader = buildHeader(10 + selector, bytes.size());
+  m_s.lastHeader = buildHeader(10 + selector, bytes.size());
   if (connect(result, kOpenCodePos) != 0) return -1;
   if (sendFrame(result, kOpenCodePos, bytes, maskForLog(built.body, FrameLayout::Open)) != 0) return -1;
   std::string header;
@@ -190,19 +190,19 @@ int AuthEngine::openExchange(char* result, int selector) {
   auto answerLog = [enc](const std::string& area) {
     return enc ? ownText("(암호화 전문 수신)") : maskForLog(area, FrameLayout::Open);
   };
-  if (socket_.receive(header, kHeaderSize, s_.timeout, nullptr) != 0 ||
-      socket_.receive(answer, bytes.size(), s_.timeout, answerLog) != 0)
+  if (m_socket.receive(header, kHeaderSize, m_s.timeout, nullptr) != 0 ||
+      m_socket.receive(answer, bytes.size(), m_s.timeout, answerLog) != 0)
     return -2;
-  s_.lastAnswerHeader = header;
+  m_s.lastAnswerHeader = header;
   if (enc) {
     auto plain = cipher().decrypt(answer);
     answer = plain ? plain->substr(0, kOpenSize) : std::string(kOpenSize, ' ');
-    log_.write(maskForLog(answer, FrameLayout::Open));
+    m_log.write(maskForLog(answer, FrameLayout::Open));
   }
   answer.resize(kOpenSize, ' ');
-  s_.lastOpenAnswer = answer;
+  m_s.lastOpenAnswer = answer;
   copyOpenAnswer(result, answer);
-  socket_.close();
+  m_socket.close();
   return 0;
 }
 
@@ -216,14 +216,14 @@ int AuthEngine::approvalRequest(char* result, std::string_view kind, std::string
 
 int AuthEngine::userRequest(char* result, bool cancelKind, const RequestArgs& args, std::string_view origNo,
                             std::string_view origDate, std::string_view text, int selector) {
-  return approvalRequest(result, cancelKind ? "0400" : "0200", s_.shopCode, args, {}, origNo, origDate, text, selector,
+  return approvalRequest(result, cancelKind ? "0400" : "0200", m_s.shopCode, args, {}, origNo, origDate, text, selector,
                          0);
 }
 
 int AuthEngine::localAuthRequest(char* result, std::string_view kind, const RequestArgs& args,
                                  std::string_view approvalNo, std::string_view origNo, std::string_view origDate,
                                  std::string_view text) {
-  return approvalRequest(result, kind, s_.shopCode, args, approvalNo, origNo, origDate, text, 0, 0);
+  return approvalRequest(result, kind, m_s.shopCode, args, approvalNo, origNo, origDate, text, 0, 0);
 }
 
 int AuthEngine::userCancelRequestW(char* result, const RequestArgs& args, std::string_view shopCode) {
@@ -232,7 +232,7 @@ int AuthEngine::userCancelRequestW(char* result, const RequestArgs& args, std::s
 
 int AuthEngine::authRequest(char* result, RequestArgs args) {
   args.dateTime = nowStamp();
-  return approvalRequest(result, "0200", s_.shopCode, args, {}, {}, {}, {}, 0, s_.autoCancelCounter);
+  return approvalRequest(result, "0200", m_s.shopCode, args, {}, {}, {}, {}, 0, m_s.autoCancelCounter);
 }
 
 int AuthEngine::openRequest(char* openResult, int selector) {

@@ -47,9 +47,9 @@ void maskDigits(std::string& s, std::size_t from, std::size_t to) {
 AuthLog::~AuthLog() { close(); }
 
 void AuthLog::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  path_.clear();
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  m_path.clear();
 }
 
 int AuthLog::open(int sw, std::string_view rawPath) {
@@ -72,13 +72,13 @@ int AuthLog::open(int sw, std::string_view rawPath) {
     ::close(fd);
     return -1;
   }
-  fd_ = fd;
-  path_ = path;
+  m_fd = fd;
+  m_path = path;
   return 1;
 }
 
 void AuthLog::write(std::string_view text) const {
-  if (fd_ < 0) return;
+  if (m_fd < 0) return;
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
@@ -89,7 +89,7 @@ void AuthLog::write(std::string_view text) const {
   line += "\r\n";
   std::size_t done = 0;
   while (done < line.size()) {
-    const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+    const ssize_t n = ::write(m_fd, line.data() + done, line.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);

@@ -23,15 +23,15 @@ class AuthLog {
   // drive prefix ("C:"), or a folder or file that cannot be made.
   int open(int sw, std::string_view path);
   void close();
-  bool isOpen() const { return fd_ >= 0; }
-  const std::string& path() const { return path_; }
+  bool isOpen() const { return m_fd >= 0; }
+  const std::string& path() const { return m_path; }
 
   // One entry; nothing when no log is open.
   void write(std::string_view text) const;
 
  private:
-  int fd_ = -1;
-  std::string path_;
+  int m_fd = -1;
+  std::string m_path;
 };
 
 // What a logged frame is: an approval-type body (request, answer, cancel,

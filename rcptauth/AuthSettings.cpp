@@ -70,7 +70,7 @@ void IniFile::parse(std::string_view text) {
       const auto close = line.find(']');
       section = lower(trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
       inSection = true;
-      sections_.try_emplace(section);
+      m_sections.try_emplace(section);
       continue;
     }
     if (!inSection) continue;
@@ -79,13 +79,13 @@ void IniFile::parse(std::string_view text) {
     std::string_view value = trim(line.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
       value = value.substr(1, value.size() - 2);
-    sections_[section].try_emplace(lower(trim(line.substr(0, eq))), value);
+    m_sections[section].try_emplace(lower(trim(line.substr(0, eq))), value);
   }
 }
 
 std::string IniFile::get(std::string_view section, std::string_view key, std::string_view def) const {
-  const auto s = sections_.find(lower(section));
-  if (s == sections_.end()) return std::string(def);
+  const auto s = m_sections.find(lower(section));
+  if (s == m_sections.end()) return std::string(def);
   const auto k = s->second.find(lower(key));
   return k == s->second.end() ? std::string(def) : k->second;
 }

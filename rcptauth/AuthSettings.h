@@ -27,7 +27,7 @@ class IniFile {
   void parse(std::string_view text);
 
  private:
-  std::map<std::string, std::map<std::string, std::string>> sections_;
+  std::map<std::string, std::map<std::string, std::string>> m_sections;
 };
 
 }  // namespace rcptauth

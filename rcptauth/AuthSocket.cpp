@@ -52,11 +52,11 @@ bool connectWithin(int fd, const sockaddr* addr, socklen_t len, Clock::time_poin
 }  // namespace
 
 AuthSocket::~AuthSocket() {
-  if (fd_ >= 0) ::close(fd_);
+  if (m_fd >= 0) ::close(m_fd);
 }
 
 int AuthSocket::open(const std::string& host, int port, int connectSeconds) {
-  log_.write(ownText("<<<------ 소켓, 서버 ------>>>"));
+  m_log.write(ownText("<<<------ 소켓, 서버 ------>>>"));
   close();
   const auto deadline = Clock::now() + std::chrono::seconds(connectSeconds > 0 ? connectSeconds : 10);
 
@@ -70,72 +70,72 @@ int AuthSocket::open(const std::string& host, int port, int connectSeconds) {
 
   int fd = ::socket(resolved ? list->ai_family : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
-    log_.write(ownText("소켓 생성 실패"));
+    m_log.write(ownText("소켓 생성 실패"));
     if (list) freeaddrinfo(list);
     return -1;
   }
-  fd_ = fd;
-  log_.write("ServerIP: " + host + " ");
-  log_.write("ServerPort: " + std::to_string(port) + " ");
+  m_fd = fd;
+  m_log.write("ServerIP: " + host + " ");
+  m_log.write("ServerPort: " + std::to_string(port) + " ");
 
   bool connected = false;
   for (addrinfo* a = resolved ? list : nullptr; a && !connected; a = a->ai_next) {
     if (a != list) {
-      ::close(fd_);
-      fd_ = ::socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      if (fd_ < 0) break;
+      ::close(m_fd);
+      m_fd = ::socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (m_fd < 0) break;
     }
-    connected = connectWithin(fd_, a->ai_addr, a->ai_addrlen, deadline);
+    connected = connectWithin(m_fd, a->ai_addr, a->ai_addrlen, deadline);
   }
   if (list) freeaddrinfo(list);
   if (!connected) {
-    log_.write(ownText("서버 연결 실패"));
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    m_log.write(ownText("서버 연결 실패"));
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
     return -2;
   }
   const int one = 1;
-  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  log_.write(ownText("서버 연결 성공"));
+  setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  m_log.write(ownText("서버 연결 성공"));
   return 0;
 }
 
 int AuthSocket::send(std::string_view bytes, std::string_view logForm) {
   const std::size_t upToZero = std::strlen(std::string(bytes).c_str());
-  log_.write(ownText("<<<------- 송    신 ------->>>") + ":" + std::to_string(upToZero) + ":" +
-             std::to_string(bytes.size()) + ownText(" 자리"));
+  m_log.write(ownText("<<<------- 송    신 ------->>>") + ":" + std::to_string(upToZero) + ":" +
+              std::to_string(bytes.size()) + ownText(" 자리"));
   std::size_t done = 0;
-  while (fd_ >= 0 && done < bytes.size()) {
-    const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+  while (m_fd >= 0 && done < bytes.size()) {
+    const ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
   if (done < bytes.size()) {
-    log_.write(ownText("전문 송신에러") + ":" + std::string(logForm));
+    m_log.write(ownText("전문 송신에러") + ":" + std::string(logForm));
     close();
     return -1;
   }
-  log_.write(ownText("전문 송신성공:") + std::string(logForm.substr(0, logForm.size() >= 2 ? logForm.size() - 2 : 0)));
+  m_log.write(ownText("전문 송신성공:") + std::string(logForm.substr(0, logForm.size() >= 2 ? logForm.size() - 2 : 0)));
   return 0;
 }
 
 int AuthSocket::receive(std::string& area, std::size_t count, int limitSeconds,
                         const std::function<std::string(const std::string&)>& logForm) {
-  log_.write(ownText("<<<------- 수    신 ------->>>"));
+  m_log.write(ownText("<<<------- 수    신 ------->>>"));
   area.assign(count, ' ');
   const auto deadline = Clock::now() + std::chrono::seconds(limitSeconds > 0 ? limitSeconds : 0);
   std::size_t got = 0;
-  bool timedOut = fd_ < 0;
+  bool timedOut = m_fd < 0;
   while (!timedOut && got < count) {
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{m_fd, POLLIN, 0};
     const int r = ::poll(&p, 1, msLeft(deadline));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
       timedOut = true;
       break;
     }
-    const ssize_t n = ::recv(fd_, area.data() + got, count - got, 0);
+    const ssize_t n = ::recv(m_fd, area.data() + got, count - got, 0);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
       // The peer has closed (or reset): nothing more will come.
@@ -143,10 +143,10 @@ int AuthSocket::receive(std::string& area, std::size_t count, int limitSeconds,
       break;
     }
     got += static_cast<std::size_t>(n);
-    log_.write(logForm ? logForm(area) : area);
+    m_log.write(logForm ? logForm(area) : area);
   }
   if (timedOut) {
-    log_.write(ownText("작업시간 초과입니다."));
+    m_log.write(ownText("작업시간 초과입니다."));
     close();
     return -2;
   }
@@ -154,11 +154,11 @@ int AuthSocket::receive(std::string& area, std::size_t count, int limitSeconds,
 }
 
 void AuthSocket::close() {
-  if (fd_ < 0) return;
-  log_.write(ownText("<<<------- 소켓 ShutDown ------->>>"));
-  ::shutdown(fd_, SHUT_WR);
-  ::close(fd_);
-  fd_ = -1;
+  if (m_fd < 0) return;
+  m_log.write(ownText("<<<------- 소켓 ShutDown ------->>>"));
+  ::shutdown(m_fd, SHUT_WR);
+  ::close(m_fd);
+  m_fd = -1;
 }
 
 }  // namespace rcptauth

@@ -12,7 +12,7 @@ class AuthLog;
 
 class AuthSocket {
  public:
-  explicit AuthSocket(const AuthLog& log) : log_(log) {}
+  explicit AuthSocket(const AuthLog& log) : m_log(log) {}
   ~AuthSocket();
   AuthSocket(const AuthSocket&) = delete;
   AuthSocket& operator=(const AuthSocket&) = delete;
@@ -34,11 +34,11 @@ class AuthSocket {
               const std::function<std::string(const std::string&)>& logForm);
 
   void close();
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return m_fd >= 0; }
 
  private:
-  const AuthLog& log_;
-  int fd_ = -1;
+  const AuthLog& m_log;
+  int m_fd = -1;
 };
 
 }  // namespace rcptauth

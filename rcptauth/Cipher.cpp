@@ -35,17 +35,17 @@ std::optional<std::string> runEcb(const unsigned char* key, std::string_view in,
 DesCipher::DesCipher(std::string_view key) {
   unsigned char k[8] = {};
   std::memcpy(k, key.data(), std::min<std::size_t>(8, key.size()));
-  for (int i = 0; i < 3; ++i) std::memcpy(key_ + 8 * i, k, 8);
+  for (int i = 0; i < 3; ++i) std::memcpy(m_key + 8 * i, k, 8);
 }
 
 std::string DesCipher::encrypt(std::string_view plain) const {
   std::string padded(plain);
   padded.append((8 - padded.size() % 8) % 8, '\0');
-  auto out = runEcb(key_, padded, true);
+  auto out = runEcb(m_key, padded, true);
   if (!out) throw std::runtime_error("DES encryption failed");
   return *out;
 }
 
-std::optional<std::string> DesCipher::decrypt(std::string_view data) const { return runEcb(key_, data, false); }
+std::optional<std::string> DesCipher::decrypt(std::string_view data) const { return runEcb(m_key, data, false); }
 
 }  // namespace rcptauth

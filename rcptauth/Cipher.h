@@ -28,7 +28,7 @@ class DesCipher : public Cipher {
   std::optional<std::string> decrypt(std::string_view data) const override;
 
  private:
-  unsigned char key_[24];
+  unsigned char m_key[24];
 };
 
 }  // namespace rcptauth

@@ -7,7 +7,7 @@
 namespace testsupport {
 
 FtpTestPeer::FtpTestPeer(const QString& folder, const QString& user, const QString& password, bool refuseUploads)
-    : folder_(folder) {
+    : m_folder(folder) {
   QDir().mkpath(folder);
   QStringList args{QString(OD_FTP_PEER_SCRIPT),
                    QStringLiteral("--dir"),
@@ -17,40 +17,40 @@ FtpTestPeer::FtpTestPeer(const QString& folder, const QString& user, const QStri
                    QStringLiteral("--password"),
                    password};
   if (refuseUploads) args << QStringLiteral("--refuse-uploads");
-  process_.setProgram(QStringLiteral("/usr/bin/python3"));
-  process_.setArguments(args);
-  process_.setProcessChannelMode(QProcess::SeparateChannels);
-  process_.start();
-  if (!process_.waitForStarted(5000)) return;
+  m_process.setProgram(QStringLiteral("/usr/bin/python3"));
+  m_process.setArguments(args);
+  m_process.setProcessChannelMode(QProcess::SeparateChannels);
+  m_process.start();
+  if (!m_process.waitForStarted(5000)) return;
   QByteArray out;
-  while (process_.waitForReadyRead(10000)) {
-    out += process_.readAllStandardOutput();
+  while (m_process.waitForReadyRead(10000)) {
+    out += m_process.readAllStandardOutput();
     const int at = int(out.indexOf("PORT "));
     const int end = int(out.indexOf('\n', at));
     if (at >= 0 && end > at) {
-      port_ = out.mid(at + 5, end - at - 5).trimmed().toInt();
+      m_port = out.mid(at + 5, end - at - 5).trimmed().toInt();
       return;
     }
   }
 }
 
 FtpTestPeer::~FtpTestPeer() {
-  if (process_.state() != QProcess::NotRunning) {
-    process_.terminate();
-    if (!process_.waitForFinished(3000)) {
-      process_.kill();
-      process_.waitForFinished(3000);
+  if (m_process.state() != QProcess::NotRunning) {
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000)) {
+      m_process.kill();
+      m_process.waitForFinished(3000);
     }
   }
 }
 
-QString FtpTestPeer::address() const { return QStringLiteral("ftp://127.0.0.1:%1").arg(port_); }
+QString FtpTestPeer::address() const { return QStringLiteral("ftp://127.0.0.1:%1").arg(m_port); }
 
 QByteArray FtpTestPeer::file(const QString& name) const {
-  QFile f(folder_ + QLatin1Char('/') + name);
+  QFile f(m_folder + QLatin1Char('/') + name);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool FtpTestPeer::has(const QString& name) const { return QFile::exists(folder_ + QLatin1Char('/') + name); }
+bool FtpTestPeer::has(const QString& name) const { return QFile::exists(m_folder + QLatin1Char('/') + name); }
 
 }  // namespace testsupport

@@ -17,8 +17,8 @@ class FtpTestPeer {
   FtpTestPeer(const FtpTestPeer&) = delete;
   FtpTestPeer& operator=(const FtpTestPeer&) = delete;
 
-  bool running() const { return port_ > 0; }
-  int port() const { return port_; }
+  bool running() const { return m_port > 0; }
+  int port() const { return m_port; }
   // "ftp://127.0.0.1:<port>"
   QString address() const;
   // The bytes stored under a name; empty when nothing is there.
@@ -26,9 +26,9 @@ class FtpTestPeer {
   bool has(const QString& name) const;
 
  private:
-  QString folder_;
-  QProcess process_;
-  int port_ = 0;
+  QString m_folder;
+  QProcess m_process;
+  int m_port = 0;
 };
 
 }  // namespace testsupport

@@ -162,125 +162,125 @@ HttpReply HttpReply::close() {
 // ---- HttpTestServer ------------------------------------------------------------
 
 HttpTestServer::HttpTestServer() {
-  default_ = HttpReply::withStatus(404);
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listenFd_ < 0) throw std::runtime_error("HttpTestServer: socket failed");
+  m_default = HttpReply::withStatus(404);
+  m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_listenFd < 0) throw std::runtime_error("HttpTestServer: socket failed");
   const int one = 1;
-  ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 16) != 0) {
-    ::close(listenFd_);
+  if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listenFd, 16) != 0) {
+    ::close(m_listenFd);
     throw std::runtime_error("HttpTestServer: cannot listen on 127.0.0.1");
   }
   socklen_t len = sizeof addr;
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
-  thread_ = std::thread([this] { run(); });
+  ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
+  m_port = ntohs(addr.sin_port);
+  m_thread = std::thread([this] { run(); });
 }
 
 HttpTestServer::~HttpTestServer() {
-  stop_ = true;
-  if (thread_.joinable()) thread_.join();
-  for (std::thread& w : workers_) w.join();
-  ::close(listenFd_);
+  m_stop = true;
+  if (m_thread.joinable()) m_thread.join();
+  for (std::thread& w : m_workers) w.join();
+  ::close(m_listenFd);
 }
 
-std::string HttpTestServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string HttpTestServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
 
 void HttpTestServer::answer(const std::string& path, HttpReply reply) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  byPath_[path] = std::move(reply);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_byPath[path] = std::move(reply);
 }
 
 void HttpTestServer::queue(const std::string& path, HttpReply reply) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  byPathOnce_[path].push_back(std::move(reply));
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_byPathOnce[path].push_back(std::move(reply));
 }
 
 void HttpTestServer::queue(HttpReply reply) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  queue_.push_back(std::move(reply));
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_queue.push_back(std::move(reply));
 }
 
 void HttpTestServer::respond(const std::string& path, std::function<HttpReply(const HttpRequest&)> reply) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   if (reply)
-    byFunction_[path] = std::move(reply);
+    m_byFunction[path] = std::move(reply);
   else
-    byFunction_.erase(path);
+    m_byFunction.erase(path);
 }
 
 void HttpTestServer::setDefault(HttpReply reply) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  default_ = std::move(reply);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_default = std::move(reply);
 }
 
 std::vector<HttpRequest> HttpTestServer::requests() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return requests_;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_requests;
 }
 
 std::vector<std::string> HttpTestServer::paths() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   std::vector<std::string> out;
-  for (const auto& r : requests_) out.push_back(r.path);
+  for (const auto& r : m_requests) out.push_back(r.path);
   return out;
 }
 
 size_t HttpTestServer::requestCount() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return requests_.size();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_requests.size();
 }
 
 bool HttpTestServer::waitForRequests(size_t count, int timeoutMs) const {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return requests_.size() >= count; });
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_requests.size() >= count; });
 }
 
 void HttpTestServer::clearRequests() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  requests_.clear();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_requests.clear();
 }
 
 HttpReply HttpTestServer::replyFor(const HttpRequest& request) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  auto once = byPathOnce_.find(request.path);
-  if (once != byPathOnce_.end() && !once->second.empty()) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  auto once = m_byPathOnce.find(request.path);
+  if (once != m_byPathOnce.end() && !once->second.empty()) {
     HttpReply r = once->second.front();
     once->second.pop_front();
     return r;
   }
-  auto fn = byFunction_.find(request.path);
-  if (fn != byFunction_.end()) {
+  auto fn = m_byFunction.find(request.path);
+  if (fn != m_byFunction.end()) {
     // Called without the lock, so the function may use the server's own
     // accessors; a copy keeps it alive should the test replace it meanwhile.
     const auto reply = fn->second;
     lock.unlock();
     return reply(request);
   }
-  auto it = byPath_.find(request.path);
-  if (it != byPath_.end()) return it->second;
-  if (!queue_.empty()) {
-    HttpReply r = queue_.front();
-    queue_.pop_front();
+  auto it = m_byPath.find(request.path);
+  if (it != m_byPath.end()) return it->second;
+  if (!m_queue.empty()) {
+    HttpReply r = m_queue.front();
+    m_queue.pop_front();
     return r;
   }
-  return default_;
+  return m_default;
 }
 
 void HttpTestServer::run() {
-  while (!stop_) {
-    pollfd p{listenFd_, POLLIN, 0};
+  while (!m_stop) {
+    pollfd p{m_listenFd, POLLIN, 0};
     if (::poll(&p, 1, 50) <= 0) continue;
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     // Each connection on a thread of its own, so a delayed or silent reply
     // holds no other request back.
-    std::lock_guard<std::mutex> lock(mutex_);
-    workers_.emplace_back([this, fd] { serve(fd); });
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_workers.emplace_back([this, fd] { serve(fd); });
   }
 }
 
@@ -288,7 +288,7 @@ void HttpTestServer::serve(int fd) {
   std::string buf;
   size_t headEnd;
   while ((headEnd = buf.find("\r\n\r\n")) == std::string::npos)
-    if (!readMore(fd, buf, kReadTimeoutMs, stop_)) {
+    if (!readMore(fd, buf, kReadTimeoutMs, m_stop)) {
       ::close(fd);
       return;
     }
@@ -327,11 +327,11 @@ void HttpTestServer::serve(int fd) {
     for (;;) {
       size_t eol;
       while ((eol = rest.find("\r\n", pos)) == std::string::npos)
-        if (!readMore(fd, rest, kReadTimeoutMs, stop_)) break;
+        if (!readMore(fd, rest, kReadTimeoutMs, m_stop)) break;
       if (eol == std::string::npos) break;
       const size_t size = std::stoul(rest.substr(pos, eol - pos), nullptr, 16);
       while (rest.size() < eol + 2 + size + 2)
-        if (!readMore(fd, rest, kReadTimeoutMs, stop_)) break;
+        if (!readMore(fd, rest, kReadTimeoutMs, m_stop)) break;
       if (size == 0 || rest.size() < eol + 2 + size) break;
       body += rest.substr(eol + 2, size);
       pos = eol + 2 + size + 2;
@@ -341,22 +341,22 @@ void HttpTestServer::serve(int fd) {
     const std::string cl = req.header("Content-Length");
     const size_t length = cl.empty() ? 0 : std::stoul(cl);
     while (rest.size() < length)
-      if (!readMore(fd, rest, kReadTimeoutMs, stop_)) break;
+      if (!readMore(fd, rest, kReadTimeoutMs, m_stop)) break;
     req.body = rest.substr(0, length);
   }
   req.raw = buf.substr(0, headEnd + 4) + rest;
 
   const HttpReply reply = replyFor(req);
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    requests_.push_back(req);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.push_back(req);
   }
-  arrived_.notify_all();
+  m_arrived.notify_all();
 
   if (reply.delayMs > 0) {
     // Sleeps in small steps so that a stopping server does not wait long.
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.delayMs);
-    while (!stop_ && std::chrono::steady_clock::now() < until)
+    while (!m_stop && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   switch (reply.kind) {
@@ -364,7 +364,7 @@ void HttpTestServer::serve(int fd) {
       // Held open, unanswered, until the client gives up or the server stops.
       for (;;) {
         std::string ignored;
-        if (!readMore(fd, ignored, 1 << 30, stop_)) break;
+        if (!readMore(fd, ignored, 1 << 30, m_stop)) break;
       }
       ::close(fd);
       return;

@@ -66,7 +66,7 @@ class HttpTestServer {
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;
 
-  uint16_t port() const { return port_; }
+  uint16_t port() const { return m_port; }
   // "http://127.0.0.1:<port>"
   std::string baseUrl() const;
 
@@ -96,19 +96,19 @@ class HttpTestServer {
   void serve(int fd);
   HttpReply replyFor(const HttpRequest& request);
 
-  int listenFd_ = -1;
-  uint16_t port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-  mutable std::mutex mutex_;
-  mutable std::condition_variable arrived_;
-  std::vector<HttpRequest> requests_;
-  std::map<std::string, HttpReply> byPath_;
-  std::map<std::string, std::function<HttpReply(const HttpRequest&)>> byFunction_;
-  std::map<std::string, std::deque<HttpReply>> byPathOnce_;
-  std::deque<HttpReply> queue_;
-  HttpReply default_;
-  std::vector<std::thread> workers_;  // one per connection, joined at the end
+  int m_listenFd = -1;
+  uint16_t m_port = 0;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_arrived;
+  std::vector<HttpRequest> m_requests;
+  std::map<std::string, HttpReply> m_byPath;
+  std::map<std::string, std::function<HttpReply(const HttpRequest&)>> m_byFunction;
+  std::map<std::string, std::deque<HttpReply>> m_byPathOnce;
+  std::deque<HttpReply> m_queue;
+  HttpReply m_default;
+  std::vector<std::thread> m_workers;  // one per connection, joined at the end
 };
 
 }  // namespace testsupport

@@ -21,22 +21,22 @@ PtyDevice::PtyDevice() {
     ::tcsetattr(s, TCSANOW, &t);
   }
   ::fcntl(m, F_SETFL, ::fcntl(m, F_GETFL) | O_NONBLOCK);
-  master_ = m;
-  slave_ = s;
-  slavePath_ = name;
+  m_master = m;
+  m_slave = s;
+  m_slavePath = name;
   pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
 }
 
 PtyDevice::~PtyDevice() {
   closeMaster();
-  if (slave_ >= 0) ::close(slave_);
+  if (m_slave >= 0) ::close(m_slave);
 }
 
 bool PtyDevice::write(std::string_view bytes) {
-  if (master_ < 0) return false;
+  if (m_master < 0) return false;
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(m_master, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
@@ -73,10 +73,10 @@ bool PtyDevice::writeCut(std::string_view bytes, const std::vector<size_t>& cuts
 
 std::string PtyDevice::read() {
   std::string out;
-  if (master_ < 0) return out;
+  if (m_master < 0) return out;
   char buf[4096];
   for (;;) {
-    const ssize_t n = ::read(master_, buf, sizeof buf);
+    const ssize_t n = ::read(m_master, buf, sizeof buf);
     if (n > 0) {
       out.append(buf, size_t(n));
       continue;
@@ -115,8 +115,8 @@ std::string PtyDevice::readWhile(const std::function<void()>& work) {
 }
 
 void PtyDevice::closeMaster() {
-  if (master_ >= 0) ::close(master_);
-  master_ = -1;
+  if (m_master >= 0) ::close(m_master);
+  m_master = -1;
 }
 
 }  // namespace odtest

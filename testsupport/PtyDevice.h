@@ -17,9 +17,9 @@ class PtyDevice {
   PtyDevice(const PtyDevice&) = delete;
   PtyDevice& operator=(const PtyDevice&) = delete;
 
-  bool ok() const { return master_ >= 0; }
+  bool ok() const { return m_master >= 0; }
   // The slave's path ("/dev/pts/N"): map a port name to it.
-  const std::string& slavePath() const { return slavePath_; }
+  const std::string& slavePath() const { return m_slavePath; }
 
   // What runs between pieces written apart, with the pause in ms: by
   // default a sleep; Qt tests run their event loop here so the program
@@ -45,15 +45,15 @@ class PtyDevice {
   std::string readWhile(const std::function<void()>& work);
 
   // The master side, for callers that poll it with other files.
-  int masterFd() const { return master_; }
+  int masterFd() const { return m_master; }
 
   // The device goes away: the master is closed.
   void closeMaster();
 
  private:
-  int master_ = -1;
-  int slave_ = -1;  // kept open so the pair lives until the test ends
-  std::string slavePath_;
+  int m_master = -1;
+  int m_slave = -1;  // kept open so the pair lives until the test ends
+  std::string m_slavePath;
 };
 
 }  // namespace odtest

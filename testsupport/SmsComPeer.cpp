@@ -84,35 +84,35 @@ struct SmsComPeer::State : QThread {
   }
 };
 
-SmsComPeer::SmsComPeer() : state_(std::make_unique<State>()) {
+SmsComPeer::SmsComPeer() : m_state(std::make_unique<State>()) {
   // A short path: socket paths are limited to about 100 bytes.
-  state_->name = QDir::tempPath() + QStringLiteral("/od-sms-") + QUuid::createUuid().toString(QUuid::Id128).left(12) +
-                 QStringLiteral(".sock");
-  state_->start();
-  state_->ready.acquire();
+  m_state->name = QDir::tempPath() + QStringLiteral("/od-sms-") + QUuid::createUuid().toString(QUuid::Id128).left(12) +
+                  QStringLiteral(".sock");
+  m_state->start();
+  m_state->ready.acquire();
 }
 
 SmsComPeer::~SmsComPeer() {
-  state_->quit();
-  state_->wait();
-  QLocalServer::removeServer(state_->name);
+  m_state->quit();
+  m_state->wait();
+  QLocalServer::removeServer(m_state->name);
 }
 
-QString SmsComPeer::name() const { return state_->name; }
+QString SmsComPeer::name() const { return m_state->name; }
 
 void SmsComPeer::answer(const QString& op, const SmsComReply& reply) {
-  QMutexLocker lock(&state_->mutex);
-  state_->standing.insert(op, reply);
+  QMutexLocker lock(&m_state->mutex);
+  m_state->standing.insert(op, reply);
 }
 
 void SmsComPeer::queue(const QString& op, const SmsComReply& reply) {
-  QMutexLocker lock(&state_->mutex);
-  state_->once[op].push_back(reply);
+  QMutexLocker lock(&m_state->mutex);
+  m_state->once[op].push_back(reply);
 }
 
 QList<SmsComCall> SmsComPeer::calls() const {
-  QMutexLocker lock(&state_->mutex);
-  return state_->calls;
+  QMutexLocker lock(&m_state->mutex);
+  return m_state->calls;
 }
 
 QList<SmsComCall> SmsComPeer::calls(const QString& op) const {
@@ -123,16 +123,16 @@ QList<SmsComCall> SmsComPeer::calls(const QString& op) const {
 }
 
 void SmsComPeer::clearCalls() {
-  QMutexLocker lock(&state_->mutex);
-  state_->calls.clear();
+  QMutexLocker lock(&m_state->mutex);
+  m_state->calls.clear();
 }
 
 void SmsComPeer::dropClient() {
   QMetaObject::invokeMethod(
-      state_->server,
+      m_state->server,
       [this] {
-        for (QLocalSocket* c : state_->clients) c->abort();
-        state_->clients.clear();
+        for (QLocalSocket* c : m_state->clients) c->abort();
+        m_state->clients.clear();
       },
       Qt::BlockingQueuedConnection);
 }

@@ -54,7 +54,7 @@ class SmsComPeer {
   struct State;
 
  private:
-  std::unique_ptr<State> state_;
+  std::unique_ptr<State> m_state;
 };
 
 }  // namespace testsupport

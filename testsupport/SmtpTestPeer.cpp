@@ -13,50 +13,50 @@ QByteArray readAll(const QString& path) {
 }
 }  // namespace
 
-SmtpTestPeer::SmtpTestPeer(const QString& folder, const QStringList& options) : folder_(folder) {
+SmtpTestPeer::SmtpTestPeer(const QString& folder, const QStringList& options) : m_folder(folder) {
   QDir().mkpath(folder);
-  process_.setProgram(QStringLiteral("/usr/bin/python3"));
-  process_.setArguments(QStringList{QString(OD_SMTP_PEER_SCRIPT), QStringLiteral("--dir"), folder} + options);
-  process_.setProcessChannelMode(QProcess::SeparateChannels);
-  process_.start();
-  if (!process_.waitForStarted(5000)) return;
+  m_process.setProgram(QStringLiteral("/usr/bin/python3"));
+  m_process.setArguments(QStringList{QString(OD_SMTP_PEER_SCRIPT), QStringLiteral("--dir"), folder} + options);
+  m_process.setProcessChannelMode(QProcess::SeparateChannels);
+  m_process.start();
+  if (!m_process.waitForStarted(5000)) return;
   QByteArray out;
-  while (process_.waitForReadyRead(10000)) {
-    out += process_.readAllStandardOutput();
+  while (m_process.waitForReadyRead(10000)) {
+    out += m_process.readAllStandardOutput();
     const int at = out.indexOf("PORT ");
     const int end = out.indexOf('\n', at);
     if (at >= 0 && end > at) {
-      port_ = out.mid(at + 5, end - at - 5).trimmed().toInt();
+      m_port = out.mid(at + 5, end - at - 5).trimmed().toInt();
       return;
     }
   }
 }
 
 SmtpTestPeer::~SmtpTestPeer() {
-  if (process_.state() != QProcess::NotRunning) {
-    process_.terminate();
-    if (!process_.waitForFinished(3000)) {
-      process_.kill();
-      process_.waitForFinished(3000);
+  if (m_process.state() != QProcess::NotRunning) {
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000)) {
+      m_process.kill();
+      m_process.waitForFinished(3000);
     }
   }
 }
 
 QList<QByteArray> SmtpTestPeer::messages() const {
   QList<QByteArray> out;
-  for (int n = 1; QFile::exists(folder_ + QStringLiteral("/mail-%1.eml").arg(n)); ++n)
-    out << readAll(folder_ + QStringLiteral("/mail-%1.eml").arg(n));
+  for (int n = 1; QFile::exists(m_folder + QStringLiteral("/mail-%1.eml").arg(n)); ++n)
+    out << readAll(m_folder + QStringLiteral("/mail-%1.eml").arg(n));
   return out;
 }
 
 QList<QByteArray> SmtpTestPeer::envelopes() const {
   QList<QByteArray> out;
-  for (int n = 1; QFile::exists(folder_ + QStringLiteral("/mail-%1.env").arg(n)); ++n)
-    out << readAll(folder_ + QStringLiteral("/mail-%1.env").arg(n));
+  for (int n = 1; QFile::exists(m_folder + QStringLiteral("/mail-%1.env").arg(n)); ++n)
+    out << readAll(m_folder + QStringLiteral("/mail-%1.env").arg(n));
   return out;
 }
 
-int SmtpTestPeer::connections() const { return int(readAll(folder_ + QStringLiteral("/connections")).count('\n')); }
+int SmtpTestPeer::connections() const { return int(readAll(m_folder + QStringLiteral("/connections")).count('\n')); }
 
 bool SmtpTestPeer::makeCertificate(const QString& folder) {
   QDir().mkpath(folder);

@@ -18,8 +18,8 @@ class SmtpTestPeer {
   SmtpTestPeer(const SmtpTestPeer&) = delete;
   SmtpTestPeer& operator=(const SmtpTestPeer&) = delete;
 
-  bool running() const { return port_ > 0; }
-  int port() const { return port_; }
+  bool running() const { return m_port > 0; }
+  int port() const { return m_port; }
   // Messages accepted so far, raw, in order; and their envelopes
   // ("FROM <addr>\nTO <addr>\n").
   QList<QByteArray> messages() const;
@@ -32,9 +32,9 @@ class SmtpTestPeer {
   static bool makeCertificate(const QString& folder);
 
  private:
-  QString folder_;
-  QProcess process_;
-  int port_ = 0;
+  QString m_folder;
+  QProcess m_process;
+  int m_port = 0;
 };
 
 }  // namespace testsupport

@@ -52,13 +52,13 @@ bool SoapCall::hasParam(const std::string& name) const {
   return false;
 }
 
-SoapTestService::SoapTestService(std::string path, std::string ns) : path_(std::move(path)), ns_(std::move(ns)) {
-  server_.respond(path_, [this](const HttpRequest& r) { return reply(r); });
+SoapTestService::SoapTestService(std::string path, std::string ns) : m_path(std::move(path)), m_ns(std::move(ns)) {
+  m_server.respond(m_path, [this](const HttpRequest& r) { return reply(r); });
 }
 
 void SoapTestService::answer(const std::string& operation, std::function<HttpReply(const SoapCall&)> reply) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  standing_[operation] = std::move(reply);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_standing[operation] = std::move(reply);
 }
 
 void SoapTestService::answerResult(const std::string& operation, const std::string& resultText) {
@@ -67,13 +67,13 @@ void SoapTestService::answerResult(const std::string& operation, const std::stri
 }
 
 void SoapTestService::queue(const std::string& operation, HttpReply reply) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  once_[operation].push_back(std::move(reply));
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_once[operation].push_back(std::move(reply));
 }
 
 std::vector<SoapCall> SoapTestService::calls() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return calls_;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_calls;
 }
 
 std::vector<std::string> SoapTestService::operations() const {
@@ -83,8 +83,8 @@ std::vector<std::string> SoapTestService::operations() const {
 }
 
 void SoapTestService::clear() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  calls_.clear();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_calls.clear();
 }
 
 std::string SoapTestService::escape(const std::string& text) {
@@ -113,7 +113,7 @@ HttpReply SoapTestService::resultXml(const std::string& operation, const std::st
       "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
       "<soap:Body><" +
-      operation + "Response xmlns=\"" + ns_ + "\"><" + operation + "Result>" + innerXml + "</" + operation +
+      operation + "Response xmlns=\"" + m_ns + "\"><" + operation + "Result>" + innerXml + "</" + operation +
       "Result></" + operation + "Response></soap:Body></soap:Envelope>";
   return HttpReply::ok(body, "text/xml; charset=utf-8");
 }
@@ -169,16 +169,16 @@ HttpReply SoapTestService::reply(const HttpRequest& request) {
   const std::string op = actionOperation(call.soapAction);
   std::function<HttpReply(const SoapCall&)> standing;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    calls_.push_back(call);
-    auto once = once_.find(op);
-    if (once != once_.end() && !once->second.empty()) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.push_back(call);
+    auto once = m_once.find(op);
+    if (once != m_once.end() && !once->second.empty()) {
       HttpReply r = once->second.front();
       once->second.pop_front();
       return r;
     }
-    auto it = standing_.find(op);
-    if (it != standing_.end()) standing = it->second;
+    auto it = m_standing.find(op);
+    if (it != m_standing.end()) standing = it->second;
   }
   if (standing) return standing(call);
   return fault("no reply scripted for " + op);

@@ -51,9 +51,9 @@ class SoapTestService {
  public:
   SoapTestService(std::string path, std::string ns);
 
-  HttpTestServer& server() { return server_; }
-  std::string baseUrl() const { return server_.baseUrl(); }
-  const std::string& ns() const { return ns_; }
+  HttpTestServer& server() { return m_server; }
+  std::string baseUrl() const { return m_server.baseUrl(); }
+  const std::string& ns() const { return m_ns; }
 
   // The standing reply of an operation (replaces the one set before).
   void answer(const std::string& operation, std::function<HttpReply(const SoapCall&)> reply);
@@ -82,13 +82,13 @@ class SoapTestService {
  private:
   HttpReply reply(const HttpRequest& request);
 
-  HttpTestServer server_;
-  std::string path_;
-  std::string ns_;
-  mutable std::mutex mutex_;
-  std::vector<SoapCall> calls_;
-  std::map<std::string, std::function<HttpReply(const SoapCall&)>> standing_;
-  std::map<std::string, std::deque<HttpReply>> once_;
+  HttpTestServer m_server;
+  std::string m_path;
+  std::string m_ns;
+  mutable std::mutex m_mutex;
+  std::vector<SoapCall> m_calls;
+  std::map<std::string, std::function<HttpReply(const SoapCall&)>> m_standing;
+  std::map<std::string, std::deque<HttpReply>> m_once;
 };
 
 }  // namespace testsupport

@@ -20,7 +20,7 @@ TelephonyPeer::TelephonyPeer(const QString& socketName) : name(socketName) {
 }
 
 void TelephonyPeer::read(QLocalSocket* socket) {
-  QByteArray& buffer = buffers_[socket];
+  QByteArray& buffer = m_buffers[socket];
   buffer += socket->readAll();
   for (qsizetype nl; (nl = buffer.indexOf('\n')) >= 0;) {
     const QJsonObject o = QJsonDocument::fromJson(buffer.left(nl)).object();
@@ -44,7 +44,7 @@ void TelephonyPeer::event(const QJsonObject& e) {
 }
 
 TelephonyPeerThread::TelephonyPeerThread(TelephonyAnswer answer, QString file)
-    : answer_(std::move(answer)), name_(QString::fromStdString(home()) + QLatin1Char('/') + file) {}
+    : m_answer(std::move(answer)), m_name(QString::fromStdString(home()) + QLatin1Char('/') + file) {}
 
 TelephonyPeerThread::~TelephonyPeerThread() {
   quit();
@@ -52,9 +52,9 @@ TelephonyPeerThread::~TelephonyPeerThread() {
 }
 
 void TelephonyPeerThread::run() {
-  peer = std::make_unique<TelephonyPeer>(name_);
-  peer->answer = answer_;
-  ready_.release();
+  peer = std::make_unique<TelephonyPeer>(m_name);
+  peer->answer = m_answer;
+  m_ready.release();
   exec();
   peer.reset();
 }
@@ -85,7 +85,7 @@ bool TelephonyPeerThread::received(const QString& op) { return !requests(op).isE
 std::unique_ptr<TelephonyPeerThread> startTelephonyPeer(TelephonyAnswer answer, const QString& file) {
   auto t = std::make_unique<TelephonyPeerThread>(std::move(answer), file);
   t->start();
-  t->ready_.acquire();
+  t->m_ready.acquire();
   return t;
 }
 

@@ -37,7 +37,7 @@ class TelephonyPeer {
 
  private:
   void read(QLocalSocket* socket);
-  QHash<QLocalSocket*, QByteArray> buffers_;
+  QHash<QLocalSocket*, QByteArray> m_buffers;
 };
 
 class TelephonyPeerThread : public QThread {
@@ -46,7 +46,7 @@ class TelephonyPeerThread : public QThread {
   TelephonyPeerThread(TelephonyAnswer answer, QString file);
   ~TelephonyPeerThread() override;
   std::unique_ptr<TelephonyPeer> peer;
-  QString name() const { return name_; }
+  QString name() const { return m_name; }
   // Runs f on the peer's thread and waits for it.
   void onPeer(const std::function<void()>& f);
   // Sends an event from the peer's thread.
@@ -62,9 +62,9 @@ class TelephonyPeerThread : public QThread {
 
  private:
   friend std::unique_ptr<TelephonyPeerThread> startTelephonyPeer(TelephonyAnswer, const QString&);
-  TelephonyAnswer answer_;
-  QString name_;
-  QSemaphore ready_;
+  TelephonyAnswer m_answer;
+  QString m_name;
+  QSemaphore m_ready;
 };
 
 // Starts a peer and waits until it listens.

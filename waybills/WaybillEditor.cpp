@@ -72,8 +72,8 @@ QString WaybillEditor::NextWaybillNo(const QString& number) {
 void WaybillEditor::LoadRecord(bool fresh) {
   Record = RecordProc && SourceTable ? RecordProc(*SourceTable) : aSongRecord{};
   CallerNo = Record.Text[2];
-  sourceCustomer_ = Record.Text[1];
-  sourceNo_ = Record.Text[2];
+  m_sourceCustomer = Record.Text[1];
+  m_sourceNo = Record.Text[2];
   Record.Text[4] = Settings.value("SGS_SONGWONS");
   Record.Text[6] = Settings.value("SGS_SONGMODE");
   if (xNo(Settings.value("SGS_SONGBIGO"))) {
@@ -143,7 +143,7 @@ WaybillEditor::SaveResult WaybillEditor::SaveWaybill(bool newNumberAgreed) {
     if (s.eof()) return SaveResult::Refused;
     source.emplace(s, s.recNo());
     const aSongRecord now = RecordProc(*SourceTable);
-    if (s.deleted() || now.Text[1] != sourceCustomer_ || now.Text[2] != sourceNo_) {
+    if (s.deleted() || now.Text[1] != m_sourceCustomer || now.Text[2] != m_sourceNo) {
       m_message = CallerChangedMessage();
       return SaveResult::Refused;
     }
@@ -161,7 +161,7 @@ WaybillEditor::SaveResult WaybillEditor::SaveWaybill(bool newNumberAgreed) {
   if (!written) return SaveResult::Refused;
   lock.release();
   // The row is committed; only now does the order point at it.
-  if (WriteBackProc && SourceTable && WriteBackProc(*SourceTable, number, Record.Text[7])) sourceNo_ = number;
+  if (WriteBackProc && SourceTable && WriteBackProc(*SourceTable, number, Record.Text[7])) m_sourceNo = number;
   CallerNo = number;
   return SaveResult::Saved;
 }

@@ -75,7 +75,7 @@ class WaybillEditor {
  private:
   // The caller's record as loaded (and as the last save left it): its
   // customer and waybill numbers, checked again under its lock on a save.
-  QString sourceCustomer_, sourceNo_;
+  QString m_sourceCustomer, m_sourceNo;
   QString m_message;
 };
 

@@ -79,9 +79,9 @@ WaybillSettings WaybillSettings::Read(Reader reader) {
   return s;
 }
 
-QString WaybillSettings::value(const QString& key) const { return values_.value(key.toUpper()); }
+QString WaybillSettings::value(const QString& key) const { return m_values.value(key.toUpper()); }
 
-void WaybillSettings::set(const QString& key, const QString& value) { values_.insert(key.toUpper(), value); }
+void WaybillSettings::set(const QString& key, const QString& value) { m_values.insert(key.toUpper(), value); }
 
 bool WaybillSettings::Write() const {
   xEnsureLogFolder();

@@ -31,5 +31,5 @@ class WaybillSettings {
   bool Write() const;
 
  private:
-  QMap<QString, QString> values_;  // upper-cased key -> value
+  QMap<QString, QString> m_values;  // upper-cased key -> value
 };

@@ -30,8 +30,8 @@ QString notFoundMessage() { return QStringLiteral("해당 자료를 찾을수가
 
 }  // namespace
 
-TxKVSongCodeForm::TxKVSongCodeForm(TKVSongKind kind, QWidget* parent) : QDialog(parent), kind_(kind) {
-  const TKVSongTableDef& def = xKVSongTable(kind_);
+TxKVSongCodeForm::TxKVSongCodeForm(TKVSongKind kind, QWidget* parent) : QDialog(parent), m_kind(kind) {
+  const TKVSongTableDef& def = xKVSongTable(m_kind);
   setObjectName(QStringLiteral("FormKVSong") + def.table.mid(6, 2));
   setWindowTitle(def.caption);
   setFont(xFormFont(12));
@@ -103,8 +103,8 @@ TxKVSongCodeForm::TxKVSongCodeForm(TKVSongKind kind, QWidget* parent) : QDialog(
   for (int i = 0; i < 4; ++i) {
     const xNavStep step = steps[i];
     connect(Navigator[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, step] {
-      if (!table_.active()) return;
-      xNavigate(table_.table(), step);
+      if (!m_table.active()) return;
+      xNavigate(m_table.table(), step);
       GridModel->syncCurrent();
     });
   }
@@ -118,7 +118,7 @@ TxKVSongCodeForm::TxKVSongCodeForm(TKVSongKind kind, QWidget* parent) : QDialog(
 
 TxKVSongCodeForm::~TxKVSongCodeForm() {
   Grid->setModel(nullptr);
-  table_.close();
+  m_table.close();
 }
 
 std::array<QString, 5> TxKVSongCodeForm::LookupCode(TKVSongKind kind, const QString& dataRoot, const QString& postcode,
@@ -128,15 +128,15 @@ std::array<QString, 5> TxKVSongCodeForm::LookupCode(TKVSongKind kind, const QStr
 
 void TxKVSongCodeForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (shown_) return;
-  shown_ = true;
-  const TKVSongTableDef& def = xKVSongTable(kind_);
+  if (m_shown) return;
+  m_shown = true;
+  const TKVSongTableDef& def = xKVSongTable(m_kind);
   xApplyFormColor(this);
   try {
-    xOpenKVSongTable(kind_, xServerPath(), table_, def.fullCommit);
-    table_.setOrder(xStrToInt(xReadString(def.settingsKey, QStringLiteral("SORT"), QStringLiteral("1"))));
+    xOpenKVSongTable(m_kind, xServerPath(), m_table, def.fullCommit);
+    m_table.setOrder(xStrToInt(xReadString(def.settingsKey, QStringLiteral("SORT"), QStringLiteral("1"))));
   } catch (const std::exception& err) {
-    table_.close();
+    m_table.close();
     xEngineErrorMessage(err);
     QMetaObject::invokeMethod(
         this, [this] { reject(); }, Qt::QueuedConnection);
@@ -144,8 +144,8 @@ void TxKVSongCodeForm::showEvent(QShowEvent* e) {
   }
   QList<xGridColumn> columns;
   for (const auto& c : def.grid) columns << xGridColumn{c.first, c.second, {}, 0};
-  GridModel->setTable(&table_.table(), columns);
-  table_.table().goBottom();
+  GridModel->setTable(&m_table.table(), columns);
+  m_table.table().goBottom();
   GridModel->syncCurrent();
   RefreshCount();
   xLoadGridLayout(def.settingsKey, Grid);
@@ -153,13 +153,13 @@ void TxKVSongCodeForm::showEvent(QShowEvent* e) {
 }
 
 void TxKVSongCodeForm::done(int r) {
-  if (!closed_) {
-    closed_ = true;
-    const TKVSongTableDef& def = xKVSongTable(kind_);
-    if (table_.active()) {
+  if (!m_closed) {
+    m_closed = true;
+    const TKVSongTableDef& def = xKVSongTable(m_kind);
+    if (m_table.active()) {
       xSaveGridLayout(def.settingsKey, Grid);
       GridModel->setTable(nullptr, GridModel->columns());
-      table_.close();
+      m_table.close();
     }
     xWritePosition(this, def.settingsKey, y(), x());
   }
@@ -176,8 +176,8 @@ void TxKVSongCodeForm::keyPressEvent(QKeyEvent* e) {
 }
 
 void TxKVSongCodeForm::RefreshCount() {
-  if (!table_.active()) return;
-  xbase::Table& t = table_.table();
+  if (!m_table.active()) return;
+  xbase::Table& t = m_table.table();
   const uint32_t count = t.recCount();
   LabelCount->setText(QString::number(t.eof() ? 0 : t.recNo()) + QStringLiteral(" / ") + QString::number(count));
 }
@@ -190,12 +190,12 @@ void TxKVSongCodeForm::setControlsEnabled(bool on) {
 }
 
 bool TxKVSongCodeForm::Search(bool fromFirst) {
-  if (!table_.active()) return false;
+  if (!m_table.active()) return false;
   const QString text = xTrim(EditSearch->text());
   bool ok = false;
   const QByteArray needle = xToCP949(text, &ok);
-  xbase::Table& t = table_.table();
-  const int field = t.fieldIndex(xKVSongTable(kind_).searchField.toStdString());
+  xbase::Table& t = m_table.table();
+  const int field = t.fieldIndex(xKVSongTable(m_kind).searchField.toStdString());
   bool found = false;
   {
     xWaitCursor wait;
@@ -232,12 +232,12 @@ bool TxKVSongCodeForm::Search(bool fromFirst) {
 }
 
 void TxKVSongCodeForm::ExportExcel() {
-  if (!table_.active()) return;
-  const TKVSongTableDef& def = xKVSongTable(kind_);
+  if (!m_table.active()) return;
+  const TKVSongTableDef& def = xKVSongTable(m_kind);
   {
     TFormDBF2Excel f(this);
     f.SourceKind = QStringLiteral("DBF");
-    f.SourceTable = &table_.table();
+    f.SourceTable = &m_table.table();
     f.ExportName = def.settingsKey;
     f.FieldList = def.exportFields;
     f.exec();
@@ -246,13 +246,13 @@ void TxKVSongCodeForm::ExportExcel() {
 }
 
 void TxKVSongCodeForm::ImportExcel() {
-  if (!table_.active()) return;
+  if (!m_table.active()) return;
   setControlsEnabled(false);
   {
-    TKVSongImport import(kind_, table_);
+    TKVSongImport import(m_kind, m_table);
     import.Execute(this);
   }
-  if (table_.active()) {
+  if (m_table.active()) {
     GridModel->refresh();
     GridModel->syncCurrent();
   }
@@ -262,6 +262,6 @@ void TxKVSongCodeForm::ImportExcel() {
 
 void TxKVSongCodeForm::ChangeFont() { xChangeGridFont(Grid); }
 
-void TxKVSongCodeForm::ResetLayout() { xResetGridLayout(xKVSongTable(kind_).settingsKey); }
+void TxKVSongCodeForm::ResetLayout() { xResetGridLayout(xKVSongTable(m_kind).settingsKey); }
 
 #include "moc_uKVSongCodeForm.cpp"

@@ -21,8 +21,8 @@ class TxKVSongCodeForm : public QDialog {
   TxKVSongCodeForm(TKVSongKind kind, QWidget* parent = nullptr);
   ~TxKVSongCodeForm() override;
 
-  TKVSongKind kind() const { return kind_; }
-  xDataSet& table() { return table_; }
+  TKVSongKind kind() const { return m_kind; }
+  xDataSet& table() { return m_table; }
 
   QTableView* Grid = nullptr;
   xTableModel* GridModel = nullptr;
@@ -62,10 +62,10 @@ class TxKVSongCodeForm : public QDialog {
 
  private:
   void setControlsEnabled(bool on);
-  TKVSongKind kind_;
-  xDataSet table_;
-  bool shown_ = false;
-  bool closed_ = false;
+  TKVSongKind m_kind;
+  xDataSet m_table;
+  bool m_shown = false;
+  bool m_closed = false;
 };
 
 class TFormKVSongCJ : public TxKVSongCodeForm {

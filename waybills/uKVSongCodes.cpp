@@ -161,11 +161,11 @@ TKVSongWords xKVSongWords(const QString& address) {
 
 // ---- import -----------------------------------------------------------------------------
 
-TKVSongImport::TKVSongImport(TKVSongKind kind, xDataSet& table) : kind_(kind), table_(table) {}
+TKVSongImport::TKVSongImport(TKVSongKind kind, xDataSet& table) : m_kind(kind), m_table(table) {}
 
 void TKVSongImport::WriteRow(const QString& mode, const QStringList& cells, QString& answer) {
-  ++row_;
-  const TKVSongTableDef& def = xKVSongTable(kind_);
+  ++m_row;
+  const TKVSongTableDef& def = xKVSongTable(m_kind);
   const auto cell = [&](int i) { return i < cells.size() ? cells[i] : QString(); };
   if (xIsBlank(cell(0))) {
     answer = QStringLiteral("E");
@@ -174,44 +174,45 @@ void TKVSongImport::WriteRow(const QString& mode, const QStringList& cells, QStr
   QStringList values;
   for (int i = 0; i < def.cellFields.size(); ++i) {
     QString v = cell(i);
-    if (i == 0 && kind_ != TKVSongKind::CJ) v = xTrim(v);
+    if (i == 0 && m_kind != TKVSongKind::CJ) v = xTrim(v);
     if (!xCanEncodeCP949(v)) {
-      unencodable_ << row_;
+      m_unencodable << m_row;
       answer = QStringLiteral("E");
       return;
     }
-    values << fit(table_, def.cellFields[i], v);
+    values << fit(m_table, def.cellFields[i], v);
   }
   QString etc;
-  if (kind_ == TKVSongKind::HD)
+  if (m_kind == TKVSongKind::HD)
     etc = xTrim(values[0]) + QLatin1Char(',') + xTrim(values[13]) + QLatin1Char(',') + xTrim(values[4]);
-  else if (kind_ == TKVSongKind::LG)
+  else if (m_kind == TKVSongKind::LG)
     etc = xTrim(values[0]) + QLatin1Char(',') + xTrim(values[1]) + QLatin1Char(',') + xTrim(values[3]) +
           QLatin1Char(',') + xTrim(values[4]);
 
-  xbase::Table& t = table_.table();
+  xbase::Table& t = m_table.table();
   bool found = false;
-  if (kind_ != TKVSongKind::CJ) {
+  if (m_kind != TKVSongKind::CJ) {
     const QString key = xTrim(cell(0));
-    found = table_.seek(key) && !t.eof() && table_.fieldText(QStringLiteral("POST")) == key;
-    const bool skipExisting = kind_ == TKVSongKind::HD ? mode != QLatin1String("over") : mode == QLatin1String("skip");
+    found = m_table.seek(key) && !t.eof() && m_table.fieldText(QStringLiteral("POST")) == key;
+    const bool skipExisting = m_kind == TKVSongKind::HD ? mode != QLatin1String("over") : mode == QLatin1String("skip");
     if (found && skipExisting) {
       answer = QStringLiteral("D");
       return;
     }
-    if (kind_ == TKVSongKind::LG) found = false;  // LG appends in the other modes
+    if (m_kind == TKVSongKind::LG) found = false;  // LG appends in the other modes
   }
   xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
-    for (int i = 0; i < def.cellFields.size(); ++i) table_.setFieldText(def.cellFields[i], values[i]);
-    if (kind_ != TKVSongKind::CJ) table_.setFieldText(QStringLiteral("ETC"), fit(table_, QStringLiteral("ETC"), etc));
+    for (int i = 0; i < def.cellFields.size(); ++i) m_table.setFieldText(def.cellFields[i], values[i]);
+    if (m_kind != TKVSongKind::CJ)
+      m_table.setFieldText(QStringLiteral("ETC"), fit(m_table, QStringLiteral("ETC"), etc));
   });
   answer = QStringLiteral("N");
 }
 
 QString TKVSongImport::UnencodableNote() const {
-  if (unencodable_.isEmpty()) return QString();
+  if (m_unencodable.isEmpty()) return QString();
   QStringList rows;
-  for (int r : unencodable_) rows << QString::number(r);
+  for (int r : m_unencodable) rows << QString::number(r);
   return QStringLiteral("한글 코드(CP949)로 저장할 수 없는 글자가 있어서 제외된 줄: ") +
          rows.join(QStringLiteral(", "));
 }
@@ -221,21 +222,21 @@ void TKVSongImport::Execute(QWidget* parent) {
     xNoAdminMessage();
     return;
   }
-  const TKVSongTableDef& def = xKVSongTable(kind_);
-  const int order = table_.order();
-  table_.setOrderByName(def.importTag);
+  const TKVSongTableDef& def = xKVSongTable(m_kind);
+  const int order = m_table.order();
+  m_table.setOrderByName(def.importTag);
   {
     TFormExcel2DBF form(parent);
     form.Title = QStringLiteral("표준") + QStringLiteral(" 엑셀포맷을 지원합니다.");
     form.RowOwner = this;
-    form.TargetTable = &table_;
+    form.TargetTable = &m_table;
     form.OnRow = [](void* owner, const QString& mode, const QStringList& cells, QString& answer) {
       static_cast<TKVSongImport*>(owner)->WriteRow(mode, cells, answer);
     };
     form.SummaryNote = [this] { return UnencodableNote(); };
     form.exec();
   }
-  if (table_.active()) table_.setOrder(order);
+  if (m_table.active()) m_table.setOrder(order);
 }
 
 // ---- look-ups ---------------------------------------------------------------------------

@@ -65,7 +65,7 @@ class TKVSongImport {
   void WriteRow(const QString& mode, const QStringList& cells, QString& answer);
   // Rows refused because CP949 cannot hold their text (sheet row numbers,
   // the title row being row 1).
-  const QList<int>& unencodableRows() const { return unencodable_; }
+  const QList<int>& unencodableRows() const { return m_unencodable; }
   // The summary line naming those rows; empty when there are none.
   QString UnencodableNote() const;
   // Runs the Excel import form over the table with this writer (needs
@@ -74,10 +74,10 @@ class TKVSongImport {
   void Execute(QWidget* parent);
 
  protected:
-  TKVSongKind kind_;
-  xDataSet& table_;
-  int row_ = 1;
-  QList<int> unencodable_;
+  TKVSongKind m_kind;
+  xDataSet& m_table;
+  int m_row = 1;
+  QList<int> m_unencodable;
 };
 
 class TKVSongCJimport : public TKVSongImport {

@@ -70,7 +70,7 @@ TFormKVSongScopeAll::TFormKVSongScopeAll(QWidget* parent) : QDialog(parent) {
   });
 }
 
-TFormKVSongScopeAll::~TFormKVSongScopeAll() { song_.close(); }
+TFormKVSongScopeAll::~TFormKVSongScopeAll() { m_song.close(); }
 
 void TFormKVSongScopeAll::LoadSettings() {
   const WaybillSettings s = WaybillSettings::Read(WaybillSettings::Reader::Selection);
@@ -85,11 +85,11 @@ QString TFormKVSongScopeAll::PrintMode() const {
 
 void TFormKVSongScopeAll::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (shown_) return;
-  shown_ = true;
+  if (m_shown) return;
+  m_shown = true;
   xApplyFormColor(this);
   LoadSettings();
-  if (!xOpenSongTableOrClose(this, song_, false)) return;
+  if (!xOpenSongTableOrClose(this, m_song, false)) return;
   const QString mode = xReadString(kSongScopeAllSection, QStringLiteral("SongPrnt"), QStringLiteral("1"));
   RadioMode[mode == QLatin1String("1") ? 0 : mode == QLatin1String("2") ? 1 : 2]->setChecked(true);
   CheckDelivered->setChecked(xYes(xReadString(kSongScopeAllSection, QStringLiteral("SongProc"), QStringLiteral("N"))));
@@ -103,7 +103,7 @@ void TFormKVSongScopeAll::PrintAll() {
     TRWPrt04 prt;
     prt.RecordProc = RecordProc;
     prt.SourceTable = SourceTable;
-    prt.SongTable = &song_;
+    prt.SongTable = &m_song;
     prt.RangeAll = true;
     prt.FilterOn = true;
     prt.PrintMode = PrintMode();
@@ -119,9 +119,9 @@ void TFormKVSongScopeAll::Confirm() {
 }
 
 void TFormKVSongScopeAll::done(int r) {
-  if (!closed_) {
-    closed_ = true;
-    song_.close();
+  if (!m_closed) {
+    m_closed = true;
+    m_song.close();
     xWriteString(kSongScopeAllSection, QStringLiteral("SongPrnt"), PrintMode().mid(1));
     xWriteString(kSongScopeAllSection, QStringLiteral("SongProc"), xYN(CheckDelivered->isChecked()));
     xWriteString(kSongScopeAllSection, QStringLiteral("SongExcel"), xYN(CheckExcel->isChecked()));

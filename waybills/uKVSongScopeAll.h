@@ -48,7 +48,7 @@ class TFormKVSongScopeAll : public QDialog {
   void done(int r) override;
 
  private:
-  xDataSet song_;
-  bool shown_ = false;
-  bool closed_ = false;
+  xDataSet m_song;
+  bool m_shown = false;
+  bool m_closed = false;
 };

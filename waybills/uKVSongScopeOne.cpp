@@ -204,7 +204,7 @@ TFormKVSongScopeOne::TFormKVSongScopeOne(QWidget* parent) : QDialog(parent) {
   });
 }
 
-TFormKVSongScopeOne::~TFormKVSongScopeOne() { song_.close(); }
+TFormKVSongScopeOne::~TFormKVSongScopeOne() { m_song.close(); }
 
 TxEdit* TFormKVSongScopeOne::field(const QString& objectName, int limit, const QString& mask) {
   auto* e = new TxEdit(this);
@@ -232,13 +232,13 @@ void TFormKVSongScopeOne::setRequest(TSongFillProc recordProc, TSongWriteBack wr
 
 void TFormKVSongScopeOne::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (shown_) return;
-  shown_ = true;
+  if (m_shown) return;
+  m_shown = true;
   xApplyFormColor(this);
   Editor.LoadSettings();
   GroupBasic->setTitle(Editor.GroupCaption());
-  if (!xOpenSongTableOrClose(this, song_, true)) return;
-  Editor.SongTable = &song_;
+  if (!xOpenSongTableOrClose(this, m_song, true)) return;
+  Editor.SongTable = &m_song;
   Editor.LoadRecord(false);
   ShowRecord();
   EditNumber->setFocus();
@@ -246,9 +246,9 @@ void TFormKVSongScopeOne::showEvent(QShowEvent* e) {
 }
 
 void TFormKVSongScopeOne::done(int r) {
-  if (!closed_) {
-    closed_ = true;
-    song_.close();
+  if (!m_closed) {
+    m_closed = true;
+    m_song.close();
     xWritePosition(this, kPosition, y(), x());
   }
   QDialog::done(r);
@@ -359,7 +359,7 @@ bool TFormKVSongScopeOne::SaveAndPrint() {
     TRWPrt04 prt;
     prt.RecordProc = Editor.RecordProc;
     prt.SourceTable = Editor.SourceTable;
-    prt.SongTable = &song_;
+    prt.SongTable = &m_song;
     prt.RangeAll = false;
     prt.FilterOn = false;
     prt.Print(QStringLiteral("택배운송장"));

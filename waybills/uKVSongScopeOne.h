@@ -79,9 +79,9 @@ class TFormKVSongScopeOne : public QDialog {
   bool save();
   void chooseDate();
   TxEdit* field(const QString& objectName, int limit, const QString& mask = QString());
-  xDataSet song_;
-  bool shown_ = false;
-  bool closed_ = false;
+  xDataSet m_song;
+  bool m_shown = false;
+  bool m_closed = false;
 };
 
 // Puts the handler of the waybill request (TxDBSong) into the foundation.

@@ -264,8 +264,8 @@ void TFormKVSongSet::Save() {
 
 void TFormKVSongSet::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (shown_) return;
-  shown_ = true;
+  if (m_shown) return;
+  m_shown = true;
   xApplyFormColor(this);
   xEnsureLogFolder();
   Load(WaybillSettings::Read(WaybillSettings::Reader::SettingsWindow));

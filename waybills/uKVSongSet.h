@@ -48,5 +48,5 @@ class TFormKVSongSet : public QDialog {
   void done(int r) override;
 
  private:
-  bool shown_ = false;
+  bool m_shown = false;
 };

@@ -46,10 +46,10 @@ namespace {
 // another PC added since) maps the file again.
 class MemoMap {
  public:
-  explicit MemoMap(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) { remap(); }
+  explicit MemoMap(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) { remap(); }
   ~MemoMap() {
     unmap();
-    if (fd_ >= 0) ::close(fd_);
+    if (m_fd >= 0) ::close(m_fd);
   }
   MemoMap(const MemoMap&) = delete;
   MemoMap& operator=(const MemoMap&) = delete;
@@ -65,29 +65,29 @@ class MemoMap {
     if (len == 0 || block == 0) return {};
     const uint64_t at = first * block;
     if (at < uint64_t(xbase::MemoFile::kHeaderSize)) return {};
-    if (at + len > size_) remap();
-    if (at + len > size_) return {};
-    return std::string_view(data_ + at, size_t(len));
+    if (at + len > m_size) remap();
+    if (at + len > m_size) return {};
+    return std::string_view(m_data + at, size_t(len));
   }
 
  private:
   void unmap() {
-    if (data_) ::munmap(const_cast<char*>(data_), size_);
-    data_ = nullptr;
-    size_ = 0;
+    if (m_data) ::munmap(const_cast<char*>(m_data), m_size);
+    m_data = nullptr;
+    m_size = 0;
   }
   void remap() {
     unmap();
     struct stat st;
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size <= 0) return;
-    void* m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd_, 0);
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || st.st_size <= 0) return;
+    void* m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, m_fd, 0);
     if (m == MAP_FAILED) return;
-    data_ = static_cast<const char*>(m);
-    size_ = size_t(st.st_size);
+    m_data = static_cast<const char*>(m);
+    m_size = size_t(st.st_size);
   }
-  int fd_ = -1;
-  const char* data_ = nullptr;
-  size_t size_ = 0;
+  int m_fd = -1;
+  const char* m_data = nullptr;
+  size_t m_size = 0;
 };
 }  // namespace
 

@@ -105,14 +105,16 @@ QString xGuestNumberRefusedMessage() {
 }
 
 CustomerWriter::CustomerWriter(xDataSet& dqm, xDataSet& dqs, xDataSet& kvms, xDataSet& events)
-    : dqm_(dqm), dqs_(dqs), kvms_(kvms), events_(events) {}
+    : m_dqm(dqm), m_dqs(dqs), m_kvms(kvms), m_events(events) {}
 
 QString CustomerWriter::LastGuestNumber() {
-  const QString last = xHighestKeyText(dqm_, kNumberTag, kNumberTag);
+  const QString last = xHighestKeyText(m_dqm, kNumberTag, kNumberTag);
   return last.isEmpty() ? xPadLeft(QStringLiteral("0"), kNumberWidth) : xPadLeft(last, kNumberWidth);
 }
 
-QString CustomerWriter::NewGuestNumber() { return xNextNumberAfterHighest(dqm_, kNumberTag, kNumberTag, kNumberWidth); }
+QString CustomerWriter::NewGuestNumber() {
+  return xNextNumberAfterHighest(m_dqm, kNumberTag, kNumberTag, kNumberWidth);
+}
 
 QString CustomerWriter::checkInput(const CustomerEntry& entry) {
   return xEntryRefusal(entry.value(kNumberTag), xGuestNumberRefusedMessage(), entry.memo, entry.text);
@@ -123,7 +125,7 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
   m_message = checkInput(entry);
   if (!m_message.isEmpty()) return Result::Refused;
   const QString searchText = xGuestSearchText(entry);
-  xbase::Table& t = dqm_.table();
+  xbase::Table& t = m_dqm.table();
   QString number = entry.value(kNumberTag);
   QString storedName;
   if (mode == CustomerMode::New) {
@@ -132,7 +134,7 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
     // go. Agreed, the new number is the one after the highest at that
     // moment, so the question is asked once however many customers other
     // PCs register meanwhile.
-    switch (xClaimNumber(lock, dqm_, kNumberTag, number, kNumberWidth, newNumberAgreed)) {
+    switch (xClaimNumber(lock, m_dqm, kNumberTag, number, kNumberWidth, newNumberAgreed)) {
       case xNumberClaim::Ask:
         m_message = xGuestNumberTakenQuestion();
         return Result::AskNewNumber;
@@ -143,24 +145,24 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
         entry.set(kNumberTag, number);
         break;
     }
-    const QString key = xDrawGuestCreationKey(dqm_);
-    lastKey_ = key;
-    WriteEvent(QStringLiteral("DQM"), xCustomerModeCaption(mode), number, QString(), events_);
+    const QString key = xDrawGuestCreationKey(m_dqm);
+    m_lastKey = key;
+    WriteEvent(QStringLiteral("DQM"), xCustomerModeCaption(mode), number, QString(), m_events);
     xLockedWrite(t, xWriteTo::NewRecord, [&] {
-      dqm_.setFieldText(kKeyTag, key);
-      dqm_.setFieldText(kNumberTag, number);
+      m_dqm.setFieldText(kKeyTag, key);
+      m_dqm.setFieldText(kNumberTag, number);
       writeFields(mode, entry, searchText);
     });
   } else {
-    number = xPadLeft(xTrim(dqm_.fieldText(kNumberTag)), kNumberWidth);
+    number = xPadLeft(xTrim(m_dqm.fieldText(kNumberTag)), kNumberWidth);
     // The record as it is now: one that another PC deleted or renumbered
     // meanwhile is not written over.
-    if (!xLockIfUnchanged(dqm_, {kNumberTag, kKeyTag})) {
+    if (!xLockIfUnchanged(m_dqm, {kNumberTag, kKeyTag})) {
       m_message = xGuestChangedElsewhereMessage();
       return Result::Refused;
     }
-    WriteEvent(QStringLiteral("DQM"), xCustomerModeCaption(mode), number, QString(), events_);
-    storedName = dqm_.fieldText(QStringLiteral("KVM01"));
+    WriteEvent(QStringLiteral("DQM"), xCustomerModeCaption(mode), number, QString(), m_events);
+    storedName = m_dqm.fieldText(QStringLiteral("KVM01"));
     xCommitLocked(t, [&] { writeFields(mode, entry, searchText); });
   }
   writeDays(number, entry);
@@ -172,49 +174,49 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
 }
 
 void CustomerWriter::writeFields(CustomerMode mode, const CustomerEntry& e, const QString& searchText) {
-  auto text = [&](const char* f) { dqm_.setFieldText(q(f), storedText(e.value(q(f)))); };
+  auto text = [&](const char* f) { m_dqm.setFieldText(q(f), storedText(e.value(q(f)))); };
   auto counterChanged = [&](const QString& f) {
     if (mode != CustomerMode::Change) return true;
     if (xGuestNumberFields().contains(f)) return xStrToInt(e.value(f)) != xStrToInt(e.loaded.value(f));
     return xTrim(e.value(f)) != xTrim(e.loaded.value(f));
   };
   auto number = [&](const char* f) {
-    if (counterChanged(q(f))) dqm_.table().replace(f, xStrToInt(e.value(q(f))));
+    if (counterChanged(q(f))) m_dqm.table().replace(f, xStrToInt(e.value(q(f))));
   };
   for (const char* f : {"KVM01", "KVM12", "KVM27", "KVM28", "KVM35", "KVM34"}) text(f);
-  dqm_.setFieldText(QStringLiteral("KVM39"), e.dm ? QStringLiteral("2") : QStringLiteral("0"));
-  dqm_.setFieldText(QStringLiteral("KVM49"), e.sms ? QStringLiteral("1") : QStringLiteral("0"));
-  dqm_.setFieldText(QStringLiteral("KVM65"), searchText);
+  m_dqm.setFieldText(QStringLiteral("KVM39"), e.dm ? QStringLiteral("2") : QStringLiteral("0"));
+  m_dqm.setFieldText(QStringLiteral("KVM49"), e.sms ? QStringLiteral("1") : QStringLiteral("0"));
+  m_dqm.setFieldText(QStringLiteral("KVM65"), searchText);
   text("DQM01");
   number("DQM02");
   number("DQM03");
   for (const char* f : {"DQM04", "DQM05", "DQM06", "DQM07", "DQM08", "DQM09", "DQM10", "DQM11", "DQM12"}) text(f);
   if (counterChanged(QStringLiteral("DQM15"))) text("DQM15");
-  dqm_.setFieldText(QStringLiteral("DQM16"), QString::number(qBound(0, e.priceClass, 3)));
+  m_dqm.setFieldText(QStringLiteral("DQM16"), QString::number(qBound(0, e.priceClass, 3)));
   text("DQM17");
   number("DQM18");
   number("DQM20");
   for (const char* m : {"6", "7", "8"})
     for (const char* k : {"1", "2", "3", "4"}) text(QByteArray("DQM").append(m).append(k).constData());
   // The address, keeping the other form when the form was switched.
-  xSwitchGuestAddressForm(dqm_, e.roadName);
+  xSwitchGuestAddressForm(m_dqm, e.roadName);
   for (const char* f : {"KVM31", "KVM32", "KVM33"}) text(f);
 }
 
 void CustomerWriter::writeDays(const QString& number, const CustomerEntry& e) {
   const QList<TGuestDay> days = xGuestDays([&](const QString& f) { return storedText(e.value(f)); });
-  xWriteGuestDays(kvms_, number, storedText(e.value("KVM01")), days);
+  xWriteGuestDays(m_kvms, number, storedText(e.value("KVM01")), days);
 }
 
 void CustomerWriter::renameReceivables(const QString& number, const QString& name) {
-  xRenameGuestReceivables(dqs_, number, name);
+  xRenameGuestReceivables(m_dqs, number, name);
 }
 
 bool CustomerWriter::Delete() {
-  xbase::Table& t = dqm_.table();
+  xbase::Table& t = m_dqm.table();
   m_message.clear();
   if (t.eof()) return false;
-  if (!xDeleteGuest(dqm_, events_, syncMode)) {
+  if (!xDeleteGuest(m_dqm, m_events, syncMode)) {
     m_message = xGuestChangedElsewhereMessage();
     return false;
   }

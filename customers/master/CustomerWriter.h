@@ -117,7 +117,7 @@ class CustomerWriter {
   bool Delete();
 
   // The creation key drawn by the last New save.
-  const QString& lastKey() const { return lastKey_; }
+  const QString& lastKey() const { return m_lastKey; }
   // Why the last Save() or Delete() refused, or the question of
   // AskNewNumber, for the screen to show; empty when there is none.
   const QString& message() const { return m_message; }
@@ -129,10 +129,10 @@ class CustomerWriter {
   void writeDays(const QString& number, const CustomerEntry& entry);
   void renameReceivables(const QString& number, const QString& name);
 
-  xDataSet& dqm_;
-  xDataSet& dqs_;
-  xDataSet& kvms_;
-  xDataSet& events_;
-  QString lastKey_;
+  xDataSet& m_dqm;
+  xDataSet& m_dqs;
+  xDataSet& m_kvms;
+  xDataSet& m_events;
+  QString m_lastKey;
   QString m_message;
 };

@@ -71,5 +71,5 @@ class TFormPostMain : public TxAddressTableForm {
   void done(int r) override;
 
  private:
-  bool shown_ = false;
+  bool m_shown = false;
 };

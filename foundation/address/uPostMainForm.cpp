@@ -98,8 +98,8 @@ void TFormPostMain::ApplySort() {
 
 void TFormPostMain::showEvent(QShowEvent* e) {
   TxAddressTableForm::showEvent(e);
-  if (shown_) return;
-  shown_ = true;
+  if (m_shown) return;
+  m_shown = true;
   xApplyFormColor(this);
   try {
     OpenPostCode(xServerPath(), Table, false);

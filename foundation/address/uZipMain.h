@@ -121,5 +121,5 @@ class TFormZipMain : public TxAddressTableForm {
   void openTable();
   // StaticTextHead and StaticTextRec follow an import.
   xImportProgress importProgress();
-  bool shown_ = false;
+  bool m_shown = false;
 };

@@ -83,8 +83,8 @@ void TFormZipMain::openTable() {
 
 void TFormZipMain::showEvent(QShowEvent* e) {
   TxAddressTableForm::showEvent(e);
-  if (shown_) return;
-  shown_ = true;
+  if (m_shown) return;
+  m_shown = true;
   xApplyFormColor(this);
   try {
     openTable();

@@ -143,7 +143,7 @@ class TFormZipSeek : public QDialog {
   xZipPage activePage() const;
   QTableWidget* activeGrid() const;
   // The rows the page lists now.
-  const QVector<xZipRow>& listed(xZipPage page) const { return rows_[int(page)]; }
+  const QVector<xZipRow>& listed(xZipPage page) const { return m_rows[int(page)]; }
 
   // Runs the search of the active page with the box's text (Enter).
   void SearchActivePage();
@@ -164,8 +164,8 @@ class TFormZipSeek : public QDialog {
   void fillGrid(xZipPage page);
   bool handleKey(QKeyEvent* e);
 
-  QVector<xZipRow> rows_[2];
-  bool shown_ = false;
+  QVector<xZipRow> m_rows[2];
+  bool m_shown = false;
 };
 
 // ---- the result object -------------------------------------------------------------

@@ -109,7 +109,7 @@ TFormZipSeek::TFormZipSeek(QWidget* parent) : QDialog(parent) {
   connect(AdvSmoothButtonOK, &QPushButton::clicked, this, [this] { OKClick(); });
   connect(AdvSmoothButtonEsc, &QPushButton::clicked, this, [this] { reject(); });
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
-    if (shown_) setupGrid(activePage());
+    if (m_shown) setupGrid(activePage());
   });
   for (QTableWidget* grid : {AdvStringGridPost, AdvStringGridZip}) {
     connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { OKClick(); });
@@ -132,12 +132,12 @@ void TFormZipSeek::setupGrid(xZipPage page) {
   grid->setColumnCount(int(headers.size()));
   grid->setHorizontalHeaderLabels(headers);
   // Cells listed earlier stay; only the row count is set up.
-  if (rows_[int(page)].isEmpty()) grid->setRowCount(kGridRows);
+  if (m_rows[int(page)].isEmpty()) grid->setRowCount(kGridRows);
 }
 
 void TFormZipSeek::fillGrid(xZipPage page) {
   QTableWidget* grid = page == xZipPage::Road ? AdvStringGridZip : AdvStringGridPost;
-  const QVector<xZipRow>& rows = rows_[int(page)];
+  const QVector<xZipRow>& rows = m_rows[int(page)];
   grid->setUpdatesEnabled(false);
   grid->clearContents();
   grid->setRowCount(int(rows.size()));
@@ -163,10 +163,10 @@ void TFormZipSeek::SearchActivePage() {
   try {
     xWaitCursor wait;
     const QString root = DataRoot.isEmpty() ? xServerPath() : DataRoot;
-    rows_[int(page)] = xZipSearch::Run(page, xEditData->text(), root);
+    m_rows[int(page)] = xZipSearch::Run(page, xEditData->text(), root);
   } catch (const xbase::Error& e) {
     // A missing or damaged table ends this search only; the dialog stays.
-    rows_[int(page)].clear();
+    m_rows[int(page)].clear();
     fillGrid(page);
     xEngineErrorMessage(e);
     return;
@@ -184,7 +184,7 @@ void TFormZipSeek::GoClick() {
 
 void TFormZipSeek::OKClick() {
   const xZipPage page = activePage();
-  const QVector<xZipRow>& rows = rows_[int(page)];
+  const QVector<xZipRow>& rows = m_rows[int(page)];
   if (rows.isEmpty()) return;
   const int r = activeGrid()->currentRow();
   if (r < 0 || r >= rows.size()) return;
@@ -200,10 +200,10 @@ void TFormZipSeek::OKClick() {
 
 void TFormZipSeek::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (shown_) return;
+  if (m_shown) return;
   xApplyFormColor(this);
   PageControl1->setCurrentWidget(RoadMode ? TabSheetZip : TabSheetPost);
-  shown_ = true;
+  m_shown = true;
   setupGrid(activePage());
   xReadPosition(this, QStringLiteral("ZipSeek2"), 130, 250);
   const QString keyword = xTrim(Keyword);

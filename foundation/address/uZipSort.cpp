@@ -16,7 +16,7 @@ const QString kZipSortPosition = QStringLiteral("ZIPSort");
 
 }  // namespace
 
-TFormZipSort::TFormZipSort(xDataSet& table, QWidget* parent) : QDialog(parent), table_(table) {
+TFormZipSort::TFormZipSort(xDataSet& table, QWidget* parent) : QDialog(parent), m_table(table) {
   setObjectName(QStringLiteral("FormZipSort"));
   setWindowTitle(QStringLiteral(" 정렬순서"));
   setFont(xFormFont(12));
@@ -31,15 +31,15 @@ TFormZipSort::TFormZipSort(xDataSet& table, QWidget* parent) : QDialog(parent), 
   auto* top = new QVBoxLayout(this);
   top->addWidget(group);
   top->addWidget(BitBtnOK);
-  connect(RadioZip, &QRadioButton::clicked, this, [this] { table_.setOrder(1); });
-  connect(RadioEtc, &QRadioButton::clicked, this, [this] { table_.setOrder(2); });
+  connect(RadioZip, &QRadioButton::clicked, this, [this] { m_table.setOrder(1); });
+  connect(RadioEtc, &QRadioButton::clicked, this, [this] { m_table.setOrder(2); });
   connect(BitBtnOK, &QPushButton::clicked, this, [this] { accept(); });
 }
 
 void TFormZipSort::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   xApplyFormColor(this);
-  (table_.order() == 2 ? RadioEtc : RadioZip)->setChecked(true);
+  (m_table.order() == 2 ? RadioEtc : RadioZip)->setChecked(true);
   xReadPosition(this, kZipSortPosition, 350, 420);
 }
 

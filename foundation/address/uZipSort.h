@@ -23,5 +23,5 @@ class TFormZipSort : public QDialog {
   void done(int r) override;
 
  private:
-  xDataSet& table_;
+  xDataSet& m_table;
 };

@@ -57,7 +57,7 @@ TxAddressTableForm::TxAddressTableForm(QWidget* parent) : QDialog(parent) {
   nav->addStretch();
 
   GroupBoxItem = new QGroupBox(QStringLiteral("자료조회"), this);
-  fieldsBox_ = new QVBoxLayout(GroupBoxItem);
+  m_fieldsBox = new QVBoxLayout(GroupBoxItem);
   StaticTextRec = new QLabel(this);
   StaticTextRec->setObjectName(QStringLiteral("StaticTextRec"));
 
@@ -68,10 +68,10 @@ TxAddressTableForm::TxAddressTableForm(QWidget* parent) : QDialog(parent) {
   BitBtnSaveOK = new QPushButton(QStringLiteral("자료저장[F12]"), this);
   BitBtnSaveCancel = new QPushButton(QStringLiteral("저장취소[Esc]"), this);
   BitBtnExt = new QPushButton(QStringLiteral("완료[Esc]"), this);
-  browseRow_ = new QHBoxLayout;
-  for (QPushButton* b : {SpeedButtonADD, SpeedButtonREP, SpeedButtonDEL, SpeedButtonFnd}) browseRow_->addWidget(b);
+  m_browseRow = new QHBoxLayout;
+  for (QPushButton* b : {SpeedButtonADD, SpeedButtonREP, SpeedButtonDEL, SpeedButtonFnd}) m_browseRow->addWidget(b);
   auto* bottom = new QHBoxLayout;
-  bottom->addLayout(browseRow_);
+  bottom->addLayout(m_browseRow);
   bottom->addStretch();
   for (QPushButton* b : {BitBtnSaveOK, BitBtnSaveCancel, BitBtnExt}) bottom->addWidget(b);
   for (QPushButton* b :
@@ -83,7 +83,7 @@ TxAddressTableForm::TxAddressTableForm(QWidget* parent) : QDialog(parent) {
   auto* left = new QVBoxLayout;
   left->addWidget(DBGrid1, 1);
   left->addLayout(nav);
-  auto* right = side_ = new QVBoxLayout;
+  auto* right = m_side = new QVBoxLayout;
   right->addWidget(GroupBoxItem);
   right->addWidget(StaticTextRec);
   auto* middle = new QHBoxLayout;
@@ -144,16 +144,16 @@ TxEdit* TxAddressTableForm::addField(const QString& field, const QString& label,
   if (maxBytes > 0) e->setMaxLength(maxBytes);
   row->addWidget(l);
   row->addWidget(e, 1);
-  fieldsBox_->addLayout(row);
-  bound_ << Bound{field, e, trimmed};
+  m_fieldsBox->addLayout(row);
+  m_bound << Bound{field, e, trimmed};
   return e;
 }
 
 void TxAddressTableForm::addBrowseButton(QPushButton* b) {
   b->setAutoDefault(false);
   b->setFocusPolicy(Qt::NoFocus);
-  browseRow_->addWidget(b);
-  extras_ << b;
+  m_browseRow->addWidget(b);
+  m_extras << b;
 }
 
 QString TxAddressTableForm::Mode() const { return GroupBoxItem->title(); }
@@ -174,10 +174,10 @@ void TxAddressTableForm::BrowseMode() {
   SpeedButtonREP->setEnabled(xCanRep());
   SpeedButtonDEL->setEnabled(xCanDel());
   SpeedButtonFnd->setEnabled(true);
-  for (QPushButton* b : extras_) b->setEnabled(true);
+  for (QPushButton* b : m_extras) b->setEnabled(true);
   browseExtras();
   BitBtnExt->setEnabled(true);
-  for (const Bound& b : bound_) {
+  for (const Bound& b : m_bound) {
     b.edit->setReadOnly(true);
     b.edit->setColor(kGrey);
   }
@@ -191,24 +191,24 @@ void TxAddressTableForm::EditMode() {
   setTableControlsEnabled(false);
   for (QPushButton* b : {SpeedButtonADD, SpeedButtonREP, SpeedButtonDEL, SpeedButtonFnd, BitBtnExt})
     b->setEnabled(false);
-  for (QPushButton* b : extras_) b->setEnabled(false);
+  for (QPushButton* b : m_extras) b->setEnabled(false);
   GroupBoxItem->setEnabled(true);
-  for (const Bound& b : bound_) {
+  for (const Bound& b : m_bound) {
     b.edit->setReadOnly(false);
     b.edit->setColor(Qt::white);
   }
   BitBtnSaveOK->setEnabled(true);
   BitBtnSaveCancel->setEnabled(true);
-  if (!bound_.isEmpty()) {
-    bound_.first().edit->setFocus();
-    bound_.first().edit->selectAll();
+  if (!m_bound.isEmpty()) {
+    m_bound.first().edit->setFocus();
+    m_bound.first().edit->selectAll();
   }
 }
 
 void TxAddressTableForm::ShowRecord() {
   if (!Table.active()) return;
   xbase::Table& t = Table.table();
-  for (const Bound& b : bound_) {
+  for (const Bound& b : m_bound) {
     QString v;
     if (!t.eof()) {
       const int f = t.fieldIndex(b.field.toStdString());
@@ -244,7 +244,7 @@ void TxAddressTableForm::Change() {
 }
 
 void TxAddressTableForm::writeFields() {
-  for (const Bound& b : bound_) Table.setFieldText(b.field, b.edit->text());
+  for (const Bound& b : m_bound) Table.setFieldText(b.field, b.edit->text());
   Table.setFieldText(QStringLiteral("ETC"), searchText());
 }
 

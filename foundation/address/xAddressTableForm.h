@@ -74,7 +74,7 @@ class TxAddressTableForm : public QDialog {
   // Buttons of the browse row the screen adds (disabled while editing).
   void addBrowseButton(QPushButton* b);
   // The column beside the grid (record group, record position, ...).
-  QVBoxLayout* sideColumn() { return side_; }
+  QVBoxLayout* sideColumn() { return m_side; }
 
   // The screen's rules.
   virtual bool roadName() const = 0;
@@ -90,12 +90,12 @@ class TxAddressTableForm : public QDialog {
 
   void keyPressEvent(QKeyEvent* e) override;
   void setTableControlsEnabled(bool on);
-  QList<Bound> bound_;
+  QList<Bound> m_bound;
 
  private:
   void writeFields();
-  QHBoxLayout* browseRow_ = nullptr;
-  QList<QPushButton*> extras_;
-  QVBoxLayout* fieldsBox_ = nullptr;
-  QVBoxLayout* side_ = nullptr;
+  QHBoxLayout* m_browseRow = nullptr;
+  QList<QPushButton*> m_extras;
+  QVBoxLayout* m_fieldsBox = nullptr;
+  QVBoxLayout* m_side = nullptr;
 };

@@ -113,25 +113,25 @@ QStringList xSplitSpoolRow(const QString& row, int maxCells) {
 
 void TxExcelGridModel::setRows(TxXlsRows rows) {
   beginResetModel();
-  rows_ = std::move(rows);
-  columns_ = 0;
-  for (const QStringList& r : rows_) columns_ = std::max(columns_, int(r.size()));
+  m_rows = std::move(rows);
+  m_columns = 0;
+  for (const QStringList& r : m_rows) m_columns = std::max(m_columns, int(r.size()));
   endResetModel();
 }
 
-int TxExcelGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int TxExcelGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
-int TxExcelGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+int TxExcelGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_columns; }
 
 QVariant TxExcelGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-  const QStringList& r = rows_[index.row()];
+  const QStringList& r = m_rows[index.row()];
   return index.column() < r.size() ? r[index.column()] : QString();
 }
 
 bool TxExcelGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole) return false;
-  QStringList& r = rows_[index.row()];
+  QStringList& r = m_rows[index.row()];
   while (r.size() <= index.column()) r << QString();
   r[index.column()] = value.toString();
   emit dataChanged(index, index);
@@ -167,10 +167,10 @@ bool TxDBF2Excel::Prepare() {
     for (int c = 0; c < cols; ++c) SourceTitles << xTrim(SourceGrid->headerData(c, Qt::Horizontal).toString());
     CountText = QStringLiteral("해당자료가 %1개 존재합니다").arg(SourceGrid ? SourceGrid->rowCount() : 0);
   } else if (SourceKind == QLatin1String("SDF")) {
-    spool_.clear();
-    for (const TxSpoolRecord& r : xReadSpool(SourceFile)) spool_ << r.joined();
-    spoolRead_ = true;
-    if (spool_.isEmpty()) {
+    m_spool.clear();
+    for (const TxSpoolRecord& r : xReadSpool(SourceFile)) m_spool << r.joined();
+    m_spoolRead = true;
+    if (m_spool.isEmpty()) {
       PrepareMessage = QStringLiteral("엑셀로 전환할 자료가 존재하지 않아서 더 이상의 진행이 불가능합니다.");
       return false;
     }
@@ -243,8 +243,8 @@ int TxDBF2Excel::DataRows(bool* capped) {
   } else if (SourceKind == QLatin1String("ADV")) {
     n = SourceGrid ? SourceGrid->rowCount() : 0;
   } else if (SourceKind == QLatin1String("SDF")) {
-    if (!spoolRead_) Prepare();
-    n = std::max(0, int(spool_.size()) - 1);
+    if (!m_spoolRead) Prepare();
+    n = std::max(0, int(m_spool.size()) - 1);
   }
   SourceRowCount = n;
   if (capped) *capped = n > kExcelMaxDataRows;
@@ -253,7 +253,7 @@ int TxDBF2Excel::DataRows(bool* capped) {
 
 QStringList TxDBF2Excel::spoolCells(int record) const {
   // Split as characters, so a trail byte equal to "|" never splits a cell.
-  return xSplitSpoolRow(xFromCP949(spool_[record]));
+  return xSplitSpoolRow(xFromCP949(m_spool[record]));
 }
 
 bool TxDBF2Excel::Convert(const QVector<int>& columns, int rows, TxXlsRows& out, const std::function<bool(int)>& step) {
@@ -320,8 +320,8 @@ bool TxDBF2Excel::Convert(const QVector<int>& columns, int rows, TxXlsRows& out,
   }
 
   if (SourceKind == QLatin1String("SDF")) {
-    if (!spoolRead_) Prepare();
-    const int have = std::max(0, int(spool_.size()) - 1);
+    if (!m_spoolRead) Prepare();
+    const int have = std::max(0, int(m_spool.size()) - 1);
     for (int j = 1; j <= std::min(rows, have); ++j) {
       if (step && !step(j)) return false;
       QStringList cells = spoolCells(j);
@@ -419,8 +419,8 @@ QStringList TFormDBF2Excel::Choice() const {
 
 void TFormDBF2Excel::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (shown_) return;
-  shown_ = true;
+  if (m_shown) return;
+  m_shown = true;
   xApplyFormColor(this);
   const bool ok = Prepare();
   LabelCount->setText(CountText);
@@ -455,8 +455,8 @@ void TFormDBF2Excel::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormDBF2Excel::done(int r) {
-  if (!closed_ && shown_) {
-    closed_ = true;
+  if (!m_closed && m_shown) {
+    m_closed = true;
     WriteChoice(Choice());
     xWritePosition(this, kPositionKey, kPositionTop, kPositionLeft);
   }

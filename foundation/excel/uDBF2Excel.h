@@ -54,7 +54,7 @@ class TxExcelGridModel : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;
   void setRows(TxXlsRows rows);
-  const TxXlsRows& rows() const { return rows_; }
+  const TxXlsRows& rows() const { return m_rows; }
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -63,8 +63,8 @@ class TxExcelGridModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
  private:
-  TxXlsRows rows_;
-  int columns_ = 0;
+  TxXlsRows m_rows;
+  int m_columns = 0;
 };
 
 // The export without a window: the caller's fields, the source's titles and
@@ -125,8 +125,8 @@ class TxDBF2Excel {
 
  private:
   QStringList spoolCells(int record) const;
-  QVector<QByteArray> spool_;
-  bool spoolRead_ = false;
+  QVector<QByteArray> m_spool;
+  bool m_spoolRead = false;
 };
 
 // Hooks of the dialog to the shell: F1's help page and opening the saved
@@ -165,8 +165,8 @@ class TFormDBF2Excel : public QDialog, public TxDBF2Excel {
 
  private:
   QString askOutputPath();
-  bool shown_ = false;
-  bool closed_ = false;
+  bool m_shown = false;
+  bool m_closed = false;
 };
 
 // Connects the export to what waits for it: the Excel-mode end of the

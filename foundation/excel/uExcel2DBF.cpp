@@ -40,67 +40,67 @@ const QString kStatKey = QStringLiteral("Excel2Stat");
 // selected.
 class TableReplace {
  public:
-  explicit TableReplace(xDataSet& ds) : ds_(ds) {}
+  explicit TableReplace(xDataSet& ds) : m_ds(ds) {}
   ~TableReplace() {
-    if (started_) drop();
+    if (m_started) drop();
   }
 
   enum class Start { Ok, InUse, Failed };
   Start start(QString* why) {
-    folder_ = ds_.databaseName();
-    order_ = ds_.orderName();
-    const QString dbf = ds_.filePath();
-    const QStringList files = {dbf, ds_.active() ? QString::fromStdString(ds_.table().memoPath()) : QString(),
-                               ds_.indexPath()};
-    ds_.close();
+    m_folder = m_ds.databaseName();
+    m_order = m_ds.orderName();
+    const QString dbf = m_ds.filePath();
+    const QStringList files = {dbf, m_ds.active() ? QString::fromStdString(m_ds.table().memoPath()) : QString(),
+                               m_ds.indexPath()};
+    m_ds.close();
     try {
       xbase::OpenOptions o;
       o.exclusive = true;
-      guard_.open(QFile::encodeName(dbf).toStdString(), o);
+      m_guard.open(QFile::encodeName(dbf).toStdString(), o);
     } catch (const std::exception& e) {
       if (why) *why = QString::fromLocal8Bit(e.what());
       backShared();
       return Start::InUse;
     }
-    swap_ = std::make_unique<xTableSwap>(QFileInfo(dbf).absolutePath());
+    m_swap = std::make_unique<xTableSwap>(QFileInfo(dbf).absolutePath());
     try {
-      if (!swap_->begin(why) || !swap_->stageCopy(files, why)) throw std::runtime_error("");
-      ds_.setDatabaseName(swap_->stagingFolder());
-      ds_.setExclusive(true);
-      ds_.open();
-      ds_.table().zap();
-      if (!order_.isEmpty()) ds_.setOrderByName(order_);
-      ds_.table().goTop();
+      if (!m_swap->begin(why) || !m_swap->stageCopy(files, why)) throw std::runtime_error("");
+      m_ds.setDatabaseName(m_swap->stagingFolder());
+      m_ds.setExclusive(true);
+      m_ds.open();
+      m_ds.table().zap();
+      if (!m_order.isEmpty()) m_ds.setOrderByName(m_order);
+      m_ds.table().goTop();
     } catch (const std::exception& e) {
       if (why && *e.what()) *why = QString::fromLocal8Bit(e.what());
-      ds_.close();
-      swap_.reset();
-      guard_.close();
+      m_ds.close();
+      m_swap.reset();
+      m_guard.close();
       backShared();
       return Start::Failed;
     }
-    started_ = true;
+    m_started = true;
     return Start::Ok;
   }
 
   // The new table takes the old one's place; false (the old one stays)
   // with `why` when it cannot.
   bool commit(QString* why) {
-    started_ = false;
-    ds_.close();
-    const bool ok = swap_->commit(why);
-    swap_.reset();
-    guard_.close();
+    m_started = false;
+    m_ds.close();
+    const bool ok = m_swap->commit(why);
+    m_swap.reset();
+    m_guard.close();
     backShared();
     return ok;
   }
 
   // The new table goes; the old one stays as it was.
   void drop() {
-    started_ = false;
-    ds_.close();
-    swap_.reset();
-    guard_.close();
+    m_started = false;
+    m_ds.close();
+    m_swap.reset();
+    m_guard.close();
     backShared();
   }
 
@@ -108,24 +108,24 @@ class TableReplace {
   // Back to shared use of the table's own folder, on the first record; an
   // error is shown.
   void backShared() {
-    ds_.setDatabaseName(folder_);
+    m_ds.setDatabaseName(m_folder);
     try {
-      ds_.close();
-      ds_.setExclusive(false);
-      ds_.open();
-      if (!order_.isEmpty()) ds_.setOrderByName(order_);
-      ds_.table().goTop();
+      m_ds.close();
+      m_ds.setExclusive(false);
+      m_ds.open();
+      if (!m_order.isEmpty()) m_ds.setOrderByName(m_order);
+      m_ds.table().goTop();
     } catch (const std::exception& e) {
       xEngineErrorMessage(e);
     }
   }
 
-  xDataSet& ds_;
-  QString folder_;
-  QString order_;
-  xbase::Table guard_;
-  std::unique_ptr<xTableSwap> swap_;
-  bool started_ = false;
+  xDataSet& m_ds;
+  QString m_folder;
+  QString m_order;
+  xbase::Table m_guard;
+  std::unique_ptr<xTableSwap> m_swap;
+  bool m_started = false;
 };
 
 }  // namespace
@@ -269,8 +269,8 @@ TFormExcel2DBF::TFormExcel2DBF(QWidget* parent) : QDialog(parent) {
 
 void TFormExcel2DBF::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (shown_) return;
-  shown_ = true;
+  if (m_shown) return;
+  m_shown = true;
   xApplyFormColor(this);
   LabelTitle->setText(Title);
   // The open step runs as soon as the dialog is up.

@@ -98,7 +98,7 @@ class TFormExcel2DBF : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  bool shown_ = false;
+  bool m_shown = false;
 };
 
 // The filter of the .XLS file dialogs: matches ".XLS" in any letter case.

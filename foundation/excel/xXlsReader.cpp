@@ -36,12 +36,12 @@ class Handle {
 
 bool TxXlsReader::Read(const QString& path, TxXlsRows& rows) {
   rows.clear();
-  error_.clear();
+  m_error.clear();
   Handle x;
   const QByteArray name = QFile::encodeName(path);
   auto fail = [this, &rows](const QString& why) {
     rows.clear();
-    error_ = why;
+    m_error = why;
     return false;
   };
   int rc = freexl_open(name.constData(), &x.h);

@@ -23,8 +23,8 @@ class TxXlsReader {
   // False for a file FreeXL cannot read (not a workbook, an .xlsx, cut
   // short, protected by a password, no worksheet); `rows` is then empty.
   bool Read(const QString& path, TxXlsRows& rows);
-  const QString& Error() const { return error_; }
+  const QString& Error() const { return m_error; }
 
  private:
-  QString error_;
+  QString m_error;
 };

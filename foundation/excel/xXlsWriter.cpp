@@ -550,26 +550,26 @@ bool xWriteCompoundFile(QIODevice& out, const QByteArray& workbook) {
 }
 
 bool TxXlsWriter::Write(const QString& path, const TxXlsRows& rows) {
-  error_.clear();
+  m_error.clear();
   int cols = 0;
   for (const QStringList& r : rows) cols = std::max(cols, int(r.size()));
   if (rows.size() > kXlsMaxRows || cols > kXlsMaxColumns) {
-    error_ = QStringLiteral("A worksheet holds at most 65,536 rows and 256 columns.");
+    m_error = QStringLiteral("A worksheet holds at most 65,536 rows and 256 columns.");
     return false;
   }
   const QByteArray workbook = xXlsWorkbookStream(rows, Bordered, OnProgress);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
-    error_ = file.errorString();
+    m_error = file.errorString();
     return false;
   }
   if (!xWriteCompoundFile(file, workbook)) {
-    error_ = file.errorString();
+    m_error = file.errorString();
     file.cancelWriting();
     return false;
   }
   if (!file.commit()) {
-    error_ = file.errorString();
+    m_error = file.errorString();
     return false;
   }
   return true;

@@ -60,8 +60,8 @@ class TxXlsWriter {
   // rows or 256 columns, a folder that cannot be written, a full disk);
   // Error() then says why, and no file of that name was made or changed.
   bool Write(const QString& path, const TxXlsRows& rows);
-  const QString& Error() const { return error_; }
+  const QString& Error() const { return m_error; }
 
  private:
-  QString error_;
+  QString m_error;
 };

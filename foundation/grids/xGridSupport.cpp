@@ -19,15 +19,15 @@
 
 void TColumnColorDelegate::setColumnColor(int column, const QColor& color) {
   if (color.isValid())
-    colors_.insert(column, color);
+    m_colors.insert(column, color);
   else
-    colors_.remove(column);
+    m_colors.remove(column);
 }
 
 void TColumnColorDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
-  const auto it = colors_.constFind(index.column());
-  if (it != colors_.constEnd()) option->backgroundBrush = QBrush(it.value());
+  const auto it = m_colors.constFind(index.column());
+  if (it != m_colors.constEnd()) option->backgroundBrush = QBrush(it.value());
 }
 
 void xAddGridFontItems(QMenu* menu, QTableView* grid, const QString& layoutKey, int fontNumber) {

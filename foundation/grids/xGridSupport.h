@@ -25,14 +25,14 @@ class TColumnColorDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   // Colour of a column (logical index); an invalid colour removes it.
   void setColumnColor(int column, const QColor& color);
-  QColor columnColor(int column) const { return colors_.value(column); }
-  void clearColors() { colors_.clear(); }
+  QColor columnColor(int column) const { return m_colors.value(column); }
+  void clearColors() { m_colors.clear(); }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
  private:
-  QHash<int, QColor> colors_;
+  QHash<int, QColor> m_colors;
 };
 
 // Gives the grid the pop-up menu "&1. 폰트지정 - ..." (the font dialog) and

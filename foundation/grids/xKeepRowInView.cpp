@@ -9,15 +9,15 @@ namespace {
 
 class CurrentRowKeeper : public QObject {
  public:
-  explicit CurrentRowKeeper(QAbstractItemView* view) : QObject(view), view_(view), viewport_(view->viewport()) {}
+  explicit CurrentRowKeeper(QAbstractItemView* view) : QObject(view), m_view(view), m_viewport(view->viewport()) {}
 
  protected:
   // Also called while the view is being destroyed (its hide), when it is no
   // longer a view: the viewport is compared as kept, never asked of it.
   bool eventFilter(QObject* o, QEvent* e) override {
-    if ((o == view_ && e->type() == QEvent::Show) || (o == viewport_ && e->type() == QEvent::Resize)) {
+    if ((o == m_view && e->type() == QEvent::Show) || (o == m_viewport && e->type() == QEvent::Resize)) {
       // After the view has laid out its rows and scroll ranges.
-      QPointer<QAbstractItemView> v(view_);
+      QPointer<QAbstractItemView> v(m_view);
       QTimer::singleShot(0, this, [v] {
         if (v && v->isVisible() && v->currentIndex().isValid()) v->scrollTo(v->currentIndex());
       });
@@ -26,8 +26,8 @@ class CurrentRowKeeper : public QObject {
   }
 
  private:
-  QAbstractItemView* view_;
-  QObject* viewport_;
+  QAbstractItemView* m_view;
+  QObject* m_viewport;
 };
 
 }  // namespace

@@ -37,26 +37,26 @@ TFormKVTableData::TFormKVTableData(const QString& column, bool twoColumns, QWidg
   setObjectName(QStringLiteral("FormKVTableData"));
   setWindowTitle(QStringLiteral(" 테이블 등록"));
   setFont(xFormFont(12));
-  xOpenKVWith(table_);
-  list_ = std::make_unique<TxKVList>(
-      table_, twoColumns ? xKVListColumns(QStringLiteral("KVB021")) : QStringList{column.toUpper()});
+  xOpenKVWith(m_table);
+  m_list = std::make_unique<TxKVList>(
+      m_table, twoColumns ? xKVListColumns(QStringLiteral("KVB021")) : QStringList{column.toUpper()});
 
   Grid = new QTableView(this);
   Model = new xTableModel(this);
-  xKVSetUpGrid(Grid, Model, table_.table(), list_->Columns());
+  xKVSetUpGrid(Grid, Model, m_table.table(), m_list->Columns());
 
   GroupData = new QGroupBox(QStringLiteral("자료조회"), this);
   EditValue = new TxEdit(GroupData);
   EditValue->setObjectName(QStringLiteral("EditValue"));
   EditValue2 = new TxEdit(GroupData);
   EditValue2->setObjectName(QStringLiteral("EditValue2"));
-  const auto& fields = table_.table().fields();
+  const auto& fields = m_table.table().fields();
   TxEdit* edits[2] = {EditValue, EditValue2};
-  for (int c = 0; c < list_->Columns().size(); ++c) {
-    const int f = table_.table().fieldIndex(list_->Columns()[c].toStdString());
+  for (int c = 0; c < m_list->Columns().size(); ++c) {
+    const int f = m_table.table().fieldIndex(m_list->Columns()[c].toStdString());
     edits[c]->setMaxLength(fields[size_t(f)].width);
   }
-  EditValue2->setVisible(list_->TwoColumns());
+  EditValue2->setVisible(m_list->TwoColumns());
   auto* g = new QHBoxLayout(GroupData);
   g->addWidget(EditValue, 3);
   g->addWidget(EditValue2, 1);
@@ -94,23 +94,23 @@ TFormKVTableData::TFormKVTableData(const QString& column, bool twoColumns, QWidg
   connect(ButtonPaste, &QPushButton::clicked, this, [this] { PasteExcel(); });
   connect(ButtonClose, &QPushButton::clicked, this, [this] { reject(); });
   connect(Model, &xTableModel::currentRowChanged, this, [this] {
-    if (!editing_) showCurrent();
+    if (!m_editing) showCurrent();
   });
 
-  table_.table().goTop();
+  m_table.table().goTop();
   Model->syncCurrent();
   viewMode();
 }
 
 TFormKVTableData::~TFormKVTableData() {
   Grid->setModel(nullptr);
-  table_.close();
+  m_table.close();
 }
 
 void TFormKVTableData::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (shown_) return;
-  shown_ = true;
+  if (m_shown) return;
+  m_shown = true;
   xApplyFormColor(this);
   xReadPosition(this, QStringLiteral("TableData"), 200, 200);
 }
@@ -121,18 +121,18 @@ void TFormKVTableData::done(int r) {
 }
 
 uint32_t TFormKVTableData::current() {
-  xbase::Table& t = table_.table();
+  xbase::Table& t = m_table.table();
   return t.eof() ? 0 : t.recNo();
 }
 
 void TFormKVTableData::showCurrent() {
   const uint32_t r = current();
-  EditValue->setText(list_->Value(r, 0).trimmed());
-  EditValue2->setText(list_->TwoColumns() ? list_->Value(r, 1).trimmed() : QString());
+  EditValue->setText(m_list->Value(r, 0).trimmed());
+  EditValue2->setText(m_list->TwoColumns() ? m_list->Value(r, 1).trimmed() : QString());
 }
 
 void TFormKVTableData::viewMode() {
-  editing_ = false;
+  m_editing = false;
   GroupData->setTitle(QStringLiteral("자료조회"));
   for (QWidget* w : std::initializer_list<QWidget*>{Grid, ButtonInsert, ButtonChange, ButtonDelete, ButtonExport,
                                                     ButtonPaste, ButtonClose})
@@ -150,7 +150,7 @@ void TFormKVTableData::viewMode() {
 }
 
 void TFormKVTableData::editMode(const QString& caption) {
-  editing_ = true;
+  m_editing = true;
   GroupData->setTitle(caption);
   for (QWidget* w : std::initializer_list<QWidget*>{Grid, ButtonInsert, ButtonChange, ButtonDelete, ButtonExport,
                                                     ButtonPaste, ButtonClose})
@@ -159,7 +159,7 @@ void TFormKVTableData::editMode(const QString& caption) {
   ButtonCancel->setEnabled(true);
   EditValue->setReadOnly(false);
   EditValue->setColor(Qt::white);
-  if (list_->TwoColumns()) {
+  if (m_list->TwoColumns()) {
     EditValue2->setReadOnly(false);
     EditValue2->setColor(Qt::white);
   }
@@ -168,8 +168,8 @@ void TFormKVTableData::editMode(const QString& caption) {
 }
 
 void TFormKVTableData::Insert() {
-  const uint32_t r = table_.table().eof() ? list_->Count() : table_.table().recNo();
-  if (!list_->Insert(r)) return;
+  const uint32_t r = m_table.table().eof() ? m_list->Count() : m_table.table().recNo();
+  if (!m_list->Insert(r)) return;
   Model->refresh();
   Model->syncCurrent();
   showCurrent();
@@ -189,16 +189,16 @@ void TFormKVTableData::Change() {
 void TFormKVTableData::Save() {
   const uint32_t r = current();
   QStringList values{EditValue->text()};
-  if (list_->TwoColumns()) values << EditValue2->text();
-  if (r == 0 || !list_->Change(r, values)) return;
-  if (r < list_->Count()) table_.table().goTo(r + 1);
+  if (m_list->TwoColumns()) values << EditValue2->text();
+  if (r == 0 || !m_list->Change(r, values)) return;
+  if (r < m_list->Count()) m_table.table().goTo(r + 1);
   viewMode();
 }
 
 void TFormKVTableData::Cancel() { viewMode(); }
 
 void TFormKVTableData::Delete() {
-  if (list_->Count() == 0) {
+  if (m_list->Count() == 0) {
     xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
     return;
   }
@@ -208,7 +208,7 @@ void TFormKVTableData::Delete() {
   }
   const uint32_t r = current();
   if (r == 0 || !xMessageYN(QStringLiteral("확실히 삭제하겠습니까 ?"))) return;
-  list_->Delete(r);
+  m_list->Delete(r);
   viewMode();
 }
 
@@ -216,8 +216,8 @@ void TFormKVTableData::ExportExcel() {
   TFormDBF2Excel f(this);
   f.SourceKind = QStringLiteral("DBF");
   f.ExportName = QStringLiteral("TableData");
-  f.SourceTable = &table_.table();
-  for (const QString& c : list_->Columns()) f.FieldList << TxExcelField{c, QString()};
+  f.SourceTable = &m_table.table();
+  for (const QString& c : m_list->Columns()) f.FieldList << TxExcelField{c, QString()};
   f.exec();
   viewMode();
 }
@@ -231,10 +231,10 @@ void TFormKVTableData::PasteExcel() {
   if (!file.isEmpty()) {
     const uint32_t at = current();
     {
-      TFormKVTableImport f(file, table_, list_->Columns(), this);
+      TFormKVTableImport f(file, m_table, m_list->Columns(), this);
       f.exec();
     }
-    if (at) table_.table().goTo(at);
+    if (at) m_table.table().goTo(at);
   }
   viewMode();
 }
@@ -262,7 +262,7 @@ void TFormKVTableData::keyPressEvent(QKeyEvent* e) {
         return;
       break;
     case Qt::Key_Escape:
-      b = editing_ ? ButtonCancel : ButtonClose;
+      b = m_editing ? ButtonCancel : ButtonClose;
       break;
     default:
       QDialog::keyPressEvent(e);
@@ -279,7 +279,7 @@ QString TFormKVTableImport::OpenFailedMessage() {
 
 TFormKVTableImport::TFormKVTableImport(const QString& fileName, xDataSet& table, const QStringList& columns,
                                        QWidget* parent)
-    : QDialog(parent), fileName_(fileName), table_(table), columns_(columns) {
+    : QDialog(parent), m_fileName(fileName), m_table(table), m_columns(columns) {
   setObjectName(QStringLiteral("FormKVTableImport"));
   setWindowTitle(QStringLiteral(" 엑셀(EXCEL)에서 불러오기"));
   setFont(xFormFont(12));
@@ -314,14 +314,14 @@ TFormKVTableImport::TFormKVTableImport(const QString& fileName, xDataSet& table,
 
 void TFormKVTableImport::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (shown_) return;
-  shown_ = true;
+  if (m_shown) return;
+  m_shown = true;
   xApplyFormColor(this);
   xReadPosition(this, QStringLiteral("TableImport"), 200, 200);
   QMetaObject::invokeMethod(
       this,
       [this] {
-        if (!LoadFile(fileName_)) reject();
+        if (!LoadFile(m_fileName)) reject();
       },
       Qt::QueuedConnection);
 }
@@ -336,9 +336,9 @@ bool TFormKVTableImport::LoadFile(const QString& path) {
 }
 
 void TFormKVTableImport::OpenFile() {
-  const QString file = xChooseWorkbook(this, QFileInfo(fileName_).absolutePath());
+  const QString file = xChooseWorkbook(this, QFileInfo(m_fileName).absolutePath());
   if (file.isEmpty()) return;
-  fileName_ = file;
+  m_fileName = file;
   LoadFile(file);
 }
 
@@ -351,7 +351,7 @@ void TFormKVTableImport::Save() {
     ProgressBar->setRange(0, n);
     ProgressBar->setValue(0);
     ProgressBar->show();
-    TxKVList list(table_, columns_);
+    TxKVList list(m_table, m_columns);
     list.Progress = [this](int row) {
       ProgressBar->setValue(row);
       if (row % 50 == 0) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -41,9 +41,9 @@ class TFormKVTableData : public QDialog {
   QPushButton* ButtonPaste = nullptr;   // "엑셀붙여넣기"
   QPushButton* ButtonClose = nullptr;   // "작업완료[Esc]"
 
-  xDataSet& Table() { return table_; }
-  TxKVList& List() { return *list_; }
-  bool Editing() const { return editing_; }
+  xDataSet& Table() { return m_table; }
+  TxKVList& List() { return *m_list; }
+  bool Editing() const { return m_editing; }
 
   void Insert();
   void Change();
@@ -64,10 +64,10 @@ class TFormKVTableData : public QDialog {
   void editMode(const QString& caption);
   void showCurrent();
   uint32_t current();
-  xDataSet table_;
-  std::unique_ptr<TxKVList> list_;
-  bool editing_ = false;
-  bool shown_ = false;
+  xDataSet m_table;
+  std::unique_ptr<TxKVList> m_list;
+  bool m_editing = false;
+  bool m_shown = false;
 };
 
 class TFormKVTableImport : public QDialog {
@@ -100,8 +100,8 @@ class TFormKVTableImport : public QDialog {
   void done(int r) override;
 
  private:
-  QString fileName_;
-  xDataSet& table_;
-  QStringList columns_;
-  bool shown_ = false;
+  QString m_fileName;
+  xDataSet& m_table;
+  QStringList m_columns;
+  bool m_shown = false;
 };

@@ -70,20 +70,20 @@ void xOpenKVWith(xDataSet& ds) {
   OpenPreset(xServerPath(), ds, true);
 }
 
-TxKVList::TxKVList(xDataSet& ds, const QStringList& columns) : ds_(ds), columns_(columns) {
-  for (const QString& c : columns_) {
-    const int f = ds_.table().fieldIndex(c.toStdString());
-    if (f < 0) throw xbase::Error("Field " + c.toStdString() + " not found in " + ds_.table().path());
-    fields_.push_back(f);
+TxKVList::TxKVList(xDataSet& ds, const QStringList& columns) : m_ds(ds), m_columns(columns) {
+  for (const QString& c : m_columns) {
+    const int f = m_ds.table().fieldIndex(c.toStdString());
+    if (f < 0) throw xbase::Error("Field " + c.toStdString() + " not found in " + m_ds.table().path());
+    m_fields.push_back(f);
   }
 }
 
-uint32_t TxKVList::Count() { return ds_.table().recCount(); }
+uint32_t TxKVList::Count() { return m_ds.table().recCount(); }
 
 QString TxKVList::Value(uint32_t recno, int col) {
   std::string rec;
-  if (col < 0 || col >= int(fields_.size()) || !ds_.table().readRecord(recno, rec)) return QString();
-  const xbase::Field& f = ds_.table().fields()[size_t(fields_[size_t(col)])];
+  if (col < 0 || col >= int(m_fields.size()) || !m_ds.table().readRecord(recno, rec)) return QString();
+  const xbase::Field& f = m_ds.table().fields()[size_t(m_fields[size_t(col)])];
   return trimmedRight(xFromCP949(QByteArray(rec.data() + 1 + f.offset, f.width)));
 }
 
@@ -98,7 +98,7 @@ uint32_t TxKVList::Find(const QString& text, uint32_t from, bool prefixOnly) {
 }
 
 std::vector<Row> TxKVList::readAll() {
-  xbase::Table& t = ds_.table();
+  xbase::Table& t = m_ds.table();
   const uint32_t count = t.recCount();
   std::vector<Row> rows;
   rows.reserve(count);
@@ -106,7 +106,7 @@ std::vector<Row> TxKVList::readAll() {
   for (uint32_t r = 1; r <= count; ++r) {
     if (!t.readRecord(r, rec)) throw xbase::Error("Record " + std::to_string(r) + " cannot be read");
     Row row;
-    for (int f : fields_) {
+    for (int f : m_fields) {
       const xbase::Field& fd = t.fields()[size_t(f)];
       row.emplace_back(rec, size_t(1 + fd.offset), size_t(fd.width));
     }
@@ -120,7 +120,7 @@ std::vector<Row> TxKVList::readAll() {
 // goes without waiting for the disk; the last one at the table's level
 // writes them all through.
 void TxKVList::writeRecords(const std::vector<std::pair<uint32_t, Row>>& writes) {
-  xbase::Table& t = ds_.table();
+  xbase::Table& t = m_ds.table();
   const xbase::CommitLevel level = t.commitLevel();
   struct Restore {
     xbase::Table& t;
@@ -133,7 +133,7 @@ void TxKVList::writeRecords(const std::vector<std::pair<uint32_t, Row>>& writes)
     const bool append = recno > t.recCount();
     if (!append) t.goTo(recno);
     xLockedWrite(t, append ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
-      for (size_t c = 0; c < fields_.size(); ++c) t.replaceRaw(fields_[c], writes[i].second[c]);
+      for (size_t c = 0; c < m_fields.size(); ++c) t.replaceRaw(m_fields[c], writes[i].second[c]);
     });
     if (Progress) Progress(int(i + 1));
   }
@@ -142,8 +142,8 @@ void TxKVList::writeRecords(const std::vector<std::pair<uint32_t, Row>>& writes)
 Row TxKVList::rowOf(const QStringList& values, bool* ok) const {
   Row row;
   *ok = true;
-  for (size_t c = 0; c < fields_.size(); ++c) {
-    const xbase::Field& f = ds_.table().fields()[size_t(fields_[c])];
+  for (size_t c = 0; c < m_fields.size(); ++c) {
+    const xbase::Field& f = m_ds.table().fields()[size_t(m_fields[c])];
     bool fits = true;
     const QByteArray bytes = xToCP949(c < size_t(values.size()) ? values[int(c)] : QString(), &fits);
     if (!fits) *ok = false;
@@ -155,7 +155,7 @@ Row TxKVList::rowOf(const QStringList& values, bool* ok) const {
 
 Row TxKVList::blankRow() const {
   Row row;
-  for (int f : fields_) row.emplace_back(size_t(ds_.table().fields()[size_t(f)].width), ' ');
+  for (int f : m_fields) row.emplace_back(size_t(m_ds.table().fields()[size_t(f)].width), ' ');
   return row;
 }
 
@@ -173,7 +173,7 @@ bool TxKVList::Change(uint32_t recno, const QStringList& values) {
 bool TxKVList::Insert(uint32_t n) {
   if (!xCanRep()) return !xNoRepMessage();
   return guarded([&] {
-    xbase::Table& t = ds_.table();
+    xbase::Table& t = m_ds.table();
     {
       xAppendLock lock(t);
       const std::vector<Row> rows = readAll();
@@ -193,7 +193,7 @@ bool TxKVList::Insert(uint32_t n) {
 bool TxKVList::Delete(uint32_t n) {
   if (!xCanDel()) return !xNoDelMessage();
   return guarded([&] {
-    xbase::Table& t = ds_.table();
+    xbase::Table& t = m_ds.table();
     {
       xAppendLock lock(t);
       const std::vector<Row> rows = readAll();
@@ -217,7 +217,7 @@ bool TxKVList::Import(const TxXlsRows& rows) {
   writes.reserve(size_t(n));
   for (int i = 0; i < n; ++i) {
     QStringList values;
-    for (int c = 0; c < int(fields_.size()); ++c) values << rows[i].value(c);
+    for (int c = 0; c < int(m_fields.size()); ++c) values << rows[i].value(c);
     bool ok = false;
     Row row = rowOf(values, &ok);
     if (!ok) {
@@ -229,7 +229,7 @@ bool TxKVList::Import(const TxXlsRows& rows) {
   }
   if (writes.empty()) return true;
   return guarded([&] {
-    xAppendLock lock(ds_.table());
+    xAppendLock lock(m_ds.table());
     writeRecords(writes);
   });
 }

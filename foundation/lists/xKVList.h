@@ -41,8 +41,8 @@ class TxKVList {
   // `columns`: one column name, or two for the two-column list.
   TxKVList(xDataSet& ds, const QStringList& columns);
 
-  bool TwoColumns() const { return columns_.size() > 1; }
-  const QStringList& Columns() const { return columns_; }
+  bool TwoColumns() const { return m_columns.size() > 1; }
+  const QStringList& Columns() const { return m_columns; }
   uint32_t Count();
   // Value of column `col` (0 or 1) of a record, right-trimmed.
   QString Value(uint32_t recno, int col = 0);
@@ -79,7 +79,7 @@ class TxKVList {
   Row blankRow() const;
   void writeRecords(const std::vector<std::pair<uint32_t, Row>>& writes);
 
-  xDataSet& ds_;
-  QStringList columns_;
-  std::vector<int> fields_;
+  xDataSet& m_ds;
+  QStringList m_columns;
+  std::vector<int> m_fields;
 };

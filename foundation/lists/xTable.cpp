@@ -77,8 +77,8 @@ TFormKVTable::TFormKVTable(const QString& name, QWidget* parent) : QDialog(paren
   setWindowTitle(xKVTableCaption(name));
   setWindowFlag(Qt::Tool);
   setFont(xFormFont(12));
-  xOpenKVWith(table_);
-  list_ = std::make_unique<TxKVList>(table_, xKVListColumns(name));
+  xOpenKVWith(m_table);
+  m_list = std::make_unique<TxKVList>(m_table, xKVListColumns(name));
 
   EditSeek = new TxEdit(this);
   EditSeek->setObjectName(QStringLiteral("EditSeek"));
@@ -93,7 +93,7 @@ TFormKVTable::TFormKVTable(const QString& name, QWidget* parent) : QDialog(paren
   ButtonRefresh = new QPushButton(QStringLiteral("↻"), this);
   Grid = new QTableView(this);
   Model = new xTableModel(this);
-  xKVSetUpGrid(Grid, Model, table_.table(), list_->Columns());
+  xKVSetUpGrid(Grid, Model, m_table.table(), m_list->Columns());
   Grid->installEventFilter(this);
   LabelHelp = new QLabel(HelpText(), this);
   ButtonData = new QPushButton(QStringLiteral("자료관리[F5]"), this);
@@ -130,16 +130,16 @@ TFormKVTable::TFormKVTable(const QString& name, QWidget* parent) : QDialog(paren
 
   connect(EditSeek, &QLineEdit::returnPressed, this, [this] { SeekEnter(); });
   connect(ButtonNext, &QPushButton::clicked, this, [this] { Search(false); });
-  connect(ButtonFirst, &QPushButton::clicked, this, [this] { moveTo(std::min<uint32_t>(1, list_->Count())); });
+  connect(ButtonFirst, &QPushButton::clicked, this, [this] { moveTo(std::min<uint32_t>(1, m_list->Count())); });
   connect(ButtonPrior, &QPushButton::clicked, this, [this] {
-    const uint32_t r = table_.table().recNo();
+    const uint32_t r = m_table.table().recNo();
     moveTo(r > 1 ? r - 1 : 1);
   });
   connect(ButtonNextRec, &QPushButton::clicked, this, [this] {
-    const uint32_t r = table_.table().recNo();
-    moveTo(r < list_->Count() ? r + 1 : r);
+    const uint32_t r = m_table.table().recNo();
+    moveTo(r < m_list->Count() ? r + 1 : r);
   });
-  connect(ButtonLast, &QPushButton::clicked, this, [this] { moveTo(list_->Count()); });
+  connect(ButtonLast, &QPushButton::clicked, this, [this] { moveTo(m_list->Count()); });
   connect(ButtonRefresh, &QPushButton::clicked, this, [this] {
     Model->refresh();
     Model->syncCurrent();
@@ -149,21 +149,21 @@ TFormKVTable::TFormKVTable(const QString& name, QWidget* parent) : QDialog(paren
   connect(ButtonOK, &QPushButton::clicked, this, [this] { Choose(); });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
 
-  table_.table().goTop();
+  m_table.table().goTop();
   Model->syncCurrent();
 }
 
 TFormKVTable::~TFormKVTable() {
   Grid->setModel(nullptr);
-  table_.close();
+  m_table.close();
 }
 
-bool TFormKVTable::TwoColumns() const { return list_->TwoColumns(); }
+bool TFormKVTable::TwoColumns() const { return m_list->TwoColumns(); }
 
 void TFormKVTable::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (shown_) return;
-  shown_ = true;
+  if (m_shown) return;
+  m_shown = true;
   xApplyFormColor(this);
   EditSeek->setText(QStringLiteral(" "));
   EditSeek->selectAll();
@@ -179,8 +179,8 @@ void TFormKVTable::done(int r) {
 }
 
 void TFormKVTable::moveTo(uint32_t recno) {
-  if (recno == 0) recno = list_->Count() + 1;
-  table_.table().goTo(recno);
+  if (recno == 0) recno = m_list->Count() + 1;
+  m_table.table().goTo(recno);
   Model->syncCurrent();
 }
 
@@ -197,21 +197,21 @@ void TFormKVTable::Search(bool fromStart) {
   if (text.startsWith(QLatin1Char('/'))) {
     if (text.size() > 1) moveTo(uint32_t(std::max(0, xStrToInt(text.mid(1)))));
   } else if (!text.trimmed().isEmpty()) {
-    const uint32_t from = fromStart ? 1 : table_.table().recNo() + 1;
-    moveTo(list_->Find(text, from, CheckNoSeek->isChecked()));
+    const uint32_t from = fromStart ? 1 : m_table.table().recNo() + 1;
+    moveTo(m_list->Find(text, from, CheckNoSeek->isChecked()));
   }
   Grid->setFocus();
 }
 
 void TFormKVTable::Choose() {
-  const uint32_t r = table_.table().eof() ? 0 : table_.table().recNo();
-  LabelHelp->setText(list_->Value(r, 0));
+  const uint32_t r = m_table.table().eof() ? 0 : m_table.table().recNo();
+  LabelHelp->setText(m_list->Value(r, 0));
   accept();
 }
 
 void TFormKVTable::OpenEditor() {
   {
-    TFormKVTableData editor(list_->Columns().first(), TwoColumns(), this);
+    TFormKVTableData editor(m_list->Columns().first(), TwoColumns(), this);
     editor.exec();
   }
   Model->refresh();

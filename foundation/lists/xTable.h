@@ -63,8 +63,8 @@ class TFormKVTable : public QDialog {
   QPushButton* ButtonOK = nullptr;      // "자료선택[Ent]"
   QPushButton* ButtonCancel = nullptr;  // "선택취소[Esc]"
 
-  xDataSet& Table() { return table_; }
-  TxKVList& List() { return *list_; }
+  xDataSet& Table() { return m_table; }
+  TxKVList& List() { return *m_list; }
   bool TwoColumns() const;
 
   // Enter in the search field: a blank text confirms the current row,
@@ -87,7 +87,7 @@ class TFormKVTable : public QDialog {
 
  private:
   void moveTo(uint32_t recno);
-  xDataSet table_;
-  std::unique_ptr<TxKVList> list_;
-  bool shown_ = false;
+  xDataSet m_table;
+  std::unique_ptr<TxKVList> m_list;
+  bool m_shown = false;
 };

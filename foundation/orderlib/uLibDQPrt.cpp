@@ -294,15 +294,15 @@ QString boardDateText(const QDate& d) { return xDateToStr(d); }
 // record in force are put back when it goes, also after an error.
 class RestrictionGuard {
  public:
-  explicit RestrictionGuard(xbase::Table& t) : t_(t), filter_(t.filter()), recno_(t.eof() ? 0 : t.recNo()) {}
+  explicit RestrictionGuard(xbase::Table& t) : m_t(t), m_filter(t.filter()), m_recno(t.eof() ? 0 : t.recNo()) {}
   ~RestrictionGuard() {
-    t_.setFilter(filter_);
+    m_t.setFilter(m_filter);
     try {
-      if (recno_) {
-        t_.goTo(recno_);
-        if (!t_.eof() && t_.isVisible(t_.current())) return;
+      if (m_recno) {
+        m_t.goTo(m_recno);
+        if (!m_t.eof() && m_t.isVisible(m_t.current())) return;
       }
-      t_.goTop();
+      m_t.goTop();
     } catch (...) {
       // The restriction is back; a table that cannot be read any more
       // reports that to whoever reads it next.
@@ -313,32 +313,32 @@ class RestrictionGuard {
 
   // The restriction in force and `also`.
   void narrow(std::function<bool(const xbase::RecordView&)> also) {
-    auto before = filter_;
+    auto before = m_filter;
     if (before)
-      t_.setFilter([before, also](const xbase::RecordView& r) { return before(r) && also(r); });
+      m_t.setFilter([before, also](const xbase::RecordView& r) { return before(r) && also(r); });
     else
-      t_.setFilter(std::move(also));
-    t_.goTop();
+      m_t.setFilter(std::move(also));
+    m_t.goTop();
   }
 
  private:
-  xbase::Table& t_;
-  std::function<bool(const xbase::RecordView&)> filter_;
-  uint32_t recno_;
+  xbase::Table& m_t;
+  std::function<bool(const xbase::RecordView&)> m_filter;
+  uint32_t m_recno;
 };
 
 // Tells the controls of the day table to stop and to go on again.
 class ControlsOff {
  public:
-  explicit ControlsOff(const TxControlsSwitch& s) : s_(s) {
-    if (s_) s_(false);
+  explicit ControlsOff(const TxControlsSwitch& s) : m_s(s) {
+    if (m_s) m_s(false);
   }
   ~ControlsOff() {
-    if (s_) s_(true);
+    if (m_s) m_s(true);
   }
 
  private:
-  const TxControlsSwitch& s_;
+  const TxControlsSwitch& m_s;
 };
 
 // DQD07 compared with the name as the xBase "=" compares it (the name is a

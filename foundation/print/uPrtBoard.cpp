@@ -77,25 +77,25 @@ void TFormPrtBoard::setFontSize(int points) {
   f.setPointSize(points);
   Memo->setFont(f);
   // The sheet follows the same buttons: normal size is 96 dots per inch.
-  zoom_ = points / 9.0;
-  if (page_ > 0 && ShowsSheet()) showSheet();
+  m_zoom = points / 9.0;
+  if (m_page > 0 && ShowsSheet()) showSheet();
 }
 
-bool TFormPrtBoard::ShowsSheet() const { return page_ > 0 && Preview.DrawnAsSheet(page_); }
+bool TFormPrtBoard::ShowsSheet() const { return m_page > 0 && Preview.DrawnAsSheet(m_page); }
 
 void TFormPrtBoard::showSheet() {
-  sheet_ = Preview.Render(page_, 96.0 * zoom_);
-  PageImage->setPixmap(QPixmap::fromImage(sheet_));
-  PageImage->resize(sheet_.size());
+  m_sheet = Preview.Render(m_page, 96.0 * m_zoom);
+  PageImage->setPixmap(QPixmap::fromImage(m_sheet));
+  PageImage->resize(m_sheet.size());
 }
 
 void TFormPrtBoard::showEvent(QShowEvent* e) {
-  if (!opened_) {
-    opened_ = true;
+  if (!m_opened) {
+    m_opened = true;
     xApplyFormColor(this);
     setAutoFillBackground(true);
-    file_.setFileName(SpoolFile);
-    file_.open(QIODevice::ReadOnly);
+    m_file.setFileName(SpoolFile);
+    m_file.open(QIODevice::ReadOnly);
     if (PageCount < 1) PageCount = 1;
     PageBar->blockSignals(true);
     PageBar->setRange(1, PageCount);
@@ -108,19 +108,19 @@ void TFormPrtBoard::showEvent(QShowEvent* e) {
 }
 
 void TFormPrtBoard::ShowPage(int n) {
-  page_ = n;
+  m_page = n;
   LabelPage->setText(QStringLiteral("Page: ") + QString::number(n) + QStringLiteral(" / ") +
                      QString::number(PageCount));
   QStringList lines;
-  if (!file_.isOpen() && !SpoolFile.isEmpty()) {
-    file_.setFileName(SpoolFile);
-    file_.open(QIODevice::ReadOnly);
+  if (!m_file.isOpen() && !SpoolFile.isEmpty()) {
+    m_file.setFileName(SpoolFile);
+    m_file.open(QIODevice::ReadOnly);
   }
-  if (file_.isOpen()) {
-    file_.seek(0);
+  if (m_file.isOpen()) {
+    m_file.seek(0);
     int count = 0;
     for (;;) {
-      const QByteArray rec = file_.read(kSpoolRecordBytes);
+      const QByteArray rec = m_file.read(kSpoolRecordBytes);
       if (rec.size() < kSpoolRecordBytes) break;
       const QByteArray text = TxSpoolRecord::fromBytes(rec).slot[0];
       const QByteArray mark = text.trimmed();
@@ -136,7 +136,7 @@ void TFormPrtBoard::ShowPage(int n) {
   if (sheet) {
     showSheet();
   } else {
-    sheet_ = QImage();
+    m_sheet = QImage();
     PageImage->clear();
   }
   Memo->setVisible(!sheet);
@@ -146,7 +146,7 @@ void TFormPrtBoard::ShowPage(int n) {
 QString TFormPrtBoard::PageText() const { return Memo->toPlainText(); }
 
 void TFormPrtBoard::done(int r) {
-  file_.close();
+  m_file.close();
   QDialog::done(r);
 }
 

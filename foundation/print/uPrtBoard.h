@@ -29,14 +29,14 @@ class TFormPrtBoard : public QDialog {
 
   // Shows page n (1-based) of the spool.
   void ShowPage(int n);
-  int CurrentPage() const { return page_; }
+  int CurrentPage() const { return m_page; }
   // The lines of the page on show.
   QString PageText() const;
 
   // True while the page on show is drawn as its sheet.
   bool ShowsSheet() const;
   // The picture of the page on show (empty while the memo shows it).
-  QImage SheetImage() const { return sheet_; }
+  QImage SheetImage() const { return m_sheet; }
 
   QPlainTextEdit* Memo;
   QScrollArea* PageView;  // the sheet of a placed page
@@ -60,9 +60,9 @@ class TFormPrtBoard : public QDialog {
 
   void showSheet();
 
-  QFile file_;
-  QImage sheet_;
-  double zoom_ = 1.0;
-  int page_ = 0;
-  bool opened_ = false;
+  QFile m_file;
+  QImage m_sheet;
+  double m_zoom = 1.0;
+  int m_page = 0;
+  bool m_opened = false;
 };

@@ -334,9 +334,9 @@ bool TxPrtOn::PageSetUp(const QString& formName) {
 // ---- the dialog -------------------------------------------------------------------------
 
 TFormPrtPageSetUp::TFormPrtPageSetUp(TxPageSetupModel& model, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_(model) {
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_model(model) {
   setObjectName(QStringLiteral("FormPrtPageSetUp"));
-  setWindowTitle(QStringLiteral(" 인쇄작업 ") + m_.formName.toUpper());
+  setWindowTitle(QStringLiteral(" 인쇄작업 ") + m_model.formName.toUpper());
   auto* root = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
   auto* left = new QVBoxLayout;
@@ -468,9 +468,9 @@ TFormPrtPageSetUp::TFormPrtPageSetUp(TxPageSetupModel& model, QWidget* parent)
     LabelSample->setFont(f);
   });
   const auto reapply = [this] {
-    if (!shown_ || closing_) return;
+    if (!m_shown || m_closing) return;
     readControls();
-    m_.geo = xApplyPrinter(m_.s, m_.pdfFile);
+    m_model.geo = xApplyPrinter(m_model.s, m_model.pdfFile);
     showGeometry();
   };
   connect(ComboLPI, &QComboBox::currentTextChanged, this, reapply);
@@ -483,54 +483,54 @@ TFormPrtPageSetUp::~TFormPrtPageSetUp() = default;
 
 void TFormPrtPageSetUp::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (shown_) return;
+  if (m_shown) return;
   xApplyFormColor(this);
   setAutoFillBackground(true);
 
-  ButtonPreview->setEnabled(m_.previewEnabled);
-  ButtonExcel->setEnabled(m_.excelEnabled);
-  ButtonForm->setEnabled(!m_.templatePath.isEmpty());
+  ButtonPreview->setEnabled(m_model.previewEnabled);
+  ButtonExcel->setEnabled(m_model.excelEnabled);
+  ButtonForm->setEnabled(!m_model.templatePath.isEmpty());
 
   QStringList families = QFontDatabase::families();
   families.sort(Qt::CaseInsensitive);
   ComboFontName->addItems(families);
-  ComboFontName->setCurrentText(m_.s.FONTNAME);
-  ComboFontName->setEnabled(!m_.lockFontName);
-  EditFontSize->setText(QString::number(m_.s.FONTSIZE));
-  EditFontSize->setReadOnly(m_.lockFontSize);
-  EditFontSize->setEnabled(!m_.lockFontSize);
-  ComboLPI->setCurrentText(QString::number(m_.s.LPI));
-  ComboLPI->setEnabled(!m_.lockLPI);
-  ComboCPI->setCurrentText(m_.s.CPI);
-  ComboCPI->setEnabled(!m_.lockCPI);
-  EditLeft->setText(QString::number(m_.s.LEFTMARGIN));
-  EditLeft->setEnabled(!m_.lockLeft);
-  EditTop->setText(QString::number(m_.s.TOPMARGIN));
-  EditTop->setEnabled(!m_.lockTop);
-  EditBottom->setText(QString::number(m_.s.BOTTOMMARGIN));
-  EditBottom->setEnabled(!m_.lockBottom);
-  EditCopies->setText(QString::number(m_.s.DUPEPAGE));
-  EditTopFine->setText(QString::number(m_.s.TOPMISE));
-  EditLeftFine->setText(QString::number(m_.s.LEFTMISE));
+  ComboFontName->setCurrentText(m_model.s.FONTNAME);
+  ComboFontName->setEnabled(!m_model.lockFontName);
+  EditFontSize->setText(QString::number(m_model.s.FONTSIZE));
+  EditFontSize->setReadOnly(m_model.lockFontSize);
+  EditFontSize->setEnabled(!m_model.lockFontSize);
+  ComboLPI->setCurrentText(QString::number(m_model.s.LPI));
+  ComboLPI->setEnabled(!m_model.lockLPI);
+  ComboCPI->setCurrentText(m_model.s.CPI);
+  ComboCPI->setEnabled(!m_model.lockCPI);
+  EditLeft->setText(QString::number(m_model.s.LEFTMARGIN));
+  EditLeft->setEnabled(!m_model.lockLeft);
+  EditTop->setText(QString::number(m_model.s.TOPMARGIN));
+  EditTop->setEnabled(!m_model.lockTop);
+  EditBottom->setText(QString::number(m_model.s.BOTTOMMARGIN));
+  EditBottom->setEnabled(!m_model.lockBottom);
+  EditCopies->setText(QString::number(m_model.s.DUPEPAGE));
+  EditTopFine->setText(QString::number(m_model.s.TOPMISE));
+  EditLeftFine->setText(QString::number(m_model.s.LEFTMISE));
   for (int i = 0; i < 3; ++i) ComboRange->addItem(rangeItem(i));
-  ComboRange->setCurrentText(m_.range);
-  ComboRange->setEnabled(!m_.lockRange);
-  CheckLoop->setChecked(xYes(m_.s.LOOPMENU));
-  CheckBold->setChecked(xYes(m_.s.FONTBOLD));
-  CheckLandscape->setChecked(m_.s.ORIENTATIONS != 1);
-  CheckLandscape->setEnabled(!m_.lockLandscape);
+  ComboRange->setCurrentText(m_model.range);
+  ComboRange->setEnabled(!m_model.lockRange);
+  CheckLoop->setChecked(xYes(m_model.s.LOOPMENU));
+  CheckBold->setChecked(xYes(m_model.s.FONTBOLD));
+  CheckLandscape->setChecked(m_model.s.ORIENTATIONS != 1);
+  CheckLandscape->setEnabled(!m_model.lockLandscape);
 
   const QStringList printers = xInstalledPrinters();
   if (printers.isEmpty()) ComboPrinter->addItem(QStringLiteral("(설치된 프린터 없음)"));
   ComboPrinter->addItems(printers);
   ComboPrinter->addItem(xPdfPrinterName());
-  m_.geo = xApplyPrinter(m_.s, m_.pdfFile);
-  shownPrinter_ = comboOfIndex(m_.s.PRINTERINDEX);
-  ComboPrinter->setCurrentIndex(shownPrinter_);
+  m_model.geo = xApplyPrinter(m_model.s, m_model.pdfFile);
+  m_shownPrinter = comboOfIndex(m_model.s.PRINTERINDEX);
+  ComboPrinter->setCurrentIndex(m_shownPrinter);
   showGeometry();
-  xReadPosition(this, m_.formName, 100, 120);
-  shown_ = true;
-  if (m_.autoPrint) TimerPrt->start();
+  xReadPosition(this, m_model.formName, 100, 120);
+  m_shown = true;
+  if (m_model.autoPrint) TimerPrt->start();
 }
 
 // Entries of the printer list: the installed printers, then the PDF printer;
@@ -549,7 +549,7 @@ int TFormPrtPageSetUp::indexOfCombo(int item) const {
 }
 
 void TFormPrtPageSetUp::showGeometry() {
-  const TxPageGeometry& g = m_.geo;
+  const TxPageGeometry& g = m_model.geo;
   const double hIn = double(g.heightDots) / g.dpiY;
   const double wIn = double(g.widthDots) / g.dpiX;
   LabelResolution->setText(
@@ -570,7 +570,7 @@ void TFormPrtPageSetUp::showGeometry() {
 }
 
 void TFormPrtPageSetUp::readControls() {
-  TxPrintSettings& s = m_.s;
+  TxPrintSettings& s = m_model.s;
   s.FONTNAME = ComboFontName->currentText();
   s.FONTSIZE = xStrToInt(EditFontSize->text());
   s.LPI = xStrToInt(ComboLPI->currentText());
@@ -586,27 +586,27 @@ void TFormPrtPageSetUp::readControls() {
   s.ORIENTATIONS = CheckLandscape->isChecked() ? 0 : 1;
   // The printer index changes only when the user picked another entry, so a
   // stored -1 (the default printer) stays -1.
-  if (ComboPrinter->currentIndex() != shownPrinter_) {
+  if (ComboPrinter->currentIndex() != m_shownPrinter) {
     s.PRINTERINDEX = indexOfCombo(ComboPrinter->currentIndex());
-    shownPrinter_ = ComboPrinter->currentIndex();
+    m_shownPrinter = ComboPrinter->currentIndex();
   }
-  m_.range = ComboRange->currentText();
+  m_model.range = ComboRange->currentText();
 }
 
 void TFormPrtPageSetUp::finish(const QString& mode) {
-  m_.mode = mode;
+  m_model.mode = mode;
   accept();
 }
 
 void TFormPrtPageSetUp::onPrint() {
   readControls();
-  m_.geo = xApplyPrinter(m_.s, m_.pdfFile);
-  if (!m_.geo.printerExists) {
+  m_model.geo = xApplyPrinter(m_model.s, m_model.pdfFile);
+  if (!m_model.geo.printerExists) {
     xMessage(QString::fromUtf8(kNoPrinter));
     finish(QStringLiteral("EXIT"));
     return;
   }
-  if (m_.s.PRINTERINDEX == xInstalledPrinters().size()) {
+  if (m_model.s.PRINTERINDEX == xInstalledPrinters().size()) {
     const QString doc = xProgramFolder() + QStringLiteral("DOC");
     QDir().mkpath(doc);
     QString file = QFileDialog::getSaveFileName(this, QStringLiteral("PDF 파일"), doc + QStringLiteral("/TOLVEN.PDF"),
@@ -616,7 +616,7 @@ void TFormPrtPageSetUp::onPrint() {
       return;
     }
     if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".PDF");
-    m_.pdfFile = file;
+    m_model.pdfFile = file;
   }
   finish(QStringLiteral("PRT"));
 }
@@ -635,12 +635,12 @@ void TFormPrtPageSetUp::onTextFile() {
     return;
   }
   if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".TXT");
-  m_.textFile = file;
+  m_model.textFile = file;
   finish(QStringLiteral("TXT"));
 }
 
 void TFormPrtPageSetUp::onForm() {
-  xOpenInTextEditor(m_.templatePath);
+  xOpenInTextEditor(m_model.templatePath);
   finish(QStringLiteral("EXIT"));
 }
 
@@ -651,20 +651,20 @@ void TFormPrtPageSetUp::printerSetup() {
              QStringLiteral("\r미리보기 기능은 가능하므로 출력상태를 확인하려면 미리보기를 하세요"));
     return;
   }
-  std::unique_ptr<QPrinter> p = xMakePrinter(-1, m_.s.ORIENTATIONS != 1);
+  std::unique_ptr<QPrinter> p = xMakePrinter(-1, m_model.s.ORIENTATIONS != 1);
   if (!p) return;
   QPrintDialog dlg(p.get(), this);
   if (dlg.exec() == QDialog::Accepted) {
     const int i = printers.indexOf(p->printerName());
-    m_.s.PRINTERINDEX = i;
-    m_.s.ORIENTATIONS = p->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
-    shown_ = false;
-    shownPrinter_ = comboOfIndex(i);
-    ComboPrinter->setCurrentIndex(shownPrinter_);
-    CheckLandscape->setChecked(m_.s.ORIENTATIONS != 1);
-    shown_ = true;
+    m_model.s.PRINTERINDEX = i;
+    m_model.s.ORIENTATIONS = p->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    m_shown = false;
+    m_shownPrinter = comboOfIndex(i);
+    ComboPrinter->setCurrentIndex(m_shownPrinter);
+    CheckLandscape->setChecked(m_model.s.ORIENTATIONS != 1);
+    m_shown = true;
   }
-  m_.geo = xApplyPrinter(m_.s, m_.pdfFile);
+  m_model.geo = xApplyPrinter(m_model.s, m_model.pdfFile);
   showGeometry();
 }
 
@@ -694,14 +694,14 @@ void TFormPrtPageSetUp::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormPrtPageSetUp::done(int r) {
-  if (closing_) return;
-  closing_ = true;
+  if (m_closing) return;
+  m_closing = true;
   TimerPrt->stop();
   // Closed by the window button: no mode.
-  if (r != QDialog::Accepted) m_.mode.clear();
-  if (shown_) readControls();
-  m_.close();
-  if (shown_) xWritePosition(this, m_.formName, y(), x());
+  if (r != QDialog::Accepted) m_model.mode.clear();
+  if (m_shown) readControls();
+  m_model.close();
+  if (m_shown) xWritePosition(this, m_model.formName, y(), x());
   QDialog::done(r);
 }
 

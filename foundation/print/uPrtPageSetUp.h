@@ -148,10 +148,10 @@ class TFormPrtPageSetUp : public QDialog {
   int comboOfIndex(int index) const;
   int indexOfCombo(int item) const;
 
-  TxPageSetupModel& m_;
-  bool shown_ = false;
-  bool closing_ = false;
-  int shownPrinter_ = -1;
+  TxPageSetupModel& m_model;
+  bool m_shown = false;
+  bool m_closing = false;
+  int m_shownPrinter = -1;
 };
 
 // The message of a print to the printer while none is installed

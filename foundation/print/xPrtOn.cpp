@@ -16,56 +16,56 @@
 
 bool TxRecordingCanvas::beginDoc(const QString& title) {
   if (failBegin) return false;
-  title_ = title;
-  began_ = true;
+  m_title = title;
+  m_began = true;
   return true;
 }
 
-void TxRecordingCanvas::drawText(int x, int y, const QString& text) { items_.append({sheets_, x, y, text, font_}); }
+void TxRecordingCanvas::drawText(int x, int y, const QString& text) { m_items.append({m_sheets, x, y, text, m_font}); }
 
 struct TxPrinterCanvas::Painter {
   QPainter p;
 };
 
-TxPrinterCanvas::TxPrinterCanvas(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
+TxPrinterCanvas::TxPrinterCanvas(std::unique_ptr<QPrinter> printer) : m_printer(std::move(printer)) {}
 
 TxPrinterCanvas::~TxPrinterCanvas() {
-  if (painter_ && painter_->p.isActive()) painter_->p.end();
+  if (m_painter && m_painter->p.isActive()) m_painter->p.end();
 }
 
 bool TxPrinterCanvas::beginDoc(const QString& title) {
-  if (!printer_) return false;
-  printer_->setDocName(title);
-  painter_ = std::make_unique<Painter>();
-  if (!painter_->p.begin(printer_.get())) {
-    painter_.reset();
+  if (!m_printer) return false;
+  m_printer->setDocName(title);
+  m_painter = std::make_unique<Painter>();
+  if (!m_painter->p.begin(m_printer.get())) {
+    m_painter.reset();
     return false;
   }
-  setFont(font_);
+  setFont(m_font);
   return true;
 }
 
 void TxPrinterCanvas::newSheet() {
-  if (painter_) printer_->newPage();
+  if (m_painter) m_printer->newPage();
 }
 
 void TxPrinterCanvas::endDoc() {
-  if (painter_ && painter_->p.isActive()) painter_->p.end();
-  painter_.reset();
+  if (m_painter && m_painter->p.isActive()) m_painter->p.end();
+  m_painter.reset();
 }
 
-bool TxPrinterCanvas::aborted() const { return printer_ && printer_->printerState() == QPrinter::Aborted; }
+bool TxPrinterCanvas::aborted() const { return m_printer && m_printer->printerState() == QPrinter::Aborted; }
 
 void TxPrinterCanvas::setFont(const TxPrtFont& font) {
-  font_ = font;
-  if (!painter_) return;
-  painter_->p.setFont(xPrtQFont(font));
+  m_font = font;
+  if (!m_painter) return;
+  m_painter->p.setFont(xPrtQFont(font));
 }
 
 void TxPrinterCanvas::drawText(int x, int y, const QString& text) {
-  if (!painter_) return;
-  const QFontMetrics fm(painter_->p.font(), printer_.get());
-  for (const TxTextRun& r : xTextRuns(text, fm)) painter_->p.drawText(x + r.offset, y + fm.ascent(), r.text);
+  if (!m_painter) return;
+  const QFontMetrics fm(m_painter->p.font(), m_printer.get());
+  for (const TxTextRun& r : xTextRuns(text, fm)) m_painter->p.drawText(x + r.offset, y + fm.ascent(), r.text);
 }
 
 // What a job in preview mode draws: every text goes into the job's preview
@@ -199,75 +199,75 @@ QByteArray xPrintBytes(const QString& text) {
 TxPrtOn::TxPrtOn() = default;
 
 TxPrtOn::~TxPrtOn() {
-  if (spool_.isOpen()) spool_.close();
-  if (text_.isOpen()) text_.close();
+  if (m_spool.isOpen()) m_spool.close();
+  if (m_text.isOpen()) m_text.close();
 }
 
 bool TxPrtOn::BeginOutput(const QString& title, const QString& spoolFile) {
-  error_.clear();
-  canvas_ = nullptr;
-  ownCanvas_.reset();
-  excelRows_ = 0;
+  m_error.clear();
+  m_canvas = nullptr;
+  m_ownCanvas.reset();
+  m_excelRows = 0;
   const auto openFile = [this](QFile& f, const QString& path) {
     if (f.isOpen()) f.close();
     f.setFileName(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      error_ = QStringLiteral("화일을 만들 수 없습니다: ") + path + QStringLiteral("\r") + f.errorString();
+      m_error = QStringLiteral("화일을 만들 수 없습니다: ") + path + QStringLiteral("\r") + f.errorString();
       return false;
     }
     return true;
   };
   if (Mode == QLatin1String("PRT")) {
     if (ScriptCanvas) {
-      canvas_ = ScriptCanvas;
+      m_canvas = ScriptCanvas;
     } else {
       std::unique_ptr<QPrinter> p = xMakePrinter(PrinterIndex, LandscapeChosen, PdfFile);
       if (p) {
-        ownCanvas_ = std::make_unique<TxPrinterCanvas>(std::move(p));
-        canvas_ = ownCanvas_.get();
+        m_ownCanvas = std::make_unique<TxPrinterCanvas>(std::move(p));
+        m_canvas = m_ownCanvas.get();
       }
     }
-    if (canvas_) canvas_->setFont(PageFont);
-    if (!canvas_ || !canvas_->beginDoc(title)) {
-      canvas_ = nullptr;
-      ownCanvas_.reset();
-      error_ = QStringLiteral("프린터를 사용할 수 없습니다");
+    if (m_canvas) m_canvas->setFont(PageFont);
+    if (!m_canvas || !m_canvas->beginDoc(title)) {
+      m_canvas = nullptr;
+      m_ownCanvas.reset();
+      m_error = QStringLiteral("프린터를 사용할 수 없습니다");
       return false;
     }
-    canvas_->setFont(PageFont);
+    m_canvas->setFont(PageFont);
     return true;
   }
   if (Mode == QLatin1String("SCR")) {
-    if (!openFile(spool_, spoolFile)) return false;
+    if (!openFile(m_spool, spoolFile)) return false;
     Preview.Texts.clear();
     Preview.Sheet = Sheet;
-    previewLine_ = -1;
-    previewCanvas_ = std::make_unique<PreviewCanvas>(*this);
-    previewCanvas_->setFont(PageFont);
+    m_previewLine = -1;
+    m_previewCanvas = std::make_unique<PreviewCanvas>(*this);
+    m_previewCanvas->setFont(PageFont);
     writeMarker(".TopPage");
     return true;
   }
-  if (Mode == QLatin1String("EXC")) return openFile(spool_, spoolFile);
-  if (Mode == QLatin1String("TXT")) return openFile(text_, TextFile);
+  if (Mode == QLatin1String("EXC")) return openFile(m_spool, spoolFile);
+  if (Mode == QLatin1String("TXT")) return openFile(m_text, TextFile);
   return true;
 }
 
 void TxPrtOn::EndOutput() {
   if (Mode == QLatin1String("PRT")) {
-    if (canvas_) canvas_->endDoc();
-    canvas_ = nullptr;
-    ownCanvas_.reset();
+    if (m_canvas) m_canvas->endDoc();
+    m_canvas = nullptr;
+    m_ownCanvas.reset();
   } else if (Mode == QLatin1String("SCR")) {
-    if (spool_.isOpen()) writeMarker(".EndPage");
-    spool_.close();
+    if (m_spool.isOpen()) writeMarker(".EndPage");
+    m_spool.close();
   } else if (Mode == QLatin1String("EXC")) {
-    spool_.close();
+    m_spool.close();
   } else if (Mode == QLatin1String("TXT")) {
-    text_.close();
+    m_text.close();
   }
 }
 
-bool TxPrtOn::Aborted() const { return canvas_ && canvas_->aborted(); }
+bool TxPrtOn::Aborted() const { return m_canvas && m_canvas->aborted(); }
 
 int TxPrtOn::LineToY(int line) const {
   if (LinesPerPage <= 0) return 0;
@@ -280,7 +280,7 @@ int TxPrtOn::ColToX(int col) const {
 }
 
 void TxPrtOn::writeRecord(const TxSpoolRecord& r) {
-  if (spool_.isOpen()) spool_.write(r.toBytes());
+  if (m_spool.isOpen()) m_spool.write(r.toBytes());
 }
 
 void TxPrtOn::writeMarker(const char* marker) {
@@ -290,9 +290,9 @@ void TxPrtOn::writeMarker(const char* marker) {
 }
 
 void TxPrtOn::writeTextLine(const QString& text) {
-  if (!text_.isOpen()) return;
-  text_.write(xPrintBytes(text));
-  text_.write("\r\n", 2);
+  if (!m_text.isOpen()) return;
+  m_text.write(xPrintBytes(text));
+  m_text.write("\r\n", 2);
 }
 
 void TxPrtOn::print(Kind kind, int line, int col, const QString& text, double d1, double d2) {
@@ -303,7 +303,7 @@ void TxPrtOn::print(Kind kind, int line, int col, const QString& text, double d1
     if (kind == Kind::Plain) at = 0;
   }
   const bool preview = Mode == QLatin1String("SCR");
-  TxPrtCanvas* const target = preview ? previewCanvas_.get() : Mode == QLatin1String("PRT") ? canvas_ : nullptr;
+  TxPrtCanvas* const target = preview ? m_previewCanvas.get() : Mode == QLatin1String("PRT") ? m_canvas : nullptr;
   if (target) {
     int y = LineToY(at) + TopFine;
     int x = ColToX(col) + LeftFine;
@@ -320,8 +320,8 @@ void TxPrtOn::print(Kind kind, int line, int col, const QString& text, double d1
     if (preview) {
       // A memo of lines shows a text where it prints only when it starts a
       // line of its own below the one before.
-      previewCanvas_->placed = kind != Kind::Plain || col != 1 || at <= previewLine_;
-      previewLine_ = at;
+      m_previewCanvas->placed = kind != Kind::Plain || col != 1 || at <= m_previewLine;
+      m_previewLine = at;
     }
     if (kind != Kind::Offset && ::HasMarkup(text))
       drawMarkup(*target, y, x, text);
@@ -348,7 +348,7 @@ void TxPrtOn::PrintScaled(int line, int col, const QString& text, double dLine, 
 }
 
 void TxPrtOn::PrintMarkup(int y, int x, const QString& text) {
-  if (canvas_) drawMarkup(*canvas_, y, x, text);
+  if (m_canvas) drawMarkup(*m_canvas, y, x, text);
 }
 
 void TxPrtOn::drawMarkup(TxPrtCanvas& canvas, int y, int x, const QString& text) {
@@ -399,10 +399,10 @@ void TxPrtOn::NewPage() {
   ++PageCount;
   Line = 0;
   if (Mode == QLatin1String("PRT")) {
-    if (canvas_) canvas_->newSheet();
+    if (m_canvas) m_canvas->newSheet();
   } else if (Mode == QLatin1String("SCR")) {
     writeMarker(".NewPage");
-    previewLine_ = -1;
+    m_previewLine = -1;
   }
 }
 
@@ -453,19 +453,19 @@ TxSpoolRecord TxPrtOn::PackExcelRow(const QStringList& cellTexts) {
 }
 
 void TxPrtOn::ExcelRow(const TFillList& fill) {
-  if (Mode != QLatin1String("EXC") || !spool_.isOpen()) return;
+  if (Mode != QLatin1String("EXC") || !m_spool.isOpen()) return;
   // A triple with a blank title still gets its (empty) title cell, so titles
   // and values stay in the same columns.
-  if (excelRows_ == 0) {
+  if (m_excelRows == 0) {
     QStringList titles;
     for (const TFillItem& t : fill)
       if (excelCell(t)) titles.append(t.title);
     writeRecord(PackExcelRow(titles));
-    ++excelRows_;
+    ++m_excelRows;
   }
   QStringList values;
   for (const TFillItem& t : fill)
     if (excelCell(t)) values.append(t.value);
   writeRecord(PackExcelRow(values));
-  ++excelRows_;
+  ++m_excelRows;
 }

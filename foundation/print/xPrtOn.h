@@ -52,27 +52,27 @@ class TxRecordingCanvas : public TxPrtCanvas {
     TxPrtFont font;
   };
   bool beginDoc(const QString& title) override;
-  void newSheet() override { ++sheets_; }
-  void endDoc() override { ended_ = true; }
-  void setFont(const TxPrtFont& font) override { font_ = font; }
-  TxPrtFont font() const override { return font_; }
+  void newSheet() override { ++m_sheets; }
+  void endDoc() override { m_ended = true; }
+  void setFont(const TxPrtFont& font) override { m_font = font; }
+  TxPrtFont font() const override { return m_font; }
   void drawText(int x, int y, const QString& text) override;
 
   // False from beginDoc when set (a printer that cannot start a document).
   bool failBegin = false;
-  const QVector<Item>& items() const { return items_; }
-  int sheets() const { return sheets_ + (began_ ? 1 : 0); }
-  const QString& title() const { return title_; }
-  bool began() const { return began_; }
-  bool ended() const { return ended_; }
+  const QVector<Item>& items() const { return m_items; }
+  int sheets() const { return m_sheets + (m_began ? 1 : 0); }
+  const QString& title() const { return m_title; }
+  bool began() const { return m_began; }
+  bool ended() const { return m_ended; }
 
  private:
-  QVector<Item> items_;
-  TxPrtFont font_;
-  QString title_;
-  int sheets_ = 0;
-  bool began_ = false;
-  bool ended_ = false;
+  QVector<Item> m_items;
+  TxPrtFont m_font;
+  QString m_title;
+  int m_sheets = 0;
+  bool m_began = false;
+  bool m_ended = false;
 };
 
 // Draws on a QPrinter (owned) through a QPainter.
@@ -85,15 +85,15 @@ class TxPrinterCanvas : public TxPrtCanvas {
   void endDoc() override;
   bool aborted() const override;
   void setFont(const TxPrtFont& font) override;
-  TxPrtFont font() const override { return font_; }
+  TxPrtFont font() const override { return m_font; }
   void drawText(int x, int y, const QString& text) override;
-  QPrinter* printer() const { return printer_.get(); }
+  QPrinter* printer() const { return m_printer.get(); }
 
  private:
   struct Painter;
-  std::unique_ptr<QPrinter> printer_;
-  std::unique_ptr<Painter> painter_;
-  TxPrtFont font_;
+  std::unique_ptr<QPrinter> m_printer;
+  std::unique_ptr<Painter> m_painter;
+  TxPrtFont m_font;
 };
 
 // ---- printers ----------------------------------------------------------------------
@@ -217,11 +217,11 @@ class TxPrtOn : public TxPageSetUp {
   bool BeginOutput(const QString& title, const QString& spoolFile);
   // "PRT" ends the document, "SCR" writes ".EndPage"; closes the files.
   void EndOutput();
-  QString OutputError() const { return error_; }
+  QString OutputError() const { return m_error; }
   // True when the printer was aborted.
   bool Aborted() const;
   // The canvas of the open "PRT" output (nullptr otherwise).
-  TxPrtCanvas* Canvas() const { return canvas_; }
+  TxPrtCanvas* Canvas() const { return m_canvas; }
 
   void PrintLine(int line, int col, const QString& text);
   void PrintOffset(int line, int col, const QString& text, int dy, int dx);
@@ -250,12 +250,12 @@ class TxPrtOn : public TxPageSetUp {
   void writeMarker(const char* marker);
   void writeTextLine(const QString& text);
 
-  QFile spool_;
-  QFile text_;
-  std::unique_ptr<TxPrtCanvas> ownCanvas_;
-  TxPrtCanvas* canvas_ = nullptr;
-  int excelRows_ = 0;
-  int previewLine_ = -1;  // the line of the last text of the page in preview
-  std::unique_ptr<PreviewCanvas> previewCanvas_;
-  QString error_;
+  QFile m_spool;
+  QFile m_text;
+  std::unique_ptr<TxPrtCanvas> m_ownCanvas;
+  TxPrtCanvas* m_canvas = nullptr;
+  int m_excelRows = 0;
+  int m_previewLine = -1;  // the line of the last text of the page in preview
+  std::unique_ptr<PreviewCanvas> m_previewCanvas;
+  QString m_error;
 };

@@ -85,12 +85,12 @@ namespace {
 // Enter in a date edit moves to the OK button (and presses nothing).
 class EnterToButton : public QObject {
  public:
-  EnterToButton(QPushButton* target, QObject* parent) : QObject(parent), target_(target) {}
+  EnterToButton(QPushButton* target, QObject* parent) : QObject(parent), m_target(target) {}
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(e)->key();
       if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        target_->setFocus();
+        m_target->setFocus();
         return true;
       }
     }
@@ -98,7 +98,7 @@ class EnterToButton : public QObject {
   }
 
  private:
-  QPushButton* target_;
+  QPushButton* m_target;
 };
 
 TxEdit* dateEdit(QWidget* parent, const QString& mask, const QString& name) {
@@ -224,7 +224,7 @@ constexpr int kColKey = 4;
 
 class EventDelegate : public QStyledItemDelegate {
  public:
-  EventDelegate(QTableView* view, QObject* parent) : QStyledItemDelegate(parent), view_(view) {}
+  EventDelegate(QTableView* view, QObject* parent) : QStyledItemDelegate(parent), m_view(view) {}
   int yellowColumn = -1;
 
  protected:
@@ -250,7 +250,7 @@ class EventDelegate : public QStyledItemDelegate {
   }
 
  private:
-  QTableView* view_;
+  QTableView* m_view;
 };
 
 }  // namespace
@@ -275,8 +275,8 @@ TFormKVEvent::TFormKVEvent(QWidget* parent) : QDialog(parent) {
   Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   Grid->setItemDelegate(new EventDelegate(Grid, this));
   xRowsApart(Grid);
-  model_ = new xTableModel(this);
-  Grid->setModel(model_);
+  m_model = new xTableModel(this);
+  Grid->setModel(m_model);
 
   ButtonRestore = new QPushButton(QStringLiteral("삭제자료복구[F2]"), this);
   ButtonRestore->setToolTip(QStringLiteral("(작업) 항목이 '삭제'로 되어있는 자료를 복구합니다"));
@@ -314,7 +314,7 @@ TFormKVEvent::TFormKVEvent(QWidget* parent) : QDialog(parent) {
   connect(ActionExport, &QAction::triggered, this, [this] { exportRange(); });
   connect(ActionFont, &QAction::triggered, this, [this] { xChangeGridFont(Grid); });
   connect(ActionResetLayout, &QAction::triggered, this, [] { xResetGridLayout(QStringLiteral("uKVEvent")); });
-  connect(model_, &xTableModel::currentRowChanged, this, [this](int) { updateButtons(); });
+  connect(m_model, &xTableModel::currentRowChanged, this, [this](int) { updateButtons(); });
   OnExport = defaultExport();
 }
 
@@ -325,18 +325,18 @@ void TFormKVEvent::showEvent(QShowEvent* e) {
   setAutoFillBackground(true);
   Grid->horizontalHeader()->setStyleSheet(
       QStringLiteral("QHeaderView::section { background-color: %1; }").arg(xQColor(kFixedGrey).name()));
-  if (!opened_) {
+  if (!m_opened) {
     try {
-      OpenKVEVENT(xServerPath(), events_, false);
+      OpenKVEVENT(xServerPath(), m_events, false);
       QList<xGridColumn> cols;
       for (int i = 0; i < 7; ++i)
         cols.append(xGridColumn{QString::fromLatin1(kFields[i]), QString::fromUtf8(kTitles[i]), {}, 0});
-      model_->setTable(&events_.table(), cols);
-      model_->followView(Grid);
-      events_.table().goBottom();
-      model_->fetchAll();
-      model_->syncCurrent();
-      opened_ = true;
+      m_model->setTable(&m_events.table(), cols);
+      m_model->followView(Grid);
+      m_events.table().goBottom();
+      m_model->fetchAll();
+      m_model->syncCurrent();
+      m_opened = true;
     } catch (const std::exception& err) {
       xEngineErrorMessage(err);
     }
@@ -350,14 +350,14 @@ void TFormKVEvent::showEvent(QShowEvent* e) {
 }
 
 void TFormKVEvent::closeTable() {
-  if (!opened_) return;
-  model_->setTable(nullptr);
-  events_.close();
-  opened_ = false;
+  if (!m_opened) return;
+  m_model->setTable(nullptr);
+  m_events.close();
+  m_opened = false;
 }
 
 void TFormKVEvent::closeEvent(QCloseEvent* e) {
-  if (opened_) {
+  if (m_opened) {
     xWritePosition(this, QStringLiteral("uKVEvent"), 200, 200);
     xSaveGridLayout(QStringLiteral("uKVEvent"), Grid);
   }
@@ -380,9 +380,9 @@ void TFormKVEvent::keyPressEvent(QKeyEvent* e) {
 void TFormKVEvent::colourColumns() {
   auto* d = static_cast<EventDelegate*>(Grid->itemDelegate());
   d->yellowColumn = -1;
-  if (opened_) {
-    const QString tag = events_.orderName();
-    const QString field = tag.isEmpty() ? QString() : events_.tagKey(events_.order()).trimmed();
+  if (m_opened) {
+    const QString tag = m_events.orderName();
+    const QString field = tag.isEmpty() ? QString() : m_events.tagKey(m_events.order()).trimmed();
     for (int i = 0; i < 7; ++i)
       if (field.compare(QLatin1String(kFields[i]), Qt::CaseInsensitive) == 0) d->yellowColumn = i;
   }
@@ -390,34 +390,34 @@ void TFormKVEvent::colourColumns() {
 }
 
 void TFormKVEvent::sortBy(const QString& tag) {
-  if (!opened_) return;
-  const uint32_t recno = events_.table().recNo();
-  events_.setOrderByName(tag);
-  events_.table().goTo(recno);
-  model_->refresh();
-  model_->fetchAll();
-  model_->syncCurrent();
+  if (!m_opened) return;
+  const uint32_t recno = m_events.table().recNo();
+  m_events.setOrderByName(tag);
+  m_events.table().goTo(recno);
+  m_model->refresh();
+  m_model->fetchAll();
+  m_model->syncCurrent();
   colourColumns();
 }
 
 void TFormKVEvent::updateButtons() {
   bool on = false;
-  if (opened_ && !events_.table().eof())
-    on = events_.fieldText(QStringLiteral("KVEVENT04")).trimmed() == QStringLiteral("삭제");
+  if (m_opened && !m_events.table().eof())
+    on = m_events.fieldText(QStringLiteral("KVEVENT04")).trimmed() == QStringLiteral("삭제");
   ButtonRestore->setEnabled(on);
 }
 
 void TFormKVEvent::restoreCurrent() {
-  if (!opened_) return;
-  xbase::Table& t = events_.table();
+  if (!m_opened) return;
+  xbase::Table& t = m_events.table();
   if (t.eof()) return;
-  if (events_.fieldText(QStringLiteral("KVEVENT04")).trimmed() != QStringLiteral("삭제")) return;
-  const QString category = events_.fieldText(QStringLiteral("KVEVENT03"));
+  if (m_events.fieldText(QStringLiteral("KVEVENT04")).trimmed() != QStringLiteral("삭제")) return;
+  const QString category = m_events.fieldText(QStringLiteral("KVEVENT03"));
   if (category.trimmed() == QStringLiteral("CRD")) {
     xMessage(QStringLiteral("주차관리에서는 지원되지 않는 기능입니다"));
     return;
   }
-  const QString key = events_.fieldText(QStringLiteral("KVEVENT05"));
+  const QString key = m_events.fieldText(QStringLiteral("KVEVENT05"));
   const uint32_t recno = t.recNo();
   try {
     // The row stays locked while the record comes back, so a second PC
@@ -431,20 +431,20 @@ void TFormKVEvent::restoreCurrent() {
     }
     t.goTo(recno);
     xCommitLocked(t, [&] {
-      events_.setFieldText(QStringLiteral("KVEVENT06"),
-                           restored ? QStringLiteral("복구성공") : QStringLiteral("복구실패"));
+      m_events.setFieldText(QStringLiteral("KVEVENT06"),
+                            restored ? QStringLiteral("복구성공") : QStringLiteral("복구실패"));
     });
     t.skip(1);
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
   }
-  model_->refresh();
-  model_->syncCurrent();
+  m_model->refresh();
+  m_model->syncCurrent();
   updateButtons();
 }
 
 void TFormKVEvent::exportRange(int kind, const QString& first, const QString& last) {
-  if (!opened_ || !OnExport) return;
+  if (!m_opened || !OnExport) return;
   QString a = first, b = last;
   if (kind == kScopeNone) {
     TFormKVScope92 scope(this);
@@ -454,22 +454,22 @@ void TFormKVEvent::exportRange(int kind, const QString& first, const QString& la
     b = scope.Text2;
   }
   if (kind == kScopeNone) return;
-  xbase::Table& t = events_.table();
-  const int tag = events_.order();
+  xbase::Table& t = m_events.table();
+  const int tag = m_events.order();
   const uint32_t recno = t.recNo();
   try {
-    events_.setOrderByName(QStringLiteral("KVEVENT05"));
-    xSetFilter(events_, xEventRangeFilter(kind, a, b));
+    m_events.setOrderByName(QStringLiteral("KVEVENT05"));
+    xSetFilter(m_events, xEventRangeFilter(kind, a, b));
     t.goTop();
-    OnExport(events_);
+    OnExport(m_events);
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
   }
-  events_.setOrder(tag);
-  xSetFilter(events_, QString());
+  m_events.setOrder(tag);
+  xSetFilter(m_events, QString());
   t.goTo(recno);
-  model_->refresh();
-  model_->syncCurrent();
+  m_model->refresh();
+  m_model->syncCurrent();
 }
 
 #include "moc_uKVEvent.cpp"

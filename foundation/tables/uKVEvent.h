@@ -99,8 +99,8 @@ class TFormKVEvent : public QDialog {
   QAction* ActionFont = nullptr;
   QAction* ActionResetLayout = nullptr;
 
-  xDataSet& events() { return events_; }
-  xTableModel* model() const { return model_; }
+  xDataSet& events() { return m_events; }
+  xTableModel* model() const { return m_model; }
 
   // The restore of the current row (the button and F2).
   void restoreCurrent();
@@ -122,9 +122,9 @@ class TFormKVEvent : public QDialog {
   void colourColumns();
   void closeTable();
 
-  xDataSet events_;
-  xTableModel* model_ = nullptr;
-  bool opened_ = false;
+  xDataSet m_events;
+  xTableModel* m_model = nullptr;
+  bool m_opened = false;
 };
 
 // The export every new viewer starts with as its OnExport (the Excel export

@@ -306,57 +306,57 @@ void xDataSet::requireClosed() const {
 
 void xDataSet::setDatabaseName(const QString& folder) {
   requireClosed();
-  folder_ = folder;
+  m_folder = folder;
 }
 void xDataSet::setTableName(const QString& fileName) {
   requireClosed();
-  tableName_ = fileName;
+  m_tableName = fileName;
 }
 void xDataSet::setExclusive(bool exclusive) {
   requireClosed();
-  exclusive_ = exclusive;
+  m_exclusive = exclusive;
 }
 void xDataSet::setPassword(const QString& password) {
   requireClosed();
-  password_ = password.toStdString();
+  m_password = password.toStdString();
 }
 void xDataSet::setIndexName(const QString& fileName) {
   requireClosed();
-  indexName_ = fileName;
+  m_indexName = fileName;
 }
 void xDataSet::setCommitLevel(xbase::CommitLevel level) {
-  commitLevel_ = level;
-  if (active()) table_->setCommitLevel(level);
+  m_commitLevel = level;
+  if (active()) m_table->setCommitLevel(level);
 }
 
-QString xDataSet::indexName() const { return indexName_.isEmpty() ? swapExtension(tableName_) : indexName_; }
-QString xDataSet::filePath() const { return resolve(join(folder_, tableName_)); }
-QString xDataSet::indexPath() const { return resolve(join(folder_, indexName())); }
+QString xDataSet::indexName() const { return m_indexName.isEmpty() ? swapExtension(m_tableName) : m_indexName; }
+QString xDataSet::filePath() const { return resolve(join(m_folder, m_tableName)); }
+QString xDataSet::indexPath() const { return resolve(join(m_folder, indexName())); }
 
-bool xDataSet::active() const { return table_->isOpen(); }
+bool xDataSet::active() const { return m_table->isOpen(); }
 
 void xDataSet::open() { open({}); }
 
 void xDataSet::open(const std::function<void(uint64_t done, uint64_t total)>& progress) {
   if (active()) return;
-  if (tableName_.isEmpty()) throw xbase::Error("No table name is set");
+  if (m_tableName.isEmpty()) throw xbase::Error("No table name is set");
   xbase::OpenOptions o;
-  o.exclusive = exclusive_;
-  o.password = password_;
-  table_->open(local(filePath()), o);
-  table_->setCommitLevel(commitLevel_);
-  order_ = 0;
+  o.exclusive = m_exclusive;
+  o.password = m_password;
+  m_table->open(local(filePath()), o);
+  m_table->setCommitLevel(m_commitLevel);
+  m_order = 0;
   try {
     attachIndex(progress);
   } catch (...) {
-    table_->close();
+    m_table->close();
     throw;
   }
 }
 
 void xDataSet::close() {
   if (!active()) return;
-  order_ = 0;
+  m_order = 0;
   std::exception_ptr failure;
   try {
     detachIndex();
@@ -364,14 +364,14 @@ void xDataSet::close() {
     failure = std::current_exception();
   }
   // A query belongs to one opening of the table.
-  table_->setOrder(nullptr);
-  table_->setFilter({});
-  table_->close();
+  m_table->setOrder(nullptr);
+  m_table->setFilter({});
+  m_table->close();
   if (failure) std::rethrow_exception(failure);
 }
 
-xbase::Table& xDataSet::table() { return *table_; }
-const xbase::Table& xDataSet::table() const { return *table_; }
+xbase::Table& xDataSet::table() { return *m_table; }
+const xbase::Table& xDataSet::table() const { return *m_table; }
 
 QString xDataSet::fieldText(const QString& field) const {
   return xFromCP949(QByteArray::fromStdString(table().text(field.toStdString())));
@@ -407,7 +407,7 @@ void xDataSet::setFieldText(const QString& field, const QString& value, unsigned
   QByteArray bytes = xToCP949(text, &ok);
   if (!ok)
     throw xbase::Error(
-        xFieldRefusedMessage(QFileInfo(tableName_).fileName(), field, xCP949Unencodable(text)).toStdString());
+        xFieldRefusedMessage(QFileInfo(m_tableName).fileName(), field, xCP949Unencodable(text)).toStdString());
   if (i >= 0 && t.fields()[size_t(i)].type == 'C') bytes = xCP949CutBytes(bytes, t.fields()[size_t(i)].width);
   // An unknown field raises the engine's error here.
   t.replace(name, std::string_view(bytes.constData(), size_t(bytes.size())));
@@ -429,9 +429,9 @@ void xDataSet::setOrderByName(const QString& name) {
 }
 
 QString xDataSet::orderName() const {
-  if (order_ <= 0) return QString();
+  if (m_order <= 0) return QString();
   const QStringList names = tagNames();
-  return order_ <= names.size() ? names[order_ - 1] : QString();
+  return m_order <= names.size() ? names[m_order - 1] : QString();
 }
 
 // ============================================================================
@@ -805,9 +805,9 @@ struct xDataSet::IndexState {
   std::unique_ptr<xbase::Index> index;
 };
 
-xbase::Index* xDataSet::index() { return active() ? index_->index.get() : nullptr; }
+xbase::Index* xDataSet::index() { return active() ? m_index->index.get() : nullptr; }
 
-xDataSet::xDataSet() : table_(std::make_unique<xbase::Table>()), index_(std::make_unique<IndexState>()) {}
+xDataSet::xDataSet() : m_table(std::make_unique<xbase::Table>()), m_index(std::make_unique<IndexState>()) {}
 xDataSet::~xDataSet() {
   try {
     close();
@@ -817,28 +817,28 @@ xDataSet::~xDataSet() {
 
 void xDataSet::setIndexTags(const std::vector<xTagDef>& tags) {
   requireClosed();
-  rebuildTags_ = tags;
+  m_rebuildTags = tags;
 }
 
 void xDataSet::attachIndex(const std::function<void(uint64_t done, uint64_t total)>& progress) {
-  indexProblem_.clear();
+  m_indexProblem.clear();
   if (!QFileInfo::exists(indexPath())) return;
   std::vector<xbase::TagDef> tags;
-  for (const xTagDef& t : rebuildTags_) tags.push_back({t.name, t.key, t.descending});
-  auto idx = std::make_unique<xbase::Index>(*table_, local(indexPath()));
+  for (const xTagDef& t : m_rebuildTags) tags.push_back({t.name, t.key, t.descending});
+  auto idx = std::make_unique<xbase::Index>(*m_table, local(indexPath()));
   try {
     idx->open(tags, progress);
   } catch (...) {
-    indexProblem_ = QString::fromStdString(idx->problem());
-    if (indexProblem_.isEmpty()) indexProblem_ = QStringLiteral("unusable");
+    m_indexProblem = QString::fromStdString(idx->problem());
+    if (m_indexProblem.isEmpty()) m_indexProblem = QStringLiteral("unusable");
     throw;
   }
-  index_->index = std::move(idx);
+  m_index->index = std::move(idx);
 }
 
 void xDataSet::detachIndex() {
-  if (index_->index) {
-    std::unique_ptr<xbase::Index> idx = std::move(index_->index);
+  if (m_index->index) {
+    std::unique_ptr<xbase::Index> idx = std::move(m_index->index);
     idx->close();
   }
 }
@@ -846,8 +846,8 @@ void xDataSet::detachIndex() {
 void xDataSet::dropIndex() {
   if (!table().isExclusive()) throw xbase::Error(xbase::kErrExclusive);
   detachIndex();
-  order_ = 0;
-  table_->setOrder(nullptr);
+  m_order = 0;
+  m_table->setOrder(nullptr);
   const QString path = indexPath();
   if (QFileInfo::exists(path) && !QFile::remove(path)) throw xbase::Error("Cannot delete index file " + local(path));
 }
@@ -855,60 +855,60 @@ void xDataSet::dropIndex() {
 void xDataSet::indexTag(const QString& name, const QString& key, bool descending) {
   xbase::Table& t = table();
   if (!t.isExclusive()) throw xbase::Error(xbase::kErrExclusive);
-  if (!index_->index) {
+  if (!m_index->index) {
     auto idx = std::make_unique<xbase::Index>(t, local(indexPath()));
     idx->open();
-    index_->index = std::move(idx);
+    m_index->index = std::move(idx);
   }
-  index_->index->createTag({name.toStdString(), key.toStdString(), descending});
+  m_index->index->createTag({name.toStdString(), key.toStdString(), descending});
 }
 
 void xDataSet::indexTags(const std::vector<xTagDef>& tags,
                          const std::function<void(uint64_t done, uint64_t total)>& progress) {
   xbase::Table& t = table();
   if (!t.isExclusive()) throw xbase::Error(xbase::kErrExclusive);
-  if (!index_->index) {
+  if (!m_index->index) {
     auto idx = std::make_unique<xbase::Index>(t, local(indexPath()));
     idx->open();
-    index_->index = std::move(idx);
+    m_index->index = std::move(idx);
   }
   std::vector<xbase::TagDef> defs;
   for (const xTagDef& d : tags) defs.push_back({d.name, d.key, d.descending});
-  index_->index->createTags(defs, progress);
+  m_index->index->createTags(defs, progress);
 }
 
 void xDataSet::setOrder(int tagNumber) {
-  if (tagNumber == 0 && !index_->index) {
-    order_ = 0;
+  if (tagNumber == 0 && !m_index->index) {
+    m_order = 0;
     return;
   }
-  if (!index_->index || tagNumber < 0 || tagNumber > index_->index->tagCount())
+  if (!m_index->index || tagNumber < 0 || tagNumber > m_index->index->tagCount())
     throw xbase::Error("Index tag " + std::to_string(tagNumber) + " does not exist in " + local(filePath()));
-  index_->index->setOrder(tagNumber);
-  order_ = tagNumber;
+  m_index->index->setOrder(tagNumber);
+  m_order = tagNumber;
 }
 
 QStringList xDataSet::tagNames() const {
   QStringList out;
-  if (!index_->index) return out;
-  for (int i = 1; i <= index_->index->tagCount(); ++i) out << QString::fromStdString(index_->index->tag(i).name);
+  if (!m_index->index) return out;
+  for (int i = 1; i <= m_index->index->tagCount(); ++i) out << QString::fromStdString(m_index->index->tag(i).name);
   return out;
 }
 
 QString xDataSet::tagKey(int n) const {
-  if (!index_->index || n < 1 || n > index_->index->tagCount()) return QString();
-  return QString::fromStdString(index_->index->tag(n).expression);
+  if (!m_index->index || n < 1 || n > m_index->index->tagCount()) return QString();
+  return QString::fromStdString(m_index->index->tag(n).expression);
 }
 
 bool xDataSet::tagDescending(int n) const {
-  if (!index_->index || n < 1 || n > index_->index->tagCount()) return false;
-  return index_->index->tag(n).descending;
+  if (!m_index->index || n < 1 || n > m_index->index->tagCount()) return false;
+  return m_index->index->tag(n).descending;
 }
 
 bool xDataSet::seek(const QString& key) {
-  if (!index_->index || order_ == 0) throw xbase::Error("No index tag is selected in " + local(filePath()));
+  if (!m_index->index || m_order == 0) throw xbase::Error("No index tag is selected in " + local(filePath()));
   bool ok = false;
   const QByteArray bytes = xToCP949(key, &ok);
   if (!ok) return false;
-  return index_->index->seek(std::string_view(bytes.constData(), size_t(bytes.size())), true);
+  return m_index->index->seek(std::string_view(bytes.constData(), size_t(bytes.size())), true);
 }

@@ -166,15 +166,15 @@ class xDataSet {
   xDataSet& operator=(const xDataSet&) = delete;
 
   void setDatabaseName(const QString& folder);
-  const QString& databaseName() const { return folder_; }
+  const QString& databaseName() const { return m_folder; }
   void setTableName(const QString& fileName);  // "KVC.DBF"
-  const QString& tableName() const { return tableName_; }
+  const QString& tableName() const { return m_tableName; }
   void setExclusive(bool exclusive);
-  bool exclusive() const { return exclusive_; }
+  bool exclusive() const { return m_exclusive; }
   void setPassword(const QString& password);
   // Allowed at any time; applies to the open table at once.
   void setCommitLevel(xbase::CommitLevel level);
-  xbase::CommitLevel commitLevel() const { return commitLevel_; }
+  xbase::CommitLevel commitLevel() const { return m_commitLevel; }
   // Index file name in the same folder; empty: the table's name with ".NSX".
   void setIndexName(const QString& fileName);
   QString indexName() const;
@@ -183,7 +183,7 @@ class xDataSet {
   void setIndexTags(const std::vector<xTagDef>& tags);
   // Why the last open could not use the index file ("stale", ...); empty
   // when it was fine or there was none.
-  const QString& indexProblem() const { return indexProblem_; }
+  const QString& indexProblem() const { return m_indexProblem; }
 
   // Paths as found on disk (letter case ignored); new files keep the given case.
   QString filePath() const;
@@ -222,7 +222,7 @@ class xDataSet {
   // True when the open table's index holds a tag of that name (letter case
   // ignored).
   bool hasTag(const QString& name) const;
-  int order() const { return order_; }  // 0: physical
+  int order() const { return m_order; }  // 0: physical
   QString orderName() const;
   QStringList tagNames() const;
   // The key expression of tag n (1-based), or "" for none.
@@ -248,18 +248,18 @@ class xDataSet {
   void attachIndex(const std::function<void(uint64_t done, uint64_t total)>& progress);
   void detachIndex();
 
-  QString folder_;
-  QString tableName_;
-  QString indexName_;
-  bool exclusive_ = false;
-  std::string password_;
-  xbase::CommitLevel commitLevel_ = xbase::CommitLevel::Normal;
-  int order_ = 0;
-  std::vector<xTagDef> rebuildTags_;
-  QString indexProblem_;
-  std::unique_ptr<xbase::Table> table_;
+  QString m_folder;
+  QString m_tableName;
+  QString m_indexName;
+  bool m_exclusive = false;
+  std::string m_password;
+  xbase::CommitLevel m_commitLevel = xbase::CommitLevel::Normal;
+  int m_order = 0;
+  std::vector<xTagDef> m_rebuildTags;
+  QString m_indexProblem;
+  std::unique_ptr<xbase::Table> m_table;
   struct IndexState;
-  std::unique_ptr<IndexState> index_;
+  std::unique_ptr<IndexState> m_index;
 };
 
 // xLockedWrite on the data set's current record.

@@ -54,40 +54,40 @@ void writeRecord(xDataSet& ds, uint32_t recno, const QList<QPair<QString, QStrin
 // A second, unrestricted handle of a dataset's table, ordered by the key's tag.
 class NumberProbe {
  public:
-  NumberProbe(xDataSet& ds, const QString& keyField) : ds_(ds), key_(keyField) {
+  NumberProbe(xDataSet& ds, const QString& keyField) : m_ds(ds), m_key(keyField) {
     try {
-      probe_.setDatabaseName(ds.databaseName());
-      probe_.setTableName(ds.tableName());
-      probe_.setIndexName(ds.indexName());
-      probe_.open();
-      indexed_ = probe_.hasTag(keyField);
-      if (indexed_)
-        probe_.setOrderByName(keyField);
+      m_probe.setDatabaseName(ds.databaseName());
+      m_probe.setTableName(ds.tableName());
+      m_probe.setIndexName(ds.indexName());
+      m_probe.open();
+      m_indexed = m_probe.hasTag(keyField);
+      if (m_indexed)
+        m_probe.setOrderByName(keyField);
       else
-        probe_.close();
+        m_probe.close();
     } catch (const std::exception&) {
-      probe_.close();
-      indexed_ = false;
+      m_probe.close();
+      m_indexed = false;
     }
   }
 
   bool taken(const QString& number) {
     const QString want = rightTrimmed(number);
-    if (indexed_) {
-      xbase::Table& t = probe_.table();
+    if (m_indexed) {
+      xbase::Table& t = m_probe.table();
       t.refresh();
-      probe_.seek(want);
+      m_probe.seek(want);
       for (; !t.eof(); t.skip(1)) {
-        const QString v = rightTrimmed(rawText(t, key_));
+        const QString v = rightTrimmed(rawText(t, m_key));
         if (v != want) return false;
         if (!t.deleted()) return true;
       }
       return false;
     }
     // Every record, whatever the dataset's restriction.
-    xbase::Table& t = ds_.table();
-    const int i = t.fieldIndex(key_.toStdString());
-    if (i < 0) throw xbase::Error("Field not found: " + key_.toStdString());
+    xbase::Table& t = m_ds.table();
+    const int i = t.fieldIndex(m_key.toStdString());
+    if (i < 0) throw xbase::Error("Field not found: " + m_key.toStdString());
     const xbase::Field& f = t.fields()[static_cast<size_t>(i)];
     const QByteArray wantBytes = xToCP949(want);
     std::string rec;
@@ -103,10 +103,10 @@ class NumberProbe {
   }
 
  private:
-  xDataSet& ds_;
-  QString key_;
-  xDataSet probe_;
-  bool indexed_ = false;
+  xDataSet& m_ds;
+  QString m_key;
+  xDataSet m_probe;
+  bool m_indexed = false;
 };
 
 enum class Renumbered { Written, Changed, Taken };
@@ -165,7 +165,7 @@ bool xNumberTaken(xDataSet& ds, const QString& keyField, const QString& number) 
 
 TFormChangeNo::TFormChangeNo(xDataSet* table, const QString& keyField, const QString& oldNo, const QString& secondField,
                              const QString& oldSecond, QWidget* parent)
-    : QDialog(parent), table_(table), keyField_(keyField), secondField_(secondField) {
+    : QDialog(parent), m_table(table), m_keyField(keyField), m_secondField(secondField) {
   setWindowTitle(QStringLiteral(" 고유번호(관리번호,고객번호,접수번호)변경"));
   setObjectName(QStringLiteral("FormChangeNo"));
   auto* note = new QLabel(QStringLiteral("현재위치 한건의 자료에 대해서만 변경작업을 합니다."), this);
@@ -212,11 +212,11 @@ TFormChangeNo::TFormChangeNo(xDataSet* table, const QString& keyField, const QSt
 }
 
 void TFormChangeNo::showEvent(QShowEvent* e) {
-  if (!shown_) {
-    shown_ = true;
+  if (!m_shown) {
+    m_shown = true;
     xApplyFormColor(this);
-    if (table_ && table_->active()) {
-      xbase::Table& t = table_->table();
+    if (m_table && m_table->active()) {
+      xbase::Table& t = m_table->table();
       CurrentRecNo = t.recNo();
       t.skip(1);
       if (t.eof()) t.goBottom();
@@ -244,7 +244,7 @@ void TFormChangeNo::confirm() {
   Q_UNUSED(oldNo);
   bool taken = false;
   try {
-    taken = table_ && table_->active() && xNumberTaken(*table_, keyField_, newNo);
+    taken = m_table && m_table->active() && xNumberTaken(*m_table, m_keyField, newNo);
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
     return;
@@ -400,7 +400,7 @@ TLibProcChange::RunEnd TLibProcChange::ChangeAllFrom(const QString& firstNewNo, 
   xbase::Table& t = Table->table();
   RunEnd end = RunEnd::Error;
   TFormProgressTerm progress(parent);
-  progress_ = &progress;
+  m_progress = &progress;
   try {
     QString newNo = xPadNumber(firstNewNo);
     QString oldNo = rawText(t, KeyField);
@@ -473,7 +473,7 @@ TLibProcChange::RunEnd TLibProcChange::ChangeAllFrom(const QString& firstNewNo, 
     xEngineErrorMessage(err);
     end = RunEnd::Error;
   }
-  progress_ = nullptr;
+  m_progress = nullptr;
   return end;
 }
 
@@ -568,21 +568,22 @@ struct xCustomerRenumbering::Tables {
   Dependent dqh, dqs, kvms, ejdoc, kvdoc, dqa, cidt, cid;
 };
 
-xCustomerRenumbering::xCustomerRenumbering(const QString& dataRoot) : root_(dataRoot), t_(std::make_unique<Tables>()) {
-  t_->dqh = openDependent(root_, "DQH.DBF", &OpenDQHTable, QStringLiteral("DQH02"), QStringLiteral("DQH02"));
-  t_->dqs = openDependent(root_, "DQS.DBF", &OpenDQSTable, QStringLiteral("DQS01"), QStringLiteral("DQS01"));
-  t_->kvms = openDependent(root_, "KVMS.DBF", &OpenKVMS, QStringLiteral("KVMS01"), QStringLiteral("KVMS01"));
-  t_->ejdoc = openDependent(root_, "EJDOC.DBF", &OpenEJDOC, QStringLiteral("EJDOC01"), QStringLiteral("EJDOC01"));
-  t_->kvdoc = openDependent(root_, "KVDOC.DBF", &OpenKVDOC, QStringLiteral("KVDOC01"), QStringLiteral("KVDOC01"));
-  t_->dqa = openDependent(root_, "DQA.DBF", &OpenDQATable, QStringLiteral("DQA01"), QStringLiteral("DQA01"));
-  t_->cidt = openDependent(root_, "KVCIDT.DBF", &OpenKVCIDT, QStringLiteral("CIDSERI"), QStringLiteral("CIDSERI"));
-  t_->cid = openDependent(root_, "KVCID.DBF", &OpenKVCID, QStringLiteral("CIDSERI"), QStringLiteral("CIDSERI"));
+xCustomerRenumbering::xCustomerRenumbering(const QString& dataRoot)
+    : m_root(dataRoot), m_t(std::make_unique<Tables>()) {
+  m_t->dqh = openDependent(m_root, "DQH.DBF", &OpenDQHTable, QStringLiteral("DQH02"), QStringLiteral("DQH02"));
+  m_t->dqs = openDependent(m_root, "DQS.DBF", &OpenDQSTable, QStringLiteral("DQS01"), QStringLiteral("DQS01"));
+  m_t->kvms = openDependent(m_root, "KVMS.DBF", &OpenKVMS, QStringLiteral("KVMS01"), QStringLiteral("KVMS01"));
+  m_t->ejdoc = openDependent(m_root, "EJDOC.DBF", &OpenEJDOC, QStringLiteral("EJDOC01"), QStringLiteral("EJDOC01"));
+  m_t->kvdoc = openDependent(m_root, "KVDOC.DBF", &OpenKVDOC, QStringLiteral("KVDOC01"), QStringLiteral("KVDOC01"));
+  m_t->dqa = openDependent(m_root, "DQA.DBF", &OpenDQATable, QStringLiteral("DQA01"), QStringLiteral("DQA01"));
+  m_t->cidt = openDependent(m_root, "KVCIDT.DBF", &OpenKVCIDT, QStringLiteral("CIDSERI"), QStringLiteral("CIDSERI"));
+  m_t->cid = openDependent(m_root, "KVCID.DBF", &OpenKVCID, QStringLiteral("CIDSERI"), QStringLiteral("CIDSERI"));
 }
 
 xCustomerRenumbering::~xCustomerRenumbering() = default;
 
 void xCustomerRenumbering::operator()(const QString& oldNo, const QString& newNo) {
-  Tables& t = *t_;
+  Tables& t = *m_t;
   replaceAll(t.dqh, oldNo, newNo);
   replaceAll(t.dqs, oldNo, newNo);
   replaceAll(t.kvms, QStringLiteral("M") + oldNo, QStringLiteral("M") + newNo);
@@ -598,8 +599,8 @@ void xCustomerRenumbering::operator()(const QString& oldNo, const QString& newNo
 
   // Day tables of the DATA folder.
   aDirectory files;
-  xListDirectory(xJoinPath(xJoinPath(root_, QStringLiteral("DATA")), QStringLiteral("*.DBF")), files);
-  const QString dataDir = xResolvePath(xJoinPath(root_, QStringLiteral("DATA")), QString());
+  xListDirectory(xJoinPath(xJoinPath(m_root, QStringLiteral("DATA")), QStringLiteral("*.DBF")), files);
+  const QString dataDir = xResolvePath(xJoinPath(m_root, QStringLiteral("DATA")), QString());
   for (const aDirectoryEntry& f : files) {
     if (f.kind != QStringLiteral("F")) continue;
     QCoreApplication::processEvents();
@@ -633,7 +634,7 @@ void xCustomerRenumbering::operator()(const QString& oldNo, const QString& newNo
     Dependent day;
     day.field = QStringLiteral("DQD01");
     day.ds = std::make_unique<xDataSet>();
-    OpenDayTable(root_, *day.ds, false, name);
+    OpenDayTable(m_root, *day.ds, false, name);
     day.ds->setOrder(0);
     replaceAll(day, oldNo, newNo);
     day.ds->close();
@@ -647,23 +648,24 @@ struct xCorpRenumbering::Tables {
   Dependent kvlst, kvcom, kvcmem, kvmodel, kvrel, kvdoc, ejdoc, cidt, cid;
 };
 
-xCorpRenumbering::xCorpRenumbering(const QString& dataRoot) : root_(dataRoot), t_(std::make_unique<Tables>()) {
-  t_->kvlst = openDependent(root_, "KVLST.DBF", &OpenKVLST, QStringLiteral("KVLST01"), QStringLiteral("KVLST01"));
-  t_->kvcom = openDependent(root_, "KVCOM.DBF", &OpenKVCOM, QStringLiteral("KVCOM01"), QStringLiteral("KVCOM01"));
-  t_->kvcmem = openDependent(root_, "KVCMEM.DBF", &OpenKVCMEM, QStringLiteral("KVCMEM06"), QStringLiteral("KVCMEM06"));
-  t_->kvmodel =
-      openDependent(root_, "KVMODEL.DBF", &OpenKVMODEL, QStringLiteral("KVMODEL07"), QStringLiteral("KVMODEL07"));
-  t_->kvrel = openDependent(root_, "KVREL.DBF", &OpenKVREL, QStringLiteral("KVREL01"), QStringLiteral("KVREL01"));
-  t_->kvdoc = openDependent(root_, "KVDOC.DBF", &OpenKVDOC, QStringLiteral("KVDOC01"), QStringLiteral("KVDOC01"));
-  t_->ejdoc = openDependent(root_, "EJDOC.DBF", &OpenEJDOC, QStringLiteral("EJDOC01"), QStringLiteral("EJDOC01"));
-  t_->cidt = openDependent(root_, "KVCIDT.DBF", &OpenKVCIDT, QStringLiteral("CIDSERI"), QStringLiteral("CIDSERI"));
-  t_->cid = openDependent(root_, "KVCID.DBF", &OpenKVCID, QStringLiteral("CIDSERI"), QStringLiteral("CIDSERI"));
+xCorpRenumbering::xCorpRenumbering(const QString& dataRoot) : m_root(dataRoot), m_t(std::make_unique<Tables>()) {
+  m_t->kvlst = openDependent(m_root, "KVLST.DBF", &OpenKVLST, QStringLiteral("KVLST01"), QStringLiteral("KVLST01"));
+  m_t->kvcom = openDependent(m_root, "KVCOM.DBF", &OpenKVCOM, QStringLiteral("KVCOM01"), QStringLiteral("KVCOM01"));
+  m_t->kvcmem =
+      openDependent(m_root, "KVCMEM.DBF", &OpenKVCMEM, QStringLiteral("KVCMEM06"), QStringLiteral("KVCMEM06"));
+  m_t->kvmodel =
+      openDependent(m_root, "KVMODEL.DBF", &OpenKVMODEL, QStringLiteral("KVMODEL07"), QStringLiteral("KVMODEL07"));
+  m_t->kvrel = openDependent(m_root, "KVREL.DBF", &OpenKVREL, QStringLiteral("KVREL01"), QStringLiteral("KVREL01"));
+  m_t->kvdoc = openDependent(m_root, "KVDOC.DBF", &OpenKVDOC, QStringLiteral("KVDOC01"), QStringLiteral("KVDOC01"));
+  m_t->ejdoc = openDependent(m_root, "EJDOC.DBF", &OpenEJDOC, QStringLiteral("EJDOC01"), QStringLiteral("EJDOC01"));
+  m_t->cidt = openDependent(m_root, "KVCIDT.DBF", &OpenKVCIDT, QStringLiteral("CIDSERI"), QStringLiteral("CIDSERI"));
+  m_t->cid = openDependent(m_root, "KVCID.DBF", &OpenKVCID, QStringLiteral("CIDSERI"), QStringLiteral("CIDSERI"));
 }
 
 xCorpRenumbering::~xCorpRenumbering() = default;
 
 void xCorpRenumbering::operator()(const QString& oldNo, const QString& newNo) {
-  Tables& t = *t_;
+  Tables& t = *m_t;
   const QString c = QStringLiteral("C");
   replaceAll(t.kvlst, oldNo + c, newNo + c);
   replaceAll(t.kvcom, oldNo + c, newNo + c);

@@ -79,10 +79,10 @@ class TFormChangeNo : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  xDataSet* table_;
-  QString keyField_;
-  QString secondField_;
-  bool shown_ = false;
+  xDataSet* m_table;
+  QString m_keyField;
+  QString m_secondField;
+  bool m_shown = false;
 };
 
 // " 고유번호 자동변경(관리번호,고객번호,접수번호)변경": the first new number of a run.
@@ -142,10 +142,10 @@ class TLibProcChange {
   RunEnd ChangeAllFrom(const QString& firstNewNo, QWidget* parent = nullptr);
 
   // The progress window of the run under way (nullptr otherwise).
-  TFormProgressTerm* progress() const { return progress_; }
+  TFormProgressTerm* progress() const { return m_progress; }
 
  private:
-  TFormProgressTerm* progress_ = nullptr;
+  TFormProgressTerm* m_progress = nullptr;
 };
 
 // The change event of the customer master: carries a customer number change
@@ -163,8 +163,8 @@ class xCustomerRenumbering {
 
  private:
   struct Tables;
-  QString root_;
-  std::unique_ptr<Tables> t_;
+  QString m_root;
+  std::unique_ptr<Tables> m_t;
 };
 
 // The change event of the corporate master: KVLST01, KVCOM01, KVREL01
@@ -181,6 +181,6 @@ class xCorpRenumbering {
 
  private:
   struct Tables;
-  QString root_;
-  std::unique_ptr<Tables> t_;
+  QString m_root;
+  std::unique_ptr<Tables> m_t;
 };

@@ -213,17 +213,17 @@ void removeTree(const QString& dir) {
 QString xRestoreWorkFolder(const QString& root) { return at(root, kWorkName); }
 
 xRestoreJournal::xRestoreJournal(QString root, QString workName)
-    : root_(std::move(root)),
-      workName_(workName.isEmpty() ? kWorkName : std::move(workName)),
-      work_(at(root_, workName_)) {}
+    : m_root(std::move(root)),
+      m_workName(workName.isEmpty() ? kWorkName : std::move(workName)),
+      m_work(at(m_root, m_workName)) {}
 
 xRestoreJournal::~xRestoreJournal() {
-  if (lockFd_ < 0) return;
-  if (written_ && !closed_) {
+  if (m_lockFd < 0) return;
+  if (m_written && !m_closed) {
     QString why;
-    if (!rollBack(root_, folders_, moves_, &why)) {
+    if (!rollBack(m_root, m_folders, m_moves, &why)) {
       // The journal stays for the next start to finish the roll-back.
-      ::close(lockFd_);
+      ::close(m_lockFd);
       return;
     }
   }
@@ -232,7 +232,7 @@ xRestoreJournal::~xRestoreJournal() {
 
 bool xRestoreJournal::begin(QString* why) {
   QString w;
-  switch (xRecoverRestore(root_, &w, workName_)) {
+  switch (xRecoverRestore(m_root, &w, m_workName)) {
     case xRestoreRecovery::Busy:
       if (why) *why = QStringLiteral("another restore is running");
       return false;
@@ -244,7 +244,7 @@ bool xRestoreJournal::begin(QString* why) {
   }
   // Made under another name with its lock taken, then put in place, so
   // that no program ever sees the work folder unlocked.
-  const QString tmp = work_ + QStringLiteral(".") + QString::number(::getpid());
+  const QString tmp = m_work + QStringLiteral(".") + QString::number(::getpid());
   removeTree(tmp);
   if (!QDir().mkdir(tmp) || !QDir().mkdir(tmp + QStringLiteral("/files"))) {
     if (why) *why = QStringLiteral("cannot make ") + tmp;
@@ -252,26 +252,26 @@ bool xRestoreJournal::begin(QString* why) {
     return false;
   }
   bool busy = false;
-  lockFd_ = takeLock(tmp + QStringLiteral("/LOCK"), &busy);
-  if (lockFd_ < 0 ||
-      ::renameat2(AT_FDCWD, fs(tmp).constData(), AT_FDCWD, fs(work_).constData(), RENAME_NOREPLACE) != 0) {
-    if (why) *why = QStringLiteral("cannot make ") + work_;
-    if (lockFd_ >= 0) ::close(lockFd_);
-    lockFd_ = -1;
+  m_lockFd = takeLock(tmp + QStringLiteral("/LOCK"), &busy);
+  if (m_lockFd < 0 ||
+      ::renameat2(AT_FDCWD, fs(tmp).constData(), AT_FDCWD, fs(m_work).constData(), RENAME_NOREPLACE) != 0) {
+    if (why) *why = QStringLiteral("cannot make ") + m_work;
+    if (m_lockFd >= 0) ::close(m_lockFd);
+    m_lockFd = -1;
     removeTree(tmp);
     return false;
   }
-  syncDir(root_);
+  syncDir(m_root);
   return true;
 }
 
-QString xRestoreJournal::stagingFolder() const { return work_ + QStringLiteral("/files"); }
-QString xRestoreJournal::stagingRelative() const { return workName_ + QStringLiteral("/files"); }
+QString xRestoreJournal::stagingFolder() const { return m_work + QStringLiteral("/files"); }
+QString xRestoreJournal::stagingRelative() const { return m_workName + QStringLiteral("/files"); }
 
 bool xRestoreJournal::write(const QStringList& folders, const std::vector<Move>& moves, QString* why) {
-  folders_ = folders;
-  moves_ = moves;
-  const QString path = work_ + QStringLiteral("/JOURNAL");
+  m_folders = folders;
+  m_moves = moves;
+  const QString path = m_work + QStringLiteral("/JOURNAL");
   const int fd = ::open(fs(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (why) *why = sysError(QStringLiteral("cannot write"), path);
@@ -284,8 +284,8 @@ bool xRestoreJournal::write(const QStringList& folders, const std::vector<Move>&
     ::unlink(fs(path).constData());
     return false;
   }
-  syncDir(work_);
-  written_ = true;
+  syncDir(m_work);
+  m_written = true;
   return true;
 }
 
@@ -293,17 +293,17 @@ bool xRestoreJournal::apply(const std::function<void(int)>& afterEach, QString* 
   QString w;
   int step = 0;
   bool ok = true;
-  for (const QString& f : folders_) {
-    if (::mkdir(fs(at(root_, f)).constData(), 0755) != 0 && errno != EEXIST) {
-      w = sysError(QStringLiteral("cannot make"), at(root_, f));
+  for (const QString& f : m_folders) {
+    if (::mkdir(fs(at(m_root, f)).constData(), 0755) != 0 && errno != EEXIST) {
+      w = sysError(QStringLiteral("cannot make"), at(m_root, f));
       ok = false;
       break;
     }
     if (afterEach) afterEach(step);
     ++step;
   }
-  for (size_t i = 0; ok && i < moves_.size(); ++i) {
-    if (!doMove(root_, moves_[i], &w)) {
+  for (size_t i = 0; ok && i < m_moves.size(); ++i) {
+    if (!doMove(m_root, m_moves[i], &w)) {
       ok = false;
       break;
     }
@@ -312,26 +312,26 @@ bool xRestoreJournal::apply(const std::function<void(int)>& afterEach, QString* 
   }
   if (!ok) {
     QString undo;
-    rollBack(root_, folders_, moves_, &undo);
+    rollBack(m_root, m_folders, m_moves, &undo);
     if (why) *why = w;
     return false;
   }
-  for (const QString& d : touchedFolders(root_, moves_)) syncDir(d);
+  for (const QString& d : touchedFolders(m_root, m_moves)) syncDir(d);
   return true;
 }
 
 bool xRestoreJournal::close() {
-  if (::unlink(fs(work_ + QStringLiteral("/JOURNAL")).constData()) != 0) return false;
-  syncDir(work_);
-  closed_ = true;
+  if (::unlink(fs(m_work + QStringLiteral("/JOURNAL")).constData()) != 0) return false;
+  syncDir(m_work);
+  m_closed = true;
   return true;
 }
 
 void xRestoreJournal::finish() {
-  removeTree(work_);
-  syncDir(root_);
-  if (lockFd_ >= 0) ::close(lockFd_);
-  lockFd_ = -1;
+  removeTree(m_work);
+  syncDir(m_root);
+  if (m_lockFd >= 0) ::close(m_lockFd);
+  m_lockFd = -1;
 }
 
 xRestoreRecovery xRecoverRestore(const QString& root, QString* why, const QString& workName) {

@@ -74,14 +74,14 @@ class xRestoreJournal {
   void finish();
 
  private:
-  QString root_;
-  QString workName_;
-  QString work_;
-  int lockFd_ = -1;
-  bool written_ = false;
-  bool closed_ = false;
-  QStringList folders_;
-  std::vector<Move> moves_;
+  QString m_root;
+  QString m_workName;
+  QString m_work;
+  int m_lockFd = -1;
+  bool m_written = false;
+  bool m_closed = false;
+  QStringList m_folders;
+  std::vector<Move> m_moves;
 };
 
 enum class xRestoreRecovery {

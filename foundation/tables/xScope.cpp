@@ -47,23 +47,23 @@ namespace {
 // A fixed order: the record numbers in the given sequence.
 class RecordListOrder : public xbase::RecordOrder {
  public:
-  explicit RecordListOrder(std::vector<uint32_t> recs) : recs_(std::move(recs)) {
-    for (size_t i = 0; i < recs_.size(); ++i) pos_[recs_[i]] = i;
+  explicit RecordListOrder(std::vector<uint32_t> recs) : m_recs(std::move(recs)) {
+    for (size_t i = 0; i < m_recs.size(); ++i) m_pos[m_recs[i]] = i;
   }
-  uint32_t first() override { return recs_.empty() ? 0 : recs_.front(); }
-  uint32_t last() override { return recs_.empty() ? 0 : recs_.back(); }
+  uint32_t first() override { return m_recs.empty() ? 0 : m_recs.front(); }
+  uint32_t last() override { return m_recs.empty() ? 0 : m_recs.back(); }
   uint32_t next(uint32_t recno) override {
-    const auto it = pos_.find(recno);
-    return it == pos_.end() || it->second + 1 >= recs_.size() ? 0 : recs_[it->second + 1];
+    const auto it = m_pos.find(recno);
+    return it == m_pos.end() || it->second + 1 >= m_recs.size() ? 0 : m_recs[it->second + 1];
   }
   uint32_t prev(uint32_t recno) override {
-    const auto it = pos_.find(recno);
-    return it == pos_.end() || it->second == 0 ? 0 : recs_[it->second - 1];
+    const auto it = m_pos.find(recno);
+    return it == m_pos.end() || it->second == 0 ? 0 : m_recs[it->second - 1];
   }
 
  private:
-  std::vector<uint32_t> recs_;
-  std::unordered_map<uint32_t, size_t> pos_;
+  std::vector<uint32_t> m_recs;
+  std::unordered_map<uint32_t, size_t> m_pos;
 };
 
 }  // namespace

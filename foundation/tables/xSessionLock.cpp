@@ -136,22 +136,22 @@ xDataRootHold::xDataRootHold(const QString& root) {
   {
     Joined& j = joined();
     std::lock_guard<std::mutex> lock(j.m);
-    if (j.fd >= 0 && j.root == canonical(root)) fd_ = j.fd;
+    if (j.fd >= 0 && j.root == canonical(root)) m_fd = j.fd;
   }
-  if (fd_ < 0) {
-    fd_ = openLockFile(root);
-    ownFd_ = true;
+  if (m_fd < 0) {
+    m_fd = openLockFile(root);
+    m_ownFd = true;
   }
-  if (fd_ < 0) return;
-  held_ = setLock(fd_, F_WRLCK, kGate);
-  if (!held_) others_ = countOthers(fd_);
+  if (m_fd < 0) return;
+  m_held = setLock(m_fd, F_WRLCK, kGate);
+  if (!m_held) m_others = countOthers(m_fd);
 }
 
 xDataRootHold::~xDataRootHold() {
-  if (fd_ < 0) return;
-  if (ownFd_) {
-    ::close(fd_);
-  } else if (held_) {
-    setLock(fd_, F_RDLCK, kGate);
+  if (m_fd < 0) return;
+  if (m_ownFd) {
+    ::close(m_fd);
+  } else if (m_held) {
+    setLock(m_fd, F_RDLCK, kGate);
   }
 }

@@ -33,15 +33,15 @@ class xDataRootHold {
   ~xDataRootHold();
   xDataRootHold(const xDataRootHold&) = delete;
   xDataRootHold& operator=(const xDataRootHold&) = delete;
-  bool held() const { return held_; }
+  bool held() const { return m_held; }
   // Programs in the data root besides this process (counted when not held).
-  int others() const { return others_; }
+  int others() const { return m_others; }
 
  private:
-  int fd_ = -1;
-  bool ownFd_ = false;
-  bool held_ = false;
-  int others_ = 0;
+  int m_fd = -1;
+  bool m_ownFd = false;
+  bool m_held = false;
+  int m_others = 0;
 };
 
 // Programs in the data root besides this process, as the slots show.

@@ -31,33 +31,33 @@ bool xShownRowOf(QTableView* grid, xShownRow& out) {
   return true;
 }
 
-xShownRowLock::xShownRowLock(xbase::Table& table, const xShownRow& row) : table_(table), recNo_(row.recNo) {
-  if (recNo_ == 0) {
-    state_ = State::Deleted;
+xShownRowLock::xShownRowLock(xbase::Table& table, const xShownRow& row) : m_table(table), m_recNo(row.recNo) {
+  if (m_recNo == 0) {
+    m_state = State::Deleted;
     return;
   }
-  table_.goTo(recNo_);
-  table_.lockRecord(recNo_);  // reads the record again
-  held_ = true;
+  m_table.goTo(m_recNo);
+  m_table.lockRecord(m_recNo);  // reads the record again
+  m_held = true;
   xTableModel* model = shownRowModel(row.grid);
-  if (table_.eof() || table_.deleted()) {
-    state_ = State::Deleted;
-  } else if (model && model->table() == &table_) {
+  if (m_table.eof() || m_table.deleted()) {
+    m_state = State::Deleted;
+  } else if (model && model->table() == &m_table) {
     // The grid reads its rows again (what the other PC did shows) and the
     // row's cells are compared with what they showed.
     model->refresh();
-    const int now = model->rowOfRecNo(recNo_);
+    const int now = model->rowOfRecNo(m_recNo);
     if (now < 0) {
-      state_ = State::Changed;
+      m_state = State::Changed;
     } else {
       for (int c = 0; c < model->columnCount() && c < row.texts.size(); ++c)
         if (model->index(now, c).data().toString() != row.texts.at(c))
-          changed_ << model->headerData(c, Qt::Horizontal).toString().trimmed();
-      if (!changed_.isEmpty()) state_ = State::Changed;
+          m_changed << model->headerData(c, Qt::Horizontal).toString().trimmed();
+      if (!m_changed.isEmpty()) m_state = State::Changed;
     }
-    if (table_.recNo() != recNo_ || table_.eof()) table_.goTo(recNo_);
+    if (m_table.recNo() != m_recNo || m_table.eof()) m_table.goTo(m_recNo);
   }
-  if (state_ != State::Same) release();
+  if (m_state != State::Same) release();
 }
 
 xShownRowLock::~xShownRowLock() {
@@ -68,13 +68,13 @@ xShownRowLock::~xShownRowLock() {
 }
 
 void xShownRowLock::release() {
-  if (!held_) return;
-  held_ = false;
-  table_.unlockRecord(recNo_);
+  if (!m_held) return;
+  m_held = false;
+  m_table.unlockRecord(m_recNo);
 }
 
 QString xShownRowLock::message() const {
-  switch (state_) {
+  switch (m_state) {
     case State::Same:
       return QString();
     case State::Deleted:
@@ -82,8 +82,9 @@ QString xShownRowLock::message() const {
     case State::Changed:
       break;
   }
-  const QString what =
-      changed_.isEmpty() ? QString() : QStringLiteral(" (") + changed_.join(QStringLiteral(", ")) + QStringLiteral(")");
+  const QString what = m_changed.isEmpty()
+                           ? QString()
+                           : QStringLiteral(" (") + m_changed.join(QStringLiteral(", ")) + QStringLiteral(")");
   return QStringLiteral("다른 컴퓨터에서 바뀐 자료입니다") + what +
          QStringLiteral(".\r\r작업을 하지 않았습니다. 확인 후 다시 작업바랍니다.");
 }

@@ -48,21 +48,21 @@ class xShownRowLock {
   ~xShownRowLock();
   xShownRowLock(const xShownRowLock&) = delete;
   xShownRowLock& operator=(const xShownRowLock&) = delete;
-  bool ok() const { return state_ == State::Same; }
-  State state() const { return state_; }
+  bool ok() const { return m_state == State::Same; }
+  State state() const { return m_state; }
   // The titles of the columns whose text changed.
-  const QStringList& changed() const { return changed_; }
+  const QStringList& changed() const { return m_changed; }
   // "다른 컴퓨터에서 삭제된 자료입니다. ..." or "다른 컴퓨터에서 바뀐
   // 자료입니다 (columns). ..."; empty when ok().
   QString message() const;
   void release();
 
  private:
-  xbase::Table& table_;
-  uint32_t recNo_;
-  bool held_ = false;
-  State state_ = State::Same;
-  QStringList changed_;
+  xbase::Table& m_table;
+  uint32_t m_recNo;
+  bool m_held = false;
+  State m_state = State::Same;
+  QStringList m_changed;
 };
 
 // The lock an action on one row of a list writes under, for both ways the

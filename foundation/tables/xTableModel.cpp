@@ -35,46 +35,46 @@ xTableModel::~xTableModel() = default;
 
 void xTableModel::setTable(xbase::Table* table, const QList<xGridColumn>& columns) {
   beginResetModel();
-  table_ = table;
-  columns_ = columns;
-  alignment_.clear();
-  fieldOf_.clear();
-  if (table_ && table_->isOpen() && columns_.isEmpty()) {
-    for (const xbase::Field& f : table_->fields()) {
+  m_table = table;
+  m_columns = columns;
+  m_alignment.clear();
+  m_fieldOf.clear();
+  if (m_table && m_table->isOpen() && m_columns.isEmpty()) {
+    for (const xbase::Field& f : m_table->fields()) {
       xGridColumn c;
       c.field = QString::fromStdString(f.name);
       c.title = c.field;
-      columns_.push_back(c);
+      m_columns.push_back(c);
     }
   }
-  for (const xGridColumn& c : columns_)
-    fieldOf_.push_back(table_ && table_->isOpen() && !c.field.isEmpty() ? table_->fieldIndex(c.field.toStdString())
-                                                                        : -1);
+  for (const xGridColumn& c : m_columns)
+    m_fieldOf.push_back(m_table && m_table->isOpen() && !c.field.isEmpty() ? m_table->fieldIndex(c.field.toStdString())
+                                                                           : -1);
   resetRows();
-  lastCount_ = table_ && table_->isOpen() ? table_->recCount() : 0;
+  m_lastCount = m_table && m_table->isOpen() ? m_table->recCount() : 0;
   endResetModel();
 }
 
-void xTableModel::setFetchSize(int rows) { fetchSize_ = rows > 0 ? rows : 1; }
+void xTableModel::setFetchSize(int rows) { m_fetchSize = rows > 0 ? rows : 1; }
 
 void xTableModel::resetRows() {
-  announcedRecNo_ = ~uint32_t(0);
-  rows_.clear();
-  cache_.clear();
-  headDone_ = true;
-  before_ = 0;
-  done_ = !(table_ && table_->isOpen());
-  if (!done_) walk(fetchSize_);
+  m_announcedRecNo = ~uint32_t(0);
+  m_rows.clear();
+  m_cache.clear();
+  m_headDone = true;
+  m_before = 0;
+  m_done = !(m_table && m_table->isOpen());
+  if (!m_done) walk(m_fetchSize);
 }
 
 bool xTableModel::visible(uint32_t recno) const {
   std::string rec;
-  if (recno == 0 || !table_ || !table_->isOpen() || !table_->readRecord(recno, rec)) return false;
-  return table_->isVisible(xbase::RecordView{&table_->fields(), rec.data(), recno});
+  if (recno == 0 || !m_table || !m_table->isOpen() || !m_table->readRecord(recno, rec)) return false;
+  return m_table->isVisible(xbase::RecordView{&m_table->fields(), rec.data(), recno});
 }
 
 bool xTableModel::walkBack(uint32_t recno, size_t count, std::vector<uint32_t>& out) const {
-  xbase::RecordOrder* order = table_->order();
+  xbase::RecordOrder* order = m_table->order();
   uint32_t r = order->prev(recno);
   while (r != 0 && out.size() < count) {
     if (visible(r)) out.push_back(r);
@@ -87,142 +87,142 @@ bool xTableModel::walkBack(uint32_t recno, size_t count, std::vector<uint32_t>& 
 
 void xTableModel::centreOn(uint32_t recno) {
   std::vector<uint32_t> back;
-  const bool atHead = walkBack(recno, static_cast<size_t>(std::max(fetchSize_ / 2, 1)), back);
+  const bool atHead = walkBack(recno, static_cast<size_t>(std::max(m_fetchSize / 2, 1)), back);
   beginResetModel();
-  rows_.assign(back.rbegin(), back.rend());
-  rows_.push_back(recno);
-  cache_.clear();
-  headDone_ = atHead;
-  before_ = atHead ? 0 : -1;
-  done_ = false;
-  walk(fetchSize_);
+  m_rows.assign(back.rbegin(), back.rend());
+  m_rows.push_back(recno);
+  m_cache.clear();
+  m_headDone = atHead;
+  m_before = atHead ? 0 : -1;
+  m_done = false;
+  walk(m_fetchSize);
   endResetModel();
 }
 
 void xTableModel::fetchBefore() {
-  if (headDone_ || !table_ || !table_->isOpen()) return;
-  if (rows_.empty()) {
+  if (m_headDone || !m_table || !m_table->isOpen()) return;
+  if (m_rows.empty()) {
     resetRows();
     return;
   }
   std::vector<uint32_t> back;
-  headDone_ = walkBack(rows_.front(), static_cast<size_t>(fetchSize_), back);
-  if (headDone_) before_ = static_cast<long>(back.size());
+  m_headDone = walkBack(m_rows.front(), static_cast<size_t>(m_fetchSize), back);
+  if (m_headDone) m_before = static_cast<long>(back.size());
   if (back.empty()) return;
   beginInsertRows(QModelIndex(), 0, static_cast<int>(back.size()) - 1);
-  rows_.insert(rows_.begin(), back.rbegin(), back.rend());
-  cache_.clear();  // cached by row, and every row moved
-  if (before_ >= 0) before_ -= static_cast<long>(back.size());
+  m_rows.insert(m_rows.begin(), back.rbegin(), back.rend());
+  m_cache.clear();  // cached by row, and every row moved
+  if (m_before >= 0) m_before -= static_cast<long>(back.size());
   endInsertRows();
 }
 
 long xTableModel::rowsBefore() {
-  if (headDone_) return 0;
-  if (before_ < 0) {
+  if (m_headDone) return 0;
+  if (m_before < 0) {
     std::vector<uint32_t> back;
-    walkBack(rows_.front(), ~size_t(0), back);
-    before_ = static_cast<long>(back.size());
+    walkBack(m_rows.front(), ~size_t(0), back);
+    m_before = static_cast<long>(back.size());
   }
-  return before_;
+  return m_before;
 }
 
 bool xTableModel::walk(int count, uint32_t from) {
-  if (done_ || !table_ || !table_->isOpen()) return false;
-  xbase::RecordOrder* order = table_->order();
+  if (m_done || !m_table || !m_table->isOpen()) return false;
+  xbase::RecordOrder* order = m_table->order();
   std::string rec;
   int added = 0;
-  uint32_t r = !rows_.empty() ? order->next(rows_.back()) : from ? from : order->first();
+  uint32_t r = !m_rows.empty() ? order->next(m_rows.back()) : from ? from : order->first();
   while (r != 0 && added < count) {
-    if (table_->readRecord(r, rec)) {
-      xbase::RecordView view{&table_->fields(), rec.data(), r};
-      if (table_->isVisible(view)) {
-        rows_.push_back(r);
+    if (m_table->readRecord(r, rec)) {
+      xbase::RecordView view{&m_table->fields(), rec.data(), r};
+      if (m_table->isVisible(view)) {
+        m_rows.push_back(r);
         ++added;
       }
     }
     if (added >= count) break;
     r = order->next(r);
   }
-  if (r == 0) done_ = true;
+  if (r == 0) m_done = true;
   return added > 0;
 }
 
 int xTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-int xTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_.size(); }
+int xTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_columns.size(); }
 
-bool xTableModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !done_; }
+bool xTableModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !m_done; }
 
 void xTableModel::fetchMore(const QModelIndex& parent) {
-  if (parent.isValid() || done_) return;
-  const size_t before = rows_.size();
+  if (parent.isValid() || m_done) return;
+  const size_t before = m_rows.size();
   std::vector<uint32_t> keep;
   // Walk first, then announce the rows (the walk decides how many there are).
-  walk(fetchSize_);
-  const size_t after = rows_.size();
+  walk(m_fetchSize);
+  const size_t after = m_rows.size();
   if (after == before) return;
-  keep.assign(rows_.begin() + static_cast<long>(before), rows_.end());
-  rows_.resize(before);
+  keep.assign(m_rows.begin() + static_cast<long>(before), m_rows.end());
+  m_rows.resize(before);
   beginInsertRows(QModelIndex(), static_cast<int>(before), static_cast<int>(after) - 1);
-  rows_.insert(rows_.end(), keep.begin(), keep.end());
+  m_rows.insert(m_rows.end(), keep.begin(), keep.end());
   endInsertRows();
 }
 
 void xTableModel::fetchAll() {
   while (canFetchBefore()) {
-    const int saved = fetchSize_;
-    fetchSize_ = 65536;
+    const int saved = m_fetchSize;
+    m_fetchSize = 65536;
     fetchBefore();
-    fetchSize_ = saved;
+    m_fetchSize = saved;
   }
   while (canFetchMore()) {
-    const int saved = fetchSize_;
-    fetchSize_ = 65536;
+    const int saved = m_fetchSize;
+    m_fetchSize = 65536;
     fetchMore();
-    fetchSize_ = saved;
+    m_fetchSize = saved;
   }
 }
 
 uint32_t xTableModel::recNoAt(int row) const {
-  return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<size_t>(row)] : 0;
+  return row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(row)] : 0;
 }
 
 const std::string* xTableModel::recordOf(int row) const {
-  auto it = cache_.constFind(row);
-  if (it != cache_.constEnd()) return &it.value();
-  if (!table_ || !table_->isOpen()) return nullptr;
-  if (cache_.size() >= kCacheRows) cache_.clear();
+  auto it = m_cache.constFind(row);
+  if (it != m_cache.constEnd()) return &it.value();
+  if (!m_table || !m_table->isOpen()) return nullptr;
+  if (m_cache.size() >= kCacheRows) m_cache.clear();
   std::string rec;
-  if (!table_->readRecord(recNoAt(row), rec)) return nullptr;
-  return &cache_.insert(row, std::move(rec)).value();
+  if (!m_table->readRecord(recNoAt(row), rec)) return nullptr;
+  return &m_cache.insert(row, std::move(rec)).value();
 }
 
 QString xTableModel::cellText(int row, int column) const {
   const std::string* rec = recordOf(row);
   if (!rec) return QString();
-  xbase::RecordView view{&table_->fields(), rec->data(), recNoAt(row)};
-  const xGridColumn& c = columns_[column];
+  xbase::RecordView view{&m_table->fields(), rec->data(), recNoAt(row)};
+  const xGridColumn& c = m_columns[column];
   if (c.calc) return c.calc(view);
-  const int f = fieldOf_[static_cast<size_t>(column)];
+  const int f = m_fieldOf[static_cast<size_t>(column)];
   if (f < 0) return QString();
   const std::string_view raw = view.raw(static_cast<size_t>(f));
-  if (table_->fields()[static_cast<size_t>(f)].type == 'M') return QString();
+  if (m_table->fields()[static_cast<size_t>(f)].type == 'M') return QString();
   const QString text = xFromCP949(QByteArray(raw.data(), static_cast<qsizetype>(raw.size())));
-  return table_->fields()[static_cast<size_t>(f)].type == 'N' ? text.trimmed() : tableModelRightTrimmed(text);
+  return m_table->fields()[static_cast<size_t>(f)].type == 'N' ? text.trimmed() : tableModelRightTrimmed(text);
 }
 
 int xTableModel::alignmentOf(int column) const {
-  if (alignment_.contains(column)) return alignment_.value(column);
-  if (columns_[column].alignment) return columns_[column].alignment;
-  const int f = fieldOf_[static_cast<size_t>(column)];
-  const bool number = f >= 0 && table_ && table_->isOpen() && table_->fields()[static_cast<size_t>(f)].type == 'N';
+  if (m_alignment.contains(column)) return m_alignment.value(column);
+  if (m_columns[column].alignment) return m_columns[column].alignment;
+  const int f = m_fieldOf[static_cast<size_t>(column)];
+  const bool number = f >= 0 && m_table && m_table->isOpen() && m_table->fields()[static_cast<size_t>(f)].type == 'N';
   return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
 QVariant xTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) || index.column() >= columns_.size())
+  if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()) || index.column() >= m_columns.size())
     return QVariant();
   switch (role) {
     case Qt::DisplayRole:
@@ -239,45 +239,45 @@ QVariant xTableModel::headerData(int section, Qt::Orientation orientation, int r
     if (role == Qt::DisplayRole) return static_cast<qulonglong>(recNoAt(section));
     return QVariant();
   }
-  if (section < 0 || section >= columns_.size()) return QVariant();
-  if (role == Qt::DisplayRole) return columns_[section].title;
-  if (role == kFieldNameRole) return columns_[section].field;
+  if (section < 0 || section >= m_columns.size()) return QVariant();
+  if (role == Qt::DisplayRole) return m_columns[section].title;
+  if (role == kFieldNameRole) return m_columns[section].field;
   if (role == kColumnAlignRole) return alignmentOf(section);
   return QVariant();
 }
 
 bool xTableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
-  if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size()) return false;
+  if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size()) return false;
   if (role == kColumnAlignRole) {
-    alignment_.insert(section, value.toInt());
+    m_alignment.insert(section, value.toInt());
   } else if (role == Qt::DisplayRole || role == Qt::EditRole) {
-    columns_[section].title = value.toString();
+    m_columns[section].title = value.toString();
   } else {
     return false;
   }
   emit headerDataChanged(orientation, section, section);
-  if (role == kColumnAlignRole && !rows_.empty())
-    emit dataChanged(index(0, section), index(static_cast<int>(rows_.size()) - 1, section), {Qt::TextAlignmentRole});
+  if (role == kColumnAlignRole && !m_rows.empty())
+    emit dataChanged(index(0, section), index(static_cast<int>(m_rows.size()) - 1, section), {Qt::TextAlignmentRole});
   return true;
 }
 
 int xTableModel::rowOfRecNo(uint32_t recno) {
   if (recno == 0) return -1;
-  for (size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i] == recno) return static_cast<int>(i);
-  const size_t limit = rows_.size() + kReachAhead;
-  while (canFetchMore() && rows_.size() < limit) {
-    const size_t from = rows_.size();
+  for (size_t i = 0; i < m_rows.size(); ++i)
+    if (m_rows[i] == recno) return static_cast<int>(i);
+  const size_t limit = m_rows.size() + kReachAhead;
+  while (canFetchMore() && m_rows.size() < limit) {
+    const size_t from = m_rows.size();
     fetchMore();
-    for (size_t i = from; i < rows_.size(); ++i)
-      if (rows_[i] == recno) return static_cast<int>(i);
+    for (size_t i = from; i < m_rows.size(); ++i)
+      if (m_rows[i] == recno) return static_cast<int>(i);
   }
   // Far ahead, or before a window that does not start at the first row:
   // move the window to the record rather than walk every row up to it.
   if ((canFetchMore() || canFetchBefore()) && visible(recno)) {
     centreOn(recno);
-    for (size_t i = 0; i < rows_.size(); ++i)
-      if (rows_[i] == recno) return static_cast<int>(i);
+    for (size_t i = 0; i < m_rows.size(); ++i)
+      if (m_rows[i] == recno) return static_cast<int>(i);
   }
   // A visible record the rows read so far miss: other PCs added, deleted or
   // changed rows since the grid read them (a search found one of theirs).
@@ -285,7 +285,7 @@ int xTableModel::rowOfRecNo(uint32_t recno) {
   // the record count stays for the next refresh() to report.
   if (tableModelRereading || !visible(recno)) return -1;
   tableModelRereading = true;
-  const uint32_t count = lastCount_;
+  const uint32_t count = m_lastCount;
   try {
     refresh();
   } catch (...) {
@@ -293,125 +293,126 @@ int xTableModel::rowOfRecNo(uint32_t recno) {
     throw;
   }
   tableModelRereading = false;
-  lastCount_ = count;
-  for (size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i] == recno) return static_cast<int>(i);
-  while (canFetchMore() && rows_.size() < limit) {
-    const size_t from = rows_.size();
+  m_lastCount = count;
+  for (size_t i = 0; i < m_rows.size(); ++i)
+    if (m_rows[i] == recno) return static_cast<int>(i);
+  while (canFetchMore() && m_rows.size() < limit) {
+    const size_t from = m_rows.size();
     fetchMore();
-    for (size_t i = from; i < rows_.size(); ++i)
-      if (rows_[i] == recno) return static_cast<int>(i);
+    for (size_t i = from; i < m_rows.size(); ++i)
+      if (m_rows[i] == recno) return static_cast<int>(i);
   }
   // Still outside the rows read: the window moves to it.
   centreOn(recno);
-  for (size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i] == recno) return static_cast<int>(i);
+  for (size_t i = 0; i < m_rows.size(); ++i)
+    if (m_rows[i] == recno) return static_cast<int>(i);
   return -1;
 }
 
 int xTableModel::currentRow() {
-  if (!table_ || !table_->isOpen() || table_->eof()) return -1;
-  return rowOfRecNo(table_->recNo());
+  if (!m_table || !m_table->isOpen() || m_table->eof()) return -1;
+  return rowOfRecNo(m_table->recNo());
 }
 
 bool xTableModel::setCurrentRow(int row) {
   const uint32_t r = recNoAt(row);
-  if (r == 0 || !table_ || !table_->isOpen()) return false;
-  if (table_->recNo() != r || table_->eof()) table_->goTo(r);
+  if (r == 0 || !m_table || !m_table->isOpen()) return false;
+  if (m_table->recNo() != r || m_table->eof()) m_table->goTo(r);
   announce(row);
   return true;
 }
 
 void xTableModel::syncCurrent() {
   const int row = currentRow();
-  announcedRecNo_ = ~uint32_t(0);  // always tell, even when nothing moved
+  m_announcedRecNo = ~uint32_t(0);  // always tell, even when nothing moved
   announce(row);
 }
 
 void xTableModel::announce(int row) {
-  const uint32_t r = (table_ && table_->isOpen() && !table_->eof()) ? table_->recNo() : 0;
-  if (r == announcedRecNo_ && row == announcedRow_) return;
-  announcedRecNo_ = r;
-  announcedRow_ = row;
+  const uint32_t r = (m_table && m_table->isOpen() && !m_table->eof()) ? m_table->recNo() : 0;
+  if (r == m_announcedRecNo && row == m_announcedRow) return;
+  m_announcedRecNo = r;
+  m_announcedRow = row;
   emit currentRowChanged(row);
 }
 
 QString xTableModel::positionText() const {
-  if (!table_ || !table_->isOpen()) return QStringLiteral("0/0");
-  const uint32_t count = table_->recCount();
-  const uint32_t r = table_->eof() ? 0 : table_->recNo();
+  if (!m_table || !m_table->isOpen()) return QStringLiteral("0/0");
+  const uint32_t count = m_table->recCount();
+  const uint32_t r = m_table->eof() ? 0 : m_table->recNo();
   return QStringLiteral("%1/%2").arg(r).arg(count);
 }
 
 QString xTableModel::rowPositionText() {
-  if (!table_ || !table_->isOpen()) return QStringLiteral("0/0");
-  return QStringLiteral("%1/%2").arg(currentPosition()).arg(table_->recCount());
+  if (!m_table || !m_table->isOpen()) return QStringLiteral("0/0");
+  return QStringLiteral("%1/%2").arg(currentPosition()).arg(m_table->recCount());
 }
 
 long xTableModel::positionOfRow(int row) { return row < 0 ? 0 : row + 1 + rowsBefore(); }
 
 bool xTableModel::refresh() {
-  if (!table_ || !table_->isOpen()) {
-    if (!rows_.empty()) {
+  if (!m_table || !m_table->isOpen()) {
+    if (!m_rows.empty()) {
       beginResetModel();
-      rows_.clear();
-      cache_.clear();
-      done_ = true;
+      m_rows.clear();
+      m_cache.clear();
+      m_done = true;
       endResetModel();
     }
     return false;
   }
-  const uint32_t count = table_->recCount();
-  const bool changed = count != lastCount_;
-  lastCount_ = count;
+  const uint32_t count = m_table->recCount();
+  const bool changed = count != m_lastCount;
+  m_lastCount = count;
 
   // Walk again from the window's first row as far as the grid had read,
   // then compare.
-  const size_t shown = rows_.size();
-  const int reach = static_cast<int>(std::max<size_t>(shown, static_cast<size_t>(fetchSize_)));
+  const size_t shown = m_rows.size();
+  const int reach = static_cast<int>(std::max<size_t>(shown, static_cast<size_t>(m_fetchSize)));
   std::vector<uint32_t> old;
-  old.swap(rows_);
-  const bool wasDone = done_;
-  const uint32_t anchor = headDone_ || old.empty() ? 0 : old.front();
-  if (anchor) before_ = -1;  // other PCs may have changed the rows before it
-  done_ = false;
-  cache_.clear();
+  old.swap(m_rows);
+  const bool wasDone = m_done;
+  const uint32_t anchor = m_headDone || old.empty() ? 0 : old.front();
+  if (anchor) m_before = -1;  // other PCs may have changed the rows before it
+  m_done = false;
+  m_cache.clear();
   walk(reach, anchor);
   std::vector<uint32_t> fresh;
-  fresh.swap(rows_);
-  const bool moreNow = !done_;
+  fresh.swap(m_rows);
+  const bool moreNow = !m_done;
 
   if (fresh == old && moreNow == !wasDone) {
-    rows_.swap(fresh);
-    if (!rows_.empty()) emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, columns_.size() - 1));
+    m_rows.swap(fresh);
+    if (!m_rows.empty())
+      emit dataChanged(index(0, 0), index(static_cast<int>(m_rows.size()) - 1, m_columns.size() - 1));
   } else if (fresh.size() >= old.size() && std::equal(old.begin(), old.end(), fresh.begin())) {
     // Rows were added at the end (the usual case: another PC appended).
     const int oldSize = static_cast<int>(old.size());
-    rows_.swap(old);
-    if (fresh.size() > rows_.size()) {
+    m_rows.swap(old);
+    if (fresh.size() > m_rows.size()) {
       beginInsertRows(QModelIndex(), oldSize, static_cast<int>(fresh.size()) - 1);
-      rows_.swap(fresh);
+      m_rows.swap(fresh);
       endInsertRows();
     }
     if (oldSize > 0)  // contents of the rows already shown may have changed
-      emit dataChanged(index(0, 0), index(oldSize - 1, columns_.size() - 1));
+      emit dataChanged(index(0, 0), index(oldSize - 1, m_columns.size() - 1));
   } else {
     beginResetModel();
     if (anchor) {
       // The window's rows changed under it (another order, deletions):
       // start again at the first row; announcing the current record below
       // moves the window to it when it lies far ahead.
-      rows_.clear();
-      headDone_ = true;
-      before_ = 0;
-      done_ = false;
+      m_rows.clear();
+      m_headDone = true;
+      m_before = 0;
+      m_done = false;
       walk(reach);
     } else {
-      rows_.swap(fresh);
+      m_rows.swap(fresh);
     }
     endResetModel();
     // The view lost its current row with the reset: tell it again.
-    announcedRecNo_ = ~uint32_t(0);
+    m_announcedRecNo = ~uint32_t(0);
   }
   // The current record may have gone (deleted, filtered out) or moved rows.
   announce(currentRow());
@@ -422,27 +423,27 @@ void xTableModel::followView(QTableView* view) {
   if (!view) return;
   // One view at a time; calling again (every show of a screen) replaces the
   // previous links instead of adding more.
-  for (const QMetaObject::Connection& c : follow_) disconnect(c);
-  follow_.clear();
-  if (followed_) followed_->removeEventFilter(this);
-  followed_ = view;
+  for (const QMetaObject::Connection& c : m_follow) disconnect(c);
+  m_follow.clear();
+  if (m_followed) m_followed->removeEventFilter(this);
+  m_followed = view;
   view->installEventFilter(this);
   // What xShownRowOf asks: the view's highlighted row is the table's record.
   view->setProperty("xTableModelFollows", true);
-  follow_.push_back(connect(view, &QObject::destroyed, this, [this, view] {
-    if (followed_ == view) followed_ = nullptr;
+  m_follow.push_back(connect(view, &QObject::destroyed, this, [this, view] {
+    if (m_followed == view) m_followed = nullptr;
   }));
   if (view->model() != this) view->setModel(this);
-  follow_.push_back(connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                            [this](const QModelIndex& current, const QModelIndex&) {
-                              if (!current.isValid()) return;
-                              setCurrentRow(current.row());
-                              if (current.row() == 0 && canFetchBefore())
-                                QMetaObject::invokeMethod(this, &xTableModel::fetchBefore, Qt::QueuedConnection);
-                            }));
+  m_follow.push_back(connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                             [this](const QModelIndex& current, const QModelIndex&) {
+                               if (!current.isValid()) return;
+                               setCurrentRow(current.row());
+                               if (current.row() == 0 && canFetchBefore())
+                                 QMetaObject::invokeMethod(this, &xTableModel::fetchBefore, Qt::QueuedConnection);
+                             }));
   // Rows put in before the window's first row keep the view on the rows it
   // showed.
-  follow_.push_back(
+  m_follow.push_back(
       connect(this, &QAbstractItemModel::rowsInserted, view, [this, view](const QModelIndex&, int first, int last) {
         if (first != 0 || last + 1 >= rowCount()) return;
         view->doItemsLayout();
@@ -454,11 +455,11 @@ void xTableModel::followView(QTableView* view) {
       }));
   // Scrolled up to a window's first row: the rows before it come in.
   QScrollBar* bar = view->verticalScrollBar();
-  follow_.push_back(connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+  m_follow.push_back(connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
     if (value == bar->minimum() && canFetchBefore())
       QMetaObject::invokeMethod(this, &xTableModel::fetchBefore, Qt::QueuedConnection);
   }));
-  follow_.push_back(connect(this, &xTableModel::currentRowChanged, view, [view](int row) {
+  m_follow.push_back(connect(this, &xTableModel::currentRowChanged, view, [view](int row) {
     if (row < 0) {
       // The current record is on no row (gone, filtered out, at the end):
       // no row stays highlighted as if it were.
@@ -473,7 +474,7 @@ void xTableModel::followView(QTableView* view) {
 }
 
 bool xTableModel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == followed_ && event->type() == QEvent::KeyPress && canFetchBefore() &&
+  if (watched == m_followed && event->type() == QEvent::KeyPress && canFetchBefore() &&
       static_cast<QKeyEvent*>(event)->matches(QKeySequence::MoveToStartOfDocument)) {
     beginResetModel();
     resetRows();

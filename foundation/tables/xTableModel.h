@@ -48,12 +48,12 @@ class xTableModel : public QAbstractTableModel {
   // Shows `table` (not owned; may be nullptr) with the given columns. An
   // empty column list shows every field under its own name.
   void setTable(xbase::Table* table, const QList<xGridColumn>& columns = {});
-  xbase::Table* table() const { return table_; }
-  const QList<xGridColumn>& columns() const { return columns_; }
+  xbase::Table* table() const { return m_table; }
+  const QList<xGridColumn>& columns() const { return m_columns; }
 
   // Rows read per fetch (default 256).
   void setFetchSize(int rows);
-  int fetchSize() const { return fetchSize_; }
+  int fetchSize() const { return m_fetchSize; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -65,13 +65,13 @@ class xTableModel : public QAbstractTableModel {
 
   // Rows before the first one held (the window starts past the order's
   // first record); fetchBefore inserts up to a chunk of them at row 0.
-  bool canFetchBefore() const { return !headDone_; }
+  bool canFetchBefore() const { return !m_headDone; }
   void fetchBefore();
 
   // Reads every remaining row, before and after the window (for a walk
   // that needs the full count).
   void fetchAll();
-  bool allFetched() const { return done_; }
+  bool allFetched() const { return m_done; }
 
   // Record number of a row (0 for a row outside the model).
   uint32_t recNoAt(int row) const;
@@ -140,19 +140,19 @@ class xTableModel : public QAbstractTableModel {
   // from what was last told.
   void announce(int row);
 
-  xbase::Table* table_ = nullptr;
-  QList<xGridColumn> columns_;
-  std::vector<int> fieldOf_;    // field index per column (-1: calculated)
-  QHash<int, int> alignment_;   // set through setHeaderData
-  std::vector<uint32_t> rows_;  // record numbers in order
-  bool done_ = true;
-  bool headDone_ = true;  // rows_ starts at the order's first visible record
-  long before_ = 0;       // visible rows before rows_[0]; -1 until counted
-  int fetchSize_ = 256;
-  uint32_t lastCount_ = 0;
-  mutable QHash<int, std::string> cache_;  // row -> record bytes
-  QList<QMetaObject::Connection> follow_;
-  QTableView* followed_ = nullptr;
-  uint32_t announcedRecNo_ = ~uint32_t(0);
-  int announcedRow_ = -2;
+  xbase::Table* m_table = nullptr;
+  QList<xGridColumn> m_columns;
+  std::vector<int> m_fieldOf;    // field index per column (-1: calculated)
+  QHash<int, int> m_alignment;   // set through setHeaderData
+  std::vector<uint32_t> m_rows;  // record numbers in order
+  bool m_done = true;
+  bool m_headDone = true;  // m_rows starts at the order's first visible record
+  long m_before = 0;       // visible rows before m_rows[0]; -1 until counted
+  int m_fetchSize = 256;
+  uint32_t m_lastCount = 0;
+  mutable QHash<int, std::string> m_cache;  // row -> record bytes
+  QList<QMetaObject::Connection> m_follow;
+  QTableView* m_followed = nullptr;
+  uint32_t m_announcedRecNo = ~uint32_t(0);
+  int m_announcedRow = -2;
 };

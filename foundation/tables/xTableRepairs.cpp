@@ -67,8 +67,8 @@ struct xRepairCollector::Shared {
   std::vector<xbase::Repair> repairs;
 };
 
-xRepairCollector::xRepairCollector() : shared_(std::make_shared<Shared>()) {
-  std::shared_ptr<Shared> s = shared_;
+xRepairCollector::xRepairCollector() : m_shared(std::make_shared<Shared>()) {
+  std::shared_ptr<Shared> s = m_shared;
   xbase::setRepairHandler([s](const xbase::Repair& r) {
     std::lock_guard<std::mutex> g(s->mutex);
     s->repairs.push_back(r);
@@ -83,17 +83,17 @@ xRepairCollector::~xRepairCollector() {
 }
 
 QStringList xRepairCollector::texts() const {
-  std::lock_guard<std::mutex> g(shared_->mutex);
+  std::lock_guard<std::mutex> g(m_shared->mutex);
   QStringList out;
-  for (const xbase::Repair& r : shared_->repairs) out << xTableRepairText(r);
+  for (const xbase::Repair& r : m_shared->repairs) out << xTableRepairText(r);
   return out;
 }
 
 void xRepairCollector::logAll() const {
   std::vector<xbase::Repair> copy;
   {
-    std::lock_guard<std::mutex> g(shared_->mutex);
-    copy = shared_->repairs;
+    std::lock_guard<std::mutex> g(m_shared->mutex);
+    copy = m_shared->repairs;
   }
   for (const xbase::Repair& r : copy) xLogTableRepair(r);
 }

@@ -48,5 +48,5 @@ class xRepairCollector {
 
  private:
   struct Shared;
-  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<Shared> m_shared;
 };

@@ -31,26 +31,26 @@ QString base(const QString& name) { return QFileInfo(name).completeBaseName().to
 
 QString xTableSwapWorkName() { return kWork; }
 
-xTableSwap::xTableSwap(QString folder) : folder_(std::move(folder)), journal_(folder_, kWork) {}
+xTableSwap::xTableSwap(QString folder) : m_folder(std::move(folder)), m_journal(m_folder, kWork) {}
 
 xTableSwap::~xTableSwap() {
-  if (begun_) abandon();
+  if (m_begun) abandon();
 }
 
 bool xTableSwap::begin(QString* why) {
-  if (begun_) return true;
-  if (!journal_.begin(why)) return false;
-  if (!QDir().mkpath(journal_.stagingFolder()) ||
-      !QDir().mkpath(folder_ + QLatin1Char('/') + kWork + QLatin1Char('/') + kAside)) {
-    if (why) *why = QStringLiteral("cannot make ") + folder_ + QLatin1Char('/') + kWork;
-    journal_.finish();
+  if (m_begun) return true;
+  if (!m_journal.begin(why)) return false;
+  if (!QDir().mkpath(m_journal.stagingFolder()) ||
+      !QDir().mkpath(m_folder + QLatin1Char('/') + kWork + QLatin1Char('/') + kAside)) {
+    if (why) *why = QStringLiteral("cannot make ") + m_folder + QLatin1Char('/') + kWork;
+    m_journal.finish();
     return false;
   }
-  begun_ = true;
+  m_begun = true;
   return true;
 }
 
-QString xTableSwap::stagingFolder() const { return journal_.stagingFolder(); }
+QString xTableSwap::stagingFolder() const { return m_journal.stagingFolder(); }
 
 bool xTableSwap::stageCopy(const QStringList& paths, QString* why) {
   for (const QString& p : paths) {
@@ -68,11 +68,11 @@ bool xTableSwap::stageCopy(const QStringList& paths, QString* why) {
 }
 
 bool xTableSwap::commit(QString* why, const std::function<void(int)>& afterEach) {
-  if (!begun_) {
+  if (!m_begun) {
     if (why) *why = QStringLiteral("no swap was begun");
     return false;
   }
-  const QString stagedRel = journal_.stagingRelative();
+  const QString stagedRel = m_journal.stagingRelative();
   const QString asideRel = kWork + QLatin1Char('/') + kAside;
   const QStringList staged = QDir(stagingFolder()).entryList(QDir::Files | QDir::Hidden);
   QSet<QString> stagedUpper, replacedBases;
@@ -81,7 +81,7 @@ bool xTableSwap::commit(QString* why, const std::function<void(int)>& afterEach)
       stagedUpper << n.toUpper();
       if (QFileInfo(n).suffix().toUpper() == QLatin1String("DBF")) replacedBases << base(n);
     }
-  const QDir dir(folder_);
+  const QDir dir(m_folder);
   const QStringList present = dir.entryList(QDir::Files | QDir::Hidden);
   std::vector<xRestoreJournal::Move> moves;
   for (const QString& n : staged) {
@@ -99,21 +99,21 @@ bool xTableSwap::commit(QString* why, const std::function<void(int)>& afterEach)
   for (const QString& p : present)
     if (tableFile(p) && replacedBases.contains(base(p)) && !stagedUpper.contains(p.toUpper()))
       moves.push_back({p, QString(), asideRel + QLatin1Char('/') + p});
-  if (!journal_.write({}, moves, why)) return false;
-  if (!journal_.apply(afterEach, why)) {
-    journal_.close();
+  if (!m_journal.write({}, moves, why)) return false;
+  if (!m_journal.apply(afterEach, why)) {
+    m_journal.close();
     abandon();
     return false;
   }
-  if (!journal_.close()) {
+  if (!m_journal.close()) {
     // The journal could not go: the journal's own end (this object's end)
     // or else the next start puts the old files back.
-    if (why) *why = QStringLiteral("cannot close the journal in ") + folder_;
-    begun_ = false;
+    if (why) *why = QStringLiteral("cannot close the journal in ") + m_folder;
+    m_begun = false;
     return false;
   }
-  journal_.finish();
-  begun_ = false;
+  m_journal.finish();
+  m_begun = false;
   return true;
 }
 
@@ -135,9 +135,9 @@ void xTableSwap::stageEmptyTable(const char* opener, const QString& fileName, co
 }
 
 void xTableSwap::abandon() {
-  if (!begun_) return;
-  journal_.finish();
-  begun_ = false;
+  if (!m_begun) return;
+  m_journal.finish();
+  m_begun = false;
 }
 
 xRestoreRecovery xRecoverTableSwap(const QString& folder, QString* why) {

@@ -40,7 +40,7 @@ class xTableSwap {
   // put right first). False with `why` when another swap of the folder is
   // running or the folder cannot be written.
   bool begin(QString* why = nullptr);
-  const QString& folder() const { return folder_; }
+  const QString& folder() const { return m_folder; }
   QString stagingFolder() const;
   // Copies files (of the folder) into the staging folder under their names.
   bool stageCopy(const QStringList& paths, QString* why = nullptr);
@@ -60,9 +60,9 @@ class xTableSwap {
                        xDataSet& ds);
 
  private:
-  QString folder_;
-  xRestoreJournal journal_;
-  bool begun_ = false;
+  QString m_folder;
+  xRestoreJournal m_journal;
+  bool m_begun = false;
 };
 
 // Both programs at start, for the data root and the program's ZIPCODE

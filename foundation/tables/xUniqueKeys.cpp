@@ -4,7 +4,7 @@
 
 #include "text/xText.h"
 
-xAppendLock::xAppendLock(xbase::Table& table) : table_(table) { take(); }
+xAppendLock::xAppendLock(xbase::Table& table) : m_table(table) { take(); }
 
 xAppendLock::~xAppendLock() {
   try {
@@ -14,20 +14,20 @@ xAppendLock::~xAppendLock() {
 }
 
 void xAppendLock::release() {
-  if (!held_) return;
-  held_ = false;
-  table_.unlockAppend();
+  if (!m_held) return;
+  m_held = false;
+  m_table.unlockAppend();
 }
 
 void xAppendLock::take() {
-  if (held_) return;
-  table_.lockAppend();
-  held_ = true;
+  if (m_held) return;
+  m_table.lockAppend();
+  m_held = true;
 }
 
-xRecordLock::xRecordLock(xbase::Table& table, uint32_t recno) : table_(table), recno_(recno) {
-  table_.lockRecord(recno_);
-  held_ = true;
+xRecordLock::xRecordLock(xbase::Table& table, uint32_t recno) : m_table(table), m_recno(recno) {
+  m_table.lockRecord(m_recno);
+  m_held = true;
 }
 
 xRecordLock::~xRecordLock() {
@@ -38,9 +38,9 @@ xRecordLock::~xRecordLock() {
 }
 
 void xRecordLock::release() {
-  if (!held_) return;
-  held_ = false;
-  table_.unlockRecord(recno_);
+  if (!m_held) return;
+  m_held = false;
+  m_table.unlockRecord(m_recno);
 }
 
 bool xLockIfUnchanged(xDataSet& ds, const QStringList& fields) {
@@ -56,26 +56,26 @@ bool xLockIfUnchanged(xDataSet& ds, const QStringList& fields) {
   return same;
 }
 
-xDataSetState::xDataSetState(xDataSet& ds) : ds_(ds) {
+xDataSetState::xDataSetState(xDataSet& ds) : m_ds(ds) {
   xbase::Table& t = ds.table();
-  order_ = ds.order();
-  recno_ = t.recNo();
-  eof_ = t.eof();
-  showDeleted_ = t.showDeleted();
-  filter_ = t.filter();
-  if (filter_) t.setFilter({});
+  m_order = ds.order();
+  m_recno = t.recNo();
+  m_eof = t.eof();
+  m_showDeleted = t.showDeleted();
+  m_filter = t.filter();
+  if (m_filter) t.setFilter({});
 }
 
 xDataSetState::~xDataSetState() {
   try {
-    xbase::Table& t = ds_.table();
-    if (t.showDeleted() != showDeleted_) t.setShowDeleted(showDeleted_);
-    if (filter_ || t.hasFilter()) t.setFilter(filter_);
-    if (ds_.order() != order_) ds_.setOrder(order_);
-    if (eof_)
+    xbase::Table& t = m_ds.table();
+    if (t.showDeleted() != m_showDeleted) t.setShowDeleted(m_showDeleted);
+    if (m_filter || t.hasFilter()) t.setFilter(m_filter);
+    if (m_ds.order() != m_order) m_ds.setOrder(m_order);
+    if (m_eof)
       t.goTo(t.recCount() + 1);
     else
-      t.goTo(recno_);
+      t.goTo(m_recno);
   } catch (...) {
   }
 }

@@ -33,11 +33,11 @@ class xAppendLock {
   xAppendLock& operator=(const xAppendLock&) = delete;
   void release();
   void take();
-  bool held() const { return held_; }
+  bool held() const { return m_held; }
 
  private:
-  xbase::Table& table_;
-  bool held_ = false;
+  xbase::Table& m_table;
+  bool m_held = false;
 };
 
 // The lock of one existing record for the lifetime of the object: taken in
@@ -53,12 +53,12 @@ class xRecordLock {
   xRecordLock(const xRecordLock&) = delete;
   xRecordLock& operator=(const xRecordLock&) = delete;
   void release();
-  bool held() const { return held_; }
+  bool held() const { return m_held; }
 
  private:
-  xbase::Table& table_;
-  uint32_t recno_;
-  bool held_ = false;
+  xbase::Table& m_table;
+  uint32_t m_recno;
+  bool m_held = false;
 };
 
 // Locks the data set's current record and reads it again: true, with the
@@ -78,12 +78,12 @@ class xDataSetState {
   xDataSetState& operator=(const xDataSetState&) = delete;
 
  private:
-  xDataSet& ds_;
-  int order_ = 0;
-  uint32_t recno_ = 0;
-  bool eof_ = false;
-  bool showDeleted_ = false;
-  std::function<bool(const xbase::RecordView&)> filter_;
+  xDataSet& m_ds;
+  int m_order = 0;
+  uint32_t m_recno = 0;
+  bool m_eof = false;
+  bool m_showDeleted = false;
+  std::function<bool(const xbase::RecordView&)> m_filter;
 };
 
 // True when a live record holds exactly `key` in tag `tag` (the key given

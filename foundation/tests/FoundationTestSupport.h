@@ -63,8 +63,8 @@ inline void writeFile(const QString& path, const QByteArray& bytes) {
 // from `answers` while it holds any, then with `answer`.
 class RecordingMessages : public TxMessageHandler {
  public:
-  explicit RecordingMessages(bool answerYes = true) : answer(answerYes) { before_ = xSetMessageHandler(this); }
-  ~RecordingMessages() override { xSetMessageHandler(before_); }
+  explicit RecordingMessages(bool answerYes = true) : answer(answerYes) { m_before = xSetMessageHandler(this); }
+  ~RecordingMessages() override { xSetMessageHandler(m_before); }
   RecordingMessages(const RecordingMessages&) = delete;
   RecordingMessages& operator=(const RecordingMessages&) = delete;
 
@@ -88,7 +88,7 @@ class RecordingMessages : public TxMessageHandler {
   std::deque<bool> answers;
 
  private:
-  TxMessageHandler* before_ = nullptr;
+  TxMessageHandler* m_before = nullptr;
 };
 
 // Runs `work` on the modal dialog of type Dialog once the event loop runs,
@@ -109,15 +109,15 @@ void whenModal(Work work) {
 template <typename Dialog>
 class ModalPoller {
  public:
-  explicit ModalPoller(std::function<void(Dialog&)> work, int intervalMs = 5) : work_(std::move(work)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
+  explicit ModalPoller(std::function<void(Dialog&)> work, int intervalMs = 5) : m_work(std::move(work)) {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
       auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
       if (!d || !d->isVisible()) return;
-      timer_.stop();
+      m_timer.stop();
       ++seen;
-      work_(*d);
+      m_work(*d);
     });
-    timer_.start(intervalMs);
+    m_timer.start(intervalMs);
   }
   ModalPoller(const ModalPoller&) = delete;
   ModalPoller& operator=(const ModalPoller&) = delete;
@@ -125,8 +125,8 @@ class ModalPoller {
   int seen = 0;
 
  private:
-  QTimer timer_;
-  std::function<void(Dialog&)> work_;
+  QTimer m_timer;
+  std::function<void(Dialog&)> m_work;
 };
 
 // Field name and text of one field of a row.
@@ -178,8 +178,8 @@ class TableHolder {
   explicit TableHolder(const QString& path, bool appendLock = false, uint32_t lockedRecord = 0) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
+    m_pid = fork();
+    if (m_pid == 0) {
       close(fds[0]);
       xbase::Table t;
       t.open(QFile::encodeName(path).toStdString());
@@ -196,15 +196,15 @@ class TableHolder {
     close(fds[0]);
   }
   ~TableHolder() {
-    kill(pid_, SIGTERM);
+    kill(m_pid, SIGTERM);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    waitpid(m_pid, &status, 0);
   }
   TableHolder(const TableHolder&) = delete;
   TableHolder& operator=(const TableHolder&) = delete;
 
  private:
-  pid_t pid_ = 0;
+  pid_t m_pid = 0;
 };
 
 // Another PC (a forked child) holding one record of a table locked for
@@ -220,7 +220,7 @@ class RecordHolder : public TableHolder {
 class ExcelImportDriver {
  public:
   ExcelImportDriver(const QString& sheet, const QString& mode) {
-    QObject::connect(&timer_, &QTimer::timeout, [this, sheet, mode] {
+    QObject::connect(&m_timer, &QTimer::timeout, [this, sheet, mode] {
       QWidget* w = QApplication::activeModalWidget();
       if (auto* d = qobject_cast<QFileDialog*>(w)) {
         d->selectFile(sheet);
@@ -228,21 +228,21 @@ class ExcelImportDriver {
       } else if (auto* c = qobject_cast<TFormExcel2Stat*>(w)) {
         (mode == "over" ? c->RadioOver : mode == "init" ? c->RadioInit : c->RadioSkip)->setChecked(true);
         QTest::keyClick(c, Qt::Key_F12);
-      } else if (auto* f = qobject_cast<TFormExcel2DBF*>(w); f && f->ButtonSave->isEnabled() && !saved_) {
-        saved_ = true;
+      } else if (auto* f = qobject_cast<TFormExcel2DBF*>(w); f && f->ButtonSave->isEnabled() && !m_saved) {
+        m_saved = true;
         // The save runs its own dialogs: pressed from the event loop, not
         // from this timer's slot, so the timer can answer them.
         QTimer::singleShot(0, f, [f] { QTest::keyClick(f, Qt::Key_F12); });
       }
     });
-    timer_.start(5);
+    m_timer.start(5);
   }
   ExcelImportDriver(const ExcelImportDriver&) = delete;
   ExcelImportDriver& operator=(const ExcelImportDriver&) = delete;
 
  private:
-  QTimer timer_;
-  bool saved_ = false;
+  QTimer m_timer;
+  bool m_saved = false;
 };
 
 }  // namespace ftest

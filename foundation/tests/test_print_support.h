@@ -26,7 +26,7 @@ using RecordingMessages = ftest::RecordingMessages;
 class NoPrinters {
  public:
   NoPrinters() {
-    xSetInstalledPrintersForTest(&none_);
+    xSetInstalledPrintersForTest(&m_none);
     xClearPageSetupChoices();
   }
   ~NoPrinters() {
@@ -35,7 +35,7 @@ class NoPrinters {
   }
 
  private:
-  QStringList none_;
+  QStringList m_none;
 };
 
 using ftest::paths::home;

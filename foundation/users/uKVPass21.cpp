@@ -173,19 +173,19 @@ namespace {
 
 class ClickLabel : public QLabel {
  public:
-  ClickLabel(std::function<void()> onClick, QWidget* parent) : QLabel(parent), onClick_(std::move(onClick)) {
+  ClickLabel(std::function<void()> onClick, QWidget* parent) : QLabel(parent), m_onClick(std::move(onClick)) {
     setAlignment(Qt::AlignCenter);
     setCursor(Qt::PointingHandCursor);
   }
 
  protected:
   void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && onClick_) onClick_();
+    if (e->button() == Qt::LeftButton && m_onClick) m_onClick();
     QLabel::mousePressEvent(e);
   }
 
  private:
-  std::function<void()> onClick_;
+  std::function<void()> m_onClick;
 };
 
 const char* const kRightNames[8] = {"Add", "Rep", "Del", "Prt", "Cos", "CMS", "Sup", "Ena"};
@@ -283,7 +283,7 @@ TFormKVPass21::TFormKVPass21(QWidget* parent) : QDialog(parent) {
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-TFormKVPass21::~TFormKVPass21() { users_.close(); }
+TFormKVPass21::~TFormKVPass21() { m_users.close(); }
 
 void TFormKVPass21::paint(QLabel* label) {
   const QString t = label->text();
@@ -302,7 +302,7 @@ void TFormKVPass21::toggle(int row, int column) {
 }
 
 void TFormKVPass21::showEvent(QShowEvent* e) {
-  if (!opened_) {
+  if (!m_opened) {
     xApplyFormColor(this);
     load();
   }
@@ -318,16 +318,16 @@ void TFormKVPass21::load() {
   CheckSeekLog->setChecked(
       xYes(xIniRead(ini, QStringLiteral("PASS"), QStringLiteral("SeekLogOk"), QStringLiteral("N"))));
   try {
-    xOpenUserTable(xServerPath(), users_);
-    loaded_ = xLoadUsers(users_);
-    opened_ = true;
+    xOpenUserTable(xServerPath(), m_users);
+    m_loaded = xLoadUsers(m_users);
+    m_opened = true;
   } catch (const std::exception& err) {
     ButtonSave->setEnabled(false);
     xEngineErrorMessage(err);
     return;
   }
   for (int i = 0; i < kUserSlots; ++i) {
-    tUserRec& r = loaded_[size_t(i)];
+    tUserRec& r = m_loaded[size_t(i)];
     EditName[size_t(i)]->setText(r.name);
     EditID[size_t(i)]->setText(r.id);
     EditPass[size_t(i)]->setText(QString());  // never shown
@@ -354,7 +354,7 @@ bool TFormKVPass21::Save() {
     xNoAdminMessage();
     return false;
   }
-  if (!opened_) return false;
+  if (!m_opened) return false;
   for (int i = 0; i < kUserSlots; ++i) {
     for (TxEdit* e : {EditID[size_t(i)], EditPass[size_t(i)]}) {
       const QString v = e->text().trimmed();
@@ -369,7 +369,7 @@ bool TFormKVPass21::Save() {
   }
   // Rights on without an administrator who can sign in would lock everyone out.
   const bool rightsOn = !CheckPassNoUse->isChecked();
-  const bool adminPass = !EditPass[0]->text().trimmed().isEmpty() || !loaded_[0].pass.trimmed().isEmpty();
+  const bool adminPass = !EditPass[0]->text().trimmed().isEmpty() || !m_loaded[0].pass.trimmed().isEmpty();
   if (rightsOn && (EditID[0]->text().trimmed().isEmpty() || !adminPass)) {
     xMessage(QStringLiteral("전산관리자 아이디와 패스워드를 생략하면 로그인기능이 정상적으로 동작하지 않습니다."));
     EditID[0]->setFocus();
@@ -383,11 +383,11 @@ bool TFormKVPass21::Save() {
       r.name = EditName[size_t(i)]->text().trimmed();
       r.id = EditID[size_t(i)]->text().trimmed();
       const QString typed = EditPass[size_t(i)]->text().trimmed();
-      r.pass = typed.isEmpty() ? loaded_[size_t(i)].pass : xHashPassword(typed);
+      r.pass = typed.isEmpty() ? m_loaded[size_t(i)].pass : xHashPassword(typed);
       auto rights = rightsOf(r);
       for (int c = 0; c < 8; ++c) *rights[size_t(c)] = Rights[size_t(i)][size_t(c)]->text();
     }
-    xSaveUsers(users_, recs);
+    xSaveUsers(m_users, recs);
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
     return false;

@@ -97,7 +97,7 @@ class TFormKVPass21 : public QDialog {
   void load();
   void paint(QLabel* label);
 
-  xDataSet users_;
-  tUserRecs loaded_;
-  bool opened_ = false;
+  xDataSet m_users;
+  tUserRecs m_loaded;
+  bool m_opened = false;
 };

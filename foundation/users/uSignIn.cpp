@@ -74,7 +74,7 @@ void xApplySignIn(const xSessionInfo& s) {
 
 QString xSignInFailedText() { return QStringLiteral("아이디 또는 패스워드가 3회 틀렸습니다.\r프로그램을 종료합니다."); }
 
-TFormSignIn::TFormSignIn(xDataSet* users, QWidget* parent) : QDialog(parent), users_(users) {
+TFormSignIn::TFormSignIn(xDataSet* users, QWidget* parent) : QDialog(parent), m_users(users) {
   // The caption names the program the user signs in to.
   const QString program = QCoreApplication::applicationName();
   setWindowTitle(program.isEmpty() ? QStringLiteral(" 로그인") : QStringLiteral(" 로그인 - ") + program);
@@ -120,7 +120,7 @@ void TFormSignIn::keyPressEvent(QKeyEvent* e) {
 void TFormSignIn::attempt() {
   bool ok = false;
   try {
-    ok = users_ && users_->active() && xAuthenticate(*users_, EditID->text(), EditPass->text(), Session);
+    ok = m_users && m_users->active() && xAuthenticate(*m_users, EditID->text(), EditPass->text(), Session);
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
   }

@@ -59,7 +59,7 @@ class TFormSignIn : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  xDataSet* users_;
+  xDataSet* m_users;
 };
 
 // What the start-up calls before the main window shows: true when the

@@ -33,16 +33,16 @@ namespace {
 
 class ColumnColorDelegate : public QStyledItemDelegate {
  public:
-  ColumnColorDelegate(const QColor& color, QObject* parent) : QStyledItemDelegate(parent), color_(color) {}
+  ColumnColorDelegate(const QColor& color, QObject* parent) : QStyledItemDelegate(parent), m_color(color) {}
 
  protected:
   void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(o, index);
-    if (!(o->state & QStyle::State_Selected)) o->backgroundBrush = QBrush(color_);
+    if (!(o->state & QStyle::State_Selected)) o->backgroundBrush = QBrush(m_color);
   }
 
  private:
-  QColor color_;
+  QColor m_color;
 };
 
 }  // namespace

@@ -27,17 +27,17 @@ class xWaitCursor {
   xWaitCursor() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
       QApplication::setOverrideCursor(Qt::WaitCursor);
-      on_ = true;
+      m_on = true;
     }
   }
   ~xWaitCursor() {
-    if (on_) QApplication::restoreOverrideCursor();
+    if (m_on) QApplication::restoreOverrideCursor();
   }
   xWaitCursor(const xWaitCursor&) = delete;
   xWaitCursor& operator=(const xWaitCursor&) = delete;
 
  private:
-  bool on_ = false;
+  bool m_on = false;
 };
 
 // The keys of a confirm dialog: F12 confirms, Enter and Return are swallowed

@@ -54,21 +54,21 @@ QString settingsNotSaved() { return QStringLiteral("설정을 저장할 수 없�
 
 class WindowProgress : public SyncProgress {
  public:
-  explicit WindowProgress(QWidget* parent) : window_(parent) {}
+  explicit WindowProgress(QWidget* parent) : m_window(parent) {}
   void Start(const QString& title, int max) override {
-    window_.SetTitle(title);
-    window_.SetCount(1);
-    window_.SetMax(max);
-    window_.show();
+    m_window.SetTitle(title);
+    m_window.SetCount(1);
+    m_window.SetMax(max);
+    m_window.show();
   }
   bool Position(int n) override {
-    window_.SetPosition(n);
-    return !window_.Cancelled;
+    m_window.SetPosition(n);
+    return !m_window.Cancelled;
   }
-  void Finish() override { window_.hide(); }
+  void Finish() override { m_window.hide(); }
 
  private:
-  TFormProgressTerm window_;
+  TFormProgressTerm m_window;
 };
 
 // Runs one loop of an action with its progress window; an engine error

@@ -100,10 +100,10 @@ bool xIsValidBackupPassword(const QString& password) {
   return true;
 }
 
-BackupRun::BackupRun() : clock_([] { return QDateTime::currentDateTime(); }) {}
+BackupRun::BackupRun() : m_clock([] { return QDateTime::currentDateTime(); }) {}
 
 void BackupRun::step(const QString& name) {
-  if (hook_) hook_(name);
+  if (m_hook) m_hook(name);
 }
 
 QString BackupRun::LocalName(const QDateTime& at) {
@@ -125,13 +125,13 @@ QString BackupRun::SizeText(qint64 bytes) {
 }
 
 QString BackupRun::GetBackupFileName(bool skip) {
-  if (root_.isEmpty()) root_ = xServerPath();
-  const QString folder = xBackupFolder(root_);
-  const QString name = LocalName(clock_());
+  if (m_root.isEmpty()) m_root = xServerPath();
+  const QString folder = xBackupFolder(m_root);
+  const QString name = LocalName(m_clock());
   const QString path = QDir::cleanPath(folder + name);
   if (skip) return path;
-  if (!save_) return QString();
-  QString chosen = save_(QDir::cleanPath(folder), name).trimmed();
+  if (!m_save) return QString();
+  QString chosen = m_save(QDir::cleanPath(folder), name).trimmed();
   if (chosen.isEmpty()) return QString();
   chosen.replace('\\', '/');
   xIniWrite(xBackupIni(), QStringLiteral("BACKUP"), QStringLiteral("DIRECTORY"),
@@ -140,12 +140,12 @@ QString BackupRun::GetBackupFileName(bool skip) {
 }
 
 std::vector<BackupRun::Entry> BackupRun::CollectFiles() {
-  if (root_.isEmpty()) root_ = xServerPath();
+  if (m_root.isEmpty()) m_root = xServerPath();
   std::vector<Entry> out;
-  auto sub = [&](const char* name) { return xResolvePath(QString::fromLatin1(name), root_); };
-  auto rel = [&](const QString& path) { return QDir(root_).relativeFilePath(path); };
+  auto sub = [&](const char* name) { return xResolvePath(QString::fromLatin1(name), m_root); };
+  auto rel = [&](const QString& path) { return QDir(m_root).relativeFilePath(path); };
   // Root tables: upper-case names, read from their real files.
-  for (const QFileInfo& fi : filesOf(root_, QStringLiteral(".DBF"))) {
+  for (const QFileInfo& fi : filesOf(m_root, QStringLiteral(".DBF"))) {
     const QString upper = fi.fileName().trimmed().toUpper();
     if (suppliedTables().contains(upper)) continue;
     out.push_back({upper, fi.absoluteFilePath(), true});
@@ -353,16 +353,16 @@ void allowManyOpenFiles() {
 }  // namespace
 
 bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* error) {
-  leftOut_.clear();
-  longestHoldMs_ = 0;
+  m_leftOut.clear();
+  m_longestHoldMs = 0;
   auto fail = [&](const QString& why) {
     if (error) *error = why;
     return false;
   };
-  if (root_.isEmpty()) root_ = xServerPath();
+  if (m_root.isEmpty()) m_root = xServerPath();
   const QString target = QFileInfo(path).absolutePath();
   if (!QFileInfo(target).isDir() && !QDir().mkpath(target)) return fail(QStringLiteral("cannot make ") + target);
-  xSweepBackupLeftovers(root_, {target});
+  xSweepBackupLeftovers(m_root, {target});
   allowManyOpenFiles();
 
   // Each moment group of tables is copied at its moment (its header locks
@@ -403,12 +403,12 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
           // Sales report 8's work table, held by the PC that runs it, is left out.
           if (g->name == QLatin1String("DQP.DBF") && why.contains(QStringLiteral("/DQP.DBF"), Qt::CaseInsensitive)) {
             g->leftOut = true;
-            leftOut_ << QStringLiteral("DQP.DBF");
+            m_leftOut << QStringLiteral("DQP.DBF");
             return;
           }
           throw;
         }
-        longestHoldMs_ = std::max(longestHoldMs_, stats.lockedMs);
+        m_longestHoldMs = std::max(m_longestHoldMs, stats.lockedMs);
         step(QStringLiteral("read ") + g->name);
       };
       f.size = static_cast<uint64_t>(QFileInfo(e.source).size());
@@ -451,7 +451,7 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
     const int percent = static_cast<int>(share * 100);
     if (percent == shown) return;
     shown = percent;
-    if (progress_) progress_(percent, QStringLiteral("%.0f%% Compress"));
+    if (m_progress) m_progress(percent, QStringLiteral("%.0f%% Compress"));
     step(QStringLiteral("compress %1").arg(percent));
   };
   options.beforeRename = [this] { step(QStringLiteral("rename")); };
@@ -461,11 +461,11 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
 }
 
 QString BackupRun::RunBackup() {
-  root_ = xServerPath();
-  const QDateTime at = clock_();
+  m_root = xServerPath();
+  const QDateTime at = m_clock();
   int customers = 0;
   {
-    const QString dqm = xResolvePath(QStringLiteral("DQM.DBF"), root_);
+    const QString dqm = xResolvePath(QStringLiteral("DQM.DBF"), m_root);
     if (QFileInfo::exists(dqm)) {
       try {
         xbase::Table t;
@@ -479,11 +479,11 @@ QString BackupRun::RunBackup() {
   }
   QString password = xBackupPassword();
   if (password.isEmpty()) {
-    password = ask_ ? ask_() : QString();
+    password = m_ask ? m_ask() : QString();
     if (password.isEmpty()) return QString();
     xStoreBackupPassword(password);
   }
-  if (progress_) progress_(0, QStringLiteral("%.0f%% Ready"));
+  if (m_progress) m_progress(0, QStringLiteral("%.0f%% Ready"));
 
   const QString userIni = xLogFile(QStringLiteral("KVUSER.INI"));
   const QString installId =
@@ -543,12 +543,12 @@ QString BackupRun::RunBackup() {
     result = QStringLiteral("저장위치 [ ") + shown + QStringLiteral(" ] 파일을 보관하였습니다.") + QStringLiteral("\r");
     where = shown;
   }
-  if (!leftOut_.isEmpty())
-    result += QStringLiteral("다른 컴퓨터가 사용중인 ") + leftOut_.join(QStringLiteral(", ")) +
+  if (!m_leftOut.isEmpty())
+    result += QStringLiteral("다른 컴퓨터가 사용중인 ") + m_leftOut.join(QStringLiteral(", ")) +
               QStringLiteral(" 은(는) 보관하지 않았습니다.") + QStringLiteral("\r");
   try {
     xDataSet ds;
-    OpenKVBACK(root_, ds, true);
+    OpenKVBACK(m_root, ds, true);
     xbase::Table& t = ds.table();
     xLockedWrite(t, xWriteTo::NewRecord, [&] {
       ds.setFieldText(QStringLiteral("KVBACK01"), date);

@@ -44,17 +44,17 @@ class BackupRun {
 
   BackupRun();
 
-  void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+  void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
   // The save dialog: (folder, suggested file name) -> chosen path, or empty
   // when cancelled.
-  void setSaveDialog(std::function<QString(const QString&, const QString&)> dialog) { save_ = std::move(dialog); }
+  void setSaveDialog(std::function<QString(const QString&, const QString&)> dialog) { m_save = std::move(dialog); }
   // Asks for a new archive password (typed twice); empty when cancelled.
-  void setAskPassword(std::function<QString()> ask) { ask_ = std::move(ask); }
+  void setAskPassword(std::function<QString()> ask) { m_ask = std::move(ask); }
   // (percent 0..100, what is being done).
-  void setProgress(std::function<void(int, const QString&)> progress) { progress_ = std::move(progress); }
+  void setProgress(std::function<void(int, const QString&)> progress) { m_progress = std::move(progress); }
   // Told each step by name ("collected", "read DQM.DBF", "read DQH+DATA",
   // "compress 57", "rename"): where a test stops the run.
-  void setStepHook(std::function<void(const QString&)> hook) { hook_ = std::move(hook); }
+  void setStepHook(std::function<void(const QString&)> hook) { m_hook = std::move(hook); }
 
   // The whole run; returns the text the dialog shows ("\" as "/"), empty
   // when the run ended without one (save dialog or password cancelled).
@@ -80,19 +80,19 @@ class BackupRun {
   static QString SizeText(qint64 bytes);
 
   // Tables left out of the last archive (DQP.DBF while another PC holds it).
-  const QStringList& leftOut() const { return leftOut_; }
+  const QStringList& leftOut() const { return m_leftOut; }
   // The longest time the last archive held a group's header locks (ms).
-  double longestHoldMs() const { return longestHoldMs_; }
+  double longestHoldMs() const { return m_longestHoldMs; }
 
  private:
   void step(const QString& name);
 
-  QString root_;
-  std::function<QDateTime()> clock_;
-  std::function<QString(const QString&, const QString&)> save_;
-  std::function<QString()> ask_;
-  std::function<void(int, const QString&)> progress_;
-  std::function<void(const QString&)> hook_;
-  QStringList leftOut_;
-  double longestHoldMs_ = 0;
+  QString m_root;
+  std::function<QDateTime()> m_clock;
+  std::function<QString(const QString&, const QString&)> m_save;
+  std::function<QString()> m_ask;
+  std::function<void(int, const QString&)> m_progress;
+  std::function<void(const QString&)> m_hook;
+  QStringList m_leftOut;
+  double m_longestHoldMs = 0;
 };

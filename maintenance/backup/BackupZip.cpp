@@ -80,32 +80,32 @@ struct Job {
 
 class Deflater {
  public:
-  explicit Deflater(int level) { ok_ = deflateInit2(&zs_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+  explicit Deflater(int level) { m_ok = deflateInit2(&m_zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
   ~Deflater() {
-    if (ok_) deflateEnd(&zs_);
+    if (m_ok) deflateEnd(&m_zs);
   }
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
   // The piece as a part of its file's deflate stream: byte-aligned at its
   // end, the last one closing the stream.
   bool run(Job& j) {
-    if (!ok_ || deflateReset(&zs_) != Z_OK) return false;
+    if (!m_ok || deflateReset(&m_zs) != Z_OK) return false;
     if (j.primeLen > 0 &&
-        deflateSetDictionary(&zs_, reinterpret_cast<const Bytef*>(j.prime), static_cast<uInt>(j.primeLen)) != Z_OK)
+        deflateSetDictionary(&m_zs, reinterpret_cast<const Bytef*>(j.prime), static_cast<uInt>(j.primeLen)) != Z_OK)
       return false;
     j.crc = crc32(0L, reinterpret_cast<const Bytef*>(j.in), static_cast<uInt>(j.inLen));
-    size_t cap = deflateBound(&zs_, j.inLen) + 64;
+    size_t cap = deflateBound(&m_zs, j.inLen) + 64;
     j.out.reset(new char[cap]);
-    zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(j.in));
-    zs_.avail_in = static_cast<uInt>(j.inLen);
+    m_zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(j.in));
+    m_zs.avail_in = static_cast<uInt>(j.inLen);
     size_t done = 0;
     for (;;) {
-      zs_.next_out = reinterpret_cast<Bytef*>(j.out.get() + done);
-      zs_.avail_out = static_cast<uInt>(cap - done);
-      const int rc = deflate(&zs_, j.last ? Z_FINISH : Z_SYNC_FLUSH);
-      done = cap - zs_.avail_out;
+      m_zs.next_out = reinterpret_cast<Bytef*>(j.out.get() + done);
+      m_zs.avail_out = static_cast<uInt>(cap - done);
+      const int rc = deflate(&m_zs, j.last ? Z_FINISH : Z_SYNC_FLUSH);
+      done = cap - m_zs.avail_out;
       if (rc == Z_STREAM_ERROR) return false;
-      if (j.last ? rc == Z_STREAM_END : (zs_.avail_in == 0 && zs_.avail_out != 0)) break;
+      if (j.last ? rc == Z_STREAM_END : (m_zs.avail_in == 0 && m_zs.avail_out != 0)) break;
       std::unique_ptr<char[]> bigger(new char[cap * 2]);
       std::memcpy(bigger.get(), j.out.get(), done);
       j.out = std::move(bigger);
@@ -116,8 +116,8 @@ class Deflater {
   }
 
  private:
-  z_stream zs_{};
-  bool ok_ = false;
+  z_stream m_zs{};
+  bool m_ok = false;
 };
 
 struct DosTime {
@@ -261,59 +261,59 @@ std::string directoryEnd(uint64_t entries, uint64_t start, uint64_t size) {
 class Output {
  public:
   // Locked before it is emptied: a file another run is writing is left alone.
-  explicit Output(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return;
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      ::close(fd_);
-      fd_ = -1;
+  explicit Output(const std::string& path) : m_path(path) {
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd < 0) return;
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(m_fd);
+      m_fd = -1;
       return;
     }
-    owned_ = true;
-    if (::ftruncate(fd_, 0) != 0) fail();
+    m_owned = true;
+    if (::ftruncate(m_fd, 0) != 0) fail();
   }
   // Whether the file is ours (locked by this run): only then may a failure remove it.
-  bool owned() const { return owned_; }
+  bool owned() const { return m_owned; }
   ~Output() {
-    if (fd_ >= 0) ::close(fd_);
+    if (m_fd >= 0) ::close(m_fd);
   }
-  bool ok() const { return fd_ >= 0 && error_.isEmpty(); }
-  const QString& error() const { return error_; }
-  uint64_t at() const { return at_; }
+  bool ok() const { return m_fd >= 0 && m_error.isEmpty(); }
+  const QString& error() const { return m_error; }
+  uint64_t at() const { return m_at; }
   void write(const void* data, size_t n) {
     if (!ok()) return;
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
-      const ssize_t w = ::write(fd_, p, n);
+      const ssize_t w = ::write(m_fd, p, n);
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) return fail();
       p += w;
       n -= static_cast<size_t>(w);
-      at_ += static_cast<uint64_t>(w);
+      m_at += static_cast<uint64_t>(w);
     }
   }
   void write(const std::string& s) { write(s.data(), s.size()); }
   void writeAt(const std::string& s, uint64_t offset) {
     if (!ok()) return;
-    if (::pwrite(fd_, s.data(), s.size(), static_cast<off_t>(offset)) != static_cast<ssize_t>(s.size())) fail();
+    if (::pwrite(m_fd, s.data(), s.size(), static_cast<off_t>(offset)) != static_cast<ssize_t>(s.size())) fail();
   }
   bool close() {
-    if (fd_ >= 0 && ::close(fd_) != 0 && error_.isEmpty()) fail();
-    fd_ = -1;
-    return error_.isEmpty();
+    if (m_fd >= 0 && ::close(m_fd) != 0 && m_error.isEmpty()) fail();
+    m_fd = -1;
+    return m_error.isEmpty();
   }
 
  private:
   void fail() {
-    if (error_.isEmpty())
-      error_ = QStringLiteral("cannot write ") + QFile::decodeName(path_.c_str()) + QStringLiteral(": ") +
-               QString::fromLocal8Bit(std::strerror(errno));
+    if (m_error.isEmpty())
+      m_error = QStringLiteral("cannot write ") + QFile::decodeName(m_path.c_str()) + QStringLiteral(": ") +
+                QString::fromLocal8Bit(std::strerror(errno));
   }
-  std::string path_;
-  int fd_ = -1;
-  bool owned_ = false;
-  uint64_t at_ = 0;
-  QString error_;
+  std::string m_path;
+  int m_fd = -1;
+  bool m_owned = false;
+  uint64_t m_at = 0;
+  QString m_error;
 };
 
 }  // namespace
@@ -324,28 +324,28 @@ namespace {
 // writer, also when an exception leaves it.
 class Crew {
  public:
-  Crew(std::mutex& m, std::condition_variable& toWork, bool& stop) : m_(m), toWork_(toWork), stop_(stop) {}
+  Crew(std::mutex& m, std::condition_variable& toWork, bool& stop) : m_mutex(m), m_toWork(toWork), m_stop(stop) {}
   ~Crew() {
     {
-      std::lock_guard<std::mutex> lock(m_);
-      stop_ = true;
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
     }
-    toWork_.notify_all();
-    for (std::thread& t : threads_)
+    m_toWork.notify_all();
+    for (std::thread& t : m_threads)
       if (t.joinable()) t.join();
   }
   Crew(const Crew&) = delete;
   Crew& operator=(const Crew&) = delete;
   template <class F>
   void start(F f) {
-    threads_.emplace_back(std::move(f));
+    m_threads.emplace_back(std::move(f));
   }
 
  private:
-  std::mutex& m_;
-  std::condition_variable& toWork_;
-  bool& stop_;
-  std::vector<std::thread> threads_;
+  std::mutex& m_mutex;
+  std::condition_variable& m_toWork;
+  bool& m_stop;
+  std::vector<std::thread> m_threads;
 };
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
@@ -966,50 +966,50 @@ xZipAesCipher::xZipAesCipher() = default;
 xZipAesCipher::~xZipAesCipher() { reset(); }
 
 void xZipAesCipher::reset() {
-  EVP_CIPHER_CTX_free(aes_);
-  EVP_MAC_CTX_free(macCtx_);
-  EVP_MAC_free(mac_);
-  aes_ = nullptr;
-  macCtx_ = nullptr;
-  mac_ = nullptr;
+  EVP_CIPHER_CTX_free(m_aes);
+  EVP_MAC_CTX_free(m_macCtx);
+  EVP_MAC_free(m_mac);
+  m_aes = nullptr;
+  m_macCtx = nullptr;
+  m_mac = nullptr;
 }
 
 bool xZipAesCipher::start(const xZipAesKeys& k) {
   reset();
-  counter_ = 1;
-  spare_ = 0;
-  aes_ = EVP_CIPHER_CTX_new();
-  if (!aes_ || EVP_EncryptInit_ex(aes_, EVP_aes_256_ecb(), nullptr, k.aes(), nullptr) != 1) return false;
-  EVP_CIPHER_CTX_set_padding(aes_, 0);
-  mac_ = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-  macCtx_ = mac_ ? EVP_MAC_CTX_new(mac_) : nullptr;
+  m_counter = 1;
+  m_spare = 0;
+  m_aes = EVP_CIPHER_CTX_new();
+  if (!m_aes || EVP_EncryptInit_ex(m_aes, EVP_aes_256_ecb(), nullptr, k.aes(), nullptr) != 1) return false;
+  EVP_CIPHER_CTX_set_padding(m_aes, 0);
+  m_mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+  m_macCtx = m_mac ? EVP_MAC_CTX_new(m_mac) : nullptr;
   char sha1[] = "SHA1";
   const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, sha1, 0),
                                OSSL_PARAM_construct_end()};
-  return macCtx_ && EVP_MAC_init(macCtx_, k.mac(), 32, params) == 1;
+  return m_macCtx && EVP_MAC_init(m_macCtx, k.mac(), 32, params) == 1;
 }
 
 bool xZipAesCipher::crypt(unsigned char* p, size_t n) {
   // What is left of the last block's key stream first.
-  while (n > 0 && spare_ > 0) {
-    *p++ ^= stream_[16 - spare_--];
+  while (n > 0 && m_spare > 0) {
+    *p++ ^= m_stream[16 - m_spare--];
     --n;
   }
   while (n > 0) {
     const size_t blocks = std::min<size_t>((n + 15) / 16, kBlocks);
     for (size_t b = 0; b < blocks; ++b) {
-      unsigned char* c = counters_ + 16 * b;
-      uint64_t v = counter_++;
+      unsigned char* c = m_counters + 16 * b;
+      uint64_t v = m_counter++;
       for (int i = 0; i < 8; ++i, v >>= 8) c[i] = static_cast<unsigned char>(v);
       std::memset(c + 8, 0, 8);
     }
     int len = 0;
-    if (EVP_EncryptUpdate(aes_, keys_, &len, counters_, static_cast<int>(16 * blocks)) != 1) return false;
+    if (EVP_EncryptUpdate(m_aes, m_keys, &len, m_counters, static_cast<int>(16 * blocks)) != 1) return false;
     const size_t use = std::min(n, 16 * blocks);
-    for (size_t i = 0; i < use; ++i) p[i] ^= keys_[i];
+    for (size_t i = 0; i < use; ++i) p[i] ^= m_keys[i];
     if (use < 16 * blocks) {  // the rest of the last block serves the next bytes
-      spare_ = 16 * blocks - use;
-      std::memcpy(stream_ + 16 - spare_, keys_ + use, spare_);
+      m_spare = 16 * blocks - use;
+      std::memcpy(m_stream + 16 - m_spare, m_keys + use, m_spare);
     }
     p += use;
     n -= use;
@@ -1019,18 +1019,18 @@ bool xZipAesCipher::crypt(unsigned char* p, size_t n) {
 
 bool xZipAesCipher::encrypt(char* data, size_t n) {
   auto* p = reinterpret_cast<unsigned char*>(data);
-  return crypt(p, n) && EVP_MAC_update(macCtx_, p, n) == 1;
+  return crypt(p, n) && EVP_MAC_update(m_macCtx, p, n) == 1;
 }
 
 bool xZipAesCipher::decrypt(char* data, size_t n) {
   auto* p = reinterpret_cast<unsigned char*>(data);
-  return EVP_MAC_update(macCtx_, p, n) == 1 && crypt(p, n);
+  return EVP_MAC_update(m_macCtx, p, n) == 1 && crypt(p, n);
 }
 
 bool xZipAesCipher::finish(unsigned char out[kMac]) {
   unsigned char full[EVP_MAX_MD_SIZE];
   size_t len = 0;
-  if (EVP_MAC_final(macCtx_, full, &len, sizeof full) != 1 || len < kMac) return false;
+  if (EVP_MAC_final(m_macCtx, full, &len, sizeof full) != 1 || len < kMac) return false;
   std::memcpy(out, full, kMac);
   return true;
 }

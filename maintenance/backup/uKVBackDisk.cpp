@@ -88,8 +88,8 @@ TFormKVBackDisk::TFormKVBackDisk(QWidget* parent) : QDialog(parent) {
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   xRowsApart(Grid);
-  model_ = new xTableModel(this);
-  Grid->setModel(model_);
+  m_model = new xTableModel(this);
+  Grid->setModel(m_model);
   v->addWidget(Grid, 1);
   CheckBoxSkip = new QCheckBox(QStringLiteral("마지막 저장위치에 백업을 합니다"), this);
   CheckBoxWeb = new QCheckBox(QStringLiteral("웹서버에 백업을 합니다"), this);
@@ -124,24 +124,24 @@ TFormKVBackDisk::TFormKVBackDisk(QWidget* parent) : QDialog(parent) {
   clock = [] { return QDateTime::currentDateTime(); };
 }
 
-TFormKVBackDisk::~TFormKVBackDisk() { model_->setTable(nullptr); }
+TFormKVBackDisk::~TFormKVBackDisk() { m_model->setTable(nullptr); }
 
 void TFormKVBackDisk::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   try {
-    OpenKVBACK(xServerPath(), history_, false);
-    history_.setOrderByName(QStringLiteral("KVBACK01"));
+    OpenKVBACK(xServerPath(), m_history, false);
+    m_history.setOrderByName(QStringLiteral("KVBACK01"));
     QList<xGridColumn> cols = {{"KVBACK01", QStringLiteral("보관일자"), {}, 0},
                                {"KVBACK02", QStringLiteral("시간"), {}, 0},
                                {"KVBACK03", QStringLiteral("컴퓨터이름"), {}, 0},
                                {"KVBACK04", QStringLiteral("저장위치"), {}, 0},
                                {"KVBACK05", QStringLiteral("용량(MB)"), {}, int(Qt::AlignRight | Qt::AlignVCenter)},
                                {"KVBACK11", QStringLiteral(" 고객자료"), {}, 0}};
-    model_->setTable(&history_.table(), cols);
-    model_->followView(Grid);
-    history_.table().goTop();
-    model_->fetchAll();
-    model_->syncCurrent();
+    m_model->setTable(&m_history.table(), cols);
+    m_model->followView(Grid);
+    m_history.table().goTop();
+    m_model->fetchAll();
+    m_model->syncCurrent();
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
   }
@@ -200,8 +200,8 @@ void TFormKVBackDisk::BitBtnOKClick() {
 }
 
 void TFormKVBackDisk::PopUpDeleteClick() {
-  if (!history_.active()) return;
-  xbase::Table& t = history_.table();
+  if (!m_history.active()) return;
+  xbase::Table& t = m_history.table();
   if (t.recCount() == 0 || t.eof()) {
     xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
     return;
@@ -212,17 +212,17 @@ void TFormKVBackDisk::PopUpDeleteClick() {
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
   }
-  model_->refresh();
-  model_->syncCurrent();
+  m_model->refresh();
+  m_model->syncCurrent();
 }
 
 void TFormKVBackDisk::saveState() {
-  if (saved_) return;
-  saved_ = true;
-  if (history_.active()) {
+  if (m_saved) return;
+  m_saved = true;
+  if (m_history.active()) {
     xSaveGridLayout(kKey, Grid);
-    model_->setTable(nullptr);
-    history_.close();
+    m_model->setTable(nullptr);
+    m_history.close();
   }
   xWritePosition(this, kKey, y(), x());
   xWriteString(kKey, QStringLiteral("SKIP"), xYN(CheckBoxSkip->isChecked()));

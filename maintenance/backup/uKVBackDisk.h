@@ -39,7 +39,7 @@ class TFormKVBackDisk : public QDialog {
   std::function<QString(const QString&, const QString&)> saveDialog;
   std::function<QDateTime()> clock;
 
-  xDataSet& history() { return history_; }
+  xDataSet& history() { return m_history; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -49,9 +49,9 @@ class TFormKVBackDisk : public QDialog {
 
  private:
   void saveState();
-  xDataSet history_;
-  xTableModel* model_ = nullptr;
-  bool saved_ = false;
+  xDataSet m_history;
+  xTableModel* m_model = nullptr;
+  bool m_saved = false;
 };
 
 // Asks for a new archive password, typed twice (8 to 64 printable ASCII

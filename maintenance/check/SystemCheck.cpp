@@ -247,27 +247,27 @@ void xHashStoredClearCode() {
 // ---- the check -------------------------------------------------------------------------
 
 SystemCheck::SystemCheck(const xTableRegistry& registry, const QString& dataRoot)
-    : registry_(registry), root_(dataRoot) {
-  root_.replace('\\', '/');
-  while (root_.size() > 1 && root_.endsWith('/')) root_.chop(1);
+    : m_registry(registry), m_root(dataRoot) {
+  m_root.replace('\\', '/');
+  while (m_root.size() > 1 && m_root.endsWith('/')) m_root.chop(1);
 }
 
 void SystemCheck::addProblem(const QString& text) {
-  ++problemCount_;
-  if (problems_.size() < kMaxProblems) problems_ << text;
+  ++m_problemCount;
+  if (m_problems.size() < kMaxProblems) m_problems << text;
 }
 
 QString SystemCheck::problemLines() const {
   QString out;
-  for (const QString& p : problems_) out += p + QStringLiteral("\r");
-  if (problemCount_ > problems_.size())
-    out += QStringLiteral("외 ") + QString::number(problemCount_ - problems_.size()) + QStringLiteral("건\r");
+  for (const QString& p : m_problems) out += p + QStringLiteral("\r");
+  if (m_problemCount > m_problems.size())
+    out += QStringLiteral("외 ") + QString::number(m_problemCount - m_problems.size()) + QStringLiteral("건\r");
   return out;
 }
 
 void SystemCheck::step(const QString& label) {
-  ++position_;
-  if (progress_) progress_(position_, maximum_, label);
+  ++m_position;
+  if (m_progress) m_progress(m_position, m_maximum, label);
 }
 
 bool SystemCheck::TestOpenTable(const QString& path, bool pack, const QString& indexName, const QString& openerName,
@@ -315,9 +315,9 @@ bool SystemCheck::TestOpenTable(const QString& path, bool pack, const QString& i
 }
 
 bool SystemCheck::CheckIndexes() {
-  problems_.clear();
-  problemCount_ = 0;
-  repairs_.clear();
+  m_problems.clear();
+  m_problemCount = 0;
+  m_repairs.clear();
   xRepairCollector collector;
 
   struct Listed {
@@ -328,24 +328,24 @@ bool SystemCheck::CheckIndexes() {
   std::vector<Listed> listed;
   int files = 0;
   for (const DatedFolder& f : datedFolders()) {
-    const QString folderPath = xResolvePath(QString::fromLatin1(f.name), root_);
+    const QString folderPath = xResolvePath(QString::fromLatin1(f.name), m_root);
     Listed l{&f, folderPath, listTables(folderPath, QString::fromLatin1(f.prefix))};
     files += l.files.size();
     listed.push_back(std::move(l));
   }
   int entries = 0;
-  while (entries < registry_.count() && entries < xTableRegistry::kMax &&
-         !registry_.at(entries + 1).name.trimmed().isEmpty())
+  while (entries < m_registry.count() && entries < xTableRegistry::kMax &&
+         !m_registry.at(entries + 1).name.trimmed().isEmpty())
     ++entries;
-  position_ = 0;
-  maximum_ = entries + files;
+  m_position = 0;
+  m_maximum = entries + files;
 
   bool stopped = false;
   for (int n = 1; n <= entries; ++n) {
-    const xTableRegistryEntry& e = registry_.at(n);
+    const xTableRegistryEntry& e = m_registry.at(n);
     step(QStringLiteral("인덱스검사: ") + e.name);
     const QString name = stripMark(e.name);
-    const QString path = xResolvePath(name, root_);
+    const QString path = xResolvePath(name, m_root);
     if (!QFileInfo::exists(path)) {
       addProblem(QStringLiteral("인덱스검사 : ") + name + QStringLiteral(" (not exists)"));
       continue;
@@ -367,7 +367,7 @@ bool SystemCheck::CheckIndexes() {
     }
     try {
       xDataSet ds;
-      e.opener(root_, ds, false, false);
+      e.opener(m_root, ds, false, false);
       ds.close();
     } catch (const std::exception& ex) {
       addProblem(QStringLiteral("인덱스검사 : ") + name + QStringLiteral(" (") + QString::fromLocal8Bit(ex.what()) +
@@ -400,7 +400,7 @@ bool SystemCheck::CheckIndexes() {
       if (opener.isEmpty()) continue;
       try {
         xDataSet ds;
-        xCallOpener(opener, root_, ds, false, false, l.kind->key(file.trimmed()));
+        xCallOpener(opener, m_root, ds, false, false, l.kind->key(file.trimmed()));
         ds.close();
       } catch (const std::exception& ex) {
         addProblem(QStringLiteral("인덱스검사 : ") + shown + file + QStringLiteral(" (") +
@@ -408,35 +408,35 @@ bool SystemCheck::CheckIndexes() {
       }
     }
   }
-  repairs_ = collector.texts();
+  m_repairs = collector.texts();
   collector.logAll();
-  return problemCount_ == 0;
+  return m_problemCount == 0;
 }
 
 bool SystemCheck::RunGeneralCheck() {
-  message_.clear();
-  if (xIsClientPath(root_)) {
-    message_ = xServerOnlyText(root_);
+  m_message.clear();
+  if (xIsClientPath(m_root)) {
+    m_message = xServerOnlyText(m_root);
     return false;
   }
   const bool ok = CheckIndexes();
   QString repaired;
-  if (!repairs_.isEmpty())
-    repaired = QStringLiteral("\r\r점검 중에 다음과 같이 복구하였습니다.\r") + repairs_.join(QStringLiteral("\r"));
+  if (!m_repairs.isEmpty())
+    repaired = QStringLiteral("\r\r점검 중에 다음과 같이 복구하였습니다.\r") + m_repairs.join(QStringLiteral("\r"));
   const QString site = QStringLiteral("홈페이지") + closingAddress() + QStringLiteral(" 수리센터에 올려주세요");
   if (ok) {
-    message_ = (QStringLiteral("시스템점검을 완료하였습니다.\r\r만약, 문제가 계속 발생한다면 더 이상 다른 작업을 하지 "
-                               "마시고\r현재 프로그램이 설치된 ") +
-                root_ + QStringLiteral(" 폴더를 압축하여") + QStringLiteral("\r") + site + repaired);
+    m_message = (QStringLiteral("시스템점검을 완료하였습니다.\r\r만약, 문제가 계속 발생한다면 더 이상 다른 작업을 하지 "
+                                "마시고\r현재 프로그램이 설치된 ") +
+                 m_root + QStringLiteral(" 폴더를 압축하여") + QStringLiteral("\r") + site + repaired);
   } else {
-    message_ =
+    m_message =
         (QStringLiteral("시스템점검을 중지하였습니다.\r\r원인은 시스템점검 외의 모든 창이 닫혀 있지 않거나 "
                         "네트웍상에 다른 사용자가\r프로그램을 사용중이기 때문입니다.\r\r다음과 같은 방법으로 "
                         "문제를 해결하십시오.\r\r  1. 프로그램을 완전히 종료하고 나서 다시 실행하십시오.\r      "
                         "다른 메뉴에는 들어가지 말고 시스템점검을 다시 시도하십시오.\r  2. 그래도 이 메시지가 "
                         "보이면 컴퓨터를 껐다 키고\r      시스템점검을 다시 시도하십시오.\r  3. 그래도 이 "
                         "메시지가 보이면\r      현재 프로그램이 설치된 ") +
-         root_ + QStringLiteral(" 폴더를 압축하여") + QStringLiteral("\r") + QStringLiteral("      ") + site +
+         m_root + QStringLiteral(" 폴더를 압축하여") + QStringLiteral("\r") + QStringLiteral("      ") + site +
          QStringLiteral("\r\r\r") +
          QStringLiteral("다음과 같은 파일들에서 문제가 발견되었습니다.\r-------------------------------------------"
                         "--------------------\r") +
@@ -448,8 +448,8 @@ bool SystemCheck::RunGeneralCheck() {
 // ---- delete-all ----------------------------------------------------------------------------
 
 bool SystemCheck::DeleteAllData() {
-  problems_.clear();
-  problemCount_ = 0;
+  m_problems.clear();
+  m_problemCount = 0;
 
   // What goes: the root tables of the schema (less the kept ones), and the
   // dated tables by their name rules.
@@ -457,22 +457,22 @@ bool SystemCheck::DeleteAllData() {
   for (const xTableSchema& s : xAllSchemas()) {
     const QString code = QString::fromStdString(s.code).toUpper();
     if (keptByDeleteAll().contains(code)) continue;
-    const QString path = xResolvePath(code + QStringLiteral(".DBF"), root_);
+    const QString path = xResolvePath(code + QStringLiteral(".DBF"), m_root);
     if (QFileInfo::exists(path)) emptied << path;
   }
   QStringList deleted;
-  const QString coin = xResolvePath(QStringLiteral("COIN"), root_);
+  const QString coin = xResolvePath(QStringLiteral("COIN"), m_root);
   for (const QString& f : listTables(coin, QStringLiteral("DB")))
     if (f.size() == 12) deleted << xJoinPath(coin, f);
-  const QString time = xResolvePath(QStringLiteral("TIME"), root_);
+  const QString time = xResolvePath(QStringLiteral("TIME"), m_root);
   for (const QString& f : listTables(time, QStringLiteral("KV")))
     if (f.size() == 10 && digitsAt(f, 2, 4)) deleted << xJoinPath(time, f);
-  const QString data = xResolvePath(QStringLiteral("DATA"), root_);
+  const QString data = xResolvePath(QStringLiteral("DATA"), m_root);
   for (const QString& f : listTables(data))
     if (f.size() > 10) deleted << xJoinPath(data, f);
 
-  position_ = 0;
-  maximum_ = static_cast<int>(emptied.size() + deleted.size());
+  m_position = 0;
+  m_maximum = static_cast<int>(emptied.size() + deleted.size());
 
   // Every one held before any is touched.
   std::vector<std::unique_ptr<xbase::Table>> held;
@@ -498,7 +498,7 @@ bool SystemCheck::DeleteAllData() {
     }
     held.clear();
   };
-  if (problemCount_ > 0) {
+  if (m_problemCount > 0) {
     releaseAll();
     return false;
   }
@@ -523,34 +523,34 @@ bool SystemCheck::DeleteAllData() {
     }
   }
   releaseAll();
-  return problemCount_ == 0;
+  return m_problemCount == 0;
 }
 
 bool SystemCheck::RunDeleteAll() {
   const TServerInformation info = GetServerInformation();
   const QString root = xServerPath();
-  message_.clear();
+  m_message.clear();
   if (!info.IsServer || xIsClientPath(root) || sameFolderKey(root) != sameFolderKey(xProgramFolder())) {
-    message_ = xServerOnlyText(root);
+    m_message = xServerOnlyText(root);
     return false;
   }
-  root_ = root;
+  m_root = root;
   const bool ok = DeleteAllData();
   if (ok) {
     try {
       xDataSet ev;
-      OpenKVEVENT(root_, ev, true);
+      OpenKVEVENT(m_root, ev, true);
       WriteEvent(QStringLiteral("ALL"), QStringLiteral("정리"), QStringLiteral("ALLCLEAR"), QString(), ev);
       ev.close();
     } catch (...) {
     }
     xHashStoredClearCode();
-    message_ = (QStringLiteral("모든 자료를 삭제하였습니다.\r\r경우에 따라 제품정보는 삭제되지 않을수도 있습니다.\r"));
+    m_message = (QStringLiteral("모든 자료를 삭제하였습니다.\r\r경우에 따라 제품정보는 삭제되지 않을수도 있습니다.\r"));
   } else {
-    message_ = (QStringLiteral("모든자료삭제를 중지하였습니다.\r\r화일의 삭제중에 문제가 발생하였습니다.\r\r\r\r") +
-                QStringLiteral("다음과 같은 파일들을 찾지못하거나 다른사용자가 사용중입니다.\r-----------------------"
-                               "-------------------------------------\r") +
-                problemLines());
+    m_message = (QStringLiteral("모든자료삭제를 중지하였습니다.\r\r화일의 삭제중에 문제가 발생하였습니다.\r\r\r\r") +
+                 QStringLiteral("다음과 같은 파일들을 찾지못하거나 다른사용자가 사용중입니다.\r-----------------------"
+                                "-------------------------------------\r") +
+                 problemLines());
   }
   return ok;
 }
@@ -559,9 +559,9 @@ bool SystemCheck::RunDeleteAll() {
 
 QStringList SystemCheck::DeleteIndexFiles() {
   QStringList inUse;
-  QStringList folders = {root_};
+  QStringList folders = {m_root};
   for (const char* sub : {"COIN", "TIME", "DATA"}) {
-    const QString f = xResolvePath(QString::fromLatin1(sub), root_);
+    const QString f = xResolvePath(QString::fromLatin1(sub), m_root);
     if (QFileInfo(f).isDir()) folders << f;
   }
   for (const QString& folder : folders) {

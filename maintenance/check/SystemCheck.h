@@ -48,7 +48,7 @@ class SystemCheck {
 
   SystemCheck(const xTableRegistry& registry, const QString& dataRoot);
 
-  void setProgress(Progress progress) { progress_ = std::move(progress); }
+  void setProgress(Progress progress) { m_progress = std::move(progress); }
 
   // The whole general check: the server test, CheckIndexes and the closing
   // message (success or the problem list) in message(). False when refused
@@ -74,29 +74,29 @@ class SystemCheck {
   // missing goes too). Returns the names of tables in use, whose index stays.
   QStringList DeleteIndexFiles();
 
-  const QStringList& problems() const { return problems_; }
-  int problemCount() const { return problemCount_; }
+  const QStringList& problems() const { return m_problems; }
+  int problemCount() const { return m_problemCount; }
   // The problem lines as the messages list them: each followed by "\r";
   // after 100, the line "외 " + N + "건".
   QString problemLines() const;
   // Repairs the engine reported during the last check.
-  const QStringList& repairs() const { return repairs_; }
-  const QString& dataRoot() const { return root_; }
+  const QStringList& repairs() const { return m_repairs; }
+  const QString& dataRoot() const { return m_root; }
   // What the last RunGeneralCheck() or RunDeleteAll() has to say: its
   // closing message or its refusal. Shown by the dialog.
-  const QString& message() const { return message_; }
+  const QString& message() const { return m_message; }
 
  private:
   void addProblem(const QString& text);
   void step(const QString& label);
 
-  const xTableRegistry& registry_;
-  QString root_;
-  Progress progress_;
-  QStringList problems_;
-  int problemCount_ = 0;
-  QStringList repairs_;
-  int position_ = 0;
-  int maximum_ = 0;
-  QString message_;
+  const xTableRegistry& m_registry;
+  QString m_root;
+  Progress m_progress;
+  QStringList m_problems;
+  int m_problemCount = 0;
+  QStringList m_repairs;
+  int m_position = 0;
+  int m_maximum = 0;
+  QString m_message;
 };

@@ -117,7 +117,7 @@ TFormKVSystem::TFormKVSystem(QWidget* parent) : QDialog(parent) {
   TimerShow = new QTimer(this);
   TimerShow->setInterval(1000);
 
-  RegisterSystemTables(registry_);
+  RegisterSystemTables(m_registry);
 
   connect(BitBtnNormal, &QPushButton::clicked, this, &TFormKVSystem::BitBtnNormalClick);
   connect(BitBtnEvents, &QPushButton::clicked, this, &TFormKVSystem::BitBtnEventsClick);
@@ -127,7 +127,7 @@ TFormKVSystem::TFormKVSystem(QWidget* parent) : QDialog(parent) {
   connect(TimerShow, &QTimer::timeout, this, &TFormKVSystem::TimerShowTimer);
 }
 
-QString TFormKVSystem::effectiveRoot() const { return dataRoot_.isEmpty() ? xServerPath() : dataRoot_; }
+QString TFormKVSystem::effectiveRoot() const { return m_dataRoot.isEmpty() ? xServerPath() : m_dataRoot; }
 
 void TFormKVSystem::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
@@ -147,14 +147,14 @@ void TFormKVSystem::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormKVSystem::TimerShowTimer() {
-  const int secs = started_.secsTo(QTime::currentTime());
+  const int secs = m_started.secsTo(QTime::currentTime());
   const int s = secs < 0 ? secs + 86400 : secs;
   LabelShow->setText(
       QStringLiteral("%1:%2").arg(s / 60 % 100, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0')));
 }
 
 void TFormKVSystem::BitBtnNormalClick() {
-  SystemCheck check(registry_, effectiveRoot());
+  SystemCheck check(m_registry, effectiveRoot());
   check.setProgress([this](int pos, int max, const QString& label) {
     AdvSmoothProgressBarCheck->setMaximum(max);
     AdvSmoothProgressBarCheck->setValue(pos);
@@ -162,7 +162,7 @@ void TFormKVSystem::BitBtnNormalClick() {
     QApplication::processEvents();
   });
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  started_ = QTime::currentTime();
+  m_started = QTime::currentTime();
   BitBtnNormal->setEnabled(false);
   BitBtnEvents->setEnabled(false);
   BitBtnCancel->setEnabled(false);
@@ -189,10 +189,10 @@ void TFormKVSystem::BitBtnNormalClick() {
 
 void TFormKVSystem::BitBtnEventsClick() {
   TFormKVEvent viewer(this);
-  viewer.OnRestore = restore_;
-  viewer_ = &viewer;
+  viewer.OnRestore = m_restore;
+  m_viewer = &viewer;
   viewer.exec();
-  viewer_ = nullptr;
+  m_viewer = nullptr;
 }
 
 void TFormKVSystem::EditPassWordChange() {
@@ -201,7 +201,7 @@ void TFormKVSystem::EditPassWordChange() {
 }
 
 void TFormKVSystem::BitBtnClearOkClick() {
-  SystemCheck check(registry_, effectiveRoot());
+  SystemCheck check(m_registry, effectiveRoot());
   check.setProgress([this](int pos, int max, const QString& label) {
     AdvSmoothProgressBarCls->setMaximum(max);
     AdvSmoothProgressBarCls->setValue(pos);
@@ -219,7 +219,7 @@ void TFormKVSystem::BitBtnClearOkClick() {
 }
 
 void TFormKVSystem::DeleteIndexFiles() {
-  SystemCheck check(registry_, xServerPath());
+  SystemCheck check(m_registry, xServerPath());
   check.DeleteIndexFiles();
 }
 

@@ -23,9 +23,9 @@ class TFormKVSystem : public QDialog, public IxSystemCheck {
   explicit TFormKVSystem(QWidget* parent = nullptr);
 
   // IxSystemCheck
-  void setDataRoot(const QString& dataRoot) override { dataRoot_ = dataRoot; }
-  xTableRegistry& tableRegistry() override { return registry_; }
-  void setRestoreDeletedRecord(TRestoreEvent restore) override { restore_ = std::move(restore); }
+  void setDataRoot(const QString& dataRoot) override { m_dataRoot = dataRoot; }
+  xTableRegistry& tableRegistry() override { return m_registry; }
+  void setRestoreDeletedRecord(TRestoreEvent restore) override { m_restore = std::move(restore); }
   void DeleteIndexFiles() override;
 
   QTabWidget* PageControl = nullptr;
@@ -51,7 +51,7 @@ class TFormKVSystem : public QDialog, public IxSystemCheck {
 
   // The change-log viewer BitBtnEventsClick creates (tests reach it while
   // it is shown); nullptr otherwise.
-  QDialog* eventViewer() const { return viewer_; }
+  QDialog* eventViewer() const { return m_viewer; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -60,9 +60,9 @@ class TFormKVSystem : public QDialog, public IxSystemCheck {
  private:
   QString effectiveRoot() const;
 
-  QString dataRoot_;
-  xTableRegistry registry_;
-  TRestoreEvent restore_;
-  QTime started_;
-  QDialog* viewer_ = nullptr;
+  QString m_dataRoot;
+  xTableRegistry m_registry;
+  TRestoreEvent m_restore;
+  QTime m_started;
+  QDialog* m_viewer = nullptr;
 };

@@ -195,11 +195,11 @@ QString xRestoreEntryName(const QString& name0) {
   return QString();
 }
 
-RestoreArchive::RestoreArchive(QString path) : path_(std::move(path)) {}
+RestoreArchive::RestoreArchive(QString path) : m_path(std::move(path)) {}
 
 long long RestoreArchive::totalSize() const {
   long long n = 0;
-  for (const Entry& e : entries_) n += e.size;
+  for (const Entry& e : m_entries) n += e.size;
   return n;
 }
 
@@ -223,23 +223,23 @@ std::vector<RestoreArchive::Listed> RestoreArchive::list(const QString& path, Re
 }
 
 void RestoreArchive::dropEntries(const std::function<bool(const Entry&)>& drop) {
-  const size_t before = entries_.size();
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [&](const Entry& e) {
-                                  if (!drop(e)) return false;
-                                  skippedNames_ << e.name;
-                                  return true;
-                                }),
-                 entries_.end());
-  skipped_ += static_cast<int>(before - entries_.size());
+  const size_t before = m_entries.size();
+  m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                 [&](const Entry& e) {
+                                   if (!drop(e)) return false;
+                                   m_skippedNames << e.name;
+                                   return true;
+                                 }),
+                  m_entries.end());
+  m_skipped += static_cast<int>(before - m_entries.size());
 }
 
 RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const std::function<QString()>& ask) {
-  entries_.clear();
-  skipped_ = 0;
-  skippedNames_.clear();
+  m_entries.clear();
+  m_skipped = 0;
+  m_skippedNames.clear();
   int err = 0;
-  ZipPtr za = openZip(path_, &err);
+  ZipPtr za = openZip(m_path, &err);
   if (!za) return err == ZIP_ER_MULTIDISK ? MultiDisk : Damaged;
   const zip_int64_t n = zip_get_num_entries(za.get(), 0);
   QSet<QString> seen;  // the accepted names, case-folded
@@ -251,27 +251,27 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
     if (raw.endsWith('/')) continue;  // a folder entry
     const QString name = isLink(za.get(), idx) ? QString() : xRestoreEntryName(raw);
     if (name.isEmpty()) {
-      ++skipped_;
-      skippedNames_ << raw;
+      ++m_skipped;
+      m_skippedNames << raw;
       continue;
     }
     // A second entry for the same file (names differ only in letter case) is skipped.
     const QString folded = name.toCaseFolded();
     if (seen.contains(folded)) {
-      ++skipped_;
-      skippedNames_ << raw;
+      ++m_skipped;
+      m_skippedNames << raw;
       continue;
     }
     seen.insert(folded);
-    entries_.push_back({idx, name, static_cast<long long>(st.size)});
+    m_entries.push_back({idx, name, static_cast<long long>(st.size)});
   }
-  if (entries_.empty()) return NotBackup;
+  if (m_entries.empty()) return NotBackup;
 
   // The password is the first that reads the smallest entry whole (its CRC
   // checked at the end); every other entry is read, and its CRC checked,
   // as it is written into the staging folder.
-  const Entry* probe = &entries_.front();
-  for (const Entry& e : entries_)
+  const Entry* probe = &m_entries.front();
+  for (const Entry& e : m_entries)
     if (e.size < probe->size) probe = &e;
   auto readsWith = [&](const QString& pw, bool* wrong) {
     *wrong = false;
@@ -316,7 +316,7 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
       if (pw.isEmpty()) return Cancelled;
     }
     if (readsWith(pw, &wrong)) {
-      password_ = pw;
+      m_password = pw;
       return Ok;
     }
     if (!wrong) {
@@ -334,7 +334,7 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
     return false;
   };
   // Folders first, made one by one; none may be a link.
-  for (const Entry& e : entries_) {
+  for (const Entry& e : m_entries) {
     const QStringList parts = e.name.split('/');
     QString dir = staging;
     for (int i = 0; i + 1 < parts.size(); ++i) {
@@ -353,7 +353,7 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
   size_t next = 0, finished = 0;
   int running = 0;
   QString failure;
-  const std::string password = password_.toLatin1().toStdString();
+  const std::string password = m_password.toLatin1().toStdString();
   auto unpack = [&](zip_t* za, const Entry& e, const zip_stat_t* st, const xZipAesKeys* keys, std::string& buf,
                     std::string& plain) -> QString {
     const QByteArray target = QFile::encodeName(staging + QStringLiteral("/") + e.name);
@@ -380,23 +380,24 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
   // at the end; the small ones after them in archive order, a few at a
   // time, their keys derived together (the derivation is deliberately
   // slow, and a small entry's bytes take far less).
-  std::vector<size_t> order(entries_.size());
+  std::vector<size_t> order(m_entries.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return entries_[a].size > entries_[b].size; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return m_entries[a].size > m_entries[b].size; });
   constexpr size_t kBatch = 4;
   constexpr long long kBatchBytes = 1 << 20;
   auto work = [&] {
     int err = 0;
-    ZipPtr za = openZip(path_, &err);
+    ZipPtr za = openZip(m_path, &err);
     if (za) zip_set_default_password(za.get(), password.c_str());
     std::string buf(1 << 18, '\0'), plain;
     std::unique_lock<std::mutex> lock(m);
     while (failure.isEmpty() && next < order.size()) {
       // A batch: up to four entries of together at most 1 MB, or one larger.
       size_t end = next + 1;
-      long long bytes = entries_[order[next]].size;
-      while (end < order.size() && end - next < kBatch && bytes + entries_[order[end]].size <= kBatchBytes)
-        bytes += entries_[order[end++]].size;
+      long long bytes = m_entries[order[next]].size;
+      while (end < order.size() && end - next < kBatch && bytes + m_entries[order[end]].size <= kBatchBytes)
+        bytes += m_entries[order[end++]].size;
       const size_t from = next;
       next = end;
       lock.unlock();
@@ -407,8 +408,8 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
       size_t deriving = 0;
       for (size_t i = from; za && i < end; ++i) {
         const size_t k = i - from;
-        stated[k] = zip_stat_index(za.get(), entries_[order[i]].index, 0, &st[k]) == 0;
-        if (stated[k] && isOurAes(st[k]) && readSalt(za.get(), entries_[order[i]].index, keys[k].salt))
+        stated[k] = zip_stat_index(za.get(), m_entries[order[i]].index, 0, &st[k]) == 0;
+        if (stated[k] && isOurAes(st[k]) && readSalt(za.get(), m_entries[order[i]].index, keys[k].salt))
           toDerive[deriving++] = &keys[k];
       }
       if (deriving > 0) xZipAesDeriveMany(password, toDerive, deriving);
@@ -417,8 +418,8 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
         const bool derived = std::find(toDerive, toDerive + deriving, &keys[k]) != toDerive + deriving;
         const QString w = !za ? QStringLiteral("cannot open the archive")
                           : !stated[k]
-                              ? QStringLiteral("cannot read ") + entries_[order[i]].name
-                              : unpack(za.get(), entries_[order[i]], &st[k], derived ? &keys[k] : nullptr, buf, plain);
+                              ? QStringLiteral("cannot read ") + m_entries[order[i]].name
+                              : unpack(za.get(), m_entries[order[i]], &st[k], derived ? &keys[k] : nullptr, buf, plain);
         lock.lock();
         if (!w.isEmpty() && failure.isEmpty()) failure = w;
         ++finished;
@@ -433,7 +434,7 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
     changed.notify_all();
   };
   const int workers = static_cast<int>(std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
-                                                          std::max<size_t>(entries_.size(), 1)));
+                                                          std::max<size_t>(m_entries.size(), 1)));
   std::vector<std::thread> threads;
   running = workers;
   for (int i = 0; i < workers; ++i) threads.emplace_back(work);

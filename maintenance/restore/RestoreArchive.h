@@ -47,11 +47,11 @@ class RestoreArchive {
   // that reads an entry whole (`ask` is asked last; empty: cancelled). The
   // other entries' CRCs are checked by extractTo.
   Result check(const QStringList& passwords, const std::function<QString()>& ask = {});
-  const std::vector<Entry>& entries() const { return entries_; }
+  const std::vector<Entry>& entries() const { return m_entries; }
   // Entries refused by name or as links.
-  int skipped() const { return skipped_; }
+  int skipped() const { return m_skipped; }
   // Their names in the archive, in its order.
-  const QStringList& skippedNames() const { return skippedNames_; }
+  const QStringList& skippedNames() const { return m_skippedNames; }
   long long totalSize() const;
   // Leaves out the entries `drop` names (they count as skipped).
   void dropEntries(const std::function<bool(const Entry&)>& drop);
@@ -62,9 +62,9 @@ class RestoreArchive {
   bool extractTo(const QString& staging, QString* why = nullptr, const std::function<void(int)>& afterEach = {}) const;
 
  private:
-  QString path_;
-  QString password_;
-  std::vector<Entry> entries_;
-  int skipped_ = 0;
-  QStringList skippedNames_;
+  QString m_path;
+  QString m_password;
+  std::vector<Entry> m_entries;
+  int m_skipped = 0;
+  QStringList m_skippedNames;
 };

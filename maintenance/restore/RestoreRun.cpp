@@ -47,7 +47,7 @@ std::string restoreRunLocal(const QString& p) { return QFile::encodeName(p).toSt
 // folder should be) is blocked.
 class Resolver {
  public:
-  explicit Resolver(QString root) : root_(std::move(root)) {}
+  explicit Resolver(QString root) : m_root(std::move(root)) {}
 
   // The existing spelling of `rel` (a file, or a folder when `folder`),
   // components that do not exist kept as given; empty when blocked.
@@ -65,7 +65,7 @@ class Resolver {
           exists = false;
         } else {
           part = found;
-          QFileInfo fi(root_ + QLatin1Char('/') + (done.isEmpty() ? part : done + QLatin1Char('/') + part));
+          QFileInfo fi(m_root + QLatin1Char('/') + (done.isEmpty() ? part : done + QLatin1Char('/') + part));
           if (fi.isSymLink()) return QString();
           if (!last && !fi.isDir()) return QString();
           if (last && fi.isDir() != folder) return QString();
@@ -89,17 +89,17 @@ class Resolver {
   };
 
   const Listing& listing(const QString& folder) {
-    auto it = cache_.find(folder);
-    if (it == cache_.end()) {
+    auto it = m_cache.find(folder);
+    if (it == m_cache.end()) {
       Listing l;
-      l.names = QDir(folder.isEmpty() ? root_ : root_ + QLatin1Char('/') + folder)
+      l.names = QDir(folder.isEmpty() ? m_root : m_root + QLatin1Char('/') + folder)
                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
       for (const QString& n : l.names) {
         l.exact.insert(n);
         const QString f = n.toCaseFolded();
         if (!l.folded.contains(f)) l.folded.insert(f, n);
       }
-      it = cache_.insert(folder, std::move(l));
+      it = m_cache.insert(folder, std::move(l));
     }
     return *it;
   }
@@ -110,8 +110,8 @@ class Resolver {
     return l.folded.value(name.toCaseFolded());
   }
 
-  QString root_;
-  QHash<QString, Listing> cache_;
+  QString m_root;
+  QHash<QString, Listing> m_cache;
 };
 
 // A table held exclusively by a lock of its own, as an exclusive open of
@@ -121,11 +121,11 @@ class Resolver {
 class Holds {
  public:
   ~Holds() {
-    for (int fd : fds_) ::close(fd);
+    for (int fd : m_fds) ::close(fd);
   }
   // False when another window or process has the table open.
   bool hold(const QString& path) {
-    if (held_.contains(path)) return true;
+    if (m_held.contains(path)) return true;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT;
     bool ok = false;
@@ -137,14 +137,14 @@ class Holds {
       ::close(fd);
       return false;
     }
-    fds_.push_back(fd);
-    held_.insert(path);
+    m_fds.push_back(fd);
+    m_held.insert(path);
     return true;
   }
 
  private:
-  std::vector<int> fds_;
-  QSet<QString> held_;
+  std::vector<int> m_fds;
+  QSet<QString> m_held;
 };
 
 // The engine's side files of a table (index, its journal, the redo log,
@@ -192,10 +192,10 @@ bool tableReadsWhole(const QString& path, QString* why) {
 }  // namespace
 
 RestoreRun::RestoreRun(QString archive, QString root)
-    : archive_(std::move(archive)),
-      root_(root.isEmpty() ? xServerPath() : std::move(root)),
-      clock_([] { return QDateTime::currentDateTime(); }),
-      free_(&RestoreRun::FreeSpace) {}
+    : m_archive(std::move(archive)),
+      m_root(root.isEmpty() ? xServerPath() : std::move(root)),
+      m_clock([] { return QDateTime::currentDateTime(); }),
+      m_free(&RestoreRun::FreeSpace) {}
 
 qint64 RestoreRun::FreeSpace(const QString& path) {
   struct statvfs st;
@@ -204,11 +204,11 @@ qint64 RestoreRun::FreeSpace(const QString& path) {
 }
 
 void RestoreRun::step(const QString& name) {
-  if (hook_) hook_(name);
+  if (m_hook) m_hook(name);
 }
 
 void RestoreRun::progress(int percent, const QString& text) {
-  if (progress_) progress_(percent, text);
+  if (m_progress) m_progress(percent, text);
 }
 
 QString RestoreRun::ProgramsInText(int others) {
@@ -220,42 +220,42 @@ QString RestoreRun::ProgramsInText(int others) {
 }
 
 QString RestoreRun::labelText() const {
-  return archive_ + QStringLiteral("  파일복구 갯수:  ") + QString::number(restored_) + QStringLiteral("개");
+  return m_archive + QStringLiteral("  파일복구 갯수:  ") + QString::number(m_restored) + QStringLiteral("개");
 }
 
 QString RestoreRun::closingText() const {
-  QString text = archive_ + QStringLiteral("으로부터 ") + QStringLiteral("\r") + QString::number(restored_) +
+  QString text = m_archive + QStringLiteral("으로부터 ") + QStringLiteral("\r") + QString::number(m_restored) +
                  QStringLiteral("개의 파일을 복구하였습니다.") + QStringLiteral("\r");
-  if (skipped_ > 0) {
-    text += QStringLiteral("복구하지 않은 파일 : ") + QString::number(skipped_) + QStringLiteral("개\r");
+  if (m_skipped > 0) {
+    text += QStringLiteral("복구하지 않은 파일 : ") + QString::number(m_skipped) + QStringLiteral("개\r");
     // The first ten by name, then how many more.
     constexpr int kNamed = 10;
-    for (int i = 0; i < std::min<int>(kNamed, static_cast<int>(skippedNames_.size())); ++i)
-      text += QStringLiteral("  ") + skippedNames_.at(i) + QStringLiteral("\r");
-    if (skippedNames_.size() > kNamed)
-      text += QStringLiteral("  외 ") + QString::number(skippedNames_.size() - kNamed) + QStringLiteral("개\r");
+    for (int i = 0; i < std::min<int>(kNamed, static_cast<int>(m_skippedNames.size())); ++i)
+      text += QStringLiteral("  ") + m_skippedNames.at(i) + QStringLiteral("\r");
+    if (m_skippedNames.size() > kNamed)
+      text += QStringLiteral("  외 ") + QString::number(m_skippedNames.size() - kNamed) + QStringLiteral("개\r");
   }
-  if (!aside_.isEmpty()) text += QStringLiteral("복구 전의 파일은 ") + aside_ + QStringLiteral(" 에 보관하였습니다.");
+  if (!m_aside.isEmpty()) text += QStringLiteral("복구 전의 파일은 ") + m_aside + QStringLiteral(" 에 보관하였습니다.");
   return text;
 }
 
 bool RestoreRun::refuse(const QString& text) {
-  message_ = text;
+  m_message = text;
   return false;
 }
 
 bool RestoreRun::Run() {
-  message_.clear();
-  restored_ = skipped_ = 0;
-  skippedNames_.clear();
-  aside_.clear();
+  m_message.clear();
+  m_restored = m_skipped = 0;
+  m_skippedNames.clear();
+  m_aside.clear();
   // 1. Only on the PC that holds the data root.
-  if (xIsClientPath(root_)) {
-    return refuse(xServerOnlyText(root_));
+  if (xIsClientPath(m_root)) {
+    return refuse(xServerOnlyText(m_root));
   }
   // No other program in the data root for the whole restore, even one that
   // holds no table at this moment.
-  xDataRootHold alone(root_);
+  xDataRootHold alone(m_root);
   if (!alone.held()) {
     return refuse(ProgramsInText(alone.others()));
   }
@@ -263,8 +263,8 @@ bool RestoreRun::Run() {
   // 2-3. The archive read whole with the first password that opens it;
   // entries of no accepted shape skipped.
   progress(0, QStringLiteral("백업파일 검사"));
-  RestoreArchive archive(archive_);
-  switch (archive.check({xBackupPassword(), kOldArchivePassword}, ask_)) {
+  RestoreArchive archive(m_archive);
+  switch (archive.check({xBackupPassword(), kOldArchivePassword}, m_ask)) {
     case RestoreArchive::Ok:
       break;
     case RestoreArchive::Damaged:
@@ -280,7 +280,7 @@ bool RestoreRun::Run() {
 
   // Where each entry lands: an existing file of any letter case, never
   // through a link.
-  Resolver resolver(root_);
+  Resolver resolver(m_root);
   QHash<QString, QString> target;  // entry name -> path below the root
   QStringList newFolders;
   archive.dropEntries([&](const RestoreArchive::Entry& e) {
@@ -289,21 +289,21 @@ bool RestoreRun::Run() {
     target.insert(e.name, t);
     return false;
   });
-  skipped_ = archive.skipped();
-  skippedNames_ = archive.skippedNames();
+  m_skipped = archive.skipped();
+  m_skippedNames = archive.skippedNames();
   if (archive.entries().empty()) {
     return refuse(damagedText());
   }
 
   // 4. Room for the new files beside the old ones (which are moved, not copied).
   constexpr qint64 kReserve = 4LL * 1024 * 1024;
-  const qint64 room = free_ ? free_(root_) : -1;
+  const qint64 room = m_free ? m_free(m_root) : -1;
   if (room >= 0 && room < archive.totalSize() + kReserve) {
     return refuse(QStringLiteral("디스크 공간이 부족하여 복구할 수 없습니다.") + kUnchanged);
   }
 
   // 5. Staged inside the data root, every table checked by the engine.
-  xRestoreJournal journal(root_);
+  xRestoreJournal journal(m_root);
   QString why;
   if (!journal.begin(&why)) {
     return refuse(QStringLiteral("자료복구를 시작할 수 없습니다.\r\r") + why + kUnchanged);
@@ -339,12 +339,12 @@ bool RestoreRun::Run() {
     QString name = registry.at(i).name;
     if (name.endsWith(QLatin1String("/SMT"), Qt::CaseInsensitive)) name.chop(4);
     const QString rel = resolver.resolve(name.trimmed());
-    if (!rel.isEmpty()) holdOrName(rel, root_ + QLatin1Char('/') + rel);
+    if (!rel.isEmpty()) holdOrName(rel, m_root + QLatin1Char('/') + rel);
   }
   for (const RestoreArchive::Entry& e : archive.entries()) {
     if (!isTable(e.name)) continue;
     const QString rel = target.value(e.name);
-    holdOrName(rel, root_ + QLatin1Char('/') + rel);
+    holdOrName(rel, m_root + QLatin1Char('/') + rel);
     holdOrName(rel, journal.stagingFolder() + QLatin1Char('/') + e.name);
   }
   if (!inUse.isEmpty()) {
@@ -357,10 +357,10 @@ bool RestoreRun::Run() {
   QString asideRel = resolver.resolve(QStringLiteral("BackUp"), nullptr, true);
   if (asideRel.isEmpty()) asideRel = QStringLiteral("BackUp-") + QString::number(::getpid());
   QStringList folders = newFolders;
-  const bool backUpMissing = !QFileInfo::exists(root_ + QLatin1Char('/') + asideRel);
-  const QString stamp = clock_().toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+  const bool backUpMissing = !QFileInfo::exists(m_root + QLatin1Char('/') + asideRel);
+  const QString stamp = m_clock().toString(QStringLiteral("yyyy-MM-dd-HHmm"));
   QString asideName = asideRel + QStringLiteral("/before-restore-") + stamp;
-  for (int n = 2; QFileInfo::exists(root_ + QLatin1Char('/') + asideName); ++n)
+  for (int n = 2; QFileInfo::exists(m_root + QLatin1Char('/') + asideName); ++n)
     asideName = asideRel + QStringLiteral("/before-restore-") + stamp + QStringLiteral("-") + QString::number(n);
   QStringList asideFolders;
   std::vector<xRestoreJournal::Move> moves;
@@ -379,7 +379,7 @@ bool RestoreRun::Run() {
   };
   for (const RestoreArchive::Entry& e : archive.entries()) {
     const QString rel = target.value(e.name);
-    const QString path = root_ + QLatin1Char('/') + rel;
+    const QString path = m_root + QLatin1Char('/') + rel;
     const bool replaced = QFileInfo(path).isFile();
     moves.push_back({rel, journal.stagingRelative() + QLatin1Char('/') + e.name, replaced ? asideFor(rel) : QString()});
     if (replaced && isTable(rel)) {
@@ -411,8 +411,8 @@ bool RestoreRun::Run() {
   journal.close();
   step(QStringLiteral("closed"));
   journal.finish();
-  restored_ = count;
-  if (!asideFolders.isEmpty()) aside_ = root_ + QLatin1Char('/') + asideName;
+  m_restored = count;
+  if (!asideFolders.isEmpty()) m_aside = m_root + QLatin1Char('/') + asideName;
   progress(100, QStringLiteral("%p% 복구"));
   return true;
 }

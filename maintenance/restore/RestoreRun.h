@@ -29,29 +29,29 @@ class RestoreRun {
   // built-in one, then `askPassword` once.
   explicit RestoreRun(QString archive, QString root = QString());
 
-  void setAskPassword(std::function<QString()> ask) { ask_ = std::move(ask); }
+  void setAskPassword(std::function<QString()> ask) { m_ask = std::move(ask); }
   // (percent 0..100, what is being done).
-  void setProgress(std::function<void(int, const QString&)> progress) { progress_ = std::move(progress); }
+  void setProgress(std::function<void(int, const QString&)> progress) { m_progress = std::move(progress); }
   // Told each step by name ("stage 3", "checked", "held", "journal",
   // "move 12", "closed"): where a test stops the run.
-  void setStepHook(std::function<void(const QString&)> hook) { hook_ = std::move(hook); }
-  void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+  void setStepHook(std::function<void(const QString&)> hook) { m_hook = std::move(hook); }
+  void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
   // Free bytes of the file system that holds the data root.
-  void setFreeSpace(std::function<qint64(const QString&)> probe) { free_ = std::move(probe); }
+  void setFreeSpace(std::function<qint64(const QString&)> probe) { m_free = std::move(probe); }
 
   // The whole restore; shows nothing. True only when the restore is
   // complete (closingText() then says what it did); false with the
   // refusal's text in message().
   bool Run();
   // Why the last Run() refused; empty after a complete restore.
-  const QString& message() const { return message_; }
+  const QString& message() const { return m_message; }
 
-  int restored() const { return restored_; }
-  int skipped() const { return skipped_; }
+  int restored() const { return m_restored; }
+  int skipped() const { return m_skipped; }
   // The names of the skipped entries, in the archive's order.
-  const QStringList& skippedNames() const { return skippedNames_; }
+  const QStringList& skippedNames() const { return m_skippedNames; }
   // The folder the replaced files went to (full path); empty when none.
-  const QString& asideFolder() const { return aside_; }
+  const QString& asideFolder() const { return m_aside; }
   // archive + "  파일복구 갯수:  " + n + "개"
   QString labelText() const;
   // The closing message.
@@ -67,16 +67,16 @@ class RestoreRun {
   void step(const QString& name);
   void progress(int percent, const QString& text);
 
-  QString archive_;
-  QString root_;
-  std::function<QString()> ask_;
-  std::function<void(int, const QString&)> progress_;
-  std::function<void(const QString&)> hook_;
-  std::function<QDateTime()> clock_;
-  std::function<qint64(const QString&)> free_;
-  int restored_ = 0;
-  int skipped_ = 0;
-  QStringList skippedNames_;
-  QString aside_;
-  QString message_;
+  QString m_archive;
+  QString m_root;
+  std::function<QString()> m_ask;
+  std::function<void(int, const QString&)> m_progress;
+  std::function<void(const QString&)> m_hook;
+  std::function<QDateTime()> m_clock;
+  std::function<qint64(const QString&)> m_free;
+  int m_restored = 0;
+  int m_skipped = 0;
+  QStringList m_skippedNames;
+  QString m_aside;
+  QString m_message;
 };

@@ -105,7 +105,7 @@ TFormKVBackHard::TFormKVBackHard(QWidget* parent) : QDialog(parent) {
 
 void TFormKVBackHard::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
-  startFolder_ = xBackupFolder(xServerPath());
+  m_startFolder = xBackupFolder(xServerPath());
   ListBoxZIP->clear();
   BitBtnOK->setEnabled(false);
   LabelTable->clear();
@@ -130,9 +130,9 @@ void TFormKVBackHard::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormKVBackHard::BitBtnFileClick() {
-  const QString chosen = openDialog ? openDialog(startFolder_) : QString();
+  const QString chosen = openDialog ? openDialog(m_startFolder) : QString();
   if (chosen.isEmpty()) return;
-  archive_ = chosen;
+  m_archive = chosen;
   LabelTable->setText(chosen);
   BitBtnOK->setEnabled(xCanSup());
   ListBoxZIP->clear();
@@ -141,8 +141,8 @@ void TFormKVBackHard::BitBtnFileClick() {
 }
 
 void TFormKVBackHard::BitBtnOKClick() {
-  if (archive_.isEmpty() || !xCanSup()) return;
-  RestoreRun run(archive_);
+  if (m_archive.isEmpty() || !xCanSup()) return;
+  RestoreRun run(m_archive);
   run.setAskPassword([this] {
     QApplication::restoreOverrideCursor();
     const QString pw = askPassword ? askPassword() : QString();

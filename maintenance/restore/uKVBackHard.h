@@ -42,7 +42,7 @@ class TFormKVBackHard : public QDialog {
   std::function<void(const QString&)> stepHook;
   std::function<qint64(const QString&)> freeSpace;
 
-  const QString& archive() const { return archive_; }
+  const QString& archive() const { return m_archive; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -50,6 +50,6 @@ class TFormKVBackHard : public QDialog {
   void done(int r) override;
 
  private:
-  QString archive_;
-  QString startFolder_;
+  QString m_archive;
+  QString m_startFolder;
 };

@@ -38,8 +38,8 @@ TFormDQGuestDupe::TFormDQGuestDupe(QWidget* parent) : QDialog(parent) {
   setFont(xFormFont(12));
   const xListGrid list = xMakeListGrid(this, kKey);
   Grid = list.grid;
-  model_ = list.model;
-  colors_ = list.colors;
+  m_model = list.model;
+  m_colors = list.colors;
   Grid->installEventFilter(this);
   CheckBoxCID = new QCheckBox(QStringLiteral("발신자정보표시에서 넘어온 전화번호를 새로 추가합니다."), this);
   ButtonOK = new QPushButton(QStringLiteral("해당 고객정보로 이동 [F12]"), this);
@@ -63,44 +63,44 @@ TFormDQGuestDupe::TFormDQGuestDupe(QWidget* parent) : QDialog(parent) {
 }
 
 TFormDQGuestDupe::~TFormDQGuestDupe() {
-  model_->setTable(nullptr);
-  dqm_.close();
+  m_model->setTable(nullptr);
+  m_dqm.close();
 }
 
 int TFormDQGuestDupe::rowCount() {
-  model_->fetchAll();
-  return model_->rowCount();
+  m_model->fetchAll();
+  return m_model->rowCount();
 }
 
 void TFormDQGuestDupe::showEvent(QShowEvent* e) {
-  if (!opened_) {
-    opened_ = true;
+  if (!m_opened) {
+    m_opened = true;
     xApplyFormColor(this);
     setAutoFillBackground(true);
     Grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background-color: %1; }").arg(xQColor(xFormColor()).name()));
     try {
-      OpenDQMTable(xServerPath(), dqm_, true);
-      dqm_.setOrderByName(QStringLiteral("KVM05"));
-      xSetSearchTextQuery(dqm_.table(), SearchText);
-      dqm_.table().goTop();
-      model_->setTable(&dqm_.table(),
-                       {column("KVM05", "관리번호"), column("KVM01", "고객성명"), column("DQM11", "고객정보"),
-                        column("DQM01", "등록일자"), column("DQM12", " 카드번호"), column("KVM34", "전화번호"),
-                        column("DQM07", "배달장소1"), column("DQM10", "배달장소2"), column("KVM32", "주소(행정구역)"),
-                        column("KVM33", "주소(상세주소)"), column("KVM27", "그외전화"), column("KVM28", "그외전화"),
-                        column("KVM35", "그외전화")});
-      model_->followView(Grid);
-      model_->syncCurrent();
+      OpenDQMTable(xServerPath(), m_dqm, true);
+      m_dqm.setOrderByName(QStringLiteral("KVM05"));
+      xSetSearchTextQuery(m_dqm.table(), SearchText);
+      m_dqm.table().goTop();
+      m_model->setTable(&m_dqm.table(),
+                        {column("KVM05", "관리번호"), column("KVM01", "고객성명"), column("DQM11", "고객정보"),
+                         column("DQM01", "등록일자"), column("DQM12", " 카드번호"), column("KVM34", "전화번호"),
+                         column("DQM07", "배달장소1"), column("DQM10", "배달장소2"), column("KVM32", "주소(행정구역)"),
+                         column("KVM33", "주소(상세주소)"), column("KVM27", "그외전화"), column("KVM28", "그외전화"),
+                         column("KVM35", "그외전화")});
+      m_model->followView(Grid);
+      m_model->syncCurrent();
     } catch (const std::exception& err) {
       xEngineErrorMessage(err);
     }
     xLoadGridLayout(kKey, Grid);
     // The column of the current tag yellow, the name column pale blue.
-    colors_->clearColors();
-    for (int c = 0; c < model_->columnCount(); ++c) colors_->setColumnColor(c, QColor(Qt::white));
-    colors_->setColumnColor(0, QColor(Qt::yellow));
-    colors_->setColumnColor(1, xPaleBlue());
+    m_colors->clearColors();
+    for (int c = 0; c < m_model->columnCount(); ++c) m_colors->setColumnColor(c, QColor(Qt::white));
+    m_colors->setColumnColor(0, QColor(Qt::yellow));
+    m_colors->setColumnColor(1, xPaleBlue());
     CheckBoxCID->setChecked(xYes(xReadString(kKey, QStringLiteral("CIDOK"), QStringLiteral("N"))));
     xReadPosition(this, kKey, 160, 12);
     Grid->setFocus();
@@ -132,12 +132,12 @@ void TFormDQGuestDupe::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormDQGuestDupe::done(int r) {
-  if (dqm_.active()) {
-    ChosenRecNo = dqm_.table().eof() ? 0 : static_cast<int>(dqm_.table().recNo());
+  if (m_dqm.active()) {
+    ChosenRecNo = m_dqm.table().eof() ? 0 : static_cast<int>(m_dqm.table().recNo());
     AddCallerNumber = CheckBoxCID->isChecked();
     xSaveGridLayout(kKey, Grid);
-    model_->setTable(nullptr);
-    dqm_.close();
+    m_model->setTable(nullptr);
+    m_dqm.close();
   }
   xWritePosition(this, kKey, y(), x());
   xWriteString(kKey, QStringLiteral("CIDOK"), xYN(CheckBoxCID->isChecked()));

@@ -36,8 +36,8 @@ class TFormDQGuestDupe : public QDialog, public IxGuestDupe {
   QCheckBox* CheckBoxCID = nullptr;
   QPushButton* ButtonOK = nullptr;      // 해당 고객정보로 이동 [F12]
   QPushButton* ButtonCancel = nullptr;  // 해당 자료없음 [ESC]
-  xTableModel* model() const { return model_; }
-  TColumnColorDelegate* colors() const { return colors_; }
+  xTableModel* model() const { return m_model; }
+  TColumnColorDelegate* colors() const { return m_colors; }
   int rowCount();
 
  protected:
@@ -47,8 +47,8 @@ class TFormDQGuestDupe : public QDialog, public IxGuestDupe {
   void done(int r) override;
 
  private:
-  xDataSet dqm_;
-  xTableModel* model_ = nullptr;
-  TColumnColorDelegate* colors_ = nullptr;
-  bool opened_ = false;
+  xDataSet m_dqm;
+  xTableModel* m_model = nullptr;
+  TColumnColorDelegate* m_colors = nullptr;
+  bool m_opened = false;
 };

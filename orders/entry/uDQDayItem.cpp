@@ -106,8 +106,8 @@ TFormDQDayItem::TFormDQDayItem(QWidget* parent) : QDialog(parent) {
   setFont(xFormFont(12));
   const xListGrid list = xMakeListGrid(this, kLayout);
   Grid = list.grid;
-  model_ = list.model;
-  colors_ = list.colors;
+  m_model = list.model;
+  m_colors = list.colors;
   Grid->installEventFilter(this);
 
   ButtonOK = new QPushButton(QStringLiteral("자료선택[F12]"), this);
@@ -131,12 +131,12 @@ TFormDQDayItem::TFormDQDayItem(QWidget* parent) : QDialog(parent) {
 }
 
 TFormDQDayItem::~TFormDQDayItem() {
-  model_->setTable(nullptr);
-  dqg_.close();
+  m_model->setTable(nullptr);
+  m_dqg.close();
 }
 
 int TFormDQDayItem::columnOf(const QString& field) const {
-  const auto& cols = model_->columns();
+  const auto& cols = m_model->columns();
   for (int i = 0; i < cols.size(); ++i)
     if (cols[i].field.compare(field, Qt::CaseInsensitive) == 0) return i;
   return -1;
@@ -145,28 +145,28 @@ int TFormDQDayItem::columnOf(const QString& field) const {
 void TFormDQDayItem::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   setAutoFillBackground(true);
-  if (!opened_) {
-    opened_ = true;
+  if (!m_opened) {
+    m_opened = true;
     try {
-      OpenDQGTable(xServerPath(), dqg_, false);
-      DayItemRules::ApplySearch(dqg_, FilterText);
-      model_->setTable(&dqg_.table(),
-                       {textColumn("DQG01", "약명"), textColumn("DQG02", "제품명"), textColumn("DQG05", "구분"),
-                        amountColumn("DQG03", " 제품단가", false), amountColumn("DQG11", " 이벤트가", true),
-                        amountColumn("DQG06", " 회원가/1", false), amountColumn("DQG07", " 회원가/2", false),
-                        amountColumn("DQG08", " 회원가/3", false), textColumn("DQG04", "참고사항"),
-                        textColumn("DQG09", "ORD"), textColumn("DQG10", "제외")});
-      model_->followView(Grid);
-      model_->syncCurrent();
+      OpenDQGTable(xServerPath(), m_dqg, false);
+      DayItemRules::ApplySearch(m_dqg, FilterText);
+      m_model->setTable(&m_dqg.table(),
+                        {textColumn("DQG01", "약명"), textColumn("DQG02", "제품명"), textColumn("DQG05", "구분"),
+                         amountColumn("DQG03", " 제품단가", false), amountColumn("DQG11", " 이벤트가", true),
+                         amountColumn("DQG06", " 회원가/1", false), amountColumn("DQG07", " 회원가/2", false),
+                         amountColumn("DQG08", " 회원가/3", false), textColumn("DQG04", "참고사항"),
+                         textColumn("DQG09", "ORD"), textColumn("DQG10", "제외")});
+      m_model->followView(Grid);
+      m_model->syncCurrent();
     } catch (const std::exception& err) {
       xEngineErrorMessage(err);
     }
     Grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background-color: %1; }").arg(xQColor(xFormColor()).name()));
-    colors_->clearColors();
-    colors_->setColumnColor(0, QColor(Qt::yellow));
+    m_colors->clearColors();
+    m_colors->setColumnColor(0, QColor(Qt::yellow));
     if (PriceHighlight)
-      colors_->setColumnColor(columnOf(DayItemRules::PriceField(PriceMode, MemberGrade)), xPaleBlue());
+      m_colors->setColumnColor(columnOf(DayItemRules::PriceField(PriceMode, MemberGrade)), xPaleBlue());
     xLoadGridLayout(kLayout, Grid);
     xReadPosition(this, kLayout, 100, 370);
     Grid->setFocus();
@@ -194,17 +194,17 @@ void TFormDQDayItem::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormDQDayItem::choose() {
-  if (!dqg_.active()) return;
-  xbase::Table& t = dqg_.table();
+  if (!m_dqg.active()) return;
+  xbase::Table& t = m_dqg.table();
   if (t.eof()) return;  // no product to choose
-  ChosenCode = dqg_.fieldText(QStringLiteral("DQG01"));
-  ChosenName = dqg_.fieldText(QStringLiteral("DQG02"));
+  ChosenCode = m_dqg.fieldText(QStringLiteral("DQG01"));
+  ChosenName = m_dqg.fieldText(QStringLiteral("DQG02"));
   ChosenPrice = static_cast<int>(std::llround(t.number("DQG03")));
   accept();
 }
 
 void TFormDQDayItem::done(int r) {
-  if (opened_) {
+  if (m_opened) {
     xSaveGridLayout(kLayout, Grid);
     xWritePosition(this, kLayout, y(), x());
   }

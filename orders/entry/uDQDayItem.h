@@ -52,8 +52,8 @@ class TFormDQDayItem : public QDialog, public IxDQDayItem {
   QTableView* Grid = nullptr;
   QPushButton* ButtonOK = nullptr;      // 자료선택[F12]
   QPushButton* ButtonCancel = nullptr;  // 선택취소[Esc]
-  xTableModel* model() const { return model_; }
-  TColumnColorDelegate* colors() const { return colors_; }
+  xTableModel* model() const { return m_model; }
+  TColumnColorDelegate* colors() const { return m_colors; }
   // The column of a field ("DQG07"), -1 when not shown.
   int columnOf(const QString& field) const;
 
@@ -65,8 +65,8 @@ class TFormDQDayItem : public QDialog, public IxDQDayItem {
 
  private:
   void choose();
-  xDataSet dqg_;
-  xTableModel* model_ = nullptr;
-  TColumnColorDelegate* colors_ = nullptr;
-  bool opened_ = false;
+  xDataSet m_dqg;
+  xTableModel* m_model = nullptr;
+  TColumnColorDelegate* m_colors = nullptr;
+  bool m_opened = false;
 };

@@ -177,8 +177,8 @@ TFormDQFamousMenu::TFormDQFamousMenu(QWidget* parent) : QDialog(parent) {
 }
 
 TFormDQFamousMenu::~TFormDQFamousMenu() {
-  model_->setTable(nullptr);
-  dqf_.close();
+  m_model->setTable(nullptr);
+  m_dqf.close();
 }
 
 QPushButton* TFormDQFamousMenu::keypadButton(const QString& caption) const {
@@ -203,8 +203,8 @@ void TFormDQFamousMenu::build() {
 
   const xListGrid list = xMakeListGrid(this, kDqFamousMenuKey);
   Grid = list.grid;
-  model_ = list.model;
-  colors_ = list.colors;
+  m_model = list.model;
+  m_colors = list.colors;
 
   EditSearch = edit(24, true);
   EditSearch->setObjectName(QStringLiteral("EditSearch"));
@@ -329,9 +329,9 @@ void TFormDQFamousMenu::build() {
     });
   for (QPushButton* b : KeypadButtons) connect(b, &QPushButton::clicked, this, [this, b] { keypad(b->text()); });
   connect(ComboSuffix, &QComboBox::activated, this, [this](int i) {
-    suffix_ = FamousPlaces::PickItem(suffix_, ComboSuffix->itemText(i));
-    EditSuffix->setText(suffix_);
-    ResultPlace2->setText(FamousPlaces::ResultPlace2(EditPlace2->text(), suffix_));
+    m_suffix = FamousPlaces::PickItem(m_suffix, ComboSuffix->itemText(i));
+    EditSuffix->setText(m_suffix);
+    ResultPlace2->setText(FamousPlaces::ResultPlace2(EditPlace2->text(), m_suffix));
   });
   connect(ButtonNew, &QPushButton::clicked, this, [this] { newPlace(); });
   connect(ButtonChange, &QPushButton::clicked, this, [this] { changePlace(); });
@@ -348,8 +348,8 @@ void TFormDQFamousMenu::build() {
   connect(Grid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
     if (i.isValid() && ButtonSelect->isEnabled()) ButtonSelect->click();
   });
-  connect(model_, &xTableModel::currentRowChanged, this, [this](int) {
-    if (!editing() && !showing_) ShowPlace();
+  connect(m_model, &xTableModel::currentRowChanged, this, [this](int) {
+    if (!editing() && !m_showing) ShowPlace();
   });
 }
 
@@ -363,25 +363,25 @@ bool TFormDQFamousMenu::editing() const {
 void TFormDQFamousMenu::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   setAutoFillBackground(true);
-  if (!opened_) {
-    opened_ = true;
-    colors_->setColumnColor(0, xPaleBlue());
+  if (!m_opened) {
+    m_opened = true;
+    m_colors->setColumnColor(0, xPaleBlue());
     try {
-      OpenDQFTable(xServerPath(), dqf_, true);
+      OpenDQFTable(xServerPath(), m_dqf, true);
       QList<xGridColumn> cols;
       cols << xGridColumn{QStringLiteral("DQF01"), QStringLiteral("호칭"), {}, 0}
            << xGridColumn{QStringLiteral("DQF02"), QStringLiteral("배달장소1"), {}, 0}
            << xGridColumn{QStringLiteral("DQF03"), QStringLiteral("배달장소2"), {}, 0};
-      model_->setTable(&dqf_.table(), cols);
-      model_->followView(Grid);
-      dqf_.table().goTop();
-      model_->syncCurrent();
+      m_model->setTable(&m_dqf.table(), cols);
+      m_model->followView(Grid);
+      m_dqf.table().goTop();
+      m_model->syncCurrent();
     } catch (const std::exception& err) {
       xEngineErrorMessage(err);
     }
     EndPlaceEdit();
     ShowPlace();
-    if (!SearchText.trimmed().isEmpty() && dqf_.active()) {
+    if (!SearchText.trimmed().isEmpty() && m_dqf.active()) {
       EditSearch->setText(SearchText);
       FindPlace(SearchText, true, FamousPlaces::Mode::Containment);
     } else {
@@ -389,7 +389,7 @@ void TFormDQFamousMenu::showEvent(QShowEvent* e) {
     }
     EditSearch->selectAll();
     EditSearch->setFocus();
-    suffix_.clear();
+    m_suffix.clear();
     EditSuffix->clear();
     xReadPosition(this, kDqFamousMenuKey, 180, 270);
     xLoadGridLayout(kDqFamousMenuKey, Grid);
@@ -398,35 +398,35 @@ void TFormDQFamousMenu::showEvent(QShowEvent* e) {
 }
 
 void TFormDQFamousMenu::ShowPlace() {
-  if (!dqf_.active()) {
+  if (!m_dqf.active()) {
     LabelPosition->setText(QStringLiteral("0 / 0"));
     return;
   }
-  xbase::Table& t = dqf_.table();
+  xbase::Table& t = m_dqf.table();
   const bool at = !t.eof();
   LabelPosition->setText(QStringLiteral("%1 / %2").arg(at ? t.recNo() : 0).arg(t.recCount()));
-  const QString title = at ? xTrim(dqf_.fieldText(QStringLiteral("DQF01"))) : QString();
-  const QString p1 = at ? xTrim(dqf_.fieldText(QStringLiteral("DQF02"))) : QString();
-  const QString p2 = at ? xTrim(dqf_.fieldText(QStringLiteral("DQF03"))) : QString();
+  const QString title = at ? xTrim(m_dqf.fieldText(QStringLiteral("DQF01"))) : QString();
+  const QString p1 = at ? xTrim(m_dqf.fieldText(QStringLiteral("DQF02"))) : QString();
+  const QString p2 = at ? xTrim(m_dqf.fieldText(QStringLiteral("DQF03"))) : QString();
   EditTitle->setText(title);
   EditPlace1->setText(p1);
   EditPlace2->setText(p2);
   ResultPlace1->setText(p1);
   ResultPlace2->setText(p2);
-  EditMemo->setPlainText(FamousPlaces::MemoOf(dqf_));
+  EditMemo->setPlainText(FamousPlaces::MemoOf(m_dqf));
 }
 
 void TFormDQFamousMenu::FindPlace(const QString& text, bool fromTop, FamousPlaces::Mode mode) {
-  if (!dqf_.active()) return;
+  if (!m_dqf.active()) return;
   bool found = false;
   {
     xWaitCursor wait;
-    showing_ = true;
-    found = FamousPlaces::FindPlace(dqf_.table(), text, fromTop, mode);
-    showing_ = false;
+    m_showing = true;
+    found = FamousPlaces::FindPlace(m_dqf.table(), text, fromTop, mode);
+    m_showing = false;
   }
   if (!found) xMessage(FamousPlaces::NotFoundText());
-  model_->syncCurrent();
+  m_model->syncCurrent();
   ShowPlace();
   Grid->setFocus();
 }
@@ -470,7 +470,7 @@ void TFormDQFamousMenu::BeginPlaceEdit() {
 }
 
 void TFormDQFamousMenu::newPlace() {
-  if (!ButtonNew->isEnabled() || !dqf_.active()) return;
+  if (!ButtonNew->isEnabled() || !m_dqf.active()) return;
   GroupEdit->setTitle(QStringLiteral("신규입력"));
   EditTitle->clear();
   EditPlace1->clear();
@@ -480,21 +480,21 @@ void TFormDQFamousMenu::newPlace() {
 }
 
 void TFormDQFamousMenu::changePlace() {
-  if (!ButtonChange->isEnabled() || !dqf_.active() || dqf_.table().eof()) return;
+  if (!ButtonChange->isEnabled() || !m_dqf.active() || m_dqf.table().eof()) return;
   GroupEdit->setTitle(QStringLiteral("자료수정"));
   BeginPlaceEdit();
 }
 
 void TFormDQFamousMenu::deletePlace() {
-  if (!ButtonDelete->isEnabled() || !dqf_.active() || dqf_.table().eof()) return;
+  if (!ButtonDelete->isEnabled() || !m_dqf.active() || m_dqf.table().eof()) return;
   GroupEdit->setTitle(QStringLiteral("자료삭제"));
-  const QString question = xTrim(dqf_.fieldText(QStringLiteral("DQF01"))) + QStringLiteral("  ") +
-                           xTrim(dqf_.fieldText(QStringLiteral("DQF02"))) +
+  const QString question = xTrim(m_dqf.fieldText(QStringLiteral("DQF01"))) + QStringLiteral("  ") +
+                           xTrim(m_dqf.fieldText(QStringLiteral("DQF02"))) +
                            QStringLiteral("\r\r확실히 삭제하겠습니까?");
   if (xMessageYN(question)) {
-    FamousPlaces::DeletePlace(dqf_);
-    model_->refresh();
-    model_->syncCurrent();
+    FamousPlaces::DeletePlace(m_dqf);
+    m_model->refresh();
+    m_model->syncCurrent();
   }
   EndPlaceEdit();
   ShowPlace();
@@ -503,13 +503,13 @@ void TFormDQFamousMenu::deletePlace() {
 void TFormDQFamousMenu::SavePlace() {
   if (!editing()) return;
   QString refused;
-  if (!FamousPlaces::SavePlace(dqf_, modeCaption() == QStringLiteral("신규입력"), EditTitle->text(), EditPlace1->text(),
-                               EditPlace2->text(), EditMemo->toPlainText(), &refused)) {
+  if (!FamousPlaces::SavePlace(m_dqf, modeCaption() == QStringLiteral("신규입력"), EditTitle->text(),
+                               EditPlace1->text(), EditPlace2->text(), EditMemo->toPlainText(), &refused)) {
     xMessage(TxEdit::refusedTextMessage(refused));
     return;
   }
-  model_->refresh();
-  model_->syncCurrent();
+  m_model->refresh();
+  m_model->syncCurrent();
   EndPlaceEdit();
   ShowPlace();
 }
@@ -522,32 +522,32 @@ void TFormDQFamousMenu::cancelEdit() {
 
 void TFormDQFamousMenu::select() {
   if (!ButtonSelect->isEnabled()) return;
-  Result.Title = dqf_.active() && !dqf_.table().eof() ? xTrim(dqf_.fieldText(QStringLiteral("DQF01"))) : QString();
+  Result.Title = m_dqf.active() && !m_dqf.table().eof() ? xTrim(m_dqf.fieldText(QStringLiteral("DQF01"))) : QString();
   Result.Place1 = xTrim(ResultPlace1->text());
   Result.Place2 = xTrim(ResultPlace2->text());
-  Result.Memo = dqf_.active() ? FamousPlaces::MemoOf(dqf_) : QString();
+  Result.Memo = m_dqf.active() ? FamousPlaces::MemoOf(m_dqf) : QString();
   accept();
 }
 
 void TFormDQFamousMenu::keypad(const QString& key) {
-  suffix_ = FamousPlaces::PressKey(suffix_, key);
-  EditSuffix->setText(suffix_);
-  ResultPlace2->setText(FamousPlaces::ResultPlace2(EditPlace2->text(), suffix_));
+  m_suffix = FamousPlaces::PressKey(m_suffix, key);
+  EditSuffix->setText(m_suffix);
+  ResultPlace2->setText(FamousPlaces::ResultPlace2(EditPlace2->text(), m_suffix));
 }
 
 void TFormDQFamousMenu::navigate(int how) {
-  if (!dqf_.active()) return;
+  if (!m_dqf.active()) return;
   if (how >= 0 && how <= 3)
-    xNavigate(dqf_.table(), static_cast<xNavStep>(how));
+    xNavigate(m_dqf.table(), static_cast<xNavStep>(how));
   else
-    model_->refresh();
+    m_model->refresh();
   afterMove();
 }
 
 void TFormDQFamousMenu::afterMove() {
-  showing_ = true;
-  model_->syncCurrent();
-  showing_ = false;
+  m_showing = true;
+  m_model->syncCurrent();
+  m_showing = false;
   ShowPlace();
 }
 
@@ -611,7 +611,7 @@ void TFormDQFamousMenu::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormDQFamousMenu::done(int r) {
-  if (opened_) {
+  if (m_opened) {
     xSaveGridLayout(kDqFamousMenuKey, Grid);
     xWritePosition(this, kDqFamousMenuKey, y(), x());
   }

@@ -84,7 +84,7 @@ class TFormDQFamousMenu : public QDialog, public IxDQFamousMenu {
   void ShowPlace();
 
   QTableView* Grid = nullptr;
-  xTableModel* model() const { return model_; }
+  xTableModel* model() const { return m_model; }
   TxEdit* EditSearch = nullptr;       // 찾으려는 호칭은 [F8]
   QPushButton* ButtonNext = nullptr;  // ▷
   QLabel* LabelPosition = nullptr;    // n / count
@@ -135,10 +135,10 @@ class TFormDQFamousMenu : public QDialog, public IxDQFamousMenu {
   bool editing() const;
   void setEditColors(const QColor& c);
 
-  xDataSet dqf_;
-  xTableModel* model_ = nullptr;
-  TColumnColorDelegate* colors_ = nullptr;
-  bool opened_ = false;
-  bool showing_ = false;
-  QString suffix_;
+  xDataSet m_dqf;
+  xTableModel* m_model = nullptr;
+  TColumnColorDelegate* m_colors = nullptr;
+  bool m_opened = false;
+  bool m_showing = false;
+  QString m_suffix;
 };

@@ -23,23 +23,23 @@ const QString kKvImagePosition = QStringLiteral("KVImage");
 // ---- view -------------------------------------------------------------------------------
 
 void TPictureView::setImage(const QImage& image) {
-  image_ = image;
+  m_image = image;
   update();
 }
 
 void TPictureView::setStretch(bool on) {
-  stretch_ = on;
+  m_stretch = on;
   update();
 }
 
 void TPictureView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::white);
-  if (!image_.isNull()) {
-    if (stretch_)
-      p.drawImage(rect(), image_);
+  if (!m_image.isNull()) {
+    if (m_stretch)
+      p.drawImage(rect(), m_image);
     else
-      p.drawImage(0, 0, image_);
+      p.drawImage(0, 0, m_image);
   }
   p.setPen(QColor(160, 160, 160));
   p.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -111,7 +111,7 @@ void TFormKVImage::LoadImage() {
   LabelName->setText(xTrim(GuestName) + QStringLiteral(" ( ") + xTrim(Key) + QStringLiteral(" )"));
   LabelAddress->setText(xTrim(Address1) + QLatin1Char(' ') + xTrim(Address2));
   const TPictureLoad load = KVPictureStore::Load(Key);
-  loadKind_ = load.kind;
+  m_loadKind = load.kind;
   Picture->setImage(load.image);
   ButtonSave->setEnabled(load.kind != TPictureLoad::Kind::Refused);
   ButtonEdit->setEnabled(load.kind != TPictureLoad::Kind::Refused);
@@ -185,7 +185,7 @@ void TFormKVImage::SavePicture() {
     return;
   }
   KVPictureStore::WriteStat(Key, CheckStretch->isChecked());
-  loadKind_ = TPictureLoad::Kind::Picture;
+  m_loadKind = TPictureLoad::Kind::Picture;
   xWritePosition(this, kKvImagePosition, y(), x());
   accept();
 }

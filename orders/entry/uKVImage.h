@@ -27,16 +27,16 @@ class TPictureView : public QWidget {
  public:
   using QWidget::QWidget;
   void setImage(const QImage& image);
-  const QImage& image() const { return image_; }
+  const QImage& image() const { return m_image; }
   void setStretch(bool on);
-  bool stretch() const { return stretch_; }
+  bool stretch() const { return m_stretch; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
 
  private:
-  QImage image_;
-  bool stretch_ = true;
+  QImage m_image;
+  bool m_stretch = true;
 };
 
 class TFormKVImage : public QDialog, public IxKVImage {
@@ -56,7 +56,7 @@ class TFormKVImage : public QDialog, public IxKVImage {
   // message for a file that cannot be read or a refused key).
   void LoadImage() override;
   // How the last load went.
-  TPictureLoad::Kind loadKind() const { return loadKind_; }
+  TPictureLoad::Kind loadKind() const { return m_loadKind; }
 
   // The printer "출력[F9]" uses: the default printer (nullptr: none).
   // Tests replace it.
@@ -85,7 +85,7 @@ class TFormKVImage : public QDialog, public IxKVImage {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  TPictureLoad::Kind loadKind_ = TPictureLoad::Kind::Missing;
+  TPictureLoad::Kind m_loadKind = TPictureLoad::Kind::Missing;
 };
 
 // The order board's "고객약도": on a day without orders the message

@@ -82,7 +82,7 @@ TFormKVMemo::TFormKVMemo(QWidget* parent) : QDialog(parent) {
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo->setTabChangesFocus(false);
   Memo->installEventFilter(this);
-  designFontSize_ = Memo->font().pixelSize();
+  m_designFontSize = Memo->font().pixelSize();
   CheckSync = new QCheckBox(QStringLiteral("앱페이지에서 보여지는 상태"), this);
   ButtonSave = new QPushButton(QStringLiteral("  자료저장[F12]"), this);
   ButtonCancel = new QPushButton(QStringLiteral(" 저장취소[Esc]"), this);
@@ -127,8 +127,8 @@ void TFormKVMemo::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   setAutoFillBackground(true);
   CheckSync->setChecked(KVMemoRules::ReadSync());
-  refused_ = !KVMemoRules::PathAllowed(MemoPath);
-  if (refused_) {
+  m_refused = !KVMemoRules::PathAllowed(MemoPath);
+  if (m_refused) {
     Memo->clear();
     Memo->setReadOnly(true);
     ButtonSave->setEnabled(false);
@@ -178,7 +178,7 @@ void TFormKVMemo::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormKVMemo::save() {
-  if (refused_ || !ButtonSave->isEnabled()) return;
+  if (m_refused || !ButtonSave->isEnabled()) return;
   // An emptied memo writes nothing: the old file stays. Text CP949 cannot
   // hold is refused with a message and the window stays open.
   if (Memo->toPlainText().isEmpty()) {

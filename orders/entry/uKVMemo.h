@@ -74,6 +74,6 @@ class TFormKVMemo : public QDialog, public IxKVMemo {
 
  private:
   void save();
-  bool refused_ = false;
-  int designFontSize_ = 0;
+  bool m_refused = false;
+  int m_designFontSize = 0;
 };

@@ -17,11 +17,11 @@
 
 // ---- model ------------------------------------------------------------------------------
 
-MenuBoard::MenuBoard(int cells) : cells_(static_cast<size_t>(cells > 0 ? cells : 0)) {}
+MenuBoard::MenuBoard(int cells) : m_cells(static_cast<size_t>(cells > 0 ? cells : 0)) {}
 
 void MenuBoard::LoadProducts(xDataSet& dqg) {
-  for (MenuCell& c : cells_) c = MenuCell{};
-  used_ = 0;
+  for (MenuCell& c : m_cells) c = MenuCell{};
+  m_used = 0;
   xbase::Table& t = dqg.table();
   const int order = dqg.order();
   const auto restriction = t.filter();
@@ -40,12 +40,12 @@ void MenuBoard::LoadProducts(xDataSet& dqg) {
   dqg.setOrderByName(QStringLiteral("DQG09"));
   xbase::setQuery(t, xbase::Condition::compare("DQG10", xbase::Condition::Op::Ne, "X"));
   const int codeField = t.fieldIndex("DQG01");
-  for (t.goTop(); !t.eof() && used_ < cellCount(); t.skip(1)) {
-    MenuCell& c = cells_[static_cast<size_t>(used_)];
+  for (t.goTop(); !t.eof() && m_used < cellCount(); t.skip(1)) {
+    MenuCell& c = m_cells[static_cast<size_t>(m_used)];
     c.code = xCP949PadRight(xFromCP949(QByteArray::fromStdString(t.rawField(codeField))), 4);
     c.name = dqg.fieldText(QStringLiteral("DQG02"));
     c.quantity = 0;
-    ++used_;
+    ++m_used;
   }
 }
 
@@ -60,9 +60,9 @@ void MenuBoard::Merge(const TLibMenuRecord& lines) {
   for (int k = 1; k <= kMenuLines; ++k) {
     const QString code = xTrimRight(lines.Codes[k]);
     if (code.trimmed().isEmpty()) continue;
-    for (int i = 0; i < used_; ++i) {
-      if (xTrimRight(cells_[static_cast<size_t>(i)].code) == code) {
-        cells_[static_cast<size_t>(i)].quantity += lines.Quantities[k];
+    for (int i = 0; i < m_used; ++i) {
+      if (xTrimRight(m_cells[static_cast<size_t>(i)].code) == code) {
+        m_cells[static_cast<size_t>(i)].quantity += lines.Quantities[k];
         break;
       }
     }
@@ -70,29 +70,29 @@ void MenuBoard::Merge(const TLibMenuRecord& lines) {
 }
 
 bool MenuBoard::AddOne(int i) {
-  if (i < 1 || i > used_) return false;
-  ++cells_[static_cast<size_t>(i - 1)].quantity;
+  if (i < 1 || i > m_used) return false;
+  ++m_cells[static_cast<size_t>(i - 1)].quantity;
   return true;
 }
 
 bool MenuBoard::TakeOne(int i) {
-  if (i < 1 || i > used_) return false;
-  int& q = cells_[static_cast<size_t>(i - 1)].quantity;
+  if (i < 1 || i > m_used) return false;
+  int& q = m_cells[static_cast<size_t>(i - 1)].quantity;
   if (q > 0) --q;
   if (q < 0) q = 0;
   return true;
 }
 
 void MenuBoard::SetQuantity(int i, int quantity) {
-  if (i < 1 || i > used_) return;
-  cells_[static_cast<size_t>(i - 1)].quantity = quantity;
+  if (i < 1 || i > m_used) return;
+  m_cells[static_cast<size_t>(i - 1)].quantity = quantity;
 }
 
 TLibMenuRecord MenuBoard::Result(const TLibMenuRecord& copy) const {
   TLibMenuRecord r = copy;
   int line = 0;
-  for (int i = 0; i < used_ && line < kMenuLines; ++i) {
-    const MenuCell& c = cells_[static_cast<size_t>(i)];
+  for (int i = 0; i < m_used && line < kMenuLines; ++i) {
+    const MenuCell& c = m_cells[static_cast<size_t>(i)];
     if (c.quantity <= 0) continue;
     ++line;
     r.Codes[line] = xTrimRight(c.code);
@@ -111,7 +111,7 @@ TLibMenuRecord MenuBoard::Result(const TLibMenuRecord& copy) const {
 
 // ---- cells ------------------------------------------------------------------------------
 
-TMenuCellLabel::TMenuCellLabel(Kind kind, int tag, QWidget* parent) : QLabel(parent), kind_(kind), tag_(tag) {
+TMenuCellLabel::TMenuCellLabel(Kind kind, int tag, QWidget* parent) : QLabel(parent), m_kind(kind), m_tag(tag) {
   const QString n = QStringLiteral("%1").arg(tag, 3, 10, QLatin1Char('0'));
   setObjectName((kind == Kind::Code   ? QStringLiteral("Code")
                  : kind == Kind::Name ? QStringLiteral("Name")
@@ -126,7 +126,7 @@ TMenuCellLabel::TMenuCellLabel(Kind kind, int tag, QWidget* parent) : QLabel(par
 }
 
 void TMenuCellLabel::setBackground(const QColor& c) {
-  bg_ = c;
+  m_bg = c;
   QPalette p = palette();
   p.setColor(QPalette::Window, c);
   p.setColor(QPalette::WindowText, c == TMenuBoardView::Red() ? QColor(Qt::white) : QColor(Qt::black));
@@ -169,7 +169,7 @@ QColor TMenuBoardView::White() { return QColor(255, 255, 255); }
 
 TMenuBoardView::TMenuBoardView(int cells, int panels, bool showCodes, const QString& positionKey, const QString& okText,
                                const QString& cancelText, QWidget* parent)
-    : QDialog(parent), board_(cells), showCodes_(showCodes), positionKey_(positionKey) {
+    : QDialog(parent), m_board(cells), m_showCodes(showCodes), m_positionKey(positionKey) {
   setWindowTitle(QStringLiteral(" 메뉴판"));
   setFont(xFormFont(12));
   ButtonOK = new QPushButton(okText, this);
@@ -182,13 +182,13 @@ TMenuBoardView::TMenuBoardView(int cells, int panels, bool showCodes, const QStr
 }
 
 void TMenuBoardView::build(int panelCount) {
-  const int cells = board_.cellCount();
+  const int cells = m_board.cellCount();
   const int perPanel = (cells + panelCount - 1) / panelCount;
   auto* row = new QHBoxLayout;
   row->setSpacing(4);
-  codes_.assign(static_cast<size_t>(cells), nullptr);
-  names_.assign(static_cast<size_t>(cells), nullptr);
-  quantities_.assign(static_cast<size_t>(cells), nullptr);
+  m_codes.assign(static_cast<size_t>(cells), nullptr);
+  m_names.assign(static_cast<size_t>(cells), nullptr);
+  m_quantities.assign(static_cast<size_t>(cells), nullptr);
   for (int p = 0; p < panelCount; ++p) {
     auto* panel = new TMenuPanel(this);
     panel->setObjectName(QStringLiteral("Panel%1").arg(p + 1));
@@ -209,26 +209,26 @@ void TMenuBoardView::build(int panelCount) {
         connect(c, &TMenuCellLabel::entered, this, [this](TMenuCellLabel* x) { onEntered(x); });
         c->setFixedHeight(20);
       };
-      if (showCodes_) {
+      if (m_showCodes) {
         auto* c = new TMenuCellLabel(TMenuCellLabel::Kind::Code, i, panel);
         c->setFixedWidth(42);
         hook(c);
         grid->addWidget(c, r, col++);
-        codes_[static_cast<size_t>(i - 1)] = c;
+        m_codes[static_cast<size_t>(i - 1)] = c;
       }
       auto* n = new TMenuCellLabel(TMenuCellLabel::Kind::Name, i, panel);
       n->setFixedWidth(128);
       hook(n);
       grid->addWidget(n, r, col++);
-      names_[static_cast<size_t>(i - 1)] = n;
+      m_names[static_cast<size_t>(i - 1)] = n;
       auto* q = new TMenuCellLabel(TMenuCellLabel::Kind::Quantity, i, panel);
       q->setFixedWidth(32);
       hook(q);
       grid->addWidget(q, r, col++);
-      quantities_[static_cast<size_t>(i - 1)] = q;
+      m_quantities[static_cast<size_t>(i - 1)] = q;
     }
     grid->setRowStretch(perPanel, 1);
-    panels_ << panel;
+    m_panels << panel;
     row->addWidget(panel);
   }
   auto* buttons = new QHBoxLayout;
@@ -242,35 +242,35 @@ void TMenuBoardView::build(int panelCount) {
 }
 
 TMenuCellLabel* TMenuBoardView::codeCell(int i) const {
-  return i >= 1 && i <= board_.cellCount() ? codes_[static_cast<size_t>(i - 1)] : nullptr;
+  return i >= 1 && i <= m_board.cellCount() ? m_codes[static_cast<size_t>(i - 1)] : nullptr;
 }
 TMenuCellLabel* TMenuBoardView::nameCell(int i) const {
-  return i >= 1 && i <= board_.cellCount() ? names_[static_cast<size_t>(i - 1)] : nullptr;
+  return i >= 1 && i <= m_board.cellCount() ? m_names[static_cast<size_t>(i - 1)] : nullptr;
 }
 TMenuCellLabel* TMenuBoardView::quantityCell(int i) const {
-  return i >= 1 && i <= board_.cellCount() ? quantities_[static_cast<size_t>(i - 1)] : nullptr;
+  return i >= 1 && i <= m_board.cellCount() ? m_quantities[static_cast<size_t>(i - 1)] : nullptr;
 }
 
 void TMenuBoardView::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   setAutoFillBackground(true);
-  if (!loaded_) {
-    loaded_ = true;
+  if (!m_loaded) {
+    m_loaded = true;
     try {
-      board_.LoadProducts(xServerPath());
+      m_board.LoadProducts(xServerPath());
     } catch (const std::exception& err) {
       xEngineErrorMessage(err);
     }
-    board_.Merge(Lines);
+    m_board.Merge(Lines);
     fillCells();
-    xReadPosition(this, positionKey_, 190, 60);
+    xReadPosition(this, m_positionKey, 190, 60);
   }
   QDialog::showEvent(e);
 }
 
 void TMenuBoardView::fillCells() {
-  for (int i = 1; i <= board_.cellCount(); ++i) {
-    const MenuCell& c = board_.cell(i);
+  for (int i = 1; i <= m_board.cellCount(); ++i) {
+    const MenuCell& c = m_board.cell(i);
     if (auto* code = codeCell(i)) {
       code->setText(c.used() ? xTrimRight(c.code) : QString());
       code->setBackground(Grey());
@@ -282,31 +282,31 @@ void TMenuBoardView::fillCells() {
 }
 
 void TMenuBoardView::paintQuantity(int i) {
-  const MenuCell& c = board_.cell(i);
+  const MenuCell& c = m_board.cell(i);
   TMenuCellLabel* q = quantityCell(i);
   q->setText(c.used() ? QString::number(c.quantity) : QString());
   q->setBackground(c.quantity > 0 ? Red() : Grey());
 }
 
 void TMenuBoardView::onPressed(TMenuCellLabel* c) {
-  if (board_.cell(c->tag()).used()) c->setBackground(Red());
+  if (m_board.cell(c->tag()).used()) c->setBackground(Red());
 }
 
 void TMenuBoardView::onClicked(TMenuCellLabel* c) {
   const int i = c->tag();
   if (c->kind() == TMenuCellLabel::Kind::Quantity) {
-    if (board_.TakeOne(i)) paintQuantity(i);
+    if (m_board.TakeOne(i)) paintQuantity(i);
   } else {
-    if (board_.AddOne(i)) paintQuantity(i);
+    if (m_board.AddOne(i)) paintQuantity(i);
   }
 }
 
 void TMenuBoardView::onEntered(TMenuCellLabel* c) {
-  if (c->kind() != TMenuCellLabel::Kind::Quantity && board_.cell(c->tag()).used()) c->setBackground(White());
+  if (c->kind() != TMenuCellLabel::Kind::Quantity && m_board.cell(c->tag()).used()) c->setBackground(White());
 }
 
 void TMenuBoardView::greyAll() {
-  for (int i = 1; i <= board_.cellCount(); ++i) {
+  for (int i = 1; i <= m_board.cellCount(); ++i) {
     if (auto* code = codeCell(i); code && code->background() != Grey()) code->setBackground(Grey());
     if (nameCell(i)->background() != Grey()) nameCell(i)->setBackground(Grey());
   }
@@ -322,12 +322,12 @@ void TMenuBoardView::keyPressEvent(QKeyEvent* e) {
 }
 
 void TMenuBoardView::confirm() {
-  Lines = board_.Result(Lines);
+  Lines = m_board.Result(Lines);
   accept();
 }
 
 void TMenuBoardView::done(int r) {
-  xWritePosition(this, positionKey_, y(), x());
+  xWritePosition(this, m_positionKey, y(), x());
   QDialog::done(r);
 }
 

@@ -30,11 +30,11 @@ class MenuBoard {
  public:
   explicit MenuBoard(int cells);
 
-  int cellCount() const { return static_cast<int>(cells_.size()); }
+  int cellCount() const { return static_cast<int>(m_cells.size()); }
   // Cells that hold a product (1..usedCells()).
-  int usedCells() const { return used_; }
+  int usedCells() const { return m_used; }
   // Cell i, 1-based.
-  const MenuCell& cell(int i) const { return cells_.at(static_cast<size_t>(i - 1)); }
+  const MenuCell& cell(int i) const { return m_cells.at(static_cast<size_t>(i - 1)); }
 
   // Reads the products of an open DQG.DBF into cells 1, 2, ...: tag DQG09
   // (display order), without the products whose DQG10 is "X", until the
@@ -63,8 +63,8 @@ class MenuBoard {
   TLibMenuRecord Result(const TLibMenuRecord& copy) const;
 
  private:
-  std::vector<MenuCell> cells_;
-  int used_ = 0;
+  std::vector<MenuCell> m_cells;
+  int m_used = 0;
 };
 
 // One cell control of a board: kind (code, name or quantity) and the cell
@@ -74,10 +74,10 @@ class TMenuCellLabel : public QLabel {
  public:
   enum class Kind { Code, Name, Quantity };
   TMenuCellLabel(Kind kind, int tag, QWidget* parent);
-  Kind kind() const { return kind_; }
-  int tag() const { return tag_; }
+  Kind kind() const { return m_kind; }
+  int tag() const { return m_tag; }
   void setBackground(const QColor& c);
-  QColor background() const { return bg_; }
+  QColor background() const { return m_bg; }
 
  signals:
   void pressed(TMenuCellLabel* cell);
@@ -91,9 +91,9 @@ class TMenuCellLabel : public QLabel {
   void enterEvent(QEnterEvent* e) override;
 
  private:
-  Kind kind_;
-  int tag_;
-  QColor bg_;
+  Kind m_kind;
+  int m_tag;
+  QColor m_bg;
 };
 
 // A panel of cells; the pointer moving over it (between cells) turns every
@@ -120,13 +120,13 @@ class TMenuBoardView : public QDialog {
   // The order's lines (a copy); Lines holds the result after OK.
   TLibMenuRecord Lines;
 
-  MenuBoard& board() { return board_; }
+  MenuBoard& board() { return m_board; }
   // The controls of cell i ("001".."nnn"); the code control only on the
   // board that shows codes.
   TMenuCellLabel* codeCell(int i) const;
   TMenuCellLabel* nameCell(int i) const;
   TMenuCellLabel* quantityCell(int i) const;
-  QList<TMenuPanel*> panels() const { return panels_; }
+  QList<TMenuPanel*> panels() const { return m_panels; }
 
   QPushButton* ButtonOK = nullptr;
   QPushButton* ButtonCancel = nullptr;
@@ -149,10 +149,10 @@ class TMenuBoardView : public QDialog {
   void greyAll();
   void confirm();
 
-  MenuBoard board_;
-  bool showCodes_;
-  QString positionKey_;
-  bool loaded_ = false;
-  std::vector<TMenuCellLabel*> codes_, names_, quantities_;
-  QList<TMenuPanel*> panels_;
+  MenuBoard m_board;
+  bool m_showCodes;
+  QString m_positionKey;
+  bool m_loaded = false;
+  std::vector<TMenuCellLabel*> m_codes, m_names, m_quantities;
+  QList<TMenuPanel*> m_panels;
 };

@@ -17,34 +17,34 @@
 
 // ---- canvas -----------------------------------------------------------------------------
 
-TSketchCanvas::TSketchCanvas(QWidget* parent) : QWidget(parent), page_(KVPictureStore::BlankPage()) {
-  setFixedSize(page_.size());
+TSketchCanvas::TSketchCanvas(QWidget* parent) : QWidget(parent), m_page(KVPictureStore::BlankPage()) {
+  setFixedSize(m_page.size());
   setCursor(Qt::CrossCursor);
 }
 
 void TSketchCanvas::setPicture(const QImage& picture) {
-  page_ = KVPictureStore::BlankPage();
+  m_page = KVPictureStore::BlankPage();
   if (!picture.isNull()) {
-    QPainter p(&page_);
+    QPainter p(&m_page);
     QImage img = picture;
-    if (img.width() > page_.width() || img.height() > page_.height())
-      img = img.scaled(page_.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (img.width() > m_page.width() || img.height() > m_page.height())
+      img = img.scaled(m_page.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     p.drawImage(0, 0, img);
   }
-  undo_.clear();
+  m_undo.clear();
   update();
 }
 
 void TSketchCanvas::remember() {
-  undo_.push_back(page_);
-  if (static_cast<int>(undo_.size()) > kUndoSteps) undo_.erase(undo_.begin());
+  m_undo.push_back(m_page);
+  if (static_cast<int>(m_undo.size()) > kUndoSteps) m_undo.erase(m_undo.begin());
 }
 
 void TSketchCanvas::drawSegment(const QPoint& a, const QPoint& b) {
-  QPainter p(&page_);
+  QPainter p(&m_page);
   p.setRenderHint(QPainter::Antialiasing, false);
-  const bool eraser = tool_ == Tool::Eraser;
-  p.setPen(QPen(eraser ? QColor(Qt::white) : color_, eraser ? kEraserWidth : kPenWidth, Qt::SolidLine, Qt::RoundCap,
+  const bool eraser = m_tool == Tool::Eraser;
+  p.setPen(QPen(eraser ? QColor(Qt::white) : m_color, eraser ? kEraserWidth : kPenWidth, Qt::SolidLine, Qt::RoundCap,
                 Qt::RoundJoin));
   if (a == b)
     p.drawPoint(a);
@@ -54,22 +54,22 @@ void TSketchCanvas::drawSegment(const QPoint& a, const QPoint& b) {
 
 void TSketchCanvas::beginStroke(const QPoint& pt) {
   remember();
-  stroking_ = true;
-  start_ = last_ = pt;
-  switch (tool_) {
+  m_stroking = true;
+  m_start = m_last = pt;
+  switch (m_tool) {
     case Tool::Pen:
     case Tool::Eraser:
       drawSegment(pt, pt);
       break;
     case Tool::Text:
-      if (!text_.isEmpty()) {
-        QPainter p(&page_);
-        QFont f = xFormFont(textSize_);
+      if (!m_text.isEmpty()) {
+        QPainter p(&m_page);
+        QFont f = xFormFont(m_textSize);
         p.setFont(f);
-        p.setPen(color_);
-        p.drawText(pt + QPoint(0, QFontMetrics(f).ascent()), text_);
+        p.setPen(m_color);
+        p.drawText(pt + QPoint(0, QFontMetrics(f).ascent()), m_text);
       }
-      stroking_ = false;
+      m_stroking = false;
       break;
     case Tool::Line:
       break;
@@ -79,44 +79,44 @@ void TSketchCanvas::beginStroke(const QPoint& pt) {
 }
 
 void TSketchCanvas::moveStroke(const QPoint& pt) {
-  if (!stroking_) return;
-  if (tool_ == Tool::Pen || tool_ == Tool::Eraser) drawSegment(last_, pt);
-  last_ = pt;
+  if (!m_stroking) return;
+  if (m_tool == Tool::Pen || m_tool == Tool::Eraser) drawSegment(m_last, pt);
+  m_last = pt;
   update();
 }
 
 void TSketchCanvas::endStroke(const QPoint& pt) {
-  if (!stroking_) return;
-  if (tool_ == Tool::Line)
-    drawSegment(start_, pt);
-  else if (tool_ == Tool::Pen || tool_ == Tool::Eraser)
-    drawSegment(last_, pt);
-  stroking_ = false;
+  if (!m_stroking) return;
+  if (m_tool == Tool::Line)
+    drawSegment(m_start, pt);
+  else if (m_tool == Tool::Pen || m_tool == Tool::Eraser)
+    drawSegment(m_last, pt);
+  m_stroking = false;
   update();
   emit changed();
 }
 
 void TSketchCanvas::undo() {
-  if (undo_.empty()) return;
-  page_ = undo_.back();
-  undo_.pop_back();
+  if (m_undo.empty()) return;
+  m_page = m_undo.back();
+  m_undo.pop_back();
   update();
   emit changed();
 }
 
 void TSketchCanvas::clear() {
   remember();
-  page_ = KVPictureStore::BlankPage();
+  m_page = KVPictureStore::BlankPage();
   update();
   emit changed();
 }
 
 void TSketchCanvas::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.drawImage(0, 0, page_);
-  if (stroking_ && tool_ == Tool::Line) {
-    p.setPen(QPen(color_, kPenWidth, Qt::DashLine));
-    p.drawLine(start_, last_);
+  p.drawImage(0, 0, m_page);
+  if (m_stroking && m_tool == Tool::Line) {
+    p.setPen(QPen(m_color, kPenWidth, Qt::DashLine));
+    p.drawLine(m_start, m_last);
   }
 }
 

@@ -24,13 +24,13 @@ class TSketchCanvas : public QWidget {
   // The page: a fixed-size white page with the picture drawn on it from the
   // top left (a larger picture is scaled down to fit, keeping its shape).
   void setPicture(const QImage& picture);
-  const QImage& page() const { return page_; }
+  const QImage& page() const { return m_page; }
 
-  void setTool(Tool tool) { tool_ = tool; }
-  Tool tool() const { return tool_; }
-  void setPenColor(const QColor& c) { color_ = c; }
-  void setStampText(const QString& text) { text_ = text; }
-  void setTextPixelSize(int px) { textSize_ = px; }
+  void setTool(Tool tool) { m_tool = tool; }
+  Tool tool() const { return m_tool; }
+  void setPenColor(const QColor& c) { m_color = c; }
+  void setStampText(const QString& text) { m_text = text; }
+  void setTextPixelSize(int px) { m_textSize = px; }
 
   // One stroke of the current tool, as the mouse gives it (page points):
   // pen and eraser draw along the points, a line goes from the first to the
@@ -39,7 +39,7 @@ class TSketchCanvas : public QWidget {
   void moveStroke(const QPoint& p);
   void endStroke(const QPoint& p);
 
-  bool canUndo() const { return !undo_.empty(); }
+  bool canUndo() const { return !m_undo.empty(); }
   void undo();
   void clear();  // a white page (undoable)
 
@@ -60,14 +60,14 @@ class TSketchCanvas : public QWidget {
   void remember();
   void drawSegment(const QPoint& a, const QPoint& b);
 
-  QImage page_;
-  std::vector<QImage> undo_;
-  Tool tool_ = Tool::Pen;
-  QColor color_ = Qt::black;
-  QString text_;
-  int textSize_ = 18;
-  bool stroking_ = false;
-  QPoint start_, last_;
+  QImage m_page;
+  std::vector<QImage> m_undo;
+  Tool m_tool = Tool::Pen;
+  QColor m_color = Qt::black;
+  QString m_text;
+  int m_textSize = 18;
+  bool m_stroking = false;
+  QPoint m_start, m_last;
 };
 
 class TSketchEditor : public QDialog {

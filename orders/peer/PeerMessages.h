@@ -8,13 +8,13 @@
 
 class StderrMessages : public TxMessageHandler {
  public:
-  explicit StderrMessages(bool answer) : answer_(answer) {}
+  explicit StderrMessages(bool answer) : m_answer(answer) {}
   void message(const QString& text) override { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
   bool messageYN(const QString& text) override {
     message(text);
-    return answer_;
+    return m_answer;
   }
 
  private:
-  bool answer_;
+  bool m_answer;
 };

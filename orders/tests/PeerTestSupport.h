@@ -16,20 +16,20 @@ namespace ptest {
 class Holder {
  public:
   explicit Holder(const QStringList& args, const QString& date = "2025.03.08") {
-    p_.start(ORDERS_PEER, QStringList{xServerPath(), date, "hold"} + args);
-    EXPECT_TRUE(p_.waitForReadyRead(10000));
-    EXPECT_EQ(p_.readLine().trimmed(), "held");
+    m_p.start(ORDERS_PEER, QStringList{xServerPath(), date, "hold"} + args);
+    EXPECT_TRUE(m_p.waitForReadyRead(10000));
+    EXPECT_EQ(m_p.readLine().trimmed(), "held");
   }
   ~Holder() { release(); }
   void release() {
-    if (p_.state() == QProcess::NotRunning) return;
-    p_.write("go\n");
-    p_.closeWriteChannel();
-    p_.waitForFinished(10000);
+    if (m_p.state() == QProcess::NotRunning) return;
+    m_p.write("go\n");
+    m_p.closeWriteChannel();
+    m_p.waitForFinished(10000);
   }
 
  private:
-  QProcess p_;
+  QProcess m_p;
 };
 
 // Tables opened while it lives give up waiting for a lock after 300 ms.

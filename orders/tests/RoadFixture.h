@@ -75,33 +75,33 @@ struct Fixture {
 class Watcher {
  public:
   Watcher(const QString& peer, int intervalMs) {
-    p_.start(peer, {xServerPath(), kRoadDay.toString(QStringLiteral("yyyy.MM.dd")), QStringLiteral("watch"),
-                    QString::number(intervalMs), QStringLiteral("0")});
+    m_p.start(peer, {xServerPath(), kRoadDay.toString(QStringLiteral("yyyy.MM.dd")), QStringLiteral("watch"),
+                     QString::number(intervalMs), QStringLiteral("0")});
   }
   ~Watcher() {
-    p_.kill();
-    p_.waitForFinished(5000);
+    m_p.kill();
+    m_p.waitForFinished(5000);
   }
-  bool started() { return p_.waitForStarted(5000) && nextLine(10000).startsWith(QStringLiteral("open")); }
+  bool started() { return m_p.waitForStarted(5000) && nextLine(10000).startsWith(QStringLiteral("open")); }
   // Lines printed so far (taken from the pipe).
   QStringList drain() {
     QStringList out;
-    while (p_.waitForReadyRead(0)) {
+    while (m_p.waitForReadyRead(0)) {
     }
-    while (p_.canReadLine()) out << QString::fromUtf8(p_.readLine()).trimmed();
+    while (m_p.canReadLine()) out << QString::fromUtf8(m_p.readLine()).trimmed();
     return out;
   }
   // The next line, waiting up to `ms`; empty when none came.
   QString nextLine(int ms) {
     QElapsedTimer t;
     t.start();
-    while (!p_.canReadLine() && t.elapsed() < ms) p_.waitForReadyRead(50);
-    return p_.canReadLine() ? QString::fromUtf8(p_.readLine()).trimmed() : QString();
+    while (!m_p.canReadLine() && t.elapsed() < ms) m_p.waitForReadyRead(50);
+    return m_p.canReadLine() ? QString::fromUtf8(m_p.readLine()).trimmed() : QString();
   }
-  QString errors() { return QString::fromUtf8(p_.readAllStandardError()); }
+  QString errors() { return QString::fromUtf8(m_p.readAllStandardError()); }
 
  private:
-  QProcess p_;
+  QProcess m_p;
 };
 
 }  // namespace road

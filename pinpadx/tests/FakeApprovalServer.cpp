@@ -110,49 +110,49 @@ std::optional<Script> FakeApprovalServer::scriptNamed(const std::string& name) {
   return std::nullopt;
 }
 
-FakeApprovalServer::FakeApprovalServer(Script script, int port) : script_(script) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0) throw std::runtime_error("fake approval server: no socket");
+FakeApprovalServer::FakeApprovalServer(Script script, int port) : m_script(script) {
+  m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_listener < 0) throw std::runtime_error("fake approval server: no socket");
   const int yes = 1;
-  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   a.sin_port = htons(static_cast<uint16_t>(port));
   socklen_t len = sizeof a;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 8) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    ::close(listener_);
+  if (::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_listener, 8) != 0 ||
+      ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    ::close(m_listener);
     throw std::runtime_error("fake approval server: cannot listen");
   }
-  port_ = ntohs(a.sin_port);
-  thread_ = std::thread([this] { serve(); });
+  m_port = ntohs(a.sin_port);
+  m_thread = std::thread([this] { serve(); });
 }
 
 FakeApprovalServer::~FakeApprovalServer() {
-  stop_ = true;
-  if (thread_.joinable()) thread_.join();
-  ::close(listener_);
+  m_stop = true;
+  if (m_thread.joinable()) m_thread.join();
+  ::close(m_listener);
 }
 
 void FakeApprovalServer::setScript(Script script) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  script_ = script;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_script = script;
 }
 
 void FakeApprovalServer::setRawReply(std::string bytes) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  raw_ = std::move(bytes);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_raw = std::move(bytes);
 }
 
 std::vector<std::string> FakeApprovalServer::requests() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return requests_;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_requests;
 }
 
 void FakeApprovalServer::serve() {
-  while (readable(listener_, stop_)) {
-    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+  while (readable(m_listener, m_stop)) {
+    const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     answer(fd);
     ::close(fd);
@@ -162,17 +162,17 @@ void FakeApprovalServer::serve() {
 void FakeApprovalServer::answer(int fd) {
   std::string head;
   std::string request;
-  if (!readExactly(fd, head, 4, stop_)) return;
+  if (!readExactly(fd, head, 4, m_stop)) return;
   const int length = std::atoi(head.c_str());
-  if (length <= 0 || !readExactly(fd, request, static_cast<std::size_t>(length), stop_)) return;
+  if (length <= 0 || !readExactly(fd, request, static_cast<std::size_t>(length), m_stop)) return;
 
   Script script;
   std::optional<std::string> raw;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    requests_.push_back(request);
-    script = script_;
-    raw = raw_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.push_back(request);
+    script = m_script;
+    raw = m_raw;
   }
   if (raw) {
     sendAll(fd, framed(*raw));
@@ -191,7 +191,7 @@ void FakeApprovalServer::answer(int fd) {
     case Script::Silent: {
       // Hold the line until the caller gives up or the server stops.
       char byte;
-      while (readable(fd, stop_) && ::recv(fd, &byte, 1, 0) > 0) {
+      while (readable(fd, m_stop) && ::recv(fd, &byte, 1, 0) > 0) {
       }
       break;
     }

@@ -30,7 +30,7 @@ class FakeApprovalServer {
   FakeApprovalServer(const FakeApprovalServer&) = delete;
   FakeApprovalServer& operator=(const FakeApprovalServer&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return m_port; }
   void setScript(Script script);
   void setRawReply(std::string bytes);
   // Request messages received so far (CP949 bytes, without the length).
@@ -48,14 +48,14 @@ class FakeApprovalServer {
   void serve();
   void answer(int fd);
 
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  mutable std::mutex mutex_;
-  Script script_;
-  std::optional<std::string> raw_;
-  std::vector<std::string> requests_;
-  std::thread thread_;
+  int m_listener = -1;
+  int m_port = 0;
+  std::atomic<bool> m_stop{false};
+  mutable std::mutex m_mutex;
+  Script m_script;
+  std::optional<std::string> m_raw;
+  std::vector<std::string> m_requests;
+  std::thread m_thread;
 };
 
 }  // namespace pinpadx::test

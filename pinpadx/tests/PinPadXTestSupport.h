@@ -26,26 +26,26 @@ namespace pinpadx::test {
 
 class FixedClock final : public Clock {
  public:
-  explicit FixedClock(LocalTime t = {2024, 3, 5, 13, 45, 1}) : t_(t) {}
-  LocalTime now() override { return t_; }
-  LocalTime t_;
+  explicit FixedClock(LocalTime t = {2024, 3, 5, 13, 45, 1}) : m_t(t) {}
+  LocalTime now() override { return m_t; }
+  LocalTime m_t;
 };
 
 // reseed() goes back to the first value; next() hands out the values in
 // turn, starting over after the last.
 class ScriptedRandom final : public RandomSource {
  public:
-  explicit ScriptedRandom(std::vector<double> values) : values_(std::move(values)) {}
+  explicit ScriptedRandom(std::vector<double> values) : m_values(std::move(values)) {}
   void reseed() override {
     ++reseeds;
-    pos_ = 0;
+    m_pos = 0;
   }
-  double next() override { return values_[pos_++ % values_.size()]; }
+  double next() override { return m_values[m_pos++ % m_values.size()]; }
   int reseeds = 0;
 
  private:
-  std::vector<double> values_;
-  std::size_t pos_ = 0;
+  std::vector<double> m_values;
+  std::size_t m_pos = 0;
 };
 
 // Records every call (function name and its text arguments) and forwards it
@@ -58,18 +58,18 @@ class RecordingLibrary final : public PinPadLibrary {
     std::string b;   // pass
     int number = 0;  // key index or port
   };
-  explicit RecordingLibrary(std::shared_ptr<PinPadLibrary> real) : real_(std::move(real)) {}
+  explicit RecordingLibrary(std::shared_ptr<PinPadLibrary> real) : m_real(std::move(real)) {}
   short PinBlockEncrypt(const char* cardNo, const char* pass, char* block16) override {
     calls.push_back({"PinBlockEncrypt", cardNo, pass, 0});
-    return real_->PinBlockEncrypt(cardNo, pass, block16);
+    return m_real->PinBlockEncrypt(cardNo, pass, block16);
   }
   short cryptCard(int one, int keyIndex, const char* track40, char* out40) override {
     calls.push_back({"cryptCard", std::string(track40, 40), {}, keyIndex});
-    return real_->cryptCard(one, keyIndex, track40, out40);
+    return m_real->cryptCard(one, keyIndex, track40, out40);
   }
   short DataProcess(const char* ip, int port, const char* request, char* reply512) override {
     calls.push_back({"DataProcess", request, ip, port});
-    return real_->DataProcess(ip, port, request, reply512);
+    return m_real->DataProcess(ip, port, request, reply512);
   }
   std::vector<std::string> functions() const {
     std::vector<std::string> names;
@@ -79,7 +79,7 @@ class RecordingLibrary final : public PinPadLibrary {
   std::vector<Call> calls;
 
  private:
-  std::shared_ptr<PinPadLibrary> real_;
+  std::shared_ptr<PinPadLibrary> m_real;
 };
 
 // A port on 127.0.0.1 that refuses connections: bound, never listening, and
@@ -87,23 +87,23 @@ class RecordingLibrary final : public PinPadLibrary {
 class RefusingPort {
  public:
   RefusingPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+    m_port = ntohs(a.sin_port);
   }
-  ~RefusingPort() { ::close(fd_); }
+  ~RefusingPort() { ::close(m_fd); }
   RefusingPort(const RefusingPort&) = delete;
   RefusingPort& operator=(const RefusingPort&) = delete;
-  int port() const { return port_; }
+  int port() const { return m_port; }
 
  private:
-  int fd_ = -1;
-  int port_ = 0;
+  int m_fd = -1;
+  int m_port = 0;
 };
 
 inline std::string readFile(const std::string& path) {

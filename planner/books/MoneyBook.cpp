@@ -225,16 +225,16 @@ TBookEntry xBookEntryOfRow(xDataSet& ds) {
 // ---- bank balances ----------------------------------------------------------------------
 
 int BankBalance::RecalcAccountBalance(const QString& account) {
-  return write(accountTest(ds_.table(), account), QString());
+  return write(accountTest(m_ds.table(), account), QString());
 }
 
 int BankBalance::RecalcBankBalance(const QString& date) { return write(nullptr, date); }
 
 int BankBalance::write(const std::function<bool(const xbase::RecordView&)>& rowOfRun, const QString& date) {
-  xbase::Table& t = ds_.table();
-  xDataSetState keep(ds_);  // the screen's order, filter and record come back
+  xbase::Table& t = m_ds.table();
+  xDataSetState keep(m_ds);  // the screen's order, filter and record come back
   xAppendLock lock(t);
-  ds_.setOrder(1);
+  m_ds.setOrder(1);
   const int description = t.fieldIndex("KVB02");
   const int deposit = t.fieldIndex("KVB11");
   const int withdrawal = t.fieldIndex("KVB12");
@@ -243,7 +243,7 @@ int BankBalance::write(const std::function<bool(const xbase::RecordView&)>& rowO
   if (rowOfRun || date.isEmpty()) {
     t.goTop();
   } else {
-    ds_.seek(date);
+    m_ds.seek(date);
     if (t.eof()) return 0;
     t.skip(-1);
     if (t.bof()) {
@@ -274,15 +274,15 @@ int BankBalance::write(const std::function<bool(const xbase::RecordView&)>& rowO
 }
 
 bool BankBook::StoreEntry(const TBookEntry& e, bool isNew, QString* refused) {
-  xbase::Table& t = ds_.table();
+  xbase::Table& t = m_ds.table();
   QString oldAccount, oldDate;
   if (!isNew && !t.eof()) {
-    oldAccount = ds_.fieldText(QStringLiteral("KVB03"));
-    oldDate = ds_.fieldText(QStringLiteral("KVB01"));
+    oldAccount = m_ds.fieldText(QStringLiteral("KVB03"));
+    oldDate = m_ds.fieldText(QStringLiteral("KVB01"));
   }
-  if (!xStoreBookEntry(ds_, e, isNew, refused)) return false;
+  if (!xStoreBookEntry(m_ds, e, isNew, refused)) return false;
   if (!AutoBalance) return true;
-  BankBalance b(ds_);
+  BankBalance b(m_ds);
   const QString account = e.value(QStringLiteral("KVB03")).trimmed();
   if (PerAccount) {
     b.RecalcAccountBalance(account);
@@ -295,15 +295,15 @@ bool BankBook::StoreEntry(const TBookEntry& e, bool isNew, QString* refused) {
 }
 
 bool BankBook::DeleteCurrent() {
-  xbase::Table& t = ds_.table();
-  if (!ds_.active() || t.eof()) return false;
-  const QString account = ds_.fieldText(QStringLiteral("KVB03"));
-  const QString date = ds_.fieldText(QStringLiteral("KVB01"));
+  xbase::Table& t = m_ds.table();
+  if (!m_ds.active() || t.eof()) return false;
+  const QString account = m_ds.fieldText(QStringLiteral("KVB03"));
+  const QString date = m_ds.fieldText(QStringLiteral("KVB01"));
   xLockedWrite(t, [&] { t.deleteRecord(); });
   t.skip(1);
   if (t.eof()) t.goBottom();
   if (!AutoBalance) return true;
-  BankBalance b(ds_);
+  BankBalance b(m_ds);
   if (PerAccount)
     b.RecalcAccountBalance(account);
   else
@@ -312,8 +312,8 @@ bool BankBook::DeleteCurrent() {
 }
 
 int BankBook::Recalc() {
-  BankBalance b(ds_);
+  BankBalance b(m_ds);
   if (!PerAccount) return b.RecalcBankBalance();
-  if (!ds_.active() || ds_.table().eof()) return 0;
-  return b.RecalcAccountBalance(ds_.fieldText(QStringLiteral("KVB03")));
+  if (!m_ds.active() || m_ds.table().eof()) return 0;
+  return b.RecalcAccountBalance(m_ds.fieldText(QStringLiteral("KVB03")));
 }

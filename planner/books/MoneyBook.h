@@ -81,7 +81,7 @@ TBookEntry xBookEntryOfRow(xDataSet& ds);
 
 class BankBalance {
  public:
-  explicit BankBalance(xDataSet& book) : ds_(book) {}
+  explicit BankBalance(xDataSet& book) : m_ds(book) {}
   // Every row of the account; returns the balances written.
   int RecalcAccountBalance(const QString& account);
   // From the first row of `date` on (an empty date: the whole book).
@@ -89,14 +89,14 @@ class BankBalance {
 
  private:
   int write(const std::function<bool(const xbase::RecordView&)>& rowOfRun, const QString& date);
-  xDataSet& ds_;
+  xDataSet& m_ds;
 };
 
 // The bank book's save, delete and balance key with the settings of the
 // screen, without a window.
 class BankBook {
  public:
-  explicit BankBook(xDataSet& book) : ds_(book) {}
+  explicit BankBook(xDataSet& book) : m_ds(book) {}
   bool PerAccount = true;
   bool AutoBalance = true;
   // Saves the entry; with AutoBalance runs the balance of the account (and
@@ -110,5 +110,5 @@ class BankBook {
   int Recalc();
 
  private:
-  xDataSet& ds_;
+  xDataSet& m_ds;
 };

@@ -339,28 +339,28 @@ QString xBookAmountText(qint64 v, const QString& format) {
 
 void TBookGridModel::setColumns(xbase::Table* table, const QList<TBookColumn>& columns) {
   QList<xGridColumn> cols;
-  formats_.clear();
+  m_formats.clear();
   for (const TBookColumn& c : columns) {
     cols << xGridColumn{QString::fromLatin1(c.field), c.title, {}, 0};
-    formats_ << c.format;
+    m_formats << c.format;
   }
   setTable(table, cols);
 }
 
 QVariant TBookGridModel::data(const QModelIndex& index, int role) const {
-  if (role == Qt::BackgroundRole && index.column() < colours_.size()) return colours_[index.column()];
-  if (role == Qt::DisplayRole && index.column() < formats_.size() && !formats_[index.column()].isEmpty()) {
+  if (role == Qt::BackgroundRole && index.column() < m_colours.size()) return m_colours[index.column()];
+  if (role == Qt::DisplayRole && index.column() < m_formats.size() && !m_formats[index.column()].isEmpty()) {
     const qint64 v = xStrToInt(xTableModel::data(index, role).toString().trimmed());
-    return xBookAmountText(v, formats_[index.column()]);
+    return xBookAmountText(v, m_formats[index.column()]);
   }
   return xTableModel::data(index, role);
 }
 
 void TBookGridModel::MarkSortColumn(const QString& tagName, int tint) {
-  colours_.clear();
+  m_colours.clear();
   for (const xGridColumn& c : columns())
-    colours_ << (c.field.compare(tagName, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow) : QColor(Qt::white));
-  if (tint >= 0 && tint < colours_.size()) colours_[tint] = kTint;
+    m_colours << (c.field.compare(tagName, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow) : QColor(Qt::white));
+  if (tint >= 0 && tint < m_colours.size()) m_colours[tint] = kTint;
   if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
@@ -550,7 +550,7 @@ bool TFormBookMain::IsBrowse() const { return Mode() == QStringLiteral("자료�
 
 void TFormBookMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (open_) return;
+  if (m_open) return;
   bookparts::paintForm(this);
   AccountFilter.clear();
   if (Config.kind == TBookKind::Bank) {
@@ -558,7 +558,7 @@ void TFormBookMain::showEvent(QShowEvent* e) {
     AutoBalance = ReadBankAuto();
   }
   guarded([&] { OpenBook(); });
-  open_ = true;
+  m_open = true;
   SetBrowseMode();
   ShowCurrentRow();
   xLoadGridLayout(Config.key, Grid);
@@ -573,7 +573,7 @@ void TFormBookMain::closeEvent(QCloseEvent* e) {
     Model->setTable(nullptr);
     Book.close();
   }
-  open_ = false;
+  m_open = false;
   xWritePosition(this, Config.key, y(), x());
   QWidget::closeEvent(e);
 }

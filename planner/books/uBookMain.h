@@ -108,8 +108,8 @@ class TBookGridModel : public xTableModel {
   void MarkSortColumn(const QString& tagName, int tint);
 
  private:
-  QStringList formats_;
-  QList<QColor> colours_;
+  QStringList m_formats;
+  QList<QColor> m_colours;
 };
 
 // An amount shown through its display format ("###,###,###" shows 0 as
@@ -192,7 +192,7 @@ class TFormBookMain : public QWidget {
   void refreshGrid();
   TBookEntry entryOfBoxes() const;
   void printWith(TBookPrint& p, const TBookScope& scope, const QString& words);
-  bool open_ = false;
+  bool m_open = false;
 };
 
 class TFormBankMain : public TFormBookMain {

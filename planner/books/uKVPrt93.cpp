@@ -17,62 +17,62 @@ QString seqText(int n) { return QString::asprintf("%3d", n); }
 
 void TBookPrint::Print(const QString& title) {
   const TForm f = form();
-  if (!xLoadPrintForm(xPrintFormPath(QString::fromLatin1(f.file)), lines_, f.lines)) return;
-  title_ = title;
-  xOpenBook(f.book, root_, ds_, false);
+  if (!xLoadPrintForm(xPrintFormPath(QString::fromLatin1(f.file)), m_lines, f.lines)) return;
+  m_title = title;
+  xOpenBook(f.book, m_root, m_ds, false);
   struct Closer {
     xDataSet& ds;
     ~Closer() { ds.close(); }
-  } closer{ds_};
-  xbase::Table& t = ds_.table();
+  } closer{m_ds};
+  xbase::Table& t = m_ds.table();
   xbase::setQuery(t, xBookReportQuery(t, Scope, Account));
   if (f.tag)
-    ds_.setOrderByName(QString::fromLatin1(f.tag));
+    m_ds.setOrderByName(QString::fromLatin1(f.tag));
   else
-    ds_.setOrder(Order);
+    m_ds.setOrder(Order);
   t.goTop();
   TxDBReport r;
-  runner_ = &r;
+  m_runner = &r;
   r.Title = title;
   r.FormName = QString::fromLatin1(f.formName);
   r.FooterLines = f.freeLines;
   r.RangeFree = RangeFree;
   r.Table = &t;
   r.OnStart = [this] {
-    page_ = 1;
-    seq_ = 0;
+    m_page = 1;
+    m_seq = 0;
     Start();
   };
   r.OnPageHeader = [this] { Header(); };
   r.OnDetail = [this] { Detail(); };
   r.OnPageFooter = [this] { Footer(); };
   r.Execute();
-  runner_ = nullptr;
+  m_runner = nullptr;
 }
 
 void TBookPrint::Header() {
   const TFillList fill{{QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
-                       {QStringLiteral(".HEAD"), title_, QString()},
-                       {QStringLiteral(".PG"), xIntPadLeft(page_, 3), QString()}};
+                       {QStringLiteral(".HEAD"), m_title, QString()},
+                       {QStringLiteral(".PG"), xIntPadLeft(m_page, 3), QString()}};
   PrintHead(6, fill);
-  ++page_;
-  firstOnPage_ = true;
+  ++m_page;
+  m_firstOnPage = true;
 }
 
 void TBookPrint::PrintRow(const TFillList& fill) {
-  if (!firstOnPage_) PrintNext(7);
+  if (!m_firstOnPage) PrintNext(7);
   PrintNext(8, fill);
-  runner_->PrtOn->ExcelRow(fill);
-  firstOnPage_ = false;
+  m_runner->PrtOn->ExcelRow(fill);
+  m_firstOnPage = false;
 }
 
 QString TBookPrint::raw(const char* field) const {
-  const xbase::Table& t = ds_.table();
+  const xbase::Table& t = m_ds.table();
   return xFromCP949(QByteArray::fromStdString(t.rawField(t.fieldIndex(field))));
 }
 
 qint64 TBookPrint::whole(const char* field) const {
-  return static_cast<qint64>(ds_.table().number(std::string_view(field)));
+  return static_cast<qint64>(m_ds.table().number(std::string_view(field)));
 }
 
 // ---- TKVPrt93 ------------------------------------------------------------------------
@@ -80,8 +80,8 @@ qint64 TBookPrint::whole(const char* field) const {
 TBookPrint::TForm TKVPrt93::form() const { return {TBookKind::Bank, "kvprt#93.txt", 10, "KVPRT#93", 8, nullptr}; }
 
 void TKVPrt93::Detail() {
-  ++seq_;
-  PrintRow({{QStringLiteral(".SEQ"), seqText(seq_), QStringLiteral("순번")},
+  ++m_seq;
+  PrintRow({{QStringLiteral(".SEQ"), seqText(m_seq), QStringLiteral("순번")},
             {QStringLiteral(".KVB01"), raw("KVB01"), QStringLiteral("적요일")},
             {QStringLiteral(".KVB02"), raw("KVB02"), QStringLiteral("적요")},
             {QStringLiteral(".KVB03"), raw("KVB03"), QStringLiteral("거래은행")},
@@ -100,44 +100,44 @@ void TKVPrt93::Footer() {
 TBookPrint::TForm TKVPrt94::form() const { return {TBookKind::Bank, "kvprt#94.txt", 12, "KVPRT#94", 6, "KVB02"}; }
 
 void TKVPrt94::Header() {
-  inGroup_ = false;
-  count_ = deposits_ = withdrawals_ = 0;
-  pageCount_ = pageDeposits_ = pageWithdrawals_ = 0;
+  m_inGroup = false;
+  m_count = m_deposits = m_withdrawals = 0;
+  m_pageCount = m_pageDeposits = m_pageWithdrawals = 0;
   TBookPrint::Header();
 }
 
 void TKVPrt94::Detail() {
   const QString description = raw("KVB02");
-  if (!inGroup_ || description != group_) {
-    if (inGroup_) PrintGroup();
-    inGroup_ = true;
-    group_ = description;
-    count_ = deposits_ = withdrawals_ = 0;
+  if (!m_inGroup || description != m_group) {
+    if (m_inGroup) PrintGroup();
+    m_inGroup = true;
+    m_group = description;
+    m_count = m_deposits = m_withdrawals = 0;
   }
-  ++count_;
-  deposits_ += whole("KVB11");
-  withdrawals_ += whole("KVB12");
+  ++m_count;
+  m_deposits += whole("KVB11");
+  m_withdrawals += whole("KVB12");
 }
 
 void TKVPrt94::PrintGroup() {
-  ++seq_;
-  pageCount_ += count_;
-  pageDeposits_ += deposits_;
-  pageWithdrawals_ += withdrawals_;
-  PrintRow({{QStringLiteral(".SEQ"), seqText(seq_), QStringLiteral("순번")},
-            {QStringLiteral(".CNT"), xFormatIntMaskWide(count_, kCount), QStringLiteral("건수")},
-            {QStringLiteral(".T01"), group_, QStringLiteral("적요")},
-            {QStringLiteral(".T11"), xFormatIntMaskWide(deposits_, kWide), QStringLiteral("입금")},
-            {QStringLiteral(".T12"), xFormatIntMaskWide(withdrawals_, kWide), QStringLiteral("출금")}});
-  count_ = 0;
+  ++m_seq;
+  m_pageCount += m_count;
+  m_pageDeposits += m_deposits;
+  m_pageWithdrawals += m_withdrawals;
+  PrintRow({{QStringLiteral(".SEQ"), seqText(m_seq), QStringLiteral("순번")},
+            {QStringLiteral(".CNT"), xFormatIntMaskWide(m_count, kCount), QStringLiteral("건수")},
+            {QStringLiteral(".T01"), m_group, QStringLiteral("적요")},
+            {QStringLiteral(".T11"), xFormatIntMaskWide(m_deposits, kWide), QStringLiteral("입금")},
+            {QStringLiteral(".T12"), xFormatIntMaskWide(m_withdrawals, kWide), QStringLiteral("출금")}});
+  m_count = 0;
 }
 
 void TKVPrt94::Footer() {
-  if (inGroup_ && count_ > 0) PrintGroup();
-  inGroup_ = false;
-  const TFillList fill{{QStringLiteral(".SCNT"), xFormatIntMaskWide(pageCount_, kCount), QString()},
-                       {QStringLiteral(".S11"), xFormatIntMaskWide(pageDeposits_, kWide), QString()},
-                       {QStringLiteral(".S12"), xFormatIntMaskWide(pageWithdrawals_, kWide), QString()}};
+  if (m_inGroup && m_count > 0) PrintGroup();
+  m_inGroup = false;
+  const TFillList fill{{QStringLiteral(".SCNT"), xFormatIntMaskWide(m_pageCount, kCount), QString()},
+                       {QStringLiteral(".S11"), xFormatIntMaskWide(m_pageDeposits, kWide), QString()},
+                       {QStringLiteral(".S12"), xFormatIntMaskWide(m_pageWithdrawals, kWide), QString()}};
   for (int k = 9; k <= 12; ++k) PrintNext(k, fill);
 }
 
@@ -146,8 +146,8 @@ void TKVPrt94::Footer() {
 TBookPrint::TForm TKVPrt95::form() const { return {TBookKind::Lent, "kvprt#95.txt", 10, "KVPRT#95", 6, nullptr}; }
 
 void TKVPrt95::Detail() {
-  ++seq_;
-  PrintRow({{QStringLiteral(".SEQ"), seqText(seq_), QStringLiteral("순번")},
+  ++m_seq;
+  PrintRow({{QStringLiteral(".SEQ"), seqText(m_seq), QStringLiteral("순번")},
             {QStringLiteral(".KVB01"), raw("KVB01"), QStringLiteral("적요일")},
             {QStringLiteral(".KVB02"), raw("KVB02"), QStringLiteral("적요")},
             {QStringLiteral(".KVB03"), raw("KVB03"), QStringLiteral("거래은행")},
@@ -165,18 +165,18 @@ void TKVPrt95::Footer() {
 TBookPrint::TForm TKVPrt96::form() const { return {TBookKind::Card, "kvprt#96.txt", 12, "KVPRT#96", 6, nullptr}; }
 
 void TKVPrt96::Start() {
-  for (qint64& s : sums_) s = 0;
+  for (qint64& s : m_sums) s = 0;
 }
 
 void TKVPrt96::Detail() {
-  ++seq_;
+  ++m_seq;
   const char* amounts[4] = {"KVB11", "KVB12", "KVB13", "KVB14"};
   qint64 v[4];
   for (int i = 0; i < 4; ++i) {
     v[i] = whole(amounts[i]);
-    sums_[i] += v[i];
+    m_sums[i] += v[i];
   }
-  PrintRow({{QStringLiteral(".SEQ"), seqText(seq_), QStringLiteral("순번")},
+  PrintRow({{QStringLiteral(".SEQ"), seqText(m_seq), QStringLiteral("순번")},
             {QStringLiteral(".KVB01"), raw("KVB01"), QStringLiteral("적요일")},
             {QStringLiteral(".KVB02"), raw("KVB02"), QStringLiteral("해당년월")},
             {QStringLiteral(".KVB03"), raw("KVB03"), QStringLiteral("거래카드")},
@@ -189,11 +189,11 @@ void TKVPrt96::Detail() {
 }
 
 void TKVPrt96::Footer() {
-  if (ds_.table().eof()) {
-    const TFillList fill{{QStringLiteral(".SUM11"), xFormatIntMaskWide(sums_[0], kAmount), QString()},
-                         {QStringLiteral(".SUM12"), xFormatIntMaskWide(sums_[1], kAmount), QString()},
-                         {QStringLiteral(".SUM13"), xFormatIntMaskWide(sums_[2], kAmount), QString()},
-                         {QStringLiteral(".SUM14"), xFormatIntMaskWide(sums_[3], kAmount), QString()}};
+  if (m_ds.table().eof()) {
+    const TFillList fill{{QStringLiteral(".SUM11"), xFormatIntMaskWide(m_sums[0], kAmount), QString()},
+                         {QStringLiteral(".SUM12"), xFormatIntMaskWide(m_sums[1], kAmount), QString()},
+                         {QStringLiteral(".SUM13"), xFormatIntMaskWide(m_sums[2], kAmount), QString()},
+                         {QStringLiteral(".SUM14"), xFormatIntMaskWide(m_sums[3], kAmount), QString()}};
     PrintNext(9, fill);
     PrintNext(10, fill);
   }

@@ -16,7 +16,7 @@
 
 class TBookPrint : public TCoinPrint {
  public:
-  explicit TBookPrint(const QString& dataRoot = QString()) : root_(dataRoot) {}
+  explicit TBookPrint(const QString& dataRoot = QString()) : m_root(dataRoot) {}
   virtual ~TBookPrint() = default;
   TBookScope Scope;  // the rows: dates (and description)
   QString Account;   // the screen's AccountFilter; blank: every account
@@ -44,14 +44,14 @@ class TBookPrint : public TCoinPrint {
   QString raw(const char* field) const;
   qint64 whole(const char* field) const;
 
-  xDataSet ds_;
-  QString title_;
-  int page_ = 1;
-  int seq_ = 0;
-  bool firstOnPage_ = true;
+  xDataSet m_ds;
+  QString m_title;
+  int m_page = 1;
+  int m_seq = 0;
+  bool m_firstOnPage = true;
 
  private:
-  QString root_;
+  QString m_root;
 };
 
 class TKVPrt93 : public TBookPrint {
@@ -76,10 +76,10 @@ class TKVPrt94 : public TBookPrint {
 
  private:
   void PrintGroup();
-  bool inGroup_ = false;
-  QString group_;
-  qint64 count_ = 0, deposits_ = 0, withdrawals_ = 0;
-  qint64 pageCount_ = 0, pageDeposits_ = 0, pageWithdrawals_ = 0;
+  bool m_inGroup = false;
+  QString m_group;
+  qint64 m_count = 0, m_deposits = 0, m_withdrawals = 0;
+  qint64 m_pageCount = 0, m_pageDeposits = 0, m_pageWithdrawals = 0;
 };
 
 class TKVPrt95 : public TBookPrint {
@@ -103,5 +103,5 @@ class TKVPrt96 : public TBookPrint {
   void Footer() override;
 
  private:
-  qint64 sums_[4] = {0, 0, 0, 0};
+  qint64 m_sums[4] = {0, 0, 0, 0};
 };

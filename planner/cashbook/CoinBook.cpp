@@ -83,37 +83,37 @@ bool xFindRow(xDataSet& ds, const std::function<QString(xDataSet&)>& rowText, co
   return false;
 }
 
-CoinBook::CoinBook(const QString& dataRoot) : root_(dataRoot) {}
+CoinBook::CoinBook(const QString& dataRoot) : m_root(dataRoot) {}
 
 QString CoinBook::DayText(const QString& typed) { return xPadLeft(typed.trimmed(), 2, QLatin1Char('0')); }
 
 void CoinBook::OpenCoinMonth() {
-  const int tag = ds_.active() ? ds_.order() : 0;
-  const QString root = root_.isEmpty() ? xServerPath() : root_;
-  OpenCoinBook(root, ds_, true, Shown.key());
-  if (tag > 0) ds_.setOrder(tag);
-  ds_.table().goBottom();
+  const int tag = m_ds.active() ? m_ds.order() : 0;
+  const QString root = m_root.isEmpty() ? xServerPath() : m_root;
+  OpenCoinBook(root, m_ds, true, Shown.key());
+  if (tag > 0) m_ds.setOrder(tag);
+  m_ds.table().goBottom();
 }
 
-void CoinBook::Close() { ds_.close(); }
+void CoinBook::Close() { m_ds.close(); }
 
 bool CoinBook::StoreEntry(const TCoinEntry& e, bool isNew) {
   if (!xCP949Unencodable(e.day + e.description + e.remark + e.other + e.memo).isEmpty()) return false;
-  xbase::Table& t = ds_.table();
+  xbase::Table& t = m_ds.table();
   QString oldDay;
   if (!isNew && t.eof()) return false;
   const QString day = DayText(e.day);
   xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
-    if (!isNew) oldDay = ds_.fieldText(kDay);  // as read under the lock
-    ds_.setFieldText(kDay, day);
-    ds_.setFieldText(QStringLiteral("KVB02"), e.description);
-    ds_.setFieldText(QStringLiteral("KVB03"), e.remark);
-    ds_.setFieldText(QStringLiteral("KVB04"), e.other);
-    ds_.setFieldText(QStringLiteral("KVB05"), e.vat ? QStringLiteral("VAT") : QString());
+    if (!isNew) oldDay = m_ds.fieldText(kDay);  // as read under the lock
+    m_ds.setFieldText(kDay, day);
+    m_ds.setFieldText(QStringLiteral("KVB02"), e.description);
+    m_ds.setFieldText(QStringLiteral("KVB03"), e.remark);
+    m_ds.setFieldText(QStringLiteral("KVB04"), e.other);
+    m_ds.setFieldText(QStringLiteral("KVB05"), e.vat ? QStringLiteral("VAT") : QString());
     t.replace("KVB11", static_cast<double>(xStrToInt(e.income)));
     t.replace("KVB12", static_cast<double>(xStrToInt(e.expense)));
     t.replace("KVB14", static_cast<double>(xStrToInt(e.vatAmount)));
-    ds_.setFieldText(QStringLiteral("KVB09"), e.memo);
+    m_ds.setFieldText(QStringLiteral("KVB09"), e.memo);
   });
   // A day moved later leaves the rows it crossed behind it: the run starts
   // from the earlier of the two days.
@@ -122,9 +122,9 @@ bool CoinBook::StoreEntry(const TCoinEntry& e, bool isNew) {
 }
 
 bool CoinBook::DeleteCurrent() {
-  xbase::Table& t = ds_.table();
+  xbase::Table& t = m_ds.table();
   if (t.eof()) return false;
-  const QString day = ds_.fieldText(kDay);
+  const QString day = m_ds.fieldText(kDay);
   xLockedWrite(t, [&] { t.deleteRecord(); });
   RecalcCoinBalance(day);
   t.skip(1);
@@ -133,10 +133,10 @@ bool CoinBook::DeleteCurrent() {
 }
 
 int CoinBook::RecalcCoinBalance(const QString& day) {
-  xbase::Table& t = ds_.table();
-  xDataSetState keep(ds_);
+  xbase::Table& t = m_ds.table();
+  xDataSetState keep(m_ds);
   xAppendLock lock(t);
-  ds_.setOrder(1);
+  m_ds.setOrder(1);
   const int income = t.fieldIndex("KVB11");
   const int expense = t.fieldIndex("KVB12");
   const int balance = t.fieldIndex("KVB13");
@@ -144,7 +144,7 @@ int CoinBook::RecalcCoinBalance(const QString& day) {
   if (day.isEmpty()) {
     t.goTop();
   } else {
-    ds_.seek(DayText(day));
+    m_ds.seek(DayText(day));
     if (t.eof()) return 0;
     t.skip(-1);
     if (t.bof()) {
@@ -173,9 +173,9 @@ int CoinBook::RecalcCoinBalance(const QString& day) {
 
 TCoinEntry CoinBook::CurrentEntry() {
   TCoinEntry e;
-  xbase::Table& t = ds_.table();
-  if (!ds_.active() || t.eof()) return e;
-  auto f = [&](const char* name) { return ds_.fieldText(QString::fromLatin1(name)); };
+  xbase::Table& t = m_ds.table();
+  if (!m_ds.active() || t.eof()) return e;
+  auto f = [&](const char* name) { return m_ds.fieldText(QString::fromLatin1(name)); };
   e.day = f("KVB01");
   e.description = f("KVB02");
   e.remark = f("KVB03").trimmed();
@@ -188,4 +188,6 @@ TCoinEntry CoinBook::CurrentEntry() {
   return e;
 }
 
-bool CoinBook::FindNext(const TCoinFindOptions& o, bool fromStart) { return xFindRow(ds_, xCoinRowText, o, fromStart); }
+bool CoinBook::FindNext(const TCoinFindOptions& o, bool fromStart) {
+  return xFindRow(m_ds, xCoinRowText, o, fromStart);
+}

@@ -73,7 +73,7 @@ class CoinBook {
  public:
   explicit CoinBook(const QString& dataRoot = QString());
 
-  xDataSet& table() { return ds_; }
+  xDataSet& table() { return m_ds; }
   TCoinMonth Shown;
 
   // Opens the shown month (created when missing) keeping the tag number
@@ -109,6 +109,6 @@ class CoinBook {
   static QString DayText(const QString& typed);
 
  private:
-  QString root_;
-  xDataSet ds_;
+  QString m_root;
+  xDataSet m_ds;
 };

@@ -55,7 +55,7 @@ QList<xGridColumn> xCoinGridColumns() {
 }
 
 QVariant TCoinGridModel::data(const QModelIndex& index, int role) const {
-  if (role == Qt::BackgroundRole && index.column() < colours_.size()) return colours_[index.column()];
+  if (role == Qt::BackgroundRole && index.column() < m_colours.size()) return m_colours[index.column()];
   if (role == Qt::DisplayRole) {
     const QString field = columns().value(index.column()).field;
     if (field == QLatin1String("KVB11") || field == QLatin1String("KVB12") || field == QLatin1String("KVB13") ||
@@ -69,10 +69,10 @@ QVariant TCoinGridModel::data(const QModelIndex& index, int role) const {
 }
 
 void TCoinGridModel::MarkSortColumn(const QString& tagName) {
-  colours_.clear();
+  m_colours.clear();
   for (const xGridColumn& c : columns())
-    colours_ << (c.field.compare(tagName, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow) : QColor(Qt::white));
-  if (colours_.size() > 5) colours_[5] = kSixth;
+    m_colours << (c.field.compare(tagName, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow) : QColor(Qt::white));
+  if (m_colours.size() > 5) m_colours[5] = kSixth;
   if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
@@ -280,7 +280,7 @@ QString TFormCoinMain::Mode() const { return GroupBoxItem->title(); }
 
 void TFormCoinMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (open_) return;
+  if (m_open) return;
   const QColor c = xPlannerFormColour();
   QPalette p = palette();
   p.setColor(QPalette::Window, c);
@@ -288,7 +288,7 @@ void TFormCoinMain::showEvent(QShowEvent* e) {
   Book.Shown = TCoinMonth::today();
   xCoinShownMonth() = Book.Shown;
   guarded([&] { OpenCoinMonth(); });
-  open_ = true;
+  m_open = true;
   SetBrowseMode();
   xLoadGridLayout(QStringLiteral("CoinMain"), Grid);
   xReadPosition(this, QStringLiteral("CoinMain"), 40, 60);
@@ -300,7 +300,7 @@ void TFormCoinMain::closeEvent(QCloseEvent* e) {
     Model->setTable(nullptr, xCoinGridColumns());
     Book.Close();
   }
-  open_ = false;
+  m_open = false;
   xWritePosition(this, QStringLiteral("CoinMain"), y(), x());
   QWidget::closeEvent(e);
 }

@@ -29,7 +29,7 @@ class TCoinGridModel : public xTableModel {
   void MarkSortColumn(const QString& tagName);
 
  private:
-  QList<QColor> colours_;
+  QList<QColor> m_colours;
 };
 
 // The grid columns of the cash book.
@@ -112,7 +112,7 @@ class TFormCoinMain : public QWidget {
   template <typename Work>
   bool guarded(Work work);
   void refreshGrid();
-  bool open_ = false;
+  bool m_open = false;
 };
 
 // " 이전달 자료에서 가져오기": one row of the month before the shown one,

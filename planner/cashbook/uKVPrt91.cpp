@@ -24,90 +24,91 @@ QString raw(xbase::Table& t, const char* f) {
 }  // namespace
 
 void TCoinSumTable::add(const QString& name, qint64 income, qint64 expense) {
-  for (TSumEntry& e : entries_)
+  for (TSumEntry& e : m_entries)
     if (e.name == name) {
       ++e.count;
       e.income += income;
       e.expense += expense;
       return;
     }
-  entries_.push_back({name, 1, income, expense});
+  m_entries.push_back({name, 1, income, expense});
 }
 
-TKVPrt91::TKVPrt91(const QString& dataRoot) : root_(dataRoot.isEmpty() ? xServerPath() : dataRoot) {}
+TKVPrt91::TKVPrt91(const QString& dataRoot) : m_root(dataRoot.isEmpty() ? xServerPath() : dataRoot) {}
 
 void TKVPrt91::Print(const QString& title) {
-  if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("KVPRT#91.txt")), lines_, 20)) return;
+  if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("KVPRT#91.txt")), m_lines, 20)) return;
   TxDBReport r;
-  runner_ = &r;
+  m_runner = &r;
   r.Title = title;
   r.FormName = QStringLiteral("KVPRT#91");
   r.FooterLines = 10;
   r.RangeFree = RangeFree;
-  r.Table = &ds_.table();
+  r.Table = &m_ds.table();
   r.OnStart = [this] { OpenFirstMonth(); };
   r.OnPageHeader = [this] { PrintHeader(); };
   r.OnDetail = [this] { PrintDetail(); };
   r.OnPageFooter = [this] { PrintFooter(); };
   r.OnNextTable = [this] { return OpenNextMonth(); };
   r.Execute();
-  runner_ = nullptr;
-  ds_.close();
+  m_runner = nullptr;
+  m_ds.close();
 }
 
 bool TKVPrt91::OpenFrom(int year, int month) {
-  year_ = year;
-  month_ = month;
-  while (year_ * 100 + month_ <= endKey_) {
-    const QString key = QStringLiteral("%1%2").arg(year_, 4, 10, QLatin1Char('0')).arg(month_, 2, 10, QLatin1Char('0'));
-    if (QFileInfo::exists(xResolvePath(QStringLiteral("COIN/DB") + key + QStringLiteral(".DBF"), root_))) {
-      ds_.close();
-      OpenCoinBook(root_, ds_, false, key);
-      ds_.table().goTop();
+  m_year = year;
+  m_month = month;
+  while (m_year * 100 + m_month <= m_endKey) {
+    const QString key =
+        QStringLiteral("%1%2").arg(m_year, 4, 10, QLatin1Char('0')).arg(m_month, 2, 10, QLatin1Char('0'));
+    if (QFileInfo::exists(xResolvePath(QStringLiteral("COIN/DB") + key + QStringLiteral(".DBF"), m_root))) {
+      m_ds.close();
+      OpenCoinBook(m_root, m_ds, false, key);
+      m_ds.table().goTop();
       return true;
     }
-    if (++month_ > 12) {
-      month_ = 1;
-      ++year_;
+    if (++m_month > 12) {
+      m_month = 1;
+      ++m_year;
     }
   }
-  ds_.close();
+  m_ds.close();
   return false;
 }
 
 bool TKVPrt91::OpenFirstMonth() {
-  byDescription_.clear();
-  byRemark_.clear();
-  seq_ = 0;
-  vatIncome_ = vatExpense_ = 0;
-  page_ = 1;
+  m_byDescription.clear();
+  m_byRemark.clear();
+  m_seq = 0;
+  m_vatIncome = m_vatExpense = 0;
+  m_page = 1;
   int year = xStrToInt(DateFrom.mid(0, 4));
   int month = xStrToInt(DateFrom.mid(5, 2));
   if (year < 1900) year = 2000;
   if (month <= 0) month = 1;
-  endKey_ = xStrToInt(DateTo.mid(0, 4)) * 100 + xStrToInt(DateTo.mid(5, 2));
+  m_endKey = xStrToInt(DateTo.mid(0, 4)) * 100 + xStrToInt(DateTo.mid(5, 2));
   return OpenFrom(year, month);
 }
 
 bool TKVPrt91::OpenNextMonth() {
-  int year = year_, month = month_ + 1;
+  int year = m_year, month = m_month + 1;
   if (month > 12) {
     month = 1;
     ++year;
   }
-  if (year * 100 + month <= endKey_ && OpenFrom(year, month)) return true;
+  if (year * 100 + month <= m_endKey && OpenFrom(year, month)) return true;
   PrintTotals();
   return false;
 }
 
 void TCoinPrint::PrintNext(int k, const TFillList& fill) {
-  TxPrtOn& p = *runner_->PrtOn;
-  p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(lines_.value(k - 1), fill));
+  TxPrtOn& p = *m_runner->PrtOn;
+  p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_lines.value(k - 1), fill));
 }
 
 void TCoinPrint::PrintHead(int n, const TFillList& fill) {
-  TxPrtOn& p = *runner_->PrtOn;
-  for (int k = 1; k <= n; ++k) p.PrintLine(k, 1, xFillTemplate(lines_.value(k - 1), fill));
+  TxPrtOn& p = *m_runner->PrtOn;
+  for (int k = 1; k <= n; ++k) p.PrintLine(k, 1, xFillTemplate(m_lines.value(k - 1), fill));
 }
 
 void TKVPrt91::PrintHeader() {
@@ -116,42 +117,42 @@ void TKVPrt91::PrintHeader() {
   if (Vat == QLatin1String("2")) title += QStringLiteral("/ 부가세가 포함되지 않은 자료만");
   title += QStringLiteral(" )");
   const TFillList fill{
-      {QStringLiteral(".TITLE"), xCenterStr(title, xCP949Length(lines_.value(3))), QString()},
+      {QStringLiteral(".TITLE"), xCenterStr(title, xCP949Length(m_lines.value(3))), QString()},
       {QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
       {QStringLiteral(".HEAD"), QStringLiteral("기간: ") + DateFrom + QStringLiteral(" ~ ") + DateTo, QString()},
-      {QStringLiteral(".PG"), xNumberPadLeft(page_, 3), QString()},
+      {QStringLiteral(".PG"), xNumberPadLeft(m_page, 3), QString()},
   };
   PrintHead(6, fill);
-  ++page_;
-  headerJustPrinted_ = true;
+  ++m_page;
+  m_headerJustPrinted = true;
 }
 
 void TKVPrt91::PrintDetail() {
-  xbase::Table& t = ds_.table();
-  const QString day = ds_.fieldText(QStringLiteral("KVB01"));
+  xbase::Table& t = m_ds.table();
+  const QString day = m_ds.fieldText(QStringLiteral("KVB01"));
   const QString date =
-      QStringLiteral("%1.%2.").arg(year_, 4, 10, QLatin1Char('0')).arg(month_, 2, 10, QLatin1Char('0')) + day;
+      QStringLiteral("%1.%2.").arg(m_year, 4, 10, QLatin1Char('0')).arg(m_month, 2, 10, QLatin1Char('0')) + day;
   if (date < DateFrom || date > DateTo) return;
   const QString description = raw(t, "KVB02");
   const QString remark = raw(t, "KVB03");
   if (!Scope02.isEmpty() && description.trimmed() != Scope02) return;
   if (!Scope03.isEmpty() && remark.trimmed() != Scope03) return;
-  const bool vat = ds_.fieldText(QStringLiteral("KVB05")) == QLatin1String("VAT");
+  const bool vat = m_ds.fieldText(QStringLiteral("KVB05")) == QLatin1String("VAT");
   if (Vat == QLatin1String("1") && !vat) return;
   if (Vat == QLatin1String("2") && vat) return;
   const qint64 income = kvPrt91Whole(t, "KVB11");
   const qint64 expense = kvPrt91Whole(t, "KVB12");
-  byDescription_.add(description, income, expense);
-  byRemark_.add(remark, income, expense);
-  ++seq_;
+  m_byDescription.add(description, income, expense);
+  m_byRemark.add(remark, income, expense);
+  ++m_seq;
   QString vatText;
   if (vat) {
     const qint64 part = kvPrt91Whole(t, "KVB14");
     vatText = amount(part);
-    (expense <= 0 ? vatIncome_ : vatExpense_) += part;
+    (expense <= 0 ? m_vatIncome : m_vatExpense) += part;
   }
   const TFillList fill{
-      {QStringLiteral(".SEQ"), xNumberPadLeft(seq_, 3), QStringLiteral("순번")},
+      {QStringLiteral(".SEQ"), xNumberPadLeft(m_seq, 3), QStringLiteral("순번")},
       {QStringLiteral(".KVB01"), date, QStringLiteral("적요일")},
       {QStringLiteral(".KVB02"), description, QStringLiteral("적요")},
       {QStringLiteral(".KVB03"), remark, QStringLiteral("비고")},
@@ -161,22 +162,22 @@ void TKVPrt91::PrintDetail() {
       {QStringLiteral(".KVB13"), xYes(NoKVB13) ? QString() : amount(kvPrt91Whole(t, "KVB13")), QStringLiteral("잔액")},
       {QStringLiteral(".KVB05"), vatText, QStringLiteral("부가세")},
   };
-  if (!headerJustPrinted_) PrintNext(7);
+  if (!m_headerJustPrinted) PrintNext(7);
   PrintNext(8, fill);
-  runner_->PrtOn->ExcelRow(fill);
-  headerJustPrinted_ = false;
+  m_runner->PrtOn->ExcelRow(fill);
+  m_headerJustPrinted = false;
 }
 
 void TKVPrt91::PrintFooter() { PrintNext(9); }
 
 void TKVPrt91::PrintTotals() {
   qint64 count = 0, income = 0, expense = 0;
-  for (const TSumEntry& e : byDescription_.entries()) {
+  for (const TSumEntry& e : m_byDescription.entries()) {
     count += e.count;
     income += e.income;
     expense += e.expense;
   }
-  TxPrtOn& p = *runner_->PrtOn;
+  TxPrtOn& p = *m_runner->PrtOn;
   const bool byDescription = xNo(NoKVB02);
   const bool byRemark = xNo(NoKVB03);
   auto section = [&](const TCoinSumTable& table, int first, int others) {
@@ -191,24 +192,24 @@ void TKVPrt91::PrintTotals() {
     }
   };
   if (byDescription || byRemark) {
-    const int need = (byDescription ? static_cast<int>(byDescription_.entries().size()) + 3 : 0);
-    const int needRemarks = (byRemark ? static_cast<int>(byRemark_.entries().size()) + 3 : 0);
+    const int need = (byDescription ? static_cast<int>(m_byDescription.entries().size()) + 3 : 0);
+    const int needRemarks = (byRemark ? static_cast<int>(m_byRemark.entries().size()) + 3 : 0);
     if ((byDescription && p.LastLine < p.GetLine() + need) || (byRemark && p.LastLine < p.GetLine() + needRemarks)) {
       PrintNext(9);
       p.NewPage();
     }
     PrintNext(9);
-    if (byDescription) section(byDescription_, 10, 11);
+    if (byDescription) section(m_byDescription, 10, 11);
     if (byRemark) {
       if (byDescription) PrintNext(12);
-      section(byRemark_, 13, 14);
+      section(m_byRemark, 13, 14);
     }
   }
   const TFillList fill{
       {QStringLiteral(".HCNT"), xFormatIntMaskWide(count, kKvPrt91Count), QString()},
-      {QStringLiteral(".HLB05_O"), amount(vatExpense_), QString()},
-      {QStringLiteral(".HLB05_I"), amount(vatIncome_), QString()},
-      {QStringLiteral(".HLB05"), amount(vatExpense_ - vatIncome_), QString()},
+      {QStringLiteral(".HLB05_O"), amount(m_vatExpense), QString()},
+      {QStringLiteral(".HLB05_I"), amount(m_vatIncome), QString()},
+      {QStringLiteral(".HLB05"), amount(m_vatExpense - m_vatIncome), QString()},
       {QStringLiteral(".HLB11"), amount(income), QString()},
       {QStringLiteral(".HLB12"), amount(expense), QString()},
       {QStringLiteral(".HLB13"), xYes(NoKVB13) ? QString() : amount(income - expense), QString()},

@@ -24,11 +24,11 @@ struct TSumEntry {
 class TCoinSumTable {
  public:
   void add(const QString& name, qint64 income, qint64 expense);
-  const std::vector<TSumEntry>& entries() const { return entries_; }
-  void clear() { entries_.clear(); }
+  const std::vector<TSumEntry>& entries() const { return m_entries; }
+  void clear() { m_entries.clear(); }
 
  private:
-  std::vector<TSumEntry> entries_;
+  std::vector<TSumEntry> m_entries;
 };
 
 // What the cash-book reports share: the runner of the job, the template
@@ -39,8 +39,8 @@ class TCoinPrint {
   void PrintNext(int k, const TFillList& fill = {});
   // Template lines 1..n filled, on page lines 1..n (the page header).
   void PrintHead(int n, const TFillList& fill);
-  TxDBReport* runner_ = nullptr;
-  QStringList lines_;
+  TxDBReport* m_runner = nullptr;
+  QStringList m_lines;
 };
 
 class TKVPrt91 : public TCoinPrint {
@@ -62,8 +62,8 @@ class TKVPrt91 : public TCoinPrint {
   void Print(const QString& title);
 
   // The sums of the last run.
-  const TCoinSumTable& Descriptions() const { return byDescription_; }
-  const TCoinSumTable& Remarks() const { return byRemark_; }
+  const TCoinSumTable& Descriptions() const { return m_byDescription; }
+  const TCoinSumTable& Remarks() const { return m_byRemark; }
 
  private:
   bool OpenFirstMonth();
@@ -73,16 +73,16 @@ class TKVPrt91 : public TCoinPrint {
   void PrintDetail();
   void PrintFooter();
   void PrintTotals();
-  QString root_;
-  xDataSet ds_;
-  int year_ = 0;
-  int month_ = 0;
-  int endKey_ = 0;
-  int page_ = 1;
-  int seq_ = 0;
-  bool headerJustPrinted_ = false;
-  qint64 vatIncome_ = 0;
-  qint64 vatExpense_ = 0;
-  TCoinSumTable byDescription_;
-  TCoinSumTable byRemark_;
+  QString m_root;
+  xDataSet m_ds;
+  int m_year = 0;
+  int m_month = 0;
+  int m_endKey = 0;
+  int m_page = 1;
+  int m_seq = 0;
+  bool m_headerJustPrinted = false;
+  qint64 m_vatIncome = 0;
+  qint64 m_vatExpense = 0;
+  TCoinSumTable m_byDescription;
+  TCoinSumTable m_byRemark;
 };

@@ -43,75 +43,75 @@ QString xCoinMonthHead(int year, int month) {
 
 void TKVPrt92::Print(const QString& head) {
   if (!Table || !Table->active()) return;
-  if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("kvprt#92.txt")), lines_, 12)) return;
-  head_ = head;
+  if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("kvprt#92.txt")), m_lines, 12)) return;
+  m_head = head;
   runOnMonth(*Table, [&](TxDBReport& r) {
-    runner_ = &r;
+    m_runner = &r;
     r.Title = head;
     r.FormName = QStringLiteral("KVPRT#92");
     r.FooterLines = 10;
     r.RangeFree = RangeFree;
     r.OnStart = [this] {
-      page_ = 1;
-      seq_ = 0;
-      totalCount_ = totalIncome_ = totalExpense_ = 0;
-      group_ = QStringLiteral("XX");
-      groupCount_ = groupIncome_ = groupExpense_ = 0;
+      m_page = 1;
+      m_seq = 0;
+      m_totalCount = m_totalIncome = m_totalExpense = 0;
+      m_group = QStringLiteral("XX");
+      m_groupCount = m_groupIncome = m_groupExpense = 0;
     };
     r.OnPageHeader = [this] { PrintHeader(); };
     r.OnDetail = [this] { PrintDetail(); };
     r.OnPageFooter = [this] { PrintFooter(); };
   });
-  runner_ = nullptr;
+  m_runner = nullptr;
 }
 
 void TKVPrt92::PrintHeader() {
   const TFillList fill{{QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
-                       {QStringLiteral(".HEAD"), head_, QString()},
-                       {QStringLiteral(".PG"), xNumberPadLeft(page_, 3), QString()}};
+                       {QStringLiteral(".HEAD"), m_head, QString()},
+                       {QStringLiteral(".PG"), xNumberPadLeft(m_page, 3), QString()}};
   PrintHead(6, fill);
-  ++page_;
-  headerJustPrinted_ = true;
+  ++m_page;
+  m_headerJustPrinted = true;
 }
 
 void TKVPrt92::PrintDetail() {
   xbase::Table& t = Table->table();
   const QString description = kvPrt92Raw(t, "KVB02");
-  if (description != group_) {
-    if (group_ != QLatin1String("XX")) PrintGroup();
-    group_ = description;
-    groupCount_ = groupIncome_ = groupExpense_ = 0;
+  if (description != m_group) {
+    if (m_group != QLatin1String("XX")) PrintGroup();
+    m_group = description;
+    m_groupCount = m_groupIncome = m_groupExpense = 0;
   }
-  ++groupCount_;
-  groupIncome_ += kvPrt92Whole(t, "KVB11");
-  groupExpense_ += kvPrt92Whole(t, "KVB12");
+  ++m_groupCount;
+  m_groupIncome += kvPrt92Whole(t, "KVB11");
+  m_groupExpense += kvPrt92Whole(t, "KVB12");
 }
 
 void TKVPrt92::PrintGroup() {
-  ++seq_;
-  totalCount_ += groupCount_;
-  totalIncome_ += groupIncome_;
-  totalExpense_ += groupExpense_;
+  ++m_seq;
+  m_totalCount += m_groupCount;
+  m_totalIncome += m_groupIncome;
+  m_totalExpense += m_groupExpense;
   const TFillList fill{
-      {QStringLiteral(".SEQ"), xNumberPadLeft(seq_, 3), QStringLiteral("순번")},
-      {QStringLiteral(".CNT"), xFormatIntMaskWide(groupCount_, kKvPrt92Count), QStringLiteral("건수")},
-      {QStringLiteral(".T01"), group_, QStringLiteral("적요")},
-      {QStringLiteral(".T11"), xFormatIntMaskWide(groupIncome_, kKvPrt92Wide), QStringLiteral("수입")},
-      {QStringLiteral(".T12"), xFormatIntMaskWide(groupExpense_, kKvPrt92Wide), QStringLiteral("지출")},
+      {QStringLiteral(".SEQ"), xNumberPadLeft(m_seq, 3), QStringLiteral("순번")},
+      {QStringLiteral(".CNT"), xFormatIntMaskWide(m_groupCount, kKvPrt92Count), QStringLiteral("건수")},
+      {QStringLiteral(".T01"), m_group, QStringLiteral("적요")},
+      {QStringLiteral(".T11"), xFormatIntMaskWide(m_groupIncome, kKvPrt92Wide), QStringLiteral("수입")},
+      {QStringLiteral(".T12"), xFormatIntMaskWide(m_groupExpense, kKvPrt92Wide), QStringLiteral("지출")},
   };
-  if (!headerJustPrinted_) PrintNext(7);
+  if (!m_headerJustPrinted) PrintNext(7);
   PrintNext(8, fill);
-  runner_->PrtOn->ExcelRow(fill);
-  headerJustPrinted_ = false;
+  m_runner->PrtOn->ExcelRow(fill);
+  m_headerJustPrinted = false;
 }
 
 void TKVPrt92::PrintFooter() {
   if (Table->table().eof()) {
-    if (groupCount_ > 0) PrintGroup();
-    groupCount_ = 0;
-    const TFillList fill{{QStringLiteral(".SCNT"), xFormatIntMaskWide(totalCount_, kKvPrt92Count), QString()},
-                         {QStringLiteral(".S11"), xFormatIntMaskWide(totalIncome_, kKvPrt92Wide), QString()},
-                         {QStringLiteral(".S12"), xFormatIntMaskWide(totalExpense_, kKvPrt92Wide), QString()}};
+    if (m_groupCount > 0) PrintGroup();
+    m_groupCount = 0;
+    const TFillList fill{{QStringLiteral(".SCNT"), xFormatIntMaskWide(m_totalCount, kKvPrt92Count), QString()},
+                         {QStringLiteral(".S11"), xFormatIntMaskWide(m_totalIncome, kKvPrt92Wide), QString()},
+                         {QStringLiteral(".S12"), xFormatIntMaskWide(m_totalExpense, kKvPrt92Wide), QString()}};
     PrintNext(9, fill);
     PrintNext(10, fill);
   }
@@ -123,55 +123,55 @@ void TKVPrt92::PrintFooter() {
 
 void TKVPrt97::Print(const QString& head) {
   if (!Table || !Table->active()) return;
-  if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("KVPRT#97.txt")), lines_, 22)) return;
-  head_ = head;
+  if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("KVPRT#97.txt")), m_lines, 22)) return;
+  m_head = head;
   runOnMonth(*Table, [&](TxDBReport& r) {
-    runner_ = &r;
+    m_runner = &r;
     r.Title = head;
     r.FormName = QStringLiteral("KVPRT#97");
     r.FooterLines = 9;
     r.RangeFree = RangeFree;
     r.OnStart = [this] {
-      page_ = 1;
-      group_ = QStringLiteral("xxxxxx");
-      groupIncome_ = groupExpense_ = totalIncome_ = totalExpense_ = 0;
+      m_page = 1;
+      m_group = QStringLiteral("xxxxxx");
+      m_groupIncome = m_groupExpense = m_totalIncome = m_totalExpense = 0;
     };
     r.OnPageHeader = [this] { PrintHeader(); };
     r.OnDetail = [this] { PrintDetail(); };
     r.OnPageFooter = [this] { PrintFooter(); };
   });
-  runner_ = nullptr;
+  m_runner = nullptr;
 }
 
 TFillList TKVPrt97::sums() const {
-  return {{QStringLiteral(".Sum11"), xFormatIntMaskWide(groupIncome_, kKvPrt92Amount), QString()},
-          {QStringLiteral(".Sum12"), xFormatIntMaskWide(groupExpense_, kKvPrt92Amount), QString()},
-          {QStringLiteral(".Tot11"), xFormatIntMaskWide(totalIncome_, kKvPrt92Amount), QString()},
-          {QStringLiteral(".Tot12"), xFormatIntMaskWide(totalExpense_, kKvPrt92Amount), QString()},
-          {QStringLiteral(".Tot13"), xFormatIntMaskWide(totalIncome_ - totalExpense_, kKvPrt92Amount), QString()}};
+  return {{QStringLiteral(".Sum11"), xFormatIntMaskWide(m_groupIncome, kKvPrt92Amount), QString()},
+          {QStringLiteral(".Sum12"), xFormatIntMaskWide(m_groupExpense, kKvPrt92Amount), QString()},
+          {QStringLiteral(".Tot11"), xFormatIntMaskWide(m_totalIncome, kKvPrt92Amount), QString()},
+          {QStringLiteral(".Tot12"), xFormatIntMaskWide(m_totalExpense, kKvPrt92Amount), QString()},
+          {QStringLiteral(".Tot13"), xFormatIntMaskWide(m_totalIncome - m_totalExpense, kKvPrt92Amount), QString()}};
 }
 
 void TKVPrt97::PrintHeader() {
-  const TFillList fill{{QStringLiteral(".HEAD"), head_, QString()},
+  const TFillList fill{{QStringLiteral(".HEAD"), m_head, QString()},
                        {QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
-                       {QStringLiteral(".PG"), xNumberPadLeft(page_, 3), QString()}};
+                       {QStringLiteral(".PG"), xNumberPadLeft(m_page, 3), QString()}};
   PrintHead(5, fill);
-  ++page_;
-  flag_ = true;
+  ++m_page;
+  m_flag = true;
 }
 
 void TKVPrt97::PrintDetail() {
   xbase::Table& t = Table->table();
   const QString description = kvPrt92Raw(t, "KVB02");
   QString shown = description;
-  if (description == group_) {
+  if (description == m_group) {
     shown.clear();
-  } else if (group_ != QLatin1String("xxxxxx")) {
+  } else if (m_group != QLatin1String("xxxxxx")) {
     const TFillList fill = sums();
     PrintNext(9, fill);
     PrintNext(10, fill);
-    groupIncome_ = groupExpense_ = 0;
-    flag_ = true;
+    m_groupIncome = m_groupExpense = 0;
+    m_flag = true;
   }
   const qint64 income = kvPrt92Whole(t, "KVB11");
   const qint64 expense = kvPrt92Whole(t, "KVB12");
@@ -183,15 +183,15 @@ void TKVPrt97::PrintDetail() {
       {QStringLiteral(".KVB12"), xFormatIntMaskWide(expense, kKvPrt92Amount), QStringLiteral("지출")},
       {QStringLiteral(".KVB11"), xFormatIntMaskWide(income, kKvPrt92Amount), QStringLiteral("수입")},
   };
-  PrintNext(flag_ ? 6 : 7);
+  PrintNext(m_flag ? 6 : 7);
   PrintNext(8, fill);
-  runner_->PrtOn->ExcelRow(fill);
-  groupIncome_ += income;
-  groupExpense_ += expense;
-  totalIncome_ += income;
-  totalExpense_ += expense;
-  group_ = description;
-  flag_ = false;
+  m_runner->PrtOn->ExcelRow(fill);
+  m_groupIncome += income;
+  m_groupExpense += expense;
+  m_totalIncome += income;
+  m_totalExpense += expense;
+  m_group = description;
+  m_flag = false;
 }
 
 void TKVPrt97::PrintFooter() {

@@ -30,13 +30,13 @@ class TKVPrt92 : public TCoinPrint {
   void PrintGroup();
   void PrintFooter();
 
-  QString head_;
-  QString group_;
-  qint64 groupCount_ = 0, groupIncome_ = 0, groupExpense_ = 0;
-  qint64 totalCount_ = 0, totalIncome_ = 0, totalExpense_ = 0;
-  int page_ = 1;
-  int seq_ = 0;
-  bool headerJustPrinted_ = false;
+  QString m_head;
+  QString m_group;
+  qint64 m_groupCount = 0, m_groupIncome = 0, m_groupExpense = 0;
+  qint64 m_totalCount = 0, m_totalIncome = 0, m_totalExpense = 0;
+  int m_page = 1;
+  int m_seq = 0;
+  bool m_headerJustPrinted = false;
 };
 
 class TKVPrt97 : public TCoinPrint {
@@ -51,10 +51,10 @@ class TKVPrt97 : public TCoinPrint {
   void PrintFooter();
   TFillList sums() const;
 
-  QString head_;
-  QString group_;
-  qint64 groupIncome_ = 0, groupExpense_ = 0;
-  qint64 totalIncome_ = 0, totalExpense_ = 0;
-  int page_ = 1;
-  bool flag_ = false;
+  QString m_head;
+  QString m_group;
+  qint64 m_groupIncome = 0, m_groupExpense = 0;
+  qint64 m_totalIncome = 0, m_totalExpense = 0;
+  int m_page = 1;
+  bool m_flag = false;
 };

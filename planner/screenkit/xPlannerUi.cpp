@@ -47,17 +47,17 @@ QColor xPlannerFormColour() {
   return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-xOnTopPause::xOnTopPause(QWidget* w) : w_(w) {
-  on_ = w_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-  if (!on_) return;
-  w_->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-  w_->show();
+xOnTopPause::xOnTopPause(QWidget* w) : m_w(w) {
+  m_on = m_w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  if (!m_on) return;
+  m_w->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+  m_w->show();
 }
 
 xOnTopPause::~xOnTopPause() {
-  if (!on_) return;
-  w_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  w_->show();
+  if (!m_on) return;
+  m_w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  m_w->show();
 }
 
 void xPaintMemo(QPlainTextEdit* memo, bool entry) {

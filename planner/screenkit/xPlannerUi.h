@@ -37,8 +37,8 @@ class xOnTopPause {
   xOnTopPause& operator=(const xOnTopPause&) = delete;
 
  private:
-  QWidget* w_;
-  bool on_ = false;
+  QWidget* m_w;
+  bool m_on = false;
 };
 
 // The memo box of a book's entry group: read-only in the form colour with

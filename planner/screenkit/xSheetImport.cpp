@@ -9,7 +9,7 @@ void TSheetImport::run(QWidget* parent, const QString& title, const QString& tag
   const int order = Table->order();
   Table->setOrderByName(tag);
   Refused.clear();
-  row_ = 0;
+  m_row = 0;
   TFormExcel2DBF f(parent);
   f.RowOwner = this;
   f.Title = title;
@@ -31,7 +31,7 @@ bool TSheetImport::refused(const QStringList& cells, const QString& name) {
   const QString bad = xCP949Unencodable(cells.join(QString()));
   if (bad.isEmpty()) return false;
   // The sheet's row (its heading row is row 1).
-  Refused << QStringLiteral("%1행 ").arg(row_ + 1) + name.trimmed() + QStringLiteral(" ('") + bad +
+  Refused << QStringLiteral("%1행 ").arg(m_row + 1) + name.trimmed() + QStringLiteral(" ('") + bad +
                  QStringLiteral("' 문자)");
   return true;
 }

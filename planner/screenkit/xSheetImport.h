@@ -25,7 +25,7 @@ class TSheetImport {
   // back; returns when the screen has closed.
   void run(QWidget* parent, const QString& title, const QString& tag);
   // Counts the sheet row; the first call of every ImportRow.
-  void beginRow() { ++row_; }
+  void beginRow() { ++m_row; }
   // True (and the row named by `name`) when CP949 cannot hold a text of
   // `cells`.
   bool refused(const QStringList& cells, const QString& name);
@@ -33,5 +33,5 @@ class TSheetImport {
   static QString memoText(QString cell);
 
  private:
-  int row_ = 0;
+  int m_row = 0;
 };

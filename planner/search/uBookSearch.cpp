@@ -18,7 +18,7 @@
 
 QString xNotFoundMessage() { return QStringLiteral("해당 자료를 찾을수가 없습니다.\r확인후 다시 작업바랍니다."); }
 
-TFormBookFound::TFormBookFound(const QString& positionKey, QWidget* parent) : QDialog(parent), key_(positionKey) {
+TFormBookFound::TFormBookFound(const QString& positionKey, QWidget* parent) : QDialog(parent), m_key(positionKey) {
   setWindowTitle(QStringLiteral(" 자료찾기"));
   auto* g = new QGridLayout(this);
   EditFind = new TxEdit(this);
@@ -48,7 +48,7 @@ TFormBookFound::TFormBookFound(const QString& positionKey, QWidget* parent) : QD
   connect(EditFind, &QLineEdit::textChanged, this, [this] { ComboScope->setCurrentIndex(1); });
   connect(ButtonNext, &QPushButton::clicked, this, [this] { FindNext(); });
   connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
-  xReadPosition(this, key_, 120, 200);
+  xReadPosition(this, m_key, 120, 200);
 }
 
 bool TFormBookFound::FindNext() {
@@ -87,7 +87,7 @@ void TFormBookFound::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormBookFound::done(int r) {
-  xWritePosition(this, key_, y(), x());
+  xWritePosition(this, m_key, y(), x());
   QDialog::done(r);
 }
 
@@ -102,7 +102,7 @@ TFormCoinFound::TFormCoinFound(QWidget* parent) : TFormBookFound(QStringLiteral(
 }
 
 TFormBookSort::TFormBookSort(const QStringList& choices, const QString& positionKey, QWidget* parent)
-    : QDialog(parent), key_(positionKey) {
+    : QDialog(parent), m_key(positionKey) {
   setWindowTitle(QStringLiteral(" 정렬순서"));
   auto* v = new QVBoxLayout(this);
   for (int i = 0; i < choices.size(); ++i) {
@@ -114,7 +114,7 @@ TFormBookSort::TFormBookSort(const QStringList& choices, const QString& position
   ButtonOK = new QPushButton(QStringLiteral("확인[Esc]"), this);
   v->addWidget(ButtonOK);
   connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-  xReadPosition(this, key_, 120, 200);
+  xReadPosition(this, m_key, 120, 200);
 }
 
 void TFormBookSort::Choose(int n) {
@@ -143,7 +143,7 @@ void TFormBookSort::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormBookSort::done(int r) {
-  xWritePosition(this, key_, y(), x());
+  xWritePosition(this, m_key, y(), x());
   QDialog::done(r);
 }
 

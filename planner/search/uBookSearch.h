@@ -51,7 +51,7 @@ class TFormBookFound : public QDialog {
   void done(int r) override;
 
  private:
-  QString key_;
+  QString m_key;
 };
 
 // The cash book's configuration of the find dialog (" 자료찾기", "CoinFound").
@@ -79,7 +79,7 @@ class TFormBookSort : public QDialog {
   void done(int r) override;
 
  private:
-  QString key_;
+  QString m_key;
 };
 
 // " 정렬순서" of the cash book: "적요일자순", "적요순", "비고순" ("CoinSort").

@@ -96,11 +96,11 @@ std::vector<std::pair<QString, QString>> xYearlyEventDates(int year, const QStri
   return out;
 }
 
-YearPlanner::YearPlanner(const QString& dataRoot) : root_(dataRoot.isEmpty() ? xServerPath() : dataRoot) {}
+YearPlanner::YearPlanner(const QString& dataRoot) : m_root(dataRoot.isEmpty() ? xServerPath() : dataRoot) {}
 
 bool YearPlanner::AddEventLine(const QString& solarDate, const QString& text) {
   if (xIsBlank(text)) return false;
-  return xWriteScheduleLine(root_, solarDate, text.trimmed(), true);
+  return xWriteScheduleLine(m_root, solarDate, text.trimmed(), true);
 }
 
 int YearPlanner::RegisterMonthly(int day, const QString& content) {

@@ -77,5 +77,5 @@ class YearPlanner {
   static int RecalcLunar(xDataSet& ds);
 
  private:
-  QString root_;
+  QString m_root;
 };

@@ -93,31 +93,31 @@ TFormYearFound::TFormYearFound(QWidget* parent) : TFormBookFound(QStringLiteral(
 
 void TKVPrt31::Print(const QString& head) {
   if (!Table || !Table->active()) return;
-  if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("kvprt#31.txt")), lines_, 10)) return;
-  head_ = head;
+  if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("kvprt#31.txt")), m_lines, 10)) return;
+  m_head = head;
   TxDBReport r;
-  runner_ = &r;
+  m_runner = &r;
   r.Title = head;
   r.FormName = QStringLiteral("KVPRT#31");
   r.FooterLines = 6;
   r.RangeFree = RangeFree;
   r.Table = &Table->table();
   r.OnStart = [this] {
-    page_ = 1;
-    seq_ = 0;
+    m_page = 1;
+    m_seq = 0;
   };
   r.OnPageHeader = [this] {
     PrintHead(6, {{QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
-                  {QStringLiteral(".HEAD"), head_, QString()},
-                  {QStringLiteral(".PG"), xNumberPadLeft(page_, 3), QString()}});
-    ++page_;
-    headerJustPrinted_ = true;
+                  {QStringLiteral(".HEAD"), m_head, QString()},
+                  {QStringLiteral(".PG"), xNumberPadLeft(m_page, 3), QString()}});
+    ++m_page;
+    m_headerJustPrinted = true;
   };
   r.OnDetail = [this] {
     xbase::Table& t = Table->table();
-    ++seq_;
+    ++m_seq;
     const TFillList fill{
-        {QStringLiteral(".SEQ"), xNumberPadLeft(seq_, 3), QStringLiteral("순번")},
+        {QStringLiteral(".SEQ"), xNumberPadLeft(m_seq, 3), QStringLiteral("순번")},
         {QStringLiteral(".S02"), yearDataRaw(t, "KVMS02M"), QStringLiteral("기념일자")},
         {QStringLiteral(".S03"),
          Table->fieldText(QStringLiteral("KVMS03")) == QStringLiteral("양") ? QStringLiteral(" 양")
@@ -127,17 +127,17 @@ void TKVPrt31::Print(const QString& head) {
         {QStringLiteral(".S06"), yearDataRaw(t, "KVMS06"), QStringLiteral("고객성명")},
         {QStringLiteral(".S08"), yearDataRaw(t, "KVMS08"), QStringLiteral("참고사항")},
     };
-    if (!headerJustPrinted_) PrintNext(7);
+    if (!m_headerJustPrinted) PrintNext(7);
     PrintNext(8, fill);
-    runner_->PrtOn->ExcelRow(fill);
-    headerJustPrinted_ = false;
+    m_runner->PrtOn->ExcelRow(fill);
+    m_headerJustPrinted = false;
   };
   r.OnPageFooter = [this] {
     PrintNext(9);
     PrintNext(10);
   };
   r.Execute();
-  runner_ = nullptr;
+  m_runner = nullptr;
 }
 
 // ---- TFormYearData -------------------------------------------------------------------
@@ -238,8 +238,8 @@ QString TFormYearData::Mode() const { return GroupBoxItem->title(); }
 
 void TFormYearData::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (open_) return;
-  open_ = true;
+  if (m_open) return;
+  m_open = true;
   try {
     if (!QFileInfo::exists(xResolvePath(QStringLiteral("KVMS.DBF"), xServerPath())))
       xCreateTable(Table, xResolvePath(QStringLiteral("KVMS.DBF"), xServerPath()), "KVMS");
@@ -275,7 +275,7 @@ void TFormYearData::closeEvent(QCloseEvent* e) {
     Model->setTable(nullptr);
     Table.close();
   }
-  open_ = false;
+  m_open = false;
   xWritePosition(this, QStringLiteral("YearData"), y(), x());
   QWidget::closeEvent(e);
 }

@@ -45,10 +45,10 @@ class TKVPrt31 : public TCoinPrint {
   void Print(const QString& head);
 
  private:
-  QString head_;
-  int page_ = 1;
-  int seq_ = 0;
-  bool headerJustPrinted_ = false;
+  QString m_head;
+  int m_page = 1;
+  int m_seq = 0;
+  bool m_headerJustPrinted = false;
 };
 
 class TFormYearData : public QWidget {
@@ -94,5 +94,5 @@ class TFormYearData : public QWidget {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  bool open_ = false;
+  bool m_open = false;
 };

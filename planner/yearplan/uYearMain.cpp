@@ -179,8 +179,8 @@ bool TFormYearMain::guarded(Work work) {
 
 void TFormYearMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (open_) return;
-  open_ = true;
+  if (m_open) return;
+  m_open = true;
   Year = xToday().year();
   guarded([&] { OpenYear(xDateToStr(xToday())); });
   SetBrowseMode();
@@ -194,7 +194,7 @@ void TFormYearMain::closeEvent(QCloseEvent* e) {
     Model->setTable(nullptr, yearColumns());
     Table.close();
   }
-  open_ = false;
+  m_open = false;
   xWritePosition(this, QStringLiteral("YearMain"), y(), x());
   QWidget::closeEvent(e);
 }
@@ -253,7 +253,7 @@ void TFormYearMain::refresh() {
 }
 
 void TFormYearMain::SetBrowseMode() {
-  memoMode_ = false;
+  m_memoMode = false;
   Grid->setEnabled(true);
   for (QPushButton* b : {ButtonPriorYear, ButtonNextYear, ButtonThisYear, ButtonCalendar, ButtonAdd, ButtonDelete,
                          ButtonYearly, ButtonMonthly, ButtonExcel, ButtonClose})
@@ -264,8 +264,8 @@ void TFormYearMain::SetBrowseMode() {
 }
 
 void TFormYearMain::SetMemoMode() {
-  if (memoMode_ || !Table.active() || Table.table().eof()) return;
-  memoMode_ = true;
+  if (m_memoMode || !Table.active() || Table.table().eof()) return;
+  m_memoMode = true;
   Grid->setEnabled(false);
   for (QPushButton* b : {ButtonPriorYear, ButtonNextYear, ButtonThisYear, ButtonCalendar, ButtonAdd, ButtonDelete,
                          ButtonYearly, ButtonMonthly, ButtonExcel, ButtonClose})
@@ -383,7 +383,7 @@ void TFormYearMain::ExportExcel() {
 void TFormYearMain::keyPressEvent(QKeyEvent* e) {
   const QHash<int, QPushButton*> keys{{Qt::Key_F2, ButtonAdd},
                                       {Qt::Key_F4, ButtonDelete},
-                                      {Qt::Key_Escape, memoMode_ ? ButtonMemoCancel : ButtonClose}};
+                                      {Qt::Key_Escape, m_memoMode ? ButtonMemoCancel : ButtonClose}};
   if (!xPressKeyButton(e, keys)) QWidget::keyPressEvent(e);
 }
 

@@ -80,8 +80,8 @@ class TFormYearMain : public QWidget {
   bool guarded(Work work);
   void refresh();
   TPlannerSlots boxes() const;
-  bool open_ = false;
-  bool memoMode_ = false;
+  bool m_open = false;
+  bool m_memoMode = false;
 };
 
 // " 날짜추가": month and day of a date to add to the shown year.

@@ -16,13 +16,13 @@ constexpr int kNoAnswerCode = -1;
 // One peer connection, made again when it was lost.
 class Link {
  public:
-  explicit Link(const QString& name) : name_(name) {}
+  explicit Link(const QString& name) : m_name(name) {}
   // The result object of a request; empty (and `ok` false) when the call
   // failed: no peer, no answer in time, or an answer that is no object.
   QJsonObject call(const QString& op, QJsonObject args, bool* ok) {
     *ok = false;
-    if (!link_ || !link_->connected()) link_ = std::make_unique<TelephonyLink>(name_);
-    const QJsonValue v = link_->request(op, std::move(args));
+    if (!m_link || !m_link->connected()) m_link = std::make_unique<TelephonyLink>(m_name);
+    const QJsonValue v = m_link->request(op, std::move(args));
     if (v.isUndefined()) return {};
     if (!v.isObject()) {
       qWarning("smscom: dropped an answer to \"%s\" that is not a result object", qPrintable(op));
@@ -32,13 +32,13 @@ class Link {
     return v.toObject();
   }
   void post(const QString& op, QJsonObject args) {
-    if (!link_ || !link_->connected()) link_ = std::make_unique<TelephonyLink>(name_);
-    link_->send(op, std::move(args));
+    if (!m_link || !m_link->connected()) m_link = std::make_unique<TelephonyLink>(m_name);
+    m_link->send(op, std::move(args));
   }
 
  private:
-  QString name_;
-  std::unique_ptr<TelephonyLink> link_;
+  QString m_name;
+  std::unique_ptr<TelephonyLink> m_link;
 };
 
 // Reads an integer member when it is there (in-out values keep theirs).
@@ -88,13 +88,13 @@ class UnavailableSuremMms : public SuremMms {
 
 class LinkedSuremSms : public SuremSms {
  public:
-  explicit LinkedSuremSms(const QString& name) : link_(name) {}
+  explicit LinkedSuremSms(const QString& name) : m_link(name) {}
   int Login(const QString& user, const QString& password, QString& ref, QString& text2, QString& text3, QString& text4,
             QString& text5, int& balance, int& price) override {
     bool ok = false;
     const QJsonObject r =
-        link_.call(QStringLiteral("suremLogin"),
-                   {{"user", user}, {"password", password}, {"balance", balance}, {"price", price}}, &ok);
+        m_link.call(QStringLiteral("suremLogin"),
+                    {{"user", user}, {"password", password}, {"balance", balance}, {"price", price}}, &ok);
     if (!ok) return kSuremConnectFailed;
     bool valid = false;
     const int code = codeOf(r, &valid);
@@ -112,25 +112,25 @@ class LinkedSuremSms : public SuremSms {
               const QString& send1, const QString& send2, const QString& send3, const QString& message,
               const QString& date, const QString& time, int& balance, int& price) override {
     bool ok = false;
-    const QJsonObject r = link_.call(QStringLiteral("suremSendSms"),
-                                     {{"zero", zero},
-                                      {"user", user},
-                                      {"password", password},
-                                      {"ref", ref},
-                                      {"sender", sender},
-                                      {"recv1", recv1},
-                                      {"recv2", recv2},
-                                      {"recv3", recv3},
-                                      {"name", name},
-                                      {"send1", send1},
-                                      {"send2", send2},
-                                      {"send3", send3},
-                                      {"message", message},
-                                      {"date", date},
-                                      {"time", time},
-                                      {"balance", balance},
-                                      {"price", price}},
-                                     &ok);
+    const QJsonObject r = m_link.call(QStringLiteral("suremSendSms"),
+                                      {{"zero", zero},
+                                       {"user", user},
+                                       {"password", password},
+                                       {"ref", ref},
+                                       {"sender", sender},
+                                       {"recv1", recv1},
+                                       {"recv2", recv2},
+                                       {"recv3", recv3},
+                                       {"name", name},
+                                       {"send1", send1},
+                                       {"send2", send2},
+                                       {"send3", send3},
+                                       {"message", message},
+                                       {"date", date},
+                                       {"time", time},
+                                       {"balance", balance},
+                                       {"price", price}},
+                                      &ok);
     if (!ok) return kSuremConnectFailed;
     bool valid = false;
     const int code = codeOf(r, &valid);
@@ -142,16 +142,16 @@ class LinkedSuremSms : public SuremSms {
   int Balance(const QString& user, const QString& password, const QString& ref, const QString& kind, int& balance,
               int& price, QString& text, int& a, int& b) override {
     bool ok = false;
-    const QJsonObject r = link_.call(QStringLiteral("suremBalance"),
-                                     {{"user", user},
-                                      {"password", password},
-                                      {"ref", ref},
-                                      {"kind", kind},
-                                      {"balance", balance},
-                                      {"price", price},
-                                      {"a", a},
-                                      {"b", b}},
-                                     &ok);
+    const QJsonObject r = m_link.call(QStringLiteral("suremBalance"),
+                                      {{"user", user},
+                                       {"password", password},
+                                       {"ref", ref},
+                                       {"kind", kind},
+                                       {"balance", balance},
+                                       {"price", price},
+                                       {"a", a},
+                                       {"b", b}},
+                                      &ok);
     if (!ok) return kSuremConnectFailed;
     bool valid = false;
     const int code = codeOf(r, &valid);
@@ -165,30 +165,30 @@ class LinkedSuremSms : public SuremSms {
   }
 
  private:
-  Link link_;
+  Link m_link;
 };
 
 class LinkedSuremMms : public SuremMms {
  public:
-  explicit LinkedSuremMms(const QString& name) : link_(name) {}
+  explicit LinkedSuremMms(const QString& name) : m_link(name) {}
   int SendMms(const QString& seq, const QString& kind, const QString& user, const QString& ref, const QString& recv,
               const QString& sender, const QString& subject, const QString& message, const QString& when,
               const QString& picture, int a, int b) override {
     bool ok = false;
-    const QJsonObject r = link_.call(QStringLiteral("suremSendMms"),
-                                     {{"seq", seq},
-                                      {"kind", kind},
-                                      {"user", user},
-                                      {"ref", ref},
-                                      {"recv", recv},
-                                      {"sender", sender},
-                                      {"subject", subject},
-                                      {"message", message},
-                                      {"when", when},
-                                      {"picture", picture},
-                                      {"a", a},
-                                      {"b", b}},
-                                     &ok);
+    const QJsonObject r = m_link.call(QStringLiteral("suremSendMms"),
+                                      {{"seq", seq},
+                                       {"kind", kind},
+                                       {"user", user},
+                                       {"ref", ref},
+                                       {"recv", recv},
+                                       {"sender", sender},
+                                       {"subject", subject},
+                                       {"message", message},
+                                       {"when", when},
+                                       {"picture", picture},
+                                       {"a", a},
+                                       {"b", b}},
+                                      &ok);
     if (!ok) return kSuremConnectFailed;
     bool valid = false;
     const int code = codeOf(r, &valid);
@@ -196,12 +196,12 @@ class LinkedSuremMms : public SuremMms {
   }
 
  private:
-  Link link_;
+  Link m_link;
 };
 
 class LinkedNamooSms : public NamooSms {
  public:
-  explicit LinkedNamooSms(const QString& name) : link_(name) {}
+  explicit LinkedNamooSms(const QString& name) : m_link(name) {}
   bool Login(int a, int b, const QString& reseller, const QString& key, const QString& user,
              const QString& password) override {
     QJsonObject r;
@@ -221,7 +221,7 @@ class LinkedNamooSms : public NamooSms {
                {"message", message},
                {"zero2", zero2}},
               r)) {
-      result = {lastCode_, lastText_};
+      result = {m_lastCode, m_lastText};
       return false;
     }
     takeInt(r, "code", result.code);
@@ -236,17 +236,17 @@ class LinkedNamooSms : public NamooSms {
     return r.value(QStringLiteral("ok")).toBool();
   }
   int LastErrorCode() override {
-    if (failed_) return lastCode_;
+    if (m_failed) return m_lastCode;
     QJsonObject r;
-    if (!call(QStringLiteral("namooLastError"), {}, r, false)) return lastCode_;
+    if (!call(QStringLiteral("namooLastError"), {}, r, false)) return m_lastCode;
     int code = 0;
     takeInt(r, "code", code);
     return code;
   }
   QString LastErrorText() override {
-    if (failed_) return lastText_;
+    if (m_failed) return m_lastText;
     QJsonObject r;
-    if (!call(QStringLiteral("namooLastError"), {}, r, false)) return lastText_;
+    if (!call(QStringLiteral("namooLastError"), {}, r, false)) return m_lastText;
     QString text;
     takeText(r, "text", text);
     return text;
@@ -258,27 +258,27 @@ class LinkedNamooSms : public NamooSms {
     takeInt(r, "price", price);
     return price;
   }
-  void OpenResultPage(const QString& arg) override { link_.post(QStringLiteral("namooResultPage"), {{"arg", arg}}); }
-  void OpenChargePage(const QString& arg) override { link_.post(QStringLiteral("namooChargePage"), {{"arg", arg}}); }
+  void OpenResultPage(const QString& arg) override { m_link.post(QStringLiteral("namooResultPage"), {{"arg", arg}}); }
+  void OpenChargePage(const QString& arg) override { m_link.post(QStringLiteral("namooChargePage"), {{"arg", arg}}); }
 
  private:
   // One call; a failed one makes the stand-in's own error the last error
   // (until the next call of an operation that sets it).
   bool call(const QString& op, QJsonObject args, QJsonObject& result, bool setsError = true) {
     bool ok = false;
-    result = link_.call(op, std::move(args), &ok);
+    result = m_link.call(op, std::move(args), &ok);
     if (ok && op != QLatin1String("namooLastError") && op != QLatin1String("namooUnitPrice") &&
         !result.value(QStringLiteral("ok")).isBool()) {
       qWarning("smscom: dropped a result without its flag");
       ok = false;
     }
-    if (setsError) failed_ = !ok;
+    if (setsError) m_failed = !ok;
     return ok;
   }
-  Link link_;
-  bool failed_ = false;
-  int lastCode_ = kNoAnswerCode;
-  QString lastText_ = kNoAnswerText;
+  Link m_link;
+  bool m_failed = false;
+  int m_lastCode = kNoAnswerCode;
+  QString m_lastText = kNoAnswerText;
 };
 
 }  // namespace

@@ -14,18 +14,18 @@ int gAnswerMs = 5000;
 // ---- the link ---------------------------------------------------------------------
 
 TelephonyLink::TelephonyLink(const QString& name, QObject* parent) : QObject(parent) {
-  socket_ = new QLocalSocket(this);
-  socket_->connectToServer(name);
-  if (!socket_->waitForConnected(std::min(gAnswerMs, 2000))) {
-    lost_ = true;
+  m_socket = new QLocalSocket(this);
+  m_socket->connectToServer(name);
+  if (!m_socket->waitForConnected(std::min(gAnswerMs, 2000))) {
+    m_lost = true;
     qWarning("telephony: no peer at the configured link");
   }
-  connect(socket_, &QLocalSocket::readyRead, this, [this] {
-    if (!waitingFor_) readLines(true);
+  connect(m_socket, &QLocalSocket::readyRead, this, [this] {
+    if (!m_waitingFor) readLines(true);
   });
-  connect(socket_, &QLocalSocket::disconnected, this, [this] {
-    if (lost_) return;
-    lost_ = true;
+  connect(m_socket, &QLocalSocket::disconnected, this, [this] {
+    if (m_lost) return;
+    m_lost = true;
     qWarning("telephony: the peer closed the link");
     if (OnLinkLost) OnLinkLost(QStringLiteral("연결이 끊어졌습니다"));
   });
@@ -36,57 +36,57 @@ TelephonyLink::~TelephonyLink() = default;
 void TelephonyLink::setAnswerTimeoutMs(int ms) { gAnswerMs = ms; }
 int TelephonyLink::answerTimeoutMs() { return gAnswerMs; }
 
-bool TelephonyLink::connected() const { return !lost_ && socket_->state() == QLocalSocket::ConnectedState; }
+bool TelephonyLink::connected() const { return !m_lost && m_socket->state() == QLocalSocket::ConnectedState; }
 
 void TelephonyLink::send(const QString& op, QJsonObject args) {
   if (!connected()) return;
-  args.insert(QStringLiteral("id"), nextId_++);
+  args.insert(QStringLiteral("id"), m_nextId++);
   args.insert(QStringLiteral("op"), op);
-  socket_->write(QJsonDocument(args).toJson(QJsonDocument::Compact) + '\n');
-  socket_->flush();
+  m_socket->write(QJsonDocument(args).toJson(QJsonDocument::Compact) + '\n');
+  m_socket->flush();
 }
 
 QJsonValue TelephonyLink::request(const QString& op, QJsonObject args) {
   if (!connected()) return QJsonValue(QJsonValue::Undefined);
-  const int id = nextId_;
+  const int id = m_nextId;
   send(op, std::move(args));
-  waitingFor_ = id;
-  answered_ = false;
-  answer_ = QJsonValue(QJsonValue::Undefined);
+  m_waitingFor = id;
+  m_answered = false;
+  m_answer = QJsonValue(QJsonValue::Undefined);
   QElapsedTimer t;
   t.start();
   // Events that arrive meanwhile wait until the answer is in.
-  while (!answered_ && connected() && t.elapsed() < gAnswerMs) {
-    if (socket_->bytesAvailable() == 0) socket_->waitForReadyRead(int(std::max<qint64>(1, gAnswerMs - t.elapsed())));
+  while (!m_answered && connected() && t.elapsed() < gAnswerMs) {
+    if (m_socket->bytesAvailable() == 0) m_socket->waitForReadyRead(int(std::max<qint64>(1, gAnswerMs - t.elapsed())));
     readLines(false);
   }
-  waitingFor_ = 0;
-  if (!pending_.isEmpty())
+  m_waitingFor = 0;
+  if (!m_pending.isEmpty())
     QTimer::singleShot(0, this, [this] {
-      const QList<QJsonObject> events = std::exchange(pending_, {});
+      const QList<QJsonObject> events = std::exchange(m_pending, {});
       for (const QJsonObject& e : events)
         if (OnEvent) OnEvent(e);
     });
-  if (!answered_) qWarning("telephony: no answer to \"%s\" in time", qPrintable(op));
-  return answered_ ? answer_ : QJsonValue(QJsonValue::Undefined);
+  if (!m_answered) qWarning("telephony: no answer to \"%s\" in time", qPrintable(op));
+  return m_answered ? m_answer : QJsonValue(QJsonValue::Undefined);
 }
 
 void TelephonyLink::readLines(bool dispatch) {
-  buffer_ += socket_->readAll();
+  m_buffer += m_socket->readAll();
   for (;;) {
-    const qsizetype nl = buffer_.indexOf('\n');
+    const qsizetype nl = m_buffer.indexOf('\n');
     if (nl < 0) {
-      if (buffer_.size() > kMaxLine) {
+      if (m_buffer.size() > kMaxLine) {
         qWarning("telephony: dropped an over-long line from the peer");
-        buffer_.clear();
-        skipping_ = true;
+        m_buffer.clear();
+        m_skipping = true;
       }
       return;
     }
-    const QByteArray line = buffer_.left(nl);
-    buffer_.remove(0, nl + 1);
-    if (skipping_) {
-      skipping_ = false;
+    const QByteArray line = m_buffer.left(nl);
+    m_buffer.remove(0, nl + 1);
+    if (m_skipping) {
+      m_skipping = false;
       continue;
     }
     if (line.size() + 1 > kMaxLine) {
@@ -106,9 +106,9 @@ void TelephonyLink::handleLine(const QByteArray& line, bool dispatch) {
   }
   const QJsonObject o = doc.object();
   if (o.contains(QStringLiteral("re"))) {
-    if (waitingFor_ && o.value(QStringLiteral("re")).toInt() == waitingFor_) {
-      answer_ = o.value(QStringLiteral("result"));
-      answered_ = true;
+    if (m_waitingFor && o.value(QStringLiteral("re")).toInt() == m_waitingFor) {
+      m_answer = o.value(QStringLiteral("result"));
+      m_answered = true;
     } else {
       qWarning("telephony: dropped an answer nobody waits for");
     }
@@ -119,7 +119,7 @@ void TelephonyLink::handleLine(const QByteArray& line, bool dispatch) {
     return;
   }
   if (!dispatch) {
-    pending_ << o;
+    m_pending << o;
     return;
   }
   if (OnEvent) OnEvent(o);
@@ -173,40 +173,40 @@ QList<TQnEntry> entries(const QJsonValue& v) {
 
 class LinkedTelecom : public TelecomControl {
  public:
-  explicit LinkedTelecom(const QString& name) : link_(name) {
-    link_.OnEvent = [this](const QJsonObject& e) { event(e); };
-    link_.OnLinkLost = [this](const QString& why) {
+  explicit LinkedTelecom(const QString& name) : m_link(name) {
+    m_link.OnEvent = [this](const QJsonObject& e) { event(e); };
+    m_link.OnLinkLost = [this](const QString& why) {
       if (OnLinkLost) OnLinkLost(why);
     };
   }
   int Login(int kind, const QString& key, const QString& user, const QString& password) override {
     const QJsonValue v =
-        link_.request(QStringLiteral("login"), {{"kind", kind}, {"key", key}, {"user", user}, {"password", password}});
+        m_link.request(QStringLiteral("login"), {{"kind", kind}, {"key", key}, {"user", user}, {"password", password}});
     return v.isDouble() ? v.toInt() : 500;
   }
-  void Logout() override { link_.send(QStringLiteral("logout"), {}); }
+  void Logout() override { m_link.send(QStringLiteral("logout"), {}); }
   QStringList EntryList() override {
     QStringList out;
-    for (const QJsonValue& e : link_.request(QStringLiteral("entries"), {}).toArray()) out << e.toVariant().toString();
+    for (const QJsonValue& e : m_link.request(QStringLiteral("entries"), {}).toArray()) out << e.toVariant().toString();
     return out;
   }
-  void AccountWindow() override { link_.send(QStringLiteral("account"), {}); }
+  void AccountWindow() override { m_link.send(QStringLiteral("account"), {}); }
   int MissedCallCount(int kind) override {
-    return link_.request(QStringLiteral("missedCallCount"), {{"kind", kind}}).toInt();
+    return m_link.request(QStringLiteral("missedCallCount"), {{"kind", kind}}).toInt();
   }
   QList<TQnEntry> MissedCalls(int kind, int from, int count) override {
-    return entries(link_.request(QStringLiteral("missedCalls"), {{"kind", kind}, {"from", from}, {"count", count}}));
+    return entries(m_link.request(QStringLiteral("missedCalls"), {{"kind", kind}, {"from", from}, {"count", count}}));
   }
   int MissedSmsCount(int kind) override {
-    return link_.request(QStringLiteral("missedSmsCount"), {{"kind", kind}}).toInt();
+    return m_link.request(QStringLiteral("missedSmsCount"), {{"kind", kind}}).toInt();
   }
   QList<TQnEntry> MissedSms(int kind, int from, int count) override {
-    return entries(link_.request(QStringLiteral("missedSms"), {{"kind", kind}, {"from", from}, {"count", count}}));
+    return entries(m_link.request(QStringLiteral("missedSms"), {{"kind", kind}, {"from", from}, {"count", count}}));
   }
-  void AckCall(const QString& seq) override { link_.request(QStringLiteral("ackCall"), {{"seq", seq}}); }
-  void AckSms(const QString& seq) override { link_.request(QStringLiteral("ackSms"), {{"seq", seq}}); }
+  void AckCall(const QString& seq) override { m_link.request(QStringLiteral("ackCall"), {{"seq", seq}}); }
+  void AckSms(const QString& seq) override { m_link.request(QStringLiteral("ackSms"), {{"seq", seq}}); }
   int SignUp(const QString& key) override {
-    const QJsonValue v = link_.request(QStringLiteral("signup"), {{"key", key}});
+    const QJsonValue v = m_link.request(QStringLiteral("signup"), {{"key", key}});
     return v.isDouble() ? v.toInt() : 500;
   }
 
@@ -226,31 +226,32 @@ class LinkedTelecom : public TelecomControl {
       qWarning("telephony: dropped an unknown event");
     }
   }
-  TelephonyLink link_;
+  TelephonyLink m_link;
 };
 
 class LinkedLine : public PhoneLineControl {
  public:
   LinkedLine(std::shared_ptr<TelephonyLink> link, int line)
-      : link_(std::move(link)), line_(QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0'))) {}
+      : m_link(std::move(link)), m_line(QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0'))) {}
   bool Login(const QString& user, const QString& password, const QString& extra) override {
-    return link_->request(QStringLiteral("lineLogin"), args({{"user", user}, {"password", password}, {"extra", extra}}))
+    return m_link
+        ->request(QStringLiteral("lineLogin"), args({{"user", user}, {"password", password}, {"extra", extra}}))
         .toBool();
   }
-  void Logout() override { link_->send(QStringLiteral("lineLogout"), args({})); }
+  void Logout() override { m_link->send(QStringLiteral("lineLogout"), args({})); }
   void MakeCall(const QString& number, const QString& a, const QString& b) override {
-    link_->send(QStringLiteral("dial"), args({{"number", number}, {"a", a}, {"b", b}}));
+    m_link->send(QStringLiteral("dial"), args({{"number", number}, {"a", a}, {"b", b}}));
   }
-  void Reject() override { link_->send(QStringLiteral("reject"), args({})); }
+  void Reject() override { m_link->send(QStringLiteral("reject"), args({})); }
   void PickUp(const QString& extension) override {
-    link_->send(QStringLiteral("pickup"), args({{"extension", extension}}));
+    m_link->send(QStringLiteral("pickup"), args({{"extension", extension}}));
   }
-  void Hold() override { link_->send(QStringLiteral("hold"), args({})); }
-  void Release() override { link_->send(QStringLiteral("release"), args({})); }
-  void RecordStart() override { link_->send(QStringLiteral("recordStart"), args({})); }
-  void RecordStop() override { link_->send(QStringLiteral("recordStop"), args({})); }
+  void Hold() override { m_link->send(QStringLiteral("hold"), args({})); }
+  void Release() override { m_link->send(QStringLiteral("release"), args({})); }
+  void RecordStart() override { m_link->send(QStringLiteral("recordStart"), args({})); }
+  void RecordStop() override { m_link->send(QStringLiteral("recordStop"), args({})); }
   void Forward(const QStringList& a) override {
-    link_->send(QStringLiteral("forward"), args({{"arguments", QJsonArray::fromStringList(a)}}));
+    m_link->send(QStringLiteral("forward"), args({{"arguments", QJsonArray::fromStringList(a)}}));
   }
   void event(const QJsonObject& e) {
     const QString name = text(e, "event"), t = text(e, "text");
@@ -263,15 +264,15 @@ class LinkedLine : public PhoneLineControl {
     else if (name == QLatin1String("channelOut") && OnSendChannelOutEvent)
       OnSendChannelOutEvent(t);
   }
-  const QString& line() const { return line_; }
+  const QString& line() const { return m_line; }
 
  private:
   QJsonObject args(QJsonObject o) const {
-    o.insert(QStringLiteral("line"), line_);
+    o.insert(QStringLiteral("line"), m_line);
     return o;
   }
-  std::shared_ptr<TelephonyLink> link_;
-  QString line_;
+  std::shared_ptr<TelephonyLink> m_link;
+  QString m_line;
 };
 
 }  // namespace

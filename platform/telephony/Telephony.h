@@ -72,15 +72,15 @@ class TelephonyLink : public QObject {
  private:
   void readLines(bool dispatch);
   void handleLine(const QByteArray& line, bool dispatch);
-  QLocalSocket* socket_ = nullptr;
-  QByteArray buffer_;
-  bool skipping_ = false;
-  int nextId_ = 1;
-  int waitingFor_ = 0;
-  QJsonValue answer_;
-  bool answered_ = false;
-  QList<QJsonObject> pending_;
-  bool lost_ = false;
+  QLocalSocket* m_socket = nullptr;
+  QByteArray m_buffer;
+  bool m_skipping = false;
+  int m_nextId = 1;
+  int m_waitingFor = 0;
+  QJsonValue m_answer;
+  bool m_answered = false;
+  QList<QJsonObject> m_pending;
+  bool m_lost = false;
 };
 
 class TelecomControl {

@@ -36,18 +36,18 @@ class Ring {
   bool usable() {
     if (!gRingAllowed.load(std::memory_order_relaxed)) return false;
     const unsigned gen = gForkGeneration.load(std::memory_order_relaxed);
-    if (gen != generation_) {
+    if (gen != m_generation) {
       release();
-      failed_ = false;
-      generation_ = gen;
+      m_failed = false;
+      m_generation = gen;
     }
-    if (failed_) {
+    if (m_failed) {
       release();
       return false;
     }
-    if (fd_ >= 0) return true;
+    if (m_fd >= 0) return true;
     if (!setUp()) {
-      failed_ = true;
+      m_failed = true;
       release();
       return false;
     }
@@ -57,11 +57,11 @@ class Ring {
   // Reads pieces [0, n) (n <= kEntries); false when the ring cannot be used
   // (nothing is in flight then and the caller reads them itself).
   bool run(int fd, ReadPiece* pieces, size_t n) {
-    const unsigned mask = *sqMask_;
-    const unsigned tail = *sqTail_;
+    const unsigned mask = *m_sqMask;
+    const unsigned tail = *m_sqTail;
     for (size_t i = 0; i < n; ++i) {
       const unsigned slot = (tail + static_cast<unsigned>(i)) & mask;
-      io_uring_sqe* e = &sqes_[slot];
+      io_uring_sqe* e = &m_sqes[slot];
       std::memset(e, 0, sizeof *e);
       e->opcode = IORING_OP_READ;
       e->fd = fd;
@@ -69,20 +69,20 @@ class Ring {
       e->len = pieces[i].len;
       e->off = pieces[i].at;
       e->user_data = i;
-      sqArray_[slot] = slot;
+      m_sqArray[slot] = slot;
       pieces[i].got = 0;
     }
     const unsigned end = tail + static_cast<unsigned>(n);
-    __atomic_store_n(sqTail_, end, __ATOMIC_RELEASE);
+    __atomic_store_n(m_sqTail, end, __ATOMIC_RELEASE);
     size_t done = 0;
     int stuck = 0;
     while (done < n) {
-      const unsigned unsent = end - __atomic_load_n(sqHead_, __ATOMIC_ACQUIRE);
-      const long r = ::syscall(__NR_io_uring_enter, fd_, unsent, static_cast<unsigned>(n - done),
+      const unsigned unsent = end - __atomic_load_n(m_sqHead, __ATOMIC_ACQUIRE);
+      const long r = ::syscall(__NR_io_uring_enter, m_fd, unsent, static_cast<unsigned>(n - done),
                                IORING_ENTER_GETEVENTS, nullptr, 0);
       if (r < 0) {
         const int e = errno;
-        const size_t sent = __atomic_load_n(sqHead_, __ATOMIC_ACQUIRE) - tail;
+        const size_t sent = __atomic_load_n(m_sqHead, __ATOMIC_ACQUIRE) - tail;
         const bool passing = e == EINTR || e == EAGAIN || e == EBUSY;
         // Reads in flight write into the caller's buffers: they must be
         // waited for, whatever the ring says.
@@ -92,22 +92,22 @@ class Ring {
           std::abort();
         }
       }
-      unsigned head = *cqHead_;
-      const unsigned ctail = __atomic_load_n(cqTail_, __ATOMIC_ACQUIRE);
+      unsigned head = *m_cqHead;
+      const unsigned ctail = __atomic_load_n(m_cqTail, __ATOMIC_ACQUIRE);
       for (; head != ctail; ++head) {
-        const io_uring_cqe& c = cqes_[head & *cqMask_];
+        const io_uring_cqe& c = m_cqes[head & *m_cqMask];
         if (c.user_data < n) {
           pieces[c.user_data].got = c.res > 0 ? static_cast<uint32_t>(c.res) : 0;
-          if (c.res == -EINVAL) failed_ = true;  // a kernel without IORING_OP_READ
+          if (c.res == -EINVAL) m_failed = true;  // a kernel without IORING_OP_READ
         }
         ++done;
       }
-      __atomic_store_n(cqHead_, head, __ATOMIC_RELEASE);
+      __atomic_store_n(m_cqHead, head, __ATOMIC_RELEASE);
     }
     if (done < n) {
       // The rest was not handed in: take it back and give up the ring.
-      __atomic_store_n(sqTail_, __atomic_load_n(sqHead_, __ATOMIC_ACQUIRE), __ATOMIC_RELEASE);
-      failed_ = true;
+      __atomic_store_n(m_sqTail, __atomic_load_n(m_sqHead, __ATOMIC_ACQUIRE), __ATOMIC_RELEASE);
+      m_failed = true;
       return false;
     }
     return true;
@@ -120,51 +120,51 @@ class Ring {
     io_uring_params p{};
     const long fd = ::syscall(__NR_io_uring_setup, kEntries, &p);
     if (fd < 0) return false;
-    fd_ = static_cast<int>(fd);
-    sqSize_ = p.sq_off.array + p.sq_entries * sizeof(unsigned);
-    cqSize_ = p.cq_off.cqes + p.cq_entries * sizeof(io_uring_cqe);
-    sqeSize_ = p.sq_entries * sizeof(io_uring_sqe);
-    sq_ = ::mmap(nullptr, sqSize_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_, IORING_OFF_SQ_RING);
-    cq_ = ::mmap(nullptr, cqSize_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_, IORING_OFF_CQ_RING);
-    void* s = ::mmap(nullptr, sqeSize_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_, IORING_OFF_SQES);
-    if (sq_ == MAP_FAILED || cq_ == MAP_FAILED || s == MAP_FAILED) {
-      if (s != MAP_FAILED) ::munmap(s, sqeSize_);
+    m_fd = static_cast<int>(fd);
+    m_sqSize = p.sq_off.array + p.sq_entries * sizeof(unsigned);
+    m_cqSize = p.cq_off.cqes + p.cq_entries * sizeof(io_uring_cqe);
+    m_sqeSize = p.sq_entries * sizeof(io_uring_sqe);
+    m_sq = ::mmap(nullptr, m_sqSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_fd, IORING_OFF_SQ_RING);
+    m_cq = ::mmap(nullptr, m_cqSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_fd, IORING_OFF_CQ_RING);
+    void* s = ::mmap(nullptr, m_sqeSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_fd, IORING_OFF_SQES);
+    if (m_sq == MAP_FAILED || m_cq == MAP_FAILED || s == MAP_FAILED) {
+      if (s != MAP_FAILED) ::munmap(s, m_sqeSize);
       return false;
     }
-    sqes_ = static_cast<io_uring_sqe*>(s);
-    char* sq = static_cast<char*>(sq_);
-    char* cq = static_cast<char*>(cq_);
-    sqHead_ = reinterpret_cast<unsigned*>(sq + p.sq_off.head);
-    sqTail_ = reinterpret_cast<unsigned*>(sq + p.sq_off.tail);
-    sqMask_ = reinterpret_cast<unsigned*>(sq + p.sq_off.ring_mask);
-    sqArray_ = reinterpret_cast<unsigned*>(sq + p.sq_off.array);
-    cqHead_ = reinterpret_cast<unsigned*>(cq + p.cq_off.head);
-    cqTail_ = reinterpret_cast<unsigned*>(cq + p.cq_off.tail);
-    cqMask_ = reinterpret_cast<unsigned*>(cq + p.cq_off.ring_mask);
-    cqes_ = reinterpret_cast<io_uring_cqe*>(cq + p.cq_off.cqes);
+    m_sqes = static_cast<io_uring_sqe*>(s);
+    char* sq = static_cast<char*>(m_sq);
+    char* cq = static_cast<char*>(m_cq);
+    m_sqHead = reinterpret_cast<unsigned*>(sq + p.sq_off.head);
+    m_sqTail = reinterpret_cast<unsigned*>(sq + p.sq_off.tail);
+    m_sqMask = reinterpret_cast<unsigned*>(sq + p.sq_off.ring_mask);
+    m_sqArray = reinterpret_cast<unsigned*>(sq + p.sq_off.array);
+    m_cqHead = reinterpret_cast<unsigned*>(cq + p.cq_off.head);
+    m_cqTail = reinterpret_cast<unsigned*>(cq + p.cq_off.tail);
+    m_cqMask = reinterpret_cast<unsigned*>(cq + p.cq_off.ring_mask);
+    m_cqes = reinterpret_cast<io_uring_cqe*>(cq + p.cq_off.cqes);
     return p.sq_entries >= kEntries && p.cq_entries >= kEntries;
   }
 
   void release() {
-    if (sqes_) ::munmap(sqes_, sqeSize_);
-    if (sq_ && sq_ != MAP_FAILED) ::munmap(sq_, sqSize_);
-    if (cq_ && cq_ != MAP_FAILED) ::munmap(cq_, cqSize_);
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    sq_ = cq_ = nullptr;
-    sqes_ = nullptr;
+    if (m_sqes) ::munmap(m_sqes, m_sqeSize);
+    if (m_sq && m_sq != MAP_FAILED) ::munmap(m_sq, m_sqSize);
+    if (m_cq && m_cq != MAP_FAILED) ::munmap(m_cq, m_cqSize);
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_sq = m_cq = nullptr;
+    m_sqes = nullptr;
   }
 
-  int fd_ = -1;
-  unsigned generation_ = 0;
-  bool failed_ = false;
-  void* sq_ = nullptr;
-  void* cq_ = nullptr;
-  size_t sqSize_ = 0, cqSize_ = 0, sqeSize_ = 0;
-  io_uring_sqe* sqes_ = nullptr;
-  io_uring_cqe* cqes_ = nullptr;
-  unsigned *sqHead_ = nullptr, *sqTail_ = nullptr, *sqMask_ = nullptr, *sqArray_ = nullptr;
-  unsigned *cqHead_ = nullptr, *cqTail_ = nullptr, *cqMask_ = nullptr;
+  int m_fd = -1;
+  unsigned m_generation = 0;
+  bool m_failed = false;
+  void* m_sq = nullptr;
+  void* m_cq = nullptr;
+  size_t m_sqSize = 0, m_cqSize = 0, m_sqeSize = 0;
+  io_uring_sqe* m_sqes = nullptr;
+  io_uring_cqe* m_cqes = nullptr;
+  unsigned *m_sqHead = nullptr, *m_sqTail = nullptr, *m_sqMask = nullptr, *m_sqArray = nullptr;
+  unsigned *m_cqHead = nullptr, *m_cqTail = nullptr, *m_cqMask = nullptr;
 };
 
 thread_local Ring tRing;

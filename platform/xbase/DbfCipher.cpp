@@ -12,7 +12,7 @@ namespace xbase {
 
 RecordCipher::RecordCipher(std::string_view password, const Salt& salt, uint32_t iterations) {
   if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
-                        static_cast<int>(iterations), EVP_sha256(), static_cast<int>(key_.size()), key_.data()) != 1)
+                        static_cast<int>(iterations), EVP_sha256(), static_cast<int>(m_key.size()), m_key.data()) != 1)
     throw Error("Table cipher: key derivation failed");
   // The check value: SHA-256 over the derived key and a fixed label.
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -20,13 +20,13 @@ RecordCipher::RecordCipher(std::string_view password, const Salt& salt, uint32_t
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   static const char label[] = "xbase table password check";
   if (!md || EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) != 1 ||
-      EVP_DigestUpdate(md.get(), key_.data(), key_.size()) != 1 ||
+      EVP_DigestUpdate(md.get(), m_key.data(), m_key.size()) != 1 ||
       EVP_DigestUpdate(md.get(), label, sizeof label - 1) != 1 || EVP_DigestFinal_ex(md.get(), digest, &dlen) != 1)
     throw Error("Table cipher: digest failed");
-  std::memcpy(check_.data(), digest, check_.size());
+  std::memcpy(m_check.data(), digest, m_check.size());
 }
 
-RecordCipher::~RecordCipher() { OPENSSL_cleanse(key_.data(), key_.size()); }
+RecordCipher::~RecordCipher() { OPENSSL_cleanse(m_key.data(), m_key.size()); }
 
 RecordCipher::Salt RecordCipher::randomSalt() {
   Salt s{};
@@ -41,7 +41,7 @@ void RecordCipher::run(bool enc, uint32_t recno, char* data, size_t len) const {
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   int outl = 0;
   auto* p = reinterpret_cast<unsigned char*>(data);
-  if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_xts(), nullptr, key_.data(), tweak, enc ? 1 : 0) != 1 ||
+  if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_xts(), nullptr, m_key.data(), tweak, enc ? 1 : 0) != 1 ||
       EVP_CipherUpdate(ctx.get(), p, &outl, p, static_cast<int>(len)) != 1 ||
       EVP_CipherFinal_ex(ctx.get(), p + outl, &outl) != 1)
     throw Error("Table cipher: enciphering failed");

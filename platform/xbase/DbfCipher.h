@@ -22,7 +22,7 @@ class RecordCipher {
   RecordCipher(std::string_view password, const Salt& salt, uint32_t iterations);
   ~RecordCipher();
   static Salt randomSalt();
-  const Check& check() const { return check_; }
+  const Check& check() const { return m_check; }
 
   // data points at the byte after the deletion mark; len >= kMinRecordData.
   void encrypt(uint32_t recno, char* data, size_t len) const;
@@ -30,8 +30,8 @@ class RecordCipher {
 
  private:
   void run(bool enc, uint32_t recno, char* data, size_t len) const;
-  std::array<uint8_t, 64> key_{};
-  Check check_{};
+  std::array<uint8_t, 64> m_key{};
+  Check m_check{};
 };
 
 }  // namespace xbase

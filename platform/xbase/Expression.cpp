@@ -702,46 +702,48 @@ struct Token {
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view s) : s_(s) {}
+  explicit Lexer(std::string_view s) : m_s(s) {}
 
   Token next() {
-    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n')) ++pos_;
+    while (m_pos < m_s.size() && (m_s[m_pos] == ' ' || m_s[m_pos] == '\t' || m_s[m_pos] == '\r' || m_s[m_pos] == '\n'))
+      ++m_pos;
     Token t;
-    if (pos_ >= s_.size()) return t;
-    char c = s_[pos_];
+    if (m_pos >= m_s.size()) return t;
+    char c = m_s[m_pos];
     auto one = [&](Tok k, size_t len = 1) {
       t.kind = k;
-      pos_ += len;
+      m_pos += len;
       return t;
     };
-    auto peek = [&](size_t k) -> char { return pos_ + k < s_.size() ? s_[pos_ + k] : '\0'; };
+    auto peek = [&](size_t k) -> char { return m_pos + k < m_s.size() ? m_s[m_pos + k] : '\0'; };
     if (c == '"' || c == '\'' || c == '[') {
       char close = c == '[' ? ']' : c;
-      size_t end = s_.find(close, pos_ + 1);
+      size_t end = m_s.find(close, m_pos + 1);
       if (end == std::string_view::npos) throw Bad{};
       t.kind = Tok::Str;
-      t.text.assign(s_.substr(pos_ + 1, end - pos_ - 1));
-      pos_ = end + 1;
+      t.text.assign(m_s.substr(m_pos + 1, end - m_pos - 1));
+      m_pos = end + 1;
       return t;
     }
     if ((c >= '0' && c <= '9') || (c == '.' && peek(1) >= '0' && peek(1) <= '9')) {
-      size_t start = pos_;
-      while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
-      if (pos_ < s_.size() && s_[pos_] == '.' && pos_ + 1 < s_.size() && s_[pos_ + 1] >= '0' && s_[pos_ + 1] <= '9') {
-        ++pos_;
-        while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
+      size_t start = m_pos;
+      while (m_pos < m_s.size() && m_s[m_pos] >= '0' && m_s[m_pos] <= '9') ++m_pos;
+      if (m_pos < m_s.size() && m_s[m_pos] == '.' && m_pos + 1 < m_s.size() && m_s[m_pos + 1] >= '0' &&
+          m_s[m_pos + 1] <= '9') {
+        ++m_pos;
+        while (m_pos < m_s.size() && m_s[m_pos] >= '0' && m_s[m_pos] <= '9') ++m_pos;
       }
-      if (pos_ - start > 40) throw Bad{};
+      if (m_pos - start > 40) throw Bad{};
       t.kind = Tok::Num;
-      t.number = parseNumber(s_.substr(start, pos_ - start), true);
+      t.number = parseNumber(m_s.substr(start, m_pos - start), true);
       return t;
     }
     if (c == '.') {
-      size_t end = pos_ + 1;
-      while (end < s_.size() && isalpha(static_cast<unsigned char>(s_[end]))) ++end;
-      if (end >= s_.size() || s_[end] != '.') throw Bad{};
-      std::string w = upperAscii(s_.substr(pos_ + 1, end - pos_ - 1));
-      pos_ = end + 1;
+      size_t end = m_pos + 1;
+      while (end < m_s.size() && isalpha(static_cast<unsigned char>(m_s[end]))) ++end;
+      if (end >= m_s.size() || m_s[end] != '.') throw Bad{};
+      std::string w = upperAscii(m_s.substr(m_pos + 1, end - m_pos - 1));
+      m_pos = end + 1;
       if (w == "T" || w == "Y")
         t.kind = Tok::True;
       else if (w == "F" || w == "N")
@@ -757,10 +759,10 @@ class Lexer {
       return t;
     }
     if (isalpha(static_cast<unsigned char>(c)) || c == '_') {
-      size_t start = pos_;
-      while (pos_ < s_.size() && (isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_')) ++pos_;
+      size_t start = m_pos;
+      while (m_pos < m_s.size() && (isalnum(static_cast<unsigned char>(m_s[m_pos])) || m_s[m_pos] == '_')) ++m_pos;
       t.kind = Tok::Ident;
-      t.text = upperAscii(s_.substr(start, pos_ - start));
+      t.text = upperAscii(m_s.substr(start, m_pos - start));
       return t;
     }
     switch (c) {
@@ -802,28 +804,28 @@ class Lexer {
   }
 
  private:
-  std::string_view s_;
-  size_t pos_ = 0;
+  std::string_view m_s;
+  size_t m_pos = 0;
 };
 
 // ---- parser ---------------------------------------------------------------
 
 class Parser {
  public:
-  Parser(std::string_view text, const std::vector<Field>& fields) : lex_(text), fields_(fields) { advance(); }
+  Parser(std::string_view text, const std::vector<Field>& fields) : m_lex(text), m_fields(fields) { advance(); }
 
   NodeP parseAll() {
     NodeP n = orExpr();
-    if (tok_.kind != Tok::End) throw Bad{};
+    if (m_tok.kind != Tok::End) throw Bad{};
     return n;
   }
 
   std::vector<int> used;  // fields read (-1: the deletion mark)
 
  private:
-  void advance() { tok_ = lex_.next(); }
+  void advance() { m_tok = m_lex.next(); }
   bool accept(Tok k) {
-    if (tok_.kind != k) return false;
+    if (m_tok.kind != k) return false;
     advance();
     return true;
   }
@@ -844,7 +846,7 @@ class Parser {
   }
 
   NodeP orExpr() {
-    Depth guard(depth_);
+    Depth guard(m_depth);
     NodeP a = andExpr();
     while (accept(Tok::Or)) {
       NodeP b = andExpr();
@@ -867,7 +869,7 @@ class Parser {
   }
 
   NodeP notExpr() {
-    Depth guard(depth_);
+    Depth guard(m_depth);
     if (accept(Tok::Not)) {
       NodeP a = notExpr();
       need(a, ValueType::Logical);
@@ -879,7 +881,7 @@ class Parser {
   NodeP relExpr() {
     NodeP a = addExpr();
     for (;;) {
-      Tok k = tok_.kind;
+      Tok k = m_tok.kind;
       Rel op;
       switch (k) {
         case Tok::Eq:
@@ -939,8 +941,8 @@ class Parser {
   NodeP addExpr() {
     NodeP a = mulExpr();
     for (;;) {
-      bool plus = tok_.kind == Tok::Plus;
-      if (!plus && tok_.kind != Tok::Minus) return a;
+      bool plus = m_tok.kind == Tok::Plus;
+      if (!plus && m_tok.kind != Tok::Minus) return a;
       advance();
       NodeP b = mulExpr();
       if (a->type != b->type || a->type == ValueType::Logical) throw Bad{};
@@ -960,11 +962,11 @@ class Parser {
     NodeP a = powExpr();
     for (;;) {
       Arith op;
-      if (tok_.kind == Tok::Star)
+      if (m_tok.kind == Tok::Star)
         op = Arith::Mul;
-      else if (tok_.kind == Tok::Slash)
+      else if (m_tok.kind == Tok::Slash)
         op = Arith::Div;
-      else if (tok_.kind == Tok::Percent)
+      else if (m_tok.kind == Tok::Percent)
         op = Arith::Mod;
       else
         return a;
@@ -988,7 +990,7 @@ class Parser {
   }
 
   NodeP unary() {
-    Depth guard(depth_);
+    Depth guard(m_depth);
     if (accept(Tok::Minus)) {
       NodeP a = unary();
       need(a, ValueType::Number);
@@ -1003,7 +1005,7 @@ class Parser {
   }
 
   NodeP primary() {
-    Token t = tok_;
+    Token t = m_tok;
     switch (t.kind) {
       case Tok::Str:
         advance();
@@ -1026,11 +1028,11 @@ class Parser {
       }
       case Tok::Ident: {
         advance();
-        if (tok_.kind == Tok::LParen) return function(t.text);
+        if (m_tok.kind == Tok::LParen) return function(t.text);
         std::string name = t.text;
         if (accept(Tok::Arrow)) {  // FIELD->NAME or alias->NAME
-          if (tok_.kind != Tok::Ident) throw Bad{};
-          name = tok_.text;
+          if (m_tok.kind != Tok::Ident) throw Bad{};
+          name = m_tok.text;
           advance();
         }
         return field(name);
@@ -1041,8 +1043,8 @@ class Parser {
   }
 
   NodeP field(const std::string& name) {
-    for (size_t i = 0; i < fields_.size(); ++i) {
-      const Field& f = fields_[i];
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+      const Field& f = m_fields[i];
       if (f.name.size() != name.size() || upperAscii(f.name) != name) continue;
       if (f.type == 'C' || f.type == 'N' || f.type == 'F') used.push_back(static_cast<int>(i));
       if (f.type == 'C') return std::make_unique<CharField>(i, f.width);
@@ -1058,14 +1060,14 @@ class Parser {
   }
 
   NodeP function(const std::string& name) {
-    Depth guard(depth_);
+    Depth guard(m_depth);
     const FnSpec* spec = findFunction(name);
     if (!spec) throw Bad{};
     expect(Tok::LParen);
     auto node = std::make_unique<FnNode>();
     node->fn = spec->fn;
     if (spec->fn == Fn::Deleted) used.push_back(-1);
-    if (tok_.kind != Tok::RParen) {
+    if (m_tok.kind != Tok::RParen) {
       do {
         node->args.push_back(orExpr());
       } while (accept(Tok::Comma));
@@ -1118,8 +1120,8 @@ class Parser {
         for (int i = 1; i < n; ++i) argIs(i, ValueType::Number);
         out.type = ValueType::Char;
         if (auto* nf = dynamic_cast<NumField*>(a[0].get())) {
-          node->defLen = fields_[nf->index].width;
-          node->defDec = fields_[nf->index].decimals;
+          node->defLen = m_fields[nf->index].width;
+          node->defDec = m_fields[nf->index].decimals;
         }
         int len = n > 1 ? constInt(a[1], 0, 255) : node->defLen;
         out.width = len >= 0 ? len : 255;
@@ -1208,10 +1210,10 @@ class Parser {
     return node;
   }
 
-  Lexer lex_;
-  const std::vector<Field>& fields_;
-  Token tok_;
-  int depth_ = 0;
+  Lexer m_lex;
+  const std::vector<Field>& m_fields;
+  Token m_tok;
+  int m_depth = 0;
 };
 
 [[noreturn]] void fail(std::string_view text, Expression::Purpose purpose) {
@@ -1234,14 +1236,14 @@ Expression& Expression::operator=(const Expression&) = default;
 Expression::Expression(Expression&&) noexcept = default;
 Expression& Expression::operator=(Expression&&) noexcept = default;
 
-Expression::Expression(std::string_view text, const std::vector<Field>& fields, Purpose purpose) : text_(text) {
+Expression::Expression(std::string_view text, const std::vector<Field>& fields, Purpose purpose) : m_text(text) {
   NodeP root;
   try {
     Parser p(text, fields);
     root = p.parseAll();
     std::sort(p.used.begin(), p.used.end());
     p.used.erase(std::unique(p.used.begin(), p.used.end()), p.used.end());
-    used_ = std::move(p.used);
+    m_used = std::move(p.used);
   } catch (const Bad&) {
     fail(text, purpose);
   }
@@ -1250,47 +1252,47 @@ Expression::Expression(std::string_view text, const std::vector<Field>& fields, 
   } else {
     switch (root->type) {
       case ValueType::Char:
-        keyLength_ = root->width;
+        m_keyLength = root->width;
         break;
       case ValueType::Number:
-        keyLength_ = 8;
+        m_keyLength = 8;
         break;
       case ValueType::Logical:
-        keyLength_ = 1;
+        m_keyLength = 1;
         break;
     }
-    if (keyLength_ <= 0 || keyLength_ > kMaxKeyLength) fail(text, purpose);
+    if (m_keyLength <= 0 || m_keyLength > kMaxKeyLength) fail(text, purpose);
   }
-  root_ = std::shared_ptr<expr_detail::Node>(std::move(root));
-  if (purpose == Purpose::Query) program_ = compileCondition(*root_, fields);
+  m_root = std::shared_ptr<expr_detail::Node>(std::move(root));
+  if (purpose == Purpose::Query) m_program = compileCondition(*m_root, fields);
 }
 
-ValueType Expression::type() const { return root_ ? root_->type : ValueType::Logical; }
+ValueType Expression::type() const { return m_root ? m_root->type : ValueType::Logical; }
 
-int Expression::keyLength() const { return keyLength_; }
+int Expression::keyLength() const { return m_keyLength; }
 
 bool Expression::isTrue(const RecordView& rec) const {
-  if (!root_) return true;
-  if (program_) return runCondition(*program_, rec);
-  return root_->type == ValueType::Logical && root_->log(rec);
+  if (!m_root) return true;
+  if (m_program) return runCondition(*m_program, rec);
+  return m_root->type == ValueType::Logical && m_root->log(rec);
 }
 
 std::string_view Expression::text(const RecordView& rec) const {
-  if (!root_ || root_->type != ValueType::Char) return {};
-  return root_->str(rec);
+  if (!m_root || m_root->type != ValueType::Char) return {};
+  return m_root->str(rec);
 }
 
 double Expression::number(const RecordView& rec) const {
-  if (!root_ || root_->type != ValueType::Number) return 0;
-  return root_->num(rec);
+  if (!m_root || m_root->type != ValueType::Number) return 0;
+  return m_root->num(rec);
 }
 
 void Expression::appendKey(const RecordView& rec, std::string& out) const {
-  if (!root_) return;
-  switch (root_->type) {
+  if (!m_root) return;
+  switch (m_root->type) {
     case ValueType::Char: {
-      std::string_view s = root_->str(rec);
-      size_t len = static_cast<size_t>(keyLength_);
+      std::string_view s = m_root->str(rec);
+      size_t len = static_cast<size_t>(m_keyLength);
       if (s.size() >= len) {
         out.append(s.data(), len);
       } else {
@@ -1300,10 +1302,10 @@ void Expression::appendKey(const RecordView& rec, std::string& out) const {
       break;
     }
     case ValueType::Number:
-      appendNumberKey(root_->num(rec), out);
+      appendNumberKey(m_root->num(rec), out);
       break;
     case ValueType::Logical:
-      out.push_back(root_->log(rec) ? 'T' : 'F');
+      out.push_back(m_root->log(rec) ? 'T' : 'F');
       break;
   }
 }
@@ -1404,9 +1406,13 @@ Condition Condition::between(std::string_view field, std::string_view from, std:
 
 Condition Condition::notDeleted() { return Condition("(.NOT. DELETED())"); }
 
-Condition Condition::operator&&(const Condition& o) const { return Condition("(" + text_ + " .AND. " + o.text_ + ")"); }
-Condition Condition::operator||(const Condition& o) const { return Condition("(" + text_ + " .OR. " + o.text_ + ")"); }
-Condition Condition::operator!() const { return Condition("(.NOT. " + text_ + ")"); }
+Condition Condition::operator&&(const Condition& o) const {
+  return Condition("(" + m_text + " .AND. " + o.m_text + ")");
+}
+Condition Condition::operator||(const Condition& o) const {
+  return Condition("(" + m_text + " .OR. " + o.m_text + ")");
+}
+Condition Condition::operator!() const { return Condition("(.NOT. " + m_text + ")"); }
 
 // ---- conditions worked out on the record's bytes ------------------------------
 
@@ -1640,10 +1646,10 @@ void collectRange(const Program& p, int i, int field, Expression::KeyRange& out)
 
 bool Expression::keyRange(const Expression& key, KeyRange& out) const {
   out = KeyRange{};
-  if (!program_ || !key.root_ || key.root_->type != ValueType::Char) return false;
-  const CharField* f = leadingField(*key.root_);
+  if (!m_program || !key.m_root || key.m_root->type != ValueType::Char) return false;
+  const CharField* f = leadingField(*key.m_root);
   if (!f) return false;
-  collectRange(*program_, program_->root, static_cast<int>(f->index), out);
+  collectRange(*m_program, m_program->root, static_cast<int>(f->index), out);
   return out.hasLow || out.hasHigh;
 }
 

@@ -50,8 +50,8 @@ class Expression {
   Expression(Expression&&) noexcept;
   Expression& operator=(Expression&&) noexcept;
 
-  bool empty() const { return !root_; }
-  const std::string& text() const { return text_; }
+  bool empty() const { return !m_root; }
+  const std::string& text() const { return m_text; }
   ValueType type() const;
   // Bytes of a key built by appendKey(): the largest text the expression can
   // give (blank-padded to it), 8 for numbers, 1 for logical values.
@@ -81,17 +81,17 @@ class Expression {
   // The fields the value is made of (their indexes, ascending; -1 stands
   // for the deletion mark): two records alike in these give the same value
   // (RECNO() aside).
-  const std::vector<int>& fieldsUsed() const { return used_; }
+  const std::vector<int>& fieldsUsed() const { return m_used; }
 
  private:
-  std::vector<int> used_;
-  std::string text_;
-  std::shared_ptr<expr_detail::Node> root_;
-  int keyLength_ = 0;
+  std::vector<int> m_used;
+  std::string m_text;
+  std::shared_ptr<expr_detail::Node> m_root;
+  int m_keyLength = 0;
   // A condition of the common shapes (fields and slices of them compared
   // with constants, "$" of a constant, DELETED(), .AND./.OR./.NOT. of
   // those) worked out on the record's bytes in place; null otherwise.
-  std::shared_ptr<const expr_detail::Program> program_;
+  std::shared_ptr<const expr_detail::Program> m_program;
 };
 
 // The key bytes of a number (8 bytes, byte order = numeric order).
@@ -122,11 +122,11 @@ class Condition {
   Condition operator||(const Condition& other) const;
   Condition operator!() const;
 
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return m_text; }
 
  private:
-  explicit Condition(std::string text) : text_(std::move(text)) {}
-  std::string text_;
+  explicit Condition(std::string text) : m_text(std::move(text)) {}
+  std::string m_text;
 };
 
 // CP949 helpers shared with the index: `needle` occurs in `hay` starting on

@@ -46,42 +46,42 @@ inline void writeFully(int fd, const void* data, size_t n, uint64_t at, const st
 // Closes a file descriptor when it goes out of scope, unless released.
 class FileGuard {
  public:
-  explicit FileGuard(int fd = -1) : fd_(fd) {}
+  explicit FileGuard(int fd = -1) : m_fd(fd) {}
   ~FileGuard() {
-    if (fd_ >= 0) ::close(fd_);
+    if (m_fd >= 0) ::close(m_fd);
   }
   FileGuard(const FileGuard&) = delete;
   FileGuard& operator=(const FileGuard&) = delete;
-  int get() const { return fd_; }
+  int get() const { return m_fd; }
   void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
   }
   // Hands the descriptor over; the guard no longer closes it.
   int release() {
-    int fd = fd_;
-    fd_ = -1;
+    int fd = m_fd;
+    m_fd = -1;
     return fd;
   }
 
  private:
-  int fd_;
+  int m_fd;
 };
 
 // Removes a file of ours when the scope ends, unless kept: a temporary or
 // side file that must not outlive a failure.
 class UnlinkGuard {
  public:
-  explicit UnlinkGuard(std::string path = {}) : path_(std::move(path)) {}
+  explicit UnlinkGuard(std::string path = {}) : m_path(std::move(path)) {}
   ~UnlinkGuard() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!m_path.empty()) ::unlink(m_path.c_str());
   }
   UnlinkGuard(const UnlinkGuard&) = delete;
   UnlinkGuard& operator=(const UnlinkGuard&) = delete;
-  void keep() { path_.clear(); }
+  void keep() { m_path.clear(); }
 
  private:
-  std::string path_;
+  std::string m_path;
 };
 
 // The folder that holds `path` ("." for a bare name).

@@ -32,35 +32,35 @@ class HeadMap {
   // mapped yet.
   void watch(int fd, size_t n) {
     unmap();
-    fd_ = fd;
-    n_ = n;
+    m_fd = fd;
+    m_n = n;
   }
   void unmap() {
-    if (p_) ::munmap(const_cast<unsigned char*>(p_), n_);
-    p_ = nullptr;
-    fd_ = -1;
-    n_ = 0;
-    looks_ = 0;
-    local_ = Unknown;
+    if (m_p) ::munmap(const_cast<unsigned char*>(m_p), m_n);
+    m_p = nullptr;
+    m_fd = -1;
+    m_n = 0;
+    m_looks = 0;
+    m_local = Unknown;
   }
   // The mapped bytes, or nullptr: then the caller reads them itself. Each
   // call counts as one look; the one that reaches kMapAfter maps the page
   // (a file that cannot be mapped is simply read from then on).
   const unsigned char* look() {
-    if (p_ || fd_ < 0) return p_;
-    if (++looks_ != kMapAfter || !local()) return nullptr;
-    void* p = ::mmap(nullptr, n_, PROT_READ, MAP_SHARED, fd_, 0);
-    if (p != MAP_FAILED) p_ = static_cast<const unsigned char*>(p);
-    return p_;
+    if (m_p || m_fd < 0) return m_p;
+    if (++m_looks != kMapAfter || !local()) return nullptr;
+    void* p = ::mmap(nullptr, m_n, PROT_READ, MAP_SHARED, m_fd, 0);
+    if (p != MAP_FAILED) m_p = static_cast<const unsigned char*>(p);
+    return m_p;
   }
   // Mapped already (for the tests).
-  bool mapped() const { return p_ != nullptr; }
+  bool mapped() const { return m_p != nullptr; }
   // The watched file lies on a disk of this machine: its header, read or
   // mapped, shows another process's writes at once.
   bool local() {
-    if (fd_ < 0) return false;
-    if (local_ == Unknown) local_ = onLocalDisk(fd_) ? Yes : No;
-    return local_ == Yes;
+    if (m_fd < 0) return false;
+    if (m_local == Unknown) m_local = onLocalDisk(m_fd) ? Yes : No;
+    return m_local == Yes;
   }
 
  private:
@@ -82,11 +82,11 @@ class HeadMap {
     }
   }
 
-  const unsigned char* p_ = nullptr;
-  int fd_ = -1;
-  size_t n_ = 0;
-  unsigned looks_ = 0;
-  Locality local_ = Unknown;
+  const unsigned char* m_p = nullptr;
+  int m_fd = -1;
+  size_t m_n = 0;
+  unsigned m_looks = 0;
+  Locality m_local = Unknown;
 };
 
 }  // namespace xbase

@@ -98,25 +98,25 @@ std::atomic<size_t> gRunBytes{0};
 class TagSorter {
  public:
   TagSorter(size_t es, size_t runEntries, size_t total, const std::string& index)
-      : es_(es), runEntries_(runEntries), index_(index) {
-    buf_.reserve(std::min(runEntries, total) * es);
+      : m_es(es), m_runEntries(runEntries), m_index(index) {
+    m_buf.reserve(std::min(runEntries, total) * es);
   }
   ~TagSorter() {
-    if (file_) std::fclose(file_);
+    if (m_file) std::fclose(m_file);
   }
   TagSorter(const TagSorter&) = delete;
   TagSorter& operator=(const TagSorter&) = delete;
 
   void add(const std::string& entry) {
-    buf_ += entry;
-    if (++count_ == runEntries_) spill();
+    m_buf += entry;
+    if (++m_count == m_runEntries) spill();
   }
 
   void merge(const std::function<void(const char*)>& take) {
-    const PageVector<SortItem> order = sortedOrder(buf_.data(), count_, es_);
-    auto inOrder = [&](size_t i) { return buf_.data() + (order.empty() ? i : order[i].pos) * es_; };
-    if (runs_.empty()) {
-      for (size_t i = 0; i < count_; ++i) take(inOrder(i));
+    const PageVector<SortItem> order = sortedOrder(m_buf.data(), m_count, m_es);
+    auto inOrder = [&](size_t i) { return m_buf.data() + (order.empty() ? i : order[i].pos) * m_es; };
+    if (m_runs.empty()) {
+      for (size_t i = 0; i < m_count; ++i) take(inOrder(i));
       return;
     }
     // One cursor per run: a block of a run read from the file at a time.
@@ -127,27 +127,27 @@ class TagSorter {
       size_t pos = 0, have = 0;
       const char* mem = nullptr;  // the run in memory
     };
-    const size_t blockEntries = std::max<size_t>(1, (256u << 10) / es_);
-    std::vector<Cursor> cursors(runs_.size() + 1);
+    const size_t blockEntries = std::max<size_t>(1, (256u << 10) / m_es);
+    std::vector<Cursor> cursors(m_runs.size() + 1);
     auto refill = [&](Cursor& c) {
       const size_t k = std::min(blockEntries, c.left);
-      c.block.resize(k * es_);
-      if (readFully(fileno(file_), c.block.data(), k * es_, c.at) != k * es_)
-        throw Error("Cannot build index " + index_ + ": a temporary file of its keys came back short");
-      c.at += k * es_;
+      c.block.resize(k * m_es);
+      if (readFully(fileno(m_file), c.block.data(), k * m_es, c.at) != k * m_es)
+        throw Error("Cannot build index " + m_index + ": a temporary file of its keys came back short");
+      c.at += k * m_es;
       c.left -= k;
       c.pos = 0;
       c.have = k;
     };
-    auto current = [&](const Cursor& c) { return c.mem ? inOrder(c.pos) : c.block.data() + c.pos * es_; };
-    for (size_t r = 0; r < runs_.size(); ++r) {
-      cursors[r].at = runs_[r].first;
-      cursors[r].left = runs_[r].second;
+    auto current = [&](const Cursor& c) { return c.mem ? inOrder(c.pos) : c.block.data() + c.pos * m_es; };
+    for (size_t r = 0; r < m_runs.size(); ++r) {
+      cursors[r].at = m_runs[r].first;
+      cursors[r].left = m_runs[r].second;
       refill(cursors[r]);
     }
-    cursors.back().mem = buf_.data();  // taken through `order`
-    cursors.back().have = count_;
-    auto later = [&](size_t a, size_t b) { return std::memcmp(current(cursors[a]), current(cursors[b]), es_) > 0; };
+    cursors.back().mem = m_buf.data();  // taken through `order`
+    cursors.back().have = m_count;
+    auto later = [&](size_t a, size_t b) { return std::memcmp(current(cursors[a]), current(cursors[b]), m_es) > 0; };
     std::vector<size_t> heap;
     for (size_t r = 0; r < cursors.size(); ++r)
       if (cursors[r].have > 0) heap.push_back(r);
@@ -169,58 +169,59 @@ class TagSorter {
 
  private:
   void spill() {
-    const PageVector<SortItem> order = sortedOrder(buf_.data(), count_, es_);
-    if (!file_) {
-      file_ = std::tmpfile();
-      if (!file_)
-        throw Error("Cannot build index " + index_ + ": no temporary file for its keys: " + std::strerror(errno));
+    const PageVector<SortItem> order = sortedOrder(m_buf.data(), m_count, m_es);
+    if (!m_file) {
+      m_file = std::tmpfile();
+      if (!m_file)
+        throw Error("Cannot build index " + m_index + ": no temporary file for its keys: " + std::strerror(errno));
     }
     // The run in key order, a block at a time.
-    const std::string what = "a temporary file of index " + index_;
+    const std::string what = "a temporary file of index " + m_index;
     if (order.empty()) {
-      writeFully(fileno(file_), buf_.data(), count_ * es_, fileEnd_, what);
+      writeFully(fileno(m_file), m_buf.data(), m_count * m_es, m_fileEnd, what);
     } else {
-      const size_t per = std::max<size_t>(1, (1u << 20) / es_);
+      const size_t per = std::max<size_t>(1, (1u << 20) / m_es);
       PageString block;
-      for (size_t i = 0; i < count_; i += per) {
-        const size_t k = std::min(per, count_ - i);
-        block.resize(k * es_);
-        for (size_t j = 0; j < k; ++j) std::memcpy(block.data() + j * es_, buf_.data() + order[i + j].pos * es_, es_);
-        writeFully(fileno(file_), block.data(), block.size(), fileEnd_ + i * es_, what);
+      for (size_t i = 0; i < m_count; i += per) {
+        const size_t k = std::min(per, m_count - i);
+        block.resize(k * m_es);
+        for (size_t j = 0; j < k; ++j)
+          std::memcpy(block.data() + j * m_es, m_buf.data() + order[i + j].pos * m_es, m_es);
+        writeFully(fileno(m_file), block.data(), block.size(), m_fileEnd + i * m_es, what);
       }
     }
-    runs_.emplace_back(fileEnd_, count_);
-    fileEnd_ += count_ * es_;
-    buf_.clear();
-    count_ = 0;
+    m_runs.emplace_back(m_fileEnd, m_count);
+    m_fileEnd += m_count * m_es;
+    m_buf.clear();
+    m_count = 0;
   }
 
-  const size_t es_, runEntries_;
-  const std::string index_;
-  PageString buf_;
-  size_t count_ = 0;
-  std::FILE* file_ = nullptr;
-  uint64_t fileEnd_ = 0;
-  std::vector<std::pair<uint64_t, size_t>> runs_;  // where each run lies, its entries
+  const size_t m_es, m_runEntries;
+  const std::string m_index;
+  PageString m_buf;
+  size_t m_count = 0;
+  std::FILE* m_file = nullptr;
+  uint64_t m_fileEnd = 0;
+  std::vector<std::pair<uint64_t, size_t>> m_runs;  // where each run lies, its entries
 };
 
 // Tells a build's progress: steps added from any thread, one call at a time.
 class BuildReport {
  public:
-  BuildReport(const BuildProgress& fn, uint64_t total) : fn_(fn), total_(total) { add(0); }
+  BuildReport(const BuildProgress& fn, uint64_t total) : m_fn(fn), m_total(total) { add(0); }
   void add(uint64_t steps) {
-    if (!fn_) return;
-    std::lock_guard<std::mutex> g(m_);
-    done_ = std::min(total_, done_ + steps);
-    fn_(done_, total_);
+    if (!m_fn) return;
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_done = std::min(m_total, m_done + steps);
+    m_fn(m_done, m_total);
   }
-  void finish() { add(total_); }
+  void finish() { add(m_total); }
 
  private:
-  const BuildProgress& fn_;
-  std::mutex m_;
-  uint64_t done_ = 0;
-  const uint64_t total_;
+  const BuildProgress& m_fn;
+  std::mutex m_mutex;
+  uint64_t m_done = 0;
+  const uint64_t m_total;
 };
 
 // Runs job(0..count-1) on up to `threads` threads (the caller's included);
@@ -400,10 +401,10 @@ void Index::Impl::flushAll() {
 // ---- Index -------------------------------------------------------------------
 
 std::string Index::indexFileFor(const std::string& dbfPath) const {
-  return requested_.empty() ? indexPathFor(dbfPath) : resolvePath(requested_);
+  return m_requested.empty() ? indexPathFor(dbfPath) : resolvePath(m_requested);
 }
 
-Index::Index(Table& table, std::string indexPath) : table_(table), requested_(std::move(indexPath)) {}
+Index::Index(Table& table, std::string indexPath) : m_table(table), m_requested(std::move(indexPath)) {}
 
 Index::~Index() {
   try {
@@ -423,35 +424,35 @@ void Index::close() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (table_.changeListener() == this) table_.setChangeListener(nullptr);
-  if (d->orderObj && table_.order() == d->orderObj.get()) table_.setOrder(nullptr);
+  if (m_table.changeListener() == this) m_table.setChangeListener(nullptr);
+  if (d->orderObj && m_table.order() == d->orderObj.get()) m_table.setOrder(nullptr);
   d.reset();
-  order_ = 0;
+  m_order = 0;
   if (failure) std::rethrow_exception(failure);
 }
 
 void Index::open(const std::vector<TagDef>& tags, const BuildProgress& progress) {
   close();
-  problem_.clear();
-  if (!table_.isOpen()) throw Error(kErrClosed);
-  path_ = indexFileFor(table_.path());
-  auto impl = std::make_unique<Impl>(this, table_);
-  impl->path = path_;
+  m_problem.clear();
+  if (!m_table.isOpen()) throw Error(kErrClosed);
+  m_path = indexFileFor(m_table.path());
+  auto impl = std::make_unique<Impl>(this, m_table);
+  impl->path = m_path;
 
   std::vector<TagDef> rebuildFrom;
   std::string why;
-  if (!indexFileExists(path_)) {
+  if (!indexFileExists(m_path)) {
     if (tags.empty()) return;  // a table without an index
     why = "missing";
     rebuildFrom = tags;
   } else {
-    int fd = openNoAtime(path_.c_str(), (table_.isReadOnly() ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0) throw Error("Cannot open index file " + path_ + ": " + std::strerror(errno));
+    int fd = openNoAtime(m_path.c_str(), (m_table.isReadOnly() ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) throw Error("Cannot open index file " + m_path + ": " + std::strerror(errno));
     impl->fd = fd;
-    impl->readOnly = table_.isReadOnly();
+    impl->readOnly = m_table.isReadOnly();
     // The table's header lock keeps writers out while counts are compared.
     std::optional<Table::HeaderLock> headerLock;
-    if (!table_.isReadOnly()) headerLock.emplace(table_);
+    if (!m_table.isReadOnly()) headerLock.emplace(m_table);
     {
       std::string bytes(nsx::kHeaderSize, '\0');
       bytes.resize(readFully(fd, bytes.data(), bytes.size(), 0));
@@ -464,7 +465,7 @@ void Index::open(const std::vector<TagDef>& tags, const BuildProgress& progress)
         impl->header = h;
         try {
           for (const nsx::TagEntry& t : h.tags) {
-            Expression e(t.expression, table_.fields(), Expression::Purpose::Key);
+            Expression e(t.expression, m_table.fields(), Expression::Purpose::Key);
             if (e.keyLength() != t.keyLength || keyTypeOf(e) != t.keyType) throw Error("key length");
             impl->exprs.push_back(std::move(e));
           }
@@ -477,11 +478,11 @@ void Index::open(const std::vector<TagDef>& tags, const BuildProgress& progress)
           // A writer that died half-way left its journal: roll it back and
           // file its record again before anything is compared.
           try {
-            if (table_.isReadOnly()) {
+            if (m_table.isReadOnly()) {
               if (impl->journalLive()) why = "an update was cut short";
             } else {
               std::optional<Impl::IndexLock> lock;
-              if (!table_.isExclusive()) lock.emplace(impl.get(), true);
+              if (!m_table.isExclusive()) lock.emplace(impl.get(), true);
               struct Opening {
                 bool& flag;
                 ~Opening() { flag = false; }
@@ -502,7 +503,7 @@ void Index::open(const std::vector<TagDef>& tags, const BuildProgress& progress)
             why = "damaged";
           } else if (h.flags & nsx::kFlagUpdating) {
             why = "an update was cut short";
-          } else if (h.dbfCount != table_.recCount() || h.dbfCounter != table_.keyCounter()) {
+          } else if (h.dbfCount != m_table.recCount() || h.dbfCounter != m_table.keyCounter()) {
             why = "stale";
           } else {
             try {
@@ -518,32 +519,32 @@ void Index::open(const std::vector<TagDef>& tags, const BuildProgress& progress)
   }
 
   d = std::move(impl);
-  problem_ = why;
-  if (d->fd >= 0 && !table_.isExclusive()) d->headMap.watch(d->fd, nsx::kHeaderFixed);
+  m_problem = why;
+  if (d->fd >= 0 && !m_table.isExclusive()) d->headMap.watch(d->fd, nsx::kHeaderFixed);
   if (!why.empty()) {
     if (rebuildFrom.empty()) {
       d.reset();
-      throw Error("Damaged index file " + path_ + ": " + why + "; its tags are unknown");
+      throw Error("Damaged index file " + m_path + ": " + why + "; its tags are unknown");
     }
-    if (!table_.isExclusive() || table_.isReadOnly()) {
+    if (!m_table.isExclusive() || m_table.isReadOnly()) {
       d.reset();
-      throw Error(std::string(kErrExclusive) + ": the index file " + path_ + " of table " + table_.path() + " is " +
+      throw Error(std::string(kErrExclusive) + ": the index file " + m_path + " of table " + m_table.path() + " is " +
                   why +
                   " and must be rebuilt; it is rebuilt by itself when the table is opened while nobody else "
                   "uses it, or run the system check or xbtool reindex " +
-                  table_.path());
+                  m_table.path());
     }
     rebuild(rebuildFrom, progress);
     if (why != "missing") {
-      Repair r{table_.path(),
-               path_,
-               "Index " + path_ + " of table " + table_.path() + " was rebuilt (" + why + ")",
+      Repair r{m_table.path(),
+               m_path,
+               "Index " + m_path + " of table " + m_table.path() + " was rebuilt (" + why + ")",
                {},
                RepairKind::IndexRebuilt};
       reportRepair(r);
     }
   }
-  table_.setChangeListener(this);
+  m_table.setChangeListener(this);
 }
 
 int Index::tagCount() const { return d ? static_cast<int>(d->header.tags.size()) : 0; }
@@ -573,19 +574,19 @@ void setIndexBuildRunBytes(size_t bytes) { gRunBytes = bytes; }
 void Index::createTag(const TagDef& tag, const BuildProgress& progress) { createTags({tag}, progress); }
 
 void Index::createTags(const std::vector<TagDef>& tags, const BuildProgress& progress) {
-  if (!table_.isOpen()) throw Error(kErrClosed);
-  if (!table_.isExclusive() || table_.isReadOnly()) throw Error(kErrExclusive);
+  if (!m_table.isOpen()) throw Error(kErrClosed);
+  if (!m_table.isExclusive() || m_table.isReadOnly()) throw Error(kErrExclusive);
   if (!isOpen()) {
     // No index file yet: the first tag creates it.
-    path_ = indexFileFor(table_.path());
-    if (indexFileExists(path_)) {
+    m_path = indexFileFor(m_table.path());
+    if (indexFileExists(m_path)) {
       open({}, progress);
-      if (!isOpen()) throw Error("Cannot open index file " + path_);
+      if (!isOpen()) throw Error("Cannot open index file " + m_path);
     } else {
-      d = std::make_unique<Impl>(this, table_);
-      d->path = path_;
+      d = std::make_unique<Impl>(this, m_table);
+      d->path = m_path;
       build(tags, {}, true, progress);
-      table_.setChangeListener(this);
+      m_table.setChangeListener(this);
       return;
     }
   }
@@ -608,25 +609,25 @@ void Index::createTags(const std::vector<TagDef>& tags, const BuildProgress& pro
 }
 
 void Index::rebuild(const std::vector<TagDef>& tags, const BuildProgress& progress) {
-  if (!table_.isOpen()) throw Error(kErrClosed);
-  if (!table_.isExclusive() || table_.isReadOnly()) throw Error(kErrExclusive);
+  if (!m_table.isOpen()) throw Error(kErrClosed);
+  if (!m_table.isExclusive() || m_table.isReadOnly()) throw Error(kErrExclusive);
   if (!d) {
-    path_ = indexFileFor(table_.path());
-    d = std::make_unique<Impl>(this, table_);
-    d->path = path_;
+    m_path = indexFileFor(m_table.path());
+    d = std::make_unique<Impl>(this, m_table);
+    d->path = m_path;
   }
   build(tags, {}, true, progress);
 }
 
 void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, bool fresh,
                   const BuildProgress& progress) {
-  if (!table_.isOpen()) throw Error(kErrClosed);
-  if (!table_.isExclusive() || table_.isReadOnly()) throw Error(kErrExclusive);
+  if (!m_table.isOpen()) throw Error(kErrClosed);
+  if (!m_table.isExclusive() || m_table.isReadOnly()) throw Error(kErrExclusive);
   std::vector<TagDef> tags = tags0;
   if (tags.empty())
     for (int i = 1; i <= tagCount(); ++i) tags.push_back(tag(i));
   if (tags.size() > static_cast<size_t>(nsx::kMaxTags))
-    throw Error("Too many index tags for " + path_ + " (at most " + std::to_string(nsx::kMaxTags) + ")");
+    throw Error("Too many index tags for " + m_path + " (at most " + std::to_string(nsx::kMaxTags) + ")");
   if (fresh || d->fd < 0 || d->header.tags.size() > tags.size()) {
     fresh = true;
     which.clear();
@@ -640,11 +641,11 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
       throw Error("Invalid index expression [" + t.expression + "]");
     if (t.name.empty() || t.name.size() > static_cast<size_t>(nsx::kMaxName) || t.name.find('\0') != std::string::npos)
       throw Error("Invalid tag name [" + t.name + "]");
-    exprs.emplace_back(t.expression, table_.fields(), Expression::Purpose::Key);
+    exprs.emplace_back(t.expression, m_table.fields(), Expression::Purpose::Key);
   }
-  if (table_.dirty()) table_.commit();
+  if (m_table.dirty()) m_table.commit();
   if (!fresh) d->flushAll();  // the tags that stay must be complete on disk
-  const uint32_t n = table_.recCount();
+  const uint32_t n = m_table.recCount();
   d->exprs = exprs;
   d->implied = Impl::Implied{};  // worked out again for the new keys
   d->header.tags.resize(tags.size());
@@ -671,15 +672,15 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   std::vector<std::unique_ptr<TagSorter>> sorters(tags.size());
   for (size_t i : which) {
     const size_t es = static_cast<size_t>(d->header.tags[i].keyLength) + 4;
-    sorters[i] = std::make_unique<TagSorter>(es, std::max<size_t>(64, budget / which.size() / es), n, path_);
+    sorters[i] = std::make_unique<TagSorter>(es, std::max<size_t>(64, budget / which.size() / es), n, m_path);
   }
-  const size_t recLen = static_cast<size_t>(table_.recordLength());
+  const size_t recLen = static_cast<size_t>(m_table.recordLength());
   const uint32_t perChunk = static_cast<uint32_t>(std::clamp<size_t>((8u << 20) / recLen, 1, std::max<uint32_t>(n, 1)));
   PageString chunks[2];
   auto readChunk = [&](uint32_t first, PageString& into) {
     const uint32_t last = std::min<uint32_t>(n, first + perChunk - 1);
     into.resize(static_cast<size_t>(last - first + 1) * recLen);
-    table_.readRange(first, last, into.data());
+    m_table.readRange(first, last, into.data());
   };
   if (n > 0) readChunk(1, chunks[0]);
   for (uint32_t first = 1, c = 0; first <= n; first += perChunk, ++c) {
@@ -717,8 +718,8 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   PageString().swap(chunks[0]);
   PageString().swap(chunks[1]);
   if (d->fd < 0) {
-    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw Error("Cannot create index file " + path_ + ": " + std::strerror(errno));
+    int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) throw Error("Cannot create index file " + m_path + ": " + std::strerror(errno));
     d->fd = fd;
   }
   d->cache.clear();
@@ -727,7 +728,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   // Pages first, the header last, so a cut-short build is never taken for
   // a good index.
   if (fresh) {
-    if (::ftruncate(d->fd, 0) != 0) throw Error("Cannot write index file " + path_ + ": " + std::strerror(errno));
+    if (::ftruncate(d->fd, 0) != 0) throw Error("Cannot write index file " + m_path + ": " + std::strerror(errno));
     d->header.pageCount = nsx::kHeaderPages;
   }
   // Each tag then merges its runs into its tree on its own thread, the
@@ -737,7 +738,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   for (size_t i : which) {
     firstPage[i] = end;
     uint64_t next = static_cast<uint64_t>(end) + nsx::Tree::pagesFor(d->header.tags[i].keyLength, n);
-    if (next > 0xFFFFFFF0ULL) throw Error("Index file " + path_ + " would grow too large");
+    if (next > 0xFFFFFFF0ULL) throw Error("Index file " + m_path + " would grow too large");
     end = static_cast<uint32_t>(next);
   }
   parallel(which.size(), threads, [&](size_t k) {
@@ -748,38 +749,38 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     nsx::TreeWriter tree(
         static_cast<int>(i + 1), keyLength, n, firstPage[i], [&](const char* p, size_t bytes, uint32_t at) {
           if (at < firstPage[i] || at + bytes / nsx::kPageSize > firstPage[i] + pages)
-            throw Error("Index file " + path_ + ": the pages of a tag do not add up");
-          writeFully(d->fd, p, bytes, static_cast<uint64_t>(at) * nsx::kPageSize, "index file " + path_);
+            throw Error("Index file " + m_path + ": the pages of a tag do not add up");
+          writeFully(d->fd, p, bytes, static_cast<uint64_t>(at) * nsx::kPageSize, "index file " + m_path);
           written += bytes / nsx::kPageSize;
           report.add(bytes / nsx::kPageSize);
         });
     sorters[i]->merge([&](const char* entry) { tree.add(entry); });
     sorters[i].reset();
     d->header.tags[i].root = tree.finish();
-    if (written != pages) throw Error("Index file " + path_ + ": the pages of a tag do not add up");
+    if (written != pages) throw Error("Index file " + m_path + ": the pages of a tag do not add up");
   });
   d->header.pageCount = end;
   d->header.dbfCount = n;
-  d->header.dbfCounter = table_.keyCounter();
+  d->header.dbfCounter = m_table.keyCounter();
   d->header.flags = 0;
   ++d->header.generation;
   d->writeHeader();
-  flushFile(d->fd, path_);
+  flushFile(d->fd, m_path);
   report.finish();
-  if (order_ > tagCount()) setOrder(0);
+  if (m_order > tagCount()) setOrder(0);
 }
 
 // ---- verification -----------------------------------------------------------------
 
 std::vector<std::string> Index::check() {
   if (!isOpen()) return {"the index is not open"};
-  const uint32_t n = table_.recCount();
+  const uint32_t n = m_table.recCount();
   return d->reading([&] {
     std::vector<std::string> faults;
-    if (d->header.dbfCount != n || d->header.dbfCounter != table_.keyCounter())
+    if (d->header.dbfCount != n || d->header.dbfCounter != m_table.keyCounter())
       faults.push_back("the index header counts " + std::to_string(d->header.dbfCount) + " records (change " +
                        std::to_string(d->header.dbfCounter) + "), the table " + std::to_string(n) + " (change " +
-                       std::to_string(table_.keyCounter()) + ")");
+                       std::to_string(m_table.keyCounter()) + ")");
     if (d->header.flags) faults.push_back("the index header is marked as damaged or cut short");
     std::string rec;
     for (int t = 1; t <= tagCount(); ++t) {
@@ -807,13 +808,13 @@ std::vector<std::string> Index::check() {
             continue;
           }
           if (seen[r]++) fault("record " + std::to_string(r) + " has more than one entry");
-          if (!table_.readRecord(r, rec)) continue;
+          if (!m_table.readRecord(r, rec)) continue;
           d->entryOf(t, rec, r, want);
           if (want != e) fault("record " + std::to_string(r) + " is filed under a wrong key");
         }
         for (uint32_t r = 1; r <= n; ++r) {
           if (!seen[r]) fault("record " + std::to_string(r) + " has no entry");
-          if (!table_.readRecord(r, rec)) continue;
+          if (!m_table.readRecord(r, rec)) continue;
           d->entryOf(t, rec, r, want);
           nsx::Cursor c = tree.lowerBound(want.data(), static_cast<int>(want.size()));
           if (!c.page || std::memcmp(tree.entry(c), want.data(), want.size()) != 0)

@@ -65,8 +65,8 @@ class Index : public ChangeListener {
   bool isOpen() const;
   // Why the last open() found the file unusable ("missing", "stale", ...);
   // empty when it was good.
-  const std::string& problem() const { return problem_; }
-  const std::string& path() const { return path_; }
+  const std::string& problem() const { return m_problem; }
+  const std::string& path() const { return m_path; }
   // The index file this object uses for a table at `dbfPath`.
   std::string indexFileFor(const std::string& dbfPath) const;
 
@@ -90,7 +90,7 @@ class Index : public ChangeListener {
   // name. The table stays on its record.
   void setOrder(int number);
   void setOrder(std::string_view name);
-  int order() const { return order_; }
+  int order() const { return m_order; }
 
   // Seeks a key in the selected tag and makes the first visible record with
   // that key current: true when found. Otherwise a soft seek lands on the
@@ -153,11 +153,11 @@ class Index : public ChangeListener {
   // Builds tags `which` of `tags` (all when `fresh`: a new file).
   void build(const std::vector<TagDef>& tags, std::vector<size_t> which, bool fresh, const BuildProgress& progress);
 
-  Table& table_;
-  std::string requested_;
-  std::string path_;
-  std::string problem_;
-  int order_ = 0;
+  Table& m_table;
+  std::string m_requested;
+  std::string m_path;
+  std::string m_problem;
+  int m_order = 0;
   std::unique_ptr<Impl> d;
 };
 

@@ -415,17 +415,17 @@ struct Index::Impl : nsx::PageStore {
 
 class TagOrder : public RecordOrder {
  public:
-  TagOrder(Index::Impl* d, int tag) : d_(d), tag_(tag) {}
-  uint32_t first() override { return d_->first(tag_, true); }
-  uint32_t last() override { return d_->first(tag_, false); }
-  uint32_t next(uint32_t r) override { return d_->step(tag_, r, true); }
-  uint32_t prev(uint32_t r) override { return d_->step(tag_, r, false); }
+  TagOrder(Index::Impl* d, int tag) : m_d(d), m_tag(tag) {}
+  uint32_t first() override { return m_d->first(m_tag, true); }
+  uint32_t last() override { return m_d->first(m_tag, false); }
+  uint32_t next(uint32_t r) override { return m_d->step(m_tag, r, true); }
+  uint32_t prev(uint32_t r) override { return m_d->step(m_tag, r, false); }
   size_t upcoming(uint32_t r, bool forward, uint32_t* out, size_t max) override;
-  int tag() const { return tag_; }
+  int tag() const { return m_tag; }
 
  private:
-  Index::Impl* d_;
-  int tag_;
+  Index::Impl* m_d;
+  int m_tag;
 };
 
 }  // namespace xbase

@@ -464,8 +464,8 @@ bool Index::keysMoved(std::string_view before, std::string_view after) {
 }
 
 bool Index::logsWrites(std::string& file) {
-  if (!isOpen() || d->readOnly || table_.isExclusive()) return false;
-  file = path_;
+  if (!isOpen() || d->readOnly || m_table.isExclusive()) return false;
+  file = m_path;
   return true;
 }
 

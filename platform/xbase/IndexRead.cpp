@@ -162,25 +162,25 @@ uint32_t Index::Impl::seek(int tag, const std::string& probe, bool soft, bool& e
 
 void Index::setOrder(int n) {
   if (n < 0 || n > tagCount()) throw Error("Tag number " + std::to_string(n) + " does not exist");
-  order_ = n;
+  m_order = n;
   if (n == 0) {
-    if (d && d->orderObj && table_.order() == d->orderObj.get()) table_.setOrder(nullptr);
+    if (d && d->orderObj && m_table.order() == d->orderObj.get()) m_table.setOrder(nullptr);
     if (d) d->orderObj.reset();
     return;
   }
   d->orderObj = std::make_shared<TagOrder>(d.get(), n);
-  table_.setOrder(d->orderObj);
+  m_table.setOrder(d->orderObj);
 }
 
 void Index::setOrder(std::string_view name) {
   int n = tagNumber(name);
-  if (n == 0) throw Error("Tag " + std::string(name) + " does not exist in " + path_);
+  if (n == 0) throw Error("Tag " + std::string(name) + " does not exist in " + m_path);
   setOrder(n);
 }
 
 void Index::setScope(std::string_view low, std::string_view high) {
-  if (!isOpen() || order_ == 0) throw Error("No index order is selected for " + table_.path());
-  const nsx::TagEntry& t = d->header.tags[static_cast<size_t>(order_ - 1)];
+  if (!isOpen() || m_order == 0) throw Error("No index order is selected for " + m_table.path());
+  const nsx::TagEntry& t = d->header.tags[static_cast<size_t>(m_order - 1)];
   const size_t len = static_cast<size_t>(t.keyLength);
   std::string lo(low.substr(0, len)), hi(high.substr(0, len));
   if (t.descending) {
@@ -188,7 +188,7 @@ void Index::setScope(std::string_view low, std::string_view high) {
     for (char& c : hi) c = static_cast<char>(~static_cast<unsigned char>(c));
     std::swap(lo, hi);
   }
-  d->scopeTag = order_;
+  d->scopeTag = m_order;
   d->scopeLo = std::move(lo);
   d->scopeHi = std::move(hi);
 }
@@ -204,19 +204,19 @@ int Index::scopeTag() const { return d ? d->scopeTag : 0; }
 
 std::string Index::currentKey(int n) {
   if (n < 1 || n > tagCount()) throw Error("Tag number " + std::to_string(n) + " does not exist");
-  RecordView v = table_.current();
+  RecordView v = m_table.current();
   std::string out;
   d->exprs[static_cast<size_t>(n - 1)].appendKey(v, out);
   return out;
 }
 
 bool Index::seek(std::string_view key, bool soft) {
-  if (!isOpen() || order_ == 0) throw Error("No index order is selected for " + table_.path());
+  if (!isOpen() || m_order == 0) throw Error("No index order is selected for " + m_table.path());
   // Pending edits first: their commit may read the index's header again
   // (another process changed it, or a roll-back), so the tag is looked up
   // after it.
-  if (table_.dirty()) table_.commit();
-  const nsx::TagEntry& t = d->header.tags[static_cast<size_t>(order_ - 1)];
+  if (m_table.dirty()) m_table.commit();
+  const nsx::TagEntry& t = d->header.tags[static_cast<size_t>(m_order - 1)];
   if (t.keyType == nsx::KeyType::Number) {
     // A numeric tag sought with text: the number the text holds.
     char* end = nullptr;
@@ -228,16 +228,16 @@ bool Index::seek(std::string_view key, bool soft) {
   if (t.descending)
     for (char& c : probe) c = static_cast<char>(~static_cast<unsigned char>(c));
   bool exact = false;
-  uint32_t found = d->seek(order_, probe, soft, exact);
-  table_.goTo(found);  // 0: eof
+  uint32_t found = d->seek(m_order, probe, soft, exact);
+  m_table.goTo(found);  // 0: eof
   return found && exact;
 }
 
 std::vector<uint32_t> Index::matchKeys(int number, const std::function<bool(std::string_view)>& match, size_t limit,
                                        size_t maxEntries, bool* complete, std::vector<std::string>* records) {
   if (!isOpen() || number < 1 || number > tagCount())
-    throw Error("Index tag " + std::to_string(number) + " does not exist in " + path_);
-  if (table_.dirty()) table_.commit();
+    throw Error("Index tag " + std::to_string(number) + " does not exist in " + m_path);
+  if (m_table.dirty()) m_table.commit();
   bool done = true;
   std::vector<uint32_t> out = d->matchKeys(number, match, limit, maxEntries, done, records);
   if (complete) *complete = done;
@@ -245,9 +245,9 @@ std::vector<uint32_t> Index::matchKeys(int number, const std::function<bool(std:
 }
 
 bool Index::seek(double key, bool soft) {
-  if (!isOpen() || order_ == 0) throw Error("No index order is selected for " + table_.path());
-  if (table_.dirty()) table_.commit();  // before the tag is looked up, as above
-  const nsx::TagEntry& t = d->header.tags[static_cast<size_t>(order_ - 1)];
+  if (!isOpen() || m_order == 0) throw Error("No index order is selected for " + m_table.path());
+  if (m_table.dirty()) m_table.commit();  // before the tag is looked up, as above
+  const nsx::TagEntry& t = d->header.tags[static_cast<size_t>(m_order - 1)];
   if (t.keyType != nsx::KeyType::Number) {
     char buf[64];
     std::snprintf(buf, sizeof buf, key == static_cast<double>(static_cast<long long>(key)) ? "%.0f" : "%g", key);
@@ -259,8 +259,8 @@ bool Index::seek(double key, bool soft) {
   if (t.descending)
     for (char& c : probe) c = static_cast<char>(~static_cast<unsigned char>(c));
   bool exact = false;
-  uint32_t found = d->seek(order_, probe, soft, exact);
-  table_.goTo(found);
+  uint32_t found = d->seek(m_order, probe, soft, exact);
+  m_table.goTo(found);
   return found && exact;
 }
 
@@ -284,7 +284,7 @@ size_t Index::Impl::upcoming(int tag, uint32_t r, bool forward, uint32_t* out, s
 }
 
 size_t TagOrder::upcoming(uint32_t r, bool forward, uint32_t* out, size_t max) {
-  return d_->upcoming(tag_, r, forward, out, max);
+  return m_d->upcoming(m_tag, r, forward, out, max);
 }
 
 // ---- the key range of the table's filter ------------------------------------------

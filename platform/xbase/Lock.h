@@ -39,23 +39,23 @@ void unlockRange(int fd, off_t start, off_t count);
 class Held {
  public:
   Held() = default;
-  Held(int fd, off_t start) : fd_(fd), start_(start) {}
+  Held(int fd, off_t start) : m_fd(fd), m_start(start) {}
   ~Held() {
-    if (fd_ >= 0) unlock(fd_, start_);
+    if (m_fd >= 0) unlock(m_fd, m_start);
   }
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
   // Now held: `fd`'s byte `start`.
   void hold(int fd, off_t start) {
-    fd_ = fd;
-    start_ = start;
+    m_fd = fd;
+    m_start = start;
   }
   // The lock stays taken after the guard (its owner lets it go later).
-  void keep() { fd_ = -1; }
+  void keep() { m_fd = -1; }
 
  private:
-  int fd_ = -1;
-  off_t start_ = 0;
+  int m_fd = -1;
+  off_t m_start = 0;
 };
 
 // True when another open file description holds a lock on byte `start`

@@ -52,38 +52,38 @@ void MemoFile::open(const std::string& path, bool readOnly) {
   if (readFully(fd, h, 8, 0) != 8) memoFileDamaged(path, "the header is too short");
   uint32_t bs = le32(h + kBlockSizeOffset);
   if (bs < 8 || bs > 65528 || bs % 8 != 0) memoFileDamaged(path, "wrong block size");
-  fd_ = guard.release();
-  path_ = path;
-  blockSize_ = static_cast<int>(bs);
+  m_fd = guard.release();
+  m_path = path;
+  m_blockSize = static_cast<int>(bs);
 }
 
 void MemoFile::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
 }
 
 std::string MemoFile::read(std::string_view ptr) {
   if (ptr.size() != 10 || allBlank(ptr)) return {};
-  if (fd_ < 0) memoFileDamaged(path_.empty() ? std::string("(missing)") : path_, "the memo file is not open");
+  if (m_fd < 0) memoFileDamaged(m_path.empty() ? std::string("(missing)") : m_path, "the memo file is not open");
   auto* p = reinterpret_cast<const unsigned char*>(ptr.data());
   uint64_t block = static_cast<uint64_t>(le16(p)) * 8;
   uint32_t len = le32(p + 2);
   uint64_t first = le32(p + 6);
   if (len == 0) return {};
-  if (block == 0) memoFileDamaged(path_, "a memo pointer with no block size");
+  if (block == 0) memoFileDamaged(m_path, "a memo pointer with no block size");
   uint64_t at = first * block;
   struct stat st;
-  if (fstat(fd_, &st) != 0) memoFileDamaged(path_, std::strerror(errno));
+  if (fstat(m_fd, &st) != 0) memoFileDamaged(m_path, std::strerror(errno));
   uint64_t size = static_cast<uint64_t>(st.st_size);
-  if (len > kMaxMemo) memoFileDamaged(path_, "a memo longer than the engine allows");
+  if (len > kMaxMemo) memoFileDamaged(m_path, "a memo longer than the engine allows");
   if (at < static_cast<uint64_t>(kHeaderSize) || at > size || len > size - at)
-    memoFileDamaged(path_, "a memo pointer past the end of the file");
+    memoFileDamaged(m_path, "a memo pointer past the end of the file");
   std::string out(len, '\0');
   size_t got = 0;
   while (got < len) {
-    ssize_t r = ::pread(fd_, out.data() + got, len - got, static_cast<off_t>(at + got));
+    ssize_t r = ::pread(m_fd, out.data() + got, len - got, static_cast<off_t>(at + got));
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) memoFileDamaged(path_, "a memo cannot be read");
+    if (r <= 0) memoFileDamaged(m_path, "a memo cannot be read");
     got += static_cast<size_t>(r);
   }
   return out;
@@ -92,15 +92,15 @@ std::string MemoFile::read(std::string_view ptr) {
 std::string MemoFile::write(std::string_view oldPtr, std::string_view data) {
   beginPlacing();  // the blocks written before are in the file's size
   return place(oldPtr, data, [this](uint64_t at, const char* bytes, size_t n) {
-    writeFully(fd_, bytes, n, at, "memo file " + path_);
+    writeFully(m_fd, bytes, n, at, "memo file " + m_path);
   });
 }
 
 std::string MemoFile::place(std::string_view oldPtr, std::string_view data, const Piece& out) {
   if (data.empty()) return std::string(10, ' ');
-  if (fd_ < 0) throw Error("Memo file of the table is not open");
-  if (data.size() > kMaxMemo) throw Error("Memo too long for " + path_);
-  const uint64_t bs = static_cast<uint64_t>(blockSize_);
+  if (m_fd < 0) throw Error("Memo file of the table is not open");
+  if (data.size() > kMaxMemo) throw Error("Memo too long for " + m_path);
+  const uint64_t bs = static_cast<uint64_t>(m_blockSize);
   const uint64_t need = (data.size() + bs - 1) / bs;
   // The same text again (a screen saves every field): the memo stays where
   // it is and the file does not grow.
@@ -119,19 +119,19 @@ std::string MemoFile::place(std::string_view oldPtr, std::string_view data, cons
   // before that commit must leave the old memo as it was. A next-free
   // block in the header beyond the end (a damaged header) is not followed.
   struct stat st;
-  if (fstat(fd_, &st) != 0) throw Error("Cannot read memo file " + path_ + ": " + std::strerror(errno));
+  if (fstat(m_fd, &st) != 0) throw Error("Cannot read memo file " + m_path + ": " + std::strerror(errno));
   const uint64_t end = (static_cast<uint64_t>(st.st_size) + bs - 1) / bs;
   const uint64_t minFirst = (kHeaderSize + bs - 1) / bs;
-  const uint64_t first = std::max({end, minFirst, placedEnd_});
-  if (first + need > 0xFFFFFFFFULL) throw Error("Memo file " + path_ + " is full");
-  buf_.assign(need * bs, '\0');
-  std::memcpy(buf_.data(), data.data(), data.size());
-  out(first * bs, buf_.data(), buf_.size());
+  const uint64_t first = std::max({end, minFirst, m_placedEnd});
+  if (first + need > 0xFFFFFFFFULL) throw Error("Memo file " + m_path + " is full");
+  m_buf.assign(need * bs, '\0');
+  std::memcpy(m_buf.data(), data.data(), data.size());
+  out(first * bs, m_buf.data(), m_buf.size());
   unsigned char h[4];
   put32(h, static_cast<uint32_t>(first + need));
   out(kNextFreeOffset, reinterpret_cast<const char*>(h), 4);
-  placedEnd_ = first + need;
-  if (gWriteObserver) gWriteObserver(path_);
+  m_placedEnd = first + need;
+  if (gWriteObserver) gWriteObserver(m_path);
   std::string ptr(10, '\0');
   auto* q = reinterpret_cast<unsigned char*>(ptr.data());
   put16(q, static_cast<uint16_t>(bs / 8));
@@ -141,15 +141,15 @@ std::string MemoFile::place(std::string_view oldPtr, std::string_view data, cons
 }
 
 void MemoFile::sync() {
-  if (fd_ >= 0) flushFile(fd_, path_);
+  if (m_fd >= 0) flushFile(m_fd, m_path);
 }
 
 void MemoFile::truncateAll() {
-  if (fd_ < 0) return;
-  if (::ftruncate(fd_, kHeaderSize) != 0) throw Error("Cannot empty memo file " + path_);
+  if (m_fd < 0) return;
+  if (::ftruncate(m_fd, kHeaderSize) != 0) throw Error("Cannot empty memo file " + m_path);
   unsigned char h[4];
-  put32(h, static_cast<uint32_t>((kHeaderSize + blockSize_ - 1) / blockSize_));
-  writeFully(fd_, h, 4, kNextFreeOffset, "memo file " + path_);
+  put32(h, static_cast<uint32_t>((kHeaderSize + m_blockSize - 1) / m_blockSize));
+  writeFully(m_fd, h, 4, kNextFreeOffset, "memo file " + m_path);
 }
 
 }  // namespace xbase

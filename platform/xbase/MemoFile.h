@@ -29,9 +29,9 @@ class MemoFile {
   static void create(const std::string& path, int blockSize);
   void open(const std::string& path, bool readOnly);
   void close();
-  bool isOpen() const { return fd_ >= 0; }
-  const std::string& path() const { return path_; }
-  int blockSize() const { return blockSize_; }
+  bool isOpen() const { return m_fd >= 0; }
+  const std::string& path() const { return m_path; }
+  int blockSize() const { return m_blockSize; }
 
   // Memo text of a record's 10-byte pointer; throws Error naming the file
   // when the pointer leads outside the file.
@@ -46,18 +46,18 @@ class MemoFile {
   // order) for the caller to write, through the redo log. Blocks placed
   // since beginPlacing() are counted as taken.
   using Piece = std::function<void(uint64_t at, const char* bytes, size_t n)>;
-  void beginPlacing() { placedEnd_ = 0; }
+  void beginPlacing() { m_placedEnd = 0; }
   std::string place(std::string_view oldPointer, std::string_view data, const Piece& out);
   // Writes the memo file through to the disk; throws naming the file.
   void sync();
   void truncateAll();  // zap: header only
 
  private:
-  int fd_ = -1;
-  std::string path_;
-  int blockSize_ = 32;
-  uint64_t placedEnd_ = 0;  // first block past those placed (0: none)
-  std::string buf_;
+  int m_fd = -1;
+  std::string m_path;
+  int m_blockSize = 32;
+  uint64_t m_placedEnd = 0;  // first block past those placed (0: none)
+  std::string m_buf;
 };
 
 // Test seam: called with the memo file's path after write() has put a new

@@ -182,11 +182,11 @@ bool checkPage(const char* page, uint32_t count, std::string& why) {
 // ---- tree -------------------------------------------------------------------
 
 const char* Tree::page(uint32_t no, int level, bool leaf) {
-  const char* p = s_.read(no);
-  int es = leaf ? leafSize_ : leafSize_ + 4;
-  if (pageTag(p) != tag_ || pageEntrySize(p) != es || (pageType(p) == kLeaf) != leaf ||
+  const char* p = m_s.read(no);
+  int es = leaf ? m_leafSize : m_leafSize + 4;
+  if (pageTag(p) != m_tag || pageEntrySize(p) != es || (pageType(p) == kLeaf) != leaf ||
       (level >= 0 && pageLevel(p) != level)) {
-    s_.damaged("page " + std::to_string(no) + " does not belong where it is linked");
+    m_s.damaged("page " + std::to_string(no) + " does not belong where it is linked");
   }
   return p;
 }
@@ -196,7 +196,7 @@ int Tree::leafLowerBound(const char* p, const char* probe, int n) const {
   const char* base = p + kPageHeader;
   while (lo < hi) {
     int mid = (lo + hi) / 2;
-    if (std::memcmp(base + mid * leafSize_, probe, static_cast<size_t>(n)) < 0)
+    if (std::memcmp(base + mid * m_leafSize, probe, static_cast<size_t>(n)) < 0)
       lo = mid + 1;
     else
       hi = mid;
@@ -207,7 +207,7 @@ int Tree::leafLowerBound(const char* p, const char* probe, int n) const {
 // The child whose range holds the first entry >= probe: the last child
 // (after the first) whose smallest entry is < probe, else the first.
 int Tree::branchChild(const char* p, const char* probe, int n) const {
-  int es = leafSize_ + 4;
+  int es = m_leafSize + 4;
   int lo = 1, hi = pageCount(p);
   const char* base = p + kPageHeader;
   while (lo < hi) {
@@ -222,8 +222,8 @@ int Tree::branchChild(const char* p, const char* probe, int n) const {
 
 const char* Tree::entry(const Cursor& c) {
   const char* p = page(c.page, 0, true);
-  if (c.slot < 0 || c.slot >= pageCount(p)) s_.damaged("a position lies outside its page");
-  return p + kPageHeader + c.slot * leafSize_;
+  if (c.slot < 0 || c.slot >= pageCount(p)) m_s.damaged("a position lies outside its page");
+  return p + kPageHeader + c.slot * m_leafSize;
 }
 
 bool Tree::skipEmptyForward(Cursor& c) {
@@ -232,7 +232,7 @@ bool Tree::skipEmptyForward(Cursor& c) {
     if (c.slot < pageCount(p)) return true;
     c.page = pageNext(p);
     c.slot = 0;
-    if (static_cast<uint32_t>(guard) > s_.pageLimit()) s_.damaged("the leaf chain loops");
+    if (static_cast<uint32_t>(guard) > m_s.pageLimit()) m_s.damaged("the leaf chain loops");
   }
   return false;
 }
@@ -245,19 +245,19 @@ bool Tree::skipEmptyBackward(Cursor& c) {
     if (c.slot >= 0) return true;
     c.page = pagePrev(p);
     c.slot = 1 << 30;
-    if (static_cast<uint32_t>(guard) > s_.pageLimit()) s_.damaged("the leaf chain loops");
+    if (static_cast<uint32_t>(guard) > m_s.pageLimit()) m_s.damaged("the leaf chain loops");
   }
   return false;
 }
 
 Cursor Tree::lowerBound(const char* probe, int n) {
-  uint32_t no = *root_;
-  const char* p = s_.read(no);
+  uint32_t no = *m_root;
+  const char* p = m_s.read(no);
   int level = pageLevel(p);
   while (level > 0) {
     p = page(no, level, false);
     int i = branchChild(p, probe, n);
-    no = get32(p + kPageHeader + i * (leafSize_ + 4) + leafSize_);
+    no = get32(p + kPageHeader + i * (m_leafSize + 4) + m_leafSize);
     --level;
   }
   p = page(no, 0, true);
@@ -267,11 +267,11 @@ Cursor Tree::lowerBound(const char* probe, int n) {
 }
 
 Cursor Tree::first() {
-  uint32_t no = *root_;
-  int level = pageLevel(s_.read(no));
+  uint32_t no = *m_root;
+  int level = pageLevel(m_s.read(no));
   while (level > 0) {
     const char* p = page(no, level, false);
-    no = get32(p + kPageHeader + leafSize_);
+    no = get32(p + kPageHeader + m_leafSize);
     --level;
   }
   page(no, 0, true);
@@ -281,11 +281,11 @@ Cursor Tree::first() {
 }
 
 Cursor Tree::last() {
-  uint32_t no = *root_;
-  int level = pageLevel(s_.read(no));
+  uint32_t no = *m_root;
+  int level = pageLevel(m_s.read(no));
   while (level > 0) {
     const char* p = page(no, level, false);
-    no = get32(p + kPageHeader + (pageCount(p) - 1) * (leafSize_ + 4) + leafSize_);
+    no = get32(p + kPageHeader + (pageCount(p) - 1) * (m_leafSize + 4) + m_leafSize);
     --level;
   }
   const char* p = page(no, 0, true);
@@ -322,90 +322,91 @@ bool Tree::prev(Cursor& c) {
 bool Tree::insert(const char* e, bool leavesSoon) {
   // Path from the root: (page, child index taken).
   std::vector<std::pair<uint32_t, int>> path;
-  uint32_t no = *root_;
-  int level = pageLevel(s_.read(no));
+  uint32_t no = *m_root;
+  int level = pageLevel(m_s.read(no));
   while (level > 0) {
     const char* p = page(no, level, false);
-    int i = branchChild(p, e, leafSize_);
+    int i = branchChild(p, e, m_leafSize);
     path.emplace_back(no, i);
-    no = get32(p + kPageHeader + i * (leafSize_ + 4) + leafSize_);
+    no = get32(p + kPageHeader + i * (m_leafSize + 4) + m_leafSize);
     --level;
   }
   const char* rp = page(no, 0, true);
-  int slot = leafLowerBound(rp, e, leafSize_);
+  int slot = leafLowerBound(rp, e, m_leafSize);
   int n = pageCount(rp);
-  if (slot < n && std::memcmp(rp + kPageHeader + slot * leafSize_, e, static_cast<size_t>(leafSize_)) == 0)
+  if (slot < n && std::memcmp(rp + kPageHeader + slot * m_leafSize, e, static_cast<size_t>(m_leafSize)) == 0)
     return false;
-  int cap = capacity(leafSize_);
+  int cap = capacity(m_leafSize);
   // An entry that leaves again soon, in front of many others: split here.
-  const bool splitHere = leavesSoon && (n - slot) * leafSize_ >= kSplitForEntryBytes;
-  char* p = s_.write(no);
+  const bool splitHere = leavesSoon && (n - slot) * m_leafSize >= kSplitForEntryBytes;
+  char* p = m_s.write(no);
   char* base = p + kPageHeader;
   if (n < cap && !splitHere) {
-    std::memmove(base + (slot + 1) * leafSize_, base + slot * leafSize_, static_cast<size_t>((n - slot) * leafSize_));
-    std::memcpy(base + slot * leafSize_, e, static_cast<size_t>(leafSize_));
+    std::memmove(base + (slot + 1) * m_leafSize, base + slot * m_leafSize,
+                 static_cast<size_t>((n - slot) * m_leafSize));
+    std::memcpy(base + slot * m_leafSize, e, static_cast<size_t>(m_leafSize));
     set16(p + 2, static_cast<uint16_t>(n + 1));
     return true;
   }
   // Split: gather n+1 entries, keep the lower half here. An entry at the
   // very end (growing keys) leaves the old page full and starts a new one.
-  std::string all(static_cast<size_t>((n + 1) * leafSize_), '\0');
-  std::memcpy(all.data(), base, static_cast<size_t>(slot * leafSize_));
-  std::memcpy(all.data() + slot * leafSize_, e, static_cast<size_t>(leafSize_));
-  std::memcpy(all.data() + (slot + 1) * leafSize_, base + slot * leafSize_,
-              static_cast<size_t>((n - slot) * leafSize_));
+  std::string all(static_cast<size_t>((n + 1) * m_leafSize), '\0');
+  std::memcpy(all.data(), base, static_cast<size_t>(slot * m_leafSize));
+  std::memcpy(all.data() + slot * m_leafSize, e, static_cast<size_t>(m_leafSize));
+  std::memcpy(all.data() + (slot + 1) * m_leafSize, base + slot * m_leafSize,
+              static_cast<size_t>((n - slot) * m_leafSize));
   int keep = splitHere ? slot + 1 : slot == n ? n : (n + 1) / 2;
   char* q = nullptr;
-  uint32_t right = s_.allocate(&q);
-  p = s_.write(no);  // allocate may have moved pages in the cache
+  uint32_t right = m_s.allocate(&q);
+  p = m_s.write(no);  // allocate may have moved pages in the cache
   base = p + kPageHeader;
   q[0] = static_cast<char>(kLeaf);
   q[1] = 0;
-  set16(q + 4, static_cast<uint16_t>(tag_));
-  set16(q + 6, static_cast<uint16_t>(leafSize_));
-  std::memcpy(base, all.data(), static_cast<size_t>(keep * leafSize_));
+  set16(q + 4, static_cast<uint16_t>(m_tag));
+  set16(q + 6, static_cast<uint16_t>(m_leafSize));
+  std::memcpy(base, all.data(), static_cast<size_t>(keep * m_leafSize));
   set16(p + 2, static_cast<uint16_t>(keep));
-  std::memcpy(q + kPageHeader, all.data() + keep * leafSize_, static_cast<size_t>((n + 1 - keep) * leafSize_));
+  std::memcpy(q + kPageHeader, all.data() + keep * m_leafSize, static_cast<size_t>((n + 1 - keep) * m_leafSize));
   set16(q + 2, static_cast<uint16_t>(n + 1 - keep));
   uint32_t oldNext = pageNext(p);
   set32(q + 8, oldNext);
   set32(q + 12, no);
   set32(p + kHeaderPageSizeAt, right);
   if (oldNext) {
-    char* r = s_.write(oldNext);
+    char* r = m_s.write(oldNext);
     set32(r + 12, right);
   }
-  std::string sep(q + kPageHeader, static_cast<size_t>(leafSize_));
+  std::string sep(q + kPageHeader, static_cast<size_t>(m_leafSize));
   insertIntoBranch(path, path.size(), sep.data(), right);
   return true;
 }
 
 void Tree::insertIntoBranch(std::vector<std::pair<uint32_t, int>>& path, size_t depth, const char* sep,
                             uint32_t child) {
-  const int es = leafSize_ + 4;
-  std::string item(sep, static_cast<size_t>(leafSize_));
+  const int es = m_leafSize + 4;
+  std::string item(sep, static_cast<size_t>(m_leafSize));
   item.resize(static_cast<size_t>(es));
-  set32(item.data() + leafSize_, child);
+  set32(item.data() + m_leafSize, child);
   if (depth == 0) {
     // The root split: a new root over the old root and the new page.
-    uint32_t oldRoot = *root_;
-    int level = pageLevel(s_.read(oldRoot));
+    uint32_t oldRoot = *m_root;
+    int level = pageLevel(m_s.read(oldRoot));
     char* r = nullptr;
-    uint32_t no = s_.allocate(&r);
+    uint32_t no = m_s.allocate(&r);
     r[0] = static_cast<char>(kBranch);
     r[1] = static_cast<char>(level + 1);
-    if (level + 1 >= kMaxLevels) s_.damaged("the tree grew too deep");
+    if (level + 1 >= kMaxLevels) m_s.damaged("the tree grew too deep");
     set16(r + 2, 2);
-    set16(r + 4, static_cast<uint16_t>(tag_));
+    set16(r + 4, static_cast<uint16_t>(m_tag));
     set16(r + 6, static_cast<uint16_t>(es));
-    std::memset(r + kPageHeader, 0, static_cast<size_t>(leafSize_));
-    set32(r + kPageHeader + leafSize_, oldRoot);
+    std::memset(r + kPageHeader, 0, static_cast<size_t>(m_leafSize));
+    set32(r + kPageHeader + m_leafSize, oldRoot);
     std::memcpy(r + kPageHeader + es, item.data(), static_cast<size_t>(es));
-    *root_ = no;
+    *m_root = no;
     return;
   }
   auto [no, idx] = path[depth - 1];
-  char* p = s_.write(no);
+  char* p = m_s.write(no);
   int n = pageCount(p);
   int pos = idx + 1;
   int cap = capacity(es);
@@ -423,59 +424,59 @@ void Tree::insertIntoBranch(std::vector<std::pair<uint32_t, int>>& path, size_t 
   int keep = pos == n ? n : (n + 1) / 2;
   int level = pageLevel(p);
   char* q = nullptr;
-  uint32_t right = s_.allocate(&q);
-  p = s_.write(no);
+  uint32_t right = m_s.allocate(&q);
+  p = m_s.write(no);
   base = p + kPageHeader;
   q[0] = static_cast<char>(kBranch);
   q[1] = static_cast<char>(level);
-  set16(q + 4, static_cast<uint16_t>(tag_));
+  set16(q + 4, static_cast<uint16_t>(m_tag));
   set16(q + 6, static_cast<uint16_t>(es));
   std::memcpy(base, all.data(), static_cast<size_t>(keep * es));
   set16(p + 2, static_cast<uint16_t>(keep));
   std::memcpy(q + kPageHeader, all.data() + keep * es, static_cast<size_t>((n + 1 - keep) * es));
   set16(q + 2, static_cast<uint16_t>(n + 1 - keep));
-  std::string up(q + kPageHeader, static_cast<size_t>(leafSize_));
+  std::string up(q + kPageHeader, static_cast<size_t>(m_leafSize));
   insertIntoBranch(path, depth - 1, up.data(), right);
 }
 
 bool Tree::erase(const char* e) {
-  uint32_t no = *root_;
-  int level = pageLevel(s_.read(no));
+  uint32_t no = *m_root;
+  int level = pageLevel(m_s.read(no));
   while (level > 0) {
     const char* p = page(no, level, false);
-    int i = branchChild(p, e, leafSize_);
-    no = get32(p + kPageHeader + i * (leafSize_ + 4) + leafSize_);
+    int i = branchChild(p, e, m_leafSize);
+    no = get32(p + kPageHeader + i * (m_leafSize + 4) + m_leafSize);
     --level;
   }
   // The entry may sit at the end of an earlier leaf than the search lands
   // in only when equal to a separator; look from the landing leaf onwards.
   const char* p = page(no, 0, true);
-  int slot = leafLowerBound(p, e, leafSize_);
+  int slot = leafLowerBound(p, e, m_leafSize);
   Cursor c{no, slot};
   if (!skipEmptyForward(c)) return false;
   p = page(c.page, 0, true);
-  if (std::memcmp(p + kPageHeader + c.slot * leafSize_, e, static_cast<size_t>(leafSize_)) != 0) return false;
-  char* w = s_.write(c.page);
+  if (std::memcmp(p + kPageHeader + c.slot * m_leafSize, e, static_cast<size_t>(m_leafSize)) != 0) return false;
+  char* w = m_s.write(c.page);
   int n = pageCount(w);
   char* base = w + kPageHeader;
-  std::memmove(base + c.slot * leafSize_, base + (c.slot + 1) * leafSize_,
-               static_cast<size_t>((n - c.slot - 1) * leafSize_));
-  std::memset(base + (n - 1) * leafSize_, 0, static_cast<size_t>(leafSize_));
+  std::memmove(base + c.slot * m_leafSize, base + (c.slot + 1) * m_leafSize,
+               static_cast<size_t>((n - c.slot - 1) * m_leafSize));
+  std::memset(base + (n - 1) * m_leafSize, 0, static_cast<size_t>(m_leafSize));
   set16(w + 2, static_cast<uint16_t>(n - 1));
   return true;
 }
 
 uint64_t Tree::entryCount() {
-  uint32_t no = *root_;
-  int level = pageLevel(s_.read(no));
+  uint32_t no = *m_root;
+  int level = pageLevel(m_s.read(no));
   while (level > 0) {
     const char* p = page(no, level, false);
-    no = get32(p + kPageHeader + leafSize_);
+    no = get32(p + kPageHeader + m_leafSize);
     --level;
   }
   uint64_t n = 0;
   for (uint32_t guard = 0; no; ++guard) {
-    if (guard > s_.pageLimit()) s_.damaged("the leaf chain loops");
+    if (guard > m_s.pageLimit()) m_s.damaged("the leaf chain loops");
     const char* p = page(no, 0, true);
     n += static_cast<uint64_t>(pageCount(p));
     no = pageNext(p);
@@ -517,82 +518,83 @@ uint32_t Tree::build(int tagNo, int keyLength, const char* entries, size_t count
 
 TreeWriter::TreeWriter(int tagNo, int keyLength, size_t count, uint32_t firstPage, Sink sink, double fill,
                        size_t runPages)
-    : tag_(tagNo),
-      es_(keyLength + 4),
-      per_(std::max(1, static_cast<int>(capacity(keyLength + 4) * fill))),
-      fill_(fill),
-      count_(count),
-      first_(firstPage),
-      next_(firstPage),
-      leaves_(count == 0 ? 1
-                         : static_cast<uint32_t>((count + static_cast<size_t>(per_) - 1) / static_cast<size_t>(per_))),
-      sink_(std::move(sink)),
-      runPages_(std::max<size_t>(1, runPages)),
-      runFirst_(firstPage) {
-  run_.reserve(runPages_ * kPageSize);
+    : m_tag(tagNo),
+      m_es(keyLength + 4),
+      m_per(std::max(1, static_cast<int>(capacity(keyLength + 4) * fill))),
+      m_fill(fill),
+      m_count(count),
+      m_first(firstPage),
+      m_next(firstPage),
+      m_leaves(count == 0
+                   ? 1
+                   : static_cast<uint32_t>((count + static_cast<size_t>(m_per) - 1) / static_cast<size_t>(m_per))),
+      m_sink(std::move(sink)),
+      m_runPages(std::max<size_t>(1, runPages)),
+      m_runFirst(firstPage) {
+  m_run.reserve(m_runPages * kPageSize);
 }
 
 char* TreeWriter::newPage(uint8_t type, int level, int entrySize) {
-  if (run_.size() >= runPages_ * kPageSize) flush();
-  const size_t at = run_.size();
-  run_.resize(at + kPageSize, '\0');
-  char* p = run_.data() + at;
+  if (m_run.size() >= m_runPages * kPageSize) flush();
+  const size_t at = m_run.size();
+  m_run.resize(at + kPageSize, '\0');
+  char* p = m_run.data() + at;
   p[0] = static_cast<char>(type);
   p[1] = static_cast<char>(level);
-  set16(p + 4, static_cast<uint16_t>(tag_));
+  set16(p + 4, static_cast<uint16_t>(m_tag));
   set16(p + 6, static_cast<uint16_t>(entrySize));
-  ++next_;
+  ++m_next;
   return p;
 }
 
 void TreeWriter::flush() {
-  if (run_.empty()) return;
-  sink_(run_.data(), run_.size(), runFirst_);
-  runFirst_ += static_cast<uint32_t>(run_.size() / kPageSize);
-  run_.clear();
-  leaf_ = nullptr;
+  if (m_run.empty()) return;
+  m_sink(m_run.data(), m_run.size(), m_runFirst);
+  m_runFirst += static_cast<uint32_t>(m_run.size() / kPageSize);
+  m_run.clear();
+  m_leaf = nullptr;
 }
 
 void TreeWriter::add(const char* entry) {
-  if (added_ >= count_) throw Error("Index build: more entries than counted");
-  if (inLeaf_ == 0) {
+  if (m_added >= m_count) throw Error("Index build: more entries than counted");
+  if (m_inLeaf == 0) {
     // Leaves lie one after the other: leaf k is page first + k, linked both ways.
-    leaf_ = newPage(kLeaf, 0, es_);
-    const uint32_t no = next_ - 1, k = no - first_;
-    set32(leaf_ + kHeaderPageSizeAt, k + 1 < leaves_ ? no + 1 : 0);
-    set32(leaf_ + kHeaderPageCountAt, k > 0 ? no - 1 : 0);
-    firsts_.append(entry, static_cast<size_t>(es_));
+    m_leaf = newPage(kLeaf, 0, m_es);
+    const uint32_t no = m_next - 1, k = no - m_first;
+    set32(m_leaf + kHeaderPageSizeAt, k + 1 < m_leaves ? no + 1 : 0);
+    set32(m_leaf + kHeaderPageCountAt, k > 0 ? no - 1 : 0);
+    m_firsts.append(entry, static_cast<size_t>(m_es));
   }
-  std::memcpy(leaf_ + kPageHeader + static_cast<size_t>(inLeaf_) * static_cast<size_t>(es_), entry,
-              static_cast<size_t>(es_));
-  ++inLeaf_;
-  ++added_;
-  if (inLeaf_ == per_ || added_ == count_) closeLeaf();
+  std::memcpy(m_leaf + kPageHeader + static_cast<size_t>(m_inLeaf) * static_cast<size_t>(m_es), entry,
+              static_cast<size_t>(m_es));
+  ++m_inLeaf;
+  ++m_added;
+  if (m_inLeaf == m_per || m_added == m_count) closeLeaf();
 }
 
 void TreeWriter::closeLeaf() {
-  set16(leaf_ + 2, static_cast<uint16_t>(inLeaf_));
-  sealPage(leaf_);
-  inLeaf_ = 0;
-  leaf_ = nullptr;
+  set16(m_leaf + 2, static_cast<uint16_t>(m_inLeaf));
+  sealPage(m_leaf);
+  m_inLeaf = 0;
+  m_leaf = nullptr;
 }
 
 uint32_t TreeWriter::finish() {
-  if (added_ != count_) throw Error("Index build: fewer entries than counted");
-  const size_t es = static_cast<size_t>(es_);
-  if (count_ == 0) {
-    sealPage(newPage(kLeaf, 0, es_));
+  if (m_added != m_count) throw Error("Index build: fewer entries than counted");
+  const size_t es = static_cast<size_t>(m_es);
+  if (m_count == 0) {
+    sealPage(newPage(kLeaf, 0, m_es));
     flush();
-    return first_;
+    return m_first;
   }
   // Branch levels until one page remains; a level's entries are the first
   // entry of each page below and that page's number.
-  const int bs = es_ + 4;
-  const int perBranch = std::max(2, static_cast<int>(capacity(bs) * fill_));
+  const int bs = m_es + 4;
+  const int perBranch = std::max(2, static_cast<int>(capacity(bs) * m_fill));
   std::string firsts;
-  firsts.swap(firsts_);
-  std::vector<uint32_t> pages(leaves_);
-  for (uint32_t k = 0; k < leaves_; ++k) pages[k] = first_ + k;
+  firsts.swap(m_firsts);
+  std::vector<uint32_t> pages(m_leaves);
+  for (uint32_t k = 0; k < m_leaves; ++k) pages[k] = m_first + k;
   int height = 0;
   while (pages.size() > 1) {
     ++height;
@@ -604,7 +606,7 @@ uint32_t TreeWriter::finish() {
       // Never leave a single child for the last page.
       if (pages.size() - i - take == 1) --take;
       if (take < 1) take = 1;
-      const uint32_t no = next_;
+      const uint32_t no = m_next;
       char* p = newPage(kBranch, height, bs);
       for (size_t k = 0; k < take; ++k) {
         char* e = p + kPageHeader + k * static_cast<size_t>(bs);

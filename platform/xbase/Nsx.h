@@ -156,9 +156,9 @@ struct Cursor {
 class Tree {
  public:
   Tree(PageStore& store, int tagNo, int keyLength, uint32_t* root)
-      : s_(store), tag_(tagNo), keyLen_(keyLength), leafSize_(keyLength + 4), root_(root) {}
+      : m_s(store), m_tag(tagNo), m_keyLen(keyLength), m_leafSize(keyLength + 4), m_root(root) {}
 
-  int entrySize() const { return leafSize_; }
+  int entrySize() const { return m_leafSize; }
 
   // First entry whose first `n` bytes compare >= probe (n <= entry size).
   Cursor lowerBound(const char* probe, int n);
@@ -167,7 +167,7 @@ class Tree {
   bool next(Cursor& c);  // false (and c.page 0) past the end
   bool prev(Cursor& c);
   const char* entry(const Cursor& c);
-  uint32_t recno(const Cursor& c) { return getBE32(entry(c) + keyLen_); }
+  uint32_t recno(const Cursor& c) { return getBE32(entry(c) + m_keyLen); }
 
   // Entry = key bytes + record number big endian. False when already there
   // (insert) or missing (erase). `leavesSoon`: the entry is expected to be
@@ -197,11 +197,11 @@ class Tree {
   bool skipEmptyBackward(Cursor& c);
   void insertIntoBranch(std::vector<std::pair<uint32_t, int>>& path, size_t depth, const char* sep, uint32_t child);
 
-  PageStore& s_;
-  int tag_;
-  int keyLen_;
-  int leafSize_;
-  uint32_t* root_;
+  PageStore& m_s;
+  int m_tag;
+  int m_keyLen;
+  int m_leafSize;
+  uint32_t* m_root;
 };
 
 // Writes the same pages as Tree::build over `count` sorted entries handed
@@ -224,17 +224,17 @@ class TreeWriter {
   void closeLeaf();
   void flush();
 
-  int tag_, es_, per_;
-  double fill_;
-  size_t count_, added_ = 0;
-  uint32_t first_, next_, leaves_;
-  Sink sink_;
-  size_t runPages_;
-  std::string run_;       // pages not yet handed to the sink
-  uint32_t runFirst_;     // page number of run_'s first page
-  char* leaf_ = nullptr;  // the leaf being filled (in run_)
-  int inLeaf_ = 0;
-  std::string firsts_;  // first entry of every leaf
+  int m_tag, m_es, m_per;
+  double m_fill;
+  size_t m_count, m_added = 0;
+  uint32_t m_first, m_next, m_leaves;
+  Sink m_sink;
+  size_t m_runPages;
+  std::string m_run;       // pages not yet handed to the sink
+  uint32_t m_runFirst;     // page number of m_run's first page
+  char* m_leaf = nullptr;  // the leaf being filled (in m_run)
+  int m_inLeaf = 0;
+  std::string m_firsts;  // first entry of every leaf
 };
 
 }  // namespace xbase::nsx

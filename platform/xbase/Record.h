@@ -28,14 +28,14 @@ class Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
   Error(const std::string& what, ErrorKind kind, std::string file)
-      : std::runtime_error(what), kind_(kind), file_(std::move(file)) {}
-  ErrorKind kind() const { return kind_; }
+      : std::runtime_error(what), m_kind(kind), m_file(std::move(file)) {}
+  ErrorKind kind() const { return m_kind; }
   // The file the error concerns (empty for ErrorKind::Other).
-  const std::string& file() const { return file_; }
+  const std::string& file() const { return m_file; }
 
  private:
-  ErrorKind kind_ = ErrorKind::Other;
-  std::string file_;
+  ErrorKind m_kind = ErrorKind::Other;
+  std::string m_file;
 };
 
 struct Field {

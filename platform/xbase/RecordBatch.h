@@ -45,9 +45,9 @@ struct BatchLimits {
 class RecordEdit {
  public:
   RecordEdit(const std::vector<Field>& fields, const std::string& table, char* data, uint32_t recno)
-      : fields_(&fields), table_(&table), data_(data), recno_(recno) {}
-  uint32_t recno() const { return recno_; }
-  RecordView view() const { return RecordView{fields_, data_, recno_}; }
+      : m_fields(&fields), m_table(&table), m_data(data), m_recno(recno) {}
+  uint32_t recno() const { return m_recno; }
+  RecordView view() const { return RecordView{m_fields, m_data, m_recno}; }
   std::string_view raw(int field) const { return view().raw(static_cast<size_t>(checked(field))); }
   void replace(int field, std::string_view value);
   void replace(int field, double value);
@@ -56,22 +56,22 @@ class RecordEdit {
   // Exact padded bytes (cut or blank-padded to the width).
   void replaceRaw(int field, std::string_view bytes);
   // Written (and counted as a change) even when its bytes stay the same.
-  void rewrite() { forced_ = true; }
-  bool forced() const { return forced_; }
+  void rewrite() { m_forced = true; }
+  bool forced() const { return m_forced; }
   // An edit so far changed a byte of the record, or rewrite() was called.
-  bool changed() const { return changed_ || forced_; }
+  bool changed() const { return m_changed || m_forced; }
 
  private:
   int checked(int field) const;
   char* at(int field) const;
   // Puts the field's new bytes (`width` bytes at `bytes`) in place.
   void put(int field, const char* bytes);
-  const std::vector<Field>* fields_;
-  const std::string* table_;
-  char* data_;
-  uint32_t recno_;
-  bool forced_ = false;
-  bool changed_ = false;
+  const std::vector<Field>* m_fields;
+  const std::string* m_table;
+  char* m_data;
+  uint32_t m_recno;
+  bool m_forced = false;
+  bool m_changed = false;
 };
 
 class RecordBatch {
@@ -92,8 +92,8 @@ class RecordBatch {
                CommitLevel last = CommitLevel::Full);
 
   // Batches written as one commit, and records written alone, by the last run.
-  uint32_t batchesWritten() const { return batches_; }
-  uint32_t recordsAlone() const { return alone_; }
+  uint32_t batchesWritten() const { return m_batches; }
+  uint32_t recordsAlone() const { return m_alone; }
 
  private:
   struct Window;
@@ -107,13 +107,13 @@ class RecordBatch {
   // lock, replace and commit.
   bool viaTable(uint32_t recno, const std::function<bool(RecordEdit&)>& edit, CommitLevel level);
 
-  Table& table_;
-  BatchLimits limits_;
-  std::string before_, after_;
-  std::vector<uint32_t> changed_;
-  uint32_t lastChanged_ = 0;
-  bool lastFull_ = false;
-  uint32_t accepted_ = 0, batches_ = 0, alone_ = 0;
+  Table& m_table;
+  BatchLimits m_limits;
+  std::string m_before, m_after;
+  std::vector<uint32_t> m_changed;
+  uint32_t m_lastChanged = 0;
+  bool m_lastFull = false;
+  uint32_t m_accepted = 0, m_batches = 0, m_alone = 0;
 };
 
 }  // namespace xbase

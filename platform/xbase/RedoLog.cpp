@@ -133,13 +133,13 @@ void syncFolderOf(const std::string& path, const std::string& what) {
 
 void LogEntry::clear(const std::string& indexFile) {
   const std::string name = indexFile.substr(0, kMaxName);
-  bytes_.assign(kEntryHead, '\0');
+  m_bytes.assign(kEntryHead, '\0');
   char n[2];
   nsx::set16(n, static_cast<uint16_t>(name.size()));
-  bytes_.append(n, 2);
-  bytes_ += name;
-  head_ = bytes_.size();
-  puts_.clear();
+  m_bytes.append(n, 2);
+  m_bytes += name;
+  m_head = m_bytes.size();
+  m_puts.clear();
 }
 
 void LogEntry::add(uint8_t file, uint64_t at, const char* data, size_t n) {
@@ -148,9 +148,9 @@ void LogEntry::add(uint8_t file, uint64_t at, const char* data, size_t n) {
   nsx::set32(h + kPieceLengthAt, static_cast<uint32_t>(n));
   nsx::set32(h + kPieceOffsetLowAt, static_cast<uint32_t>(at & 0xFFFFFFFFu));
   nsx::set32(h + kPieceOffsetHighAt, static_cast<uint32_t>(at >> 32));
-  puts_.push_back(Put{file, at, nullptr, bytes_.size() + sizeof h, n, bytes_.size()});
-  bytes_.append(h, sizeof h);
-  bytes_.append(data, n);
+  m_puts.push_back(Put{file, at, nullptr, m_bytes.size() + sizeof h, n, m_bytes.size()});
+  m_bytes.append(h, sizeof h);
+  m_bytes.append(data, n);
 }
 
 namespace {
@@ -189,11 +189,11 @@ void LogEntry::addDiffs(uint8_t file, uint64_t at, const char* before, const cha
 }
 
 void LogEntry::addWhole(uint8_t file, uint64_t at, const char* before, const char* after, size_t n, size_t keep) {
-  const size_t mark = puts_.size(), piece = bytes_.size();
+  const size_t mark = m_puts.size(), piece = m_bytes.size();
   add(file, at, after, std::min(n, keep));
   if (n > keep) addChanged(file, at + keep, before + keep, after + keep, n - keep);
-  puts_.resize(mark);
-  puts_.push_back(Put{file, at, after, 0, n, piece});
+  m_puts.resize(mark);
+  m_puts.push_back(Put{file, at, after, 0, n, piece});
 }
 
 void LogEntry::addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n, size_t keepFrom,
@@ -215,11 +215,11 @@ void LogEntry::addRun(uint64_t at, uint32_t stride, uint32_t width, uint32_t cou
   nsx::set32(h + kPieceOffsetHighAt, static_cast<uint32_t>(at >> 32));
   nsx::set32(h + kPieceHead, stride);
   nsx::set32(h + kPieceHead + 4, width);
-  bytes_.append(h, sizeof h);
-  for (uint32_t k = 0; k < count; ++k) bytes_.append(data + static_cast<size_t>(k) * stride, width);
+  m_bytes.append(h, sizeof h);
+  for (uint32_t k = 0; k < count; ++k) m_bytes.append(data + static_cast<size_t>(k) * stride, width);
 }
 
-bool LogEntry::empty() const { return bytes_.size() <= head_; }
+bool LogEntry::empty() const { return m_bytes.size() <= m_head; }
 
 // ---- RedoLog ------------------------------------------------------------------
 
@@ -228,49 +228,49 @@ RedoLog::~RedoLog() { close(); }
 void RedoLog::attach(const std::string& tablePath) {
   close();
   const size_t slash = tablePath.find_last_of('/');
-  path_ = sideFilePath(tablePath, SideFile::RedoLog);
-  table_ = tablePath;
-  dir_ = slash == std::string::npos ? std::string() : tablePath.substr(0, slash + 1);
+  m_path = sideFilePath(tablePath, SideFile::RedoLog);
+  m_table = tablePath;
+  m_dir = slash == std::string::npos ? std::string() : tablePath.substr(0, slash + 1);
 }
 
 void RedoLog::close() {
-  if (fd_ >= 0) ::close(fd_);
-  if (ixFd_ >= 0) ::close(ixFd_);
-  if (memoFd_ >= 0) ::close(memoFd_);
-  fd_ = ixFd_ = memoFd_ = -1;
-  memoPath_.clear();
-  ixName_.clear();
-  known_ = false;
-  size_ = 0;
+  if (m_fd >= 0) ::close(m_fd);
+  if (m_ixFd >= 0) ::close(m_ixFd);
+  if (m_memoFd >= 0) ::close(m_memoFd);
+  m_fd = m_ixFd = m_memoFd = -1;
+  m_memoPath.clear();
+  m_ixName.clear();
+  m_known = false;
+  m_size = 0;
 }
 
 std::string RedoLog::nameFor(const std::string& indexPath) const {
-  if (!dir_.empty() && indexPath.size() > dir_.size() && indexPath.compare(0, dir_.size(), dir_) == 0 &&
-      indexPath.find('/', dir_.size()) == std::string::npos)
-    return indexPath.substr(dir_.size());
+  if (!m_dir.empty() && indexPath.size() > m_dir.size() && indexPath.compare(0, m_dir.size(), m_dir) == 0 &&
+      indexPath.find('/', m_dir.size()) == std::string::npos)
+    return indexPath.substr(m_dir.size());
   return indexPath;
 }
 
 bool RedoLog::open(bool create) {
-  if (fd_ >= 0) return true;
-  fd_ = openNoAtime(path_.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
-  if (fd_ < 0 && create) throw Error("Cannot open the log " + path_ + ": " + std::strerror(errno));
-  return fd_ >= 0;
+  if (m_fd >= 0) return true;
+  m_fd = openNoAtime(m_path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+  if (m_fd < 0 && create) throw Error("Cannot open the log " + m_path + ": " + std::strerror(errno));
+  return m_fd >= 0;
 }
 
 bool RedoLog::readHead() {
-  if (known_) return valid_;
-  known_ = true;
-  valid_ = false;
-  headIndex_.clear();
+  if (m_known) return m_valid;
+  m_known = true;
+  m_valid = false;
+  m_headIndex.clear();
   if (!open(false)) return false;
   std::string h(kFirst, '\0');
-  valid_ = readFully(fd_, h.data(), h.size(), 0) == h.size() && std::memcmp(h.data(), kMagic, 8) == 0 &&
-           sumWithHole(h, kHeadSumAt) == nsx::get32(h.data() + kHeadSumAt);
-  if (!valid_) return false;
-  gen_ = nsx::get32(h.data() + kHeadGenerationAt) & 0xFFFFFFu;
+  m_valid = readFully(m_fd, h.data(), h.size(), 0) == h.size() && std::memcmp(h.data(), kMagic, 8) == 0 &&
+            sumWithHole(h, kHeadSumAt) == nsx::get32(h.data() + kHeadSumAt);
+  if (!m_valid) return false;
+  m_gen = nsx::get32(h.data() + kHeadGenerationAt) & 0xFFFFFFu;
   size_t n = std::min<size_t>(nsx::get16(h.data() + kHeadNameLengthAt), kMaxName);
-  headIndex_.assign(h.data() + kHeadNameAt, n);
+  m_headIndex.assign(h.data() + kHeadNameAt, n);
   return true;
 }
 
@@ -284,55 +284,55 @@ void RedoLog::writeHead(uint32_t gen, const std::string& indexFile, bool voidFir
   std::memcpy(h.data() + kHeadNameAt, name.data(), name.size());
   std::string sumOf = h.substr(0, kFirst);
   nsx::set32(h.data() + kHeadSumAt, sumWithHole(sumOf, kHeadSumAt));
-  writeFully(fd_, h.data(), h.size(), 0, path_);
-  known_ = valid_ = true;
-  gen_ = gen & 0xFFFFFFu;
-  headIndex_ = name;
+  writeFully(m_fd, h.data(), h.size(), 0, m_path);
+  m_known = m_valid = true;
+  m_gen = gen & 0xFFFFFFu;
+  m_headIndex = name;
 }
 
 uint32_t RedoLog::generation() {
   if (!readHead()) {
-    gen_ = freshSalt() & 0xFFFFFFu;
-    return gen_;
+    m_gen = freshSalt() & 0xFFFFFFu;
+    return m_gen;
   }
-  return gen_;
+  return m_gen;
 }
 
 std::string RedoLog::indexPath(const std::string& name) const {
   if (name.empty() || name[0] == '/') return name;
-  return dir_ + name;
+  return m_dir + name;
 }
 
 int RedoLog::indexFd(const std::string& name) {
   if (name.empty()) return -1;
-  if (ixFd_ >= 0 && name == ixName_) return ixFd_;
-  if (ixFd_ >= 0) ::close(ixFd_);
-  ixFd_ = -1;
-  ixName_ = name;
+  if (m_ixFd >= 0 && name == m_ixName) return m_ixFd;
+  if (m_ixFd >= 0) ::close(m_ixFd);
+  m_ixFd = -1;
+  m_ixName = name;
   const std::string p = indexPath(name);
-  ixFd_ = openNoAtime(p.c_str(), O_RDWR | O_CLOEXEC);
-  if (ixFd_ < 0)
-    throw Error("Cannot open index file " + p + " named by the log " + path_ + ": " + std::strerror(errno));
-  return ixFd_;
+  m_ixFd = openNoAtime(p.c_str(), O_RDWR | O_CLOEXEC);
+  if (m_ixFd < 0)
+    throw Error("Cannot open index file " + p + " named by the log " + m_path + ": " + std::strerror(errno));
+  return m_ixFd;
 }
 
 int RedoLog::memoFd() {
-  if (memoFd_ >= 0) return memoFd_;
-  if (memoPath_.empty()) throw Error("The log " + path_ + " holds memo blocks of a table without a memo file");
-  memoFd_ = openNoAtime(memoPath_.c_str(), O_RDWR | O_CLOEXEC);
-  if (memoFd_ < 0) throw Error("Cannot open memo file " + memoPath_ + ": " + std::strerror(errno));
-  return memoFd_;
+  if (m_memoFd >= 0) return m_memoFd;
+  if (m_memoPath.empty()) throw Error("The log " + m_path + " holds memo blocks of a table without a memo file");
+  m_memoFd = openNoAtime(m_memoPath.c_str(), O_RDWR | O_CLOEXEC);
+  if (m_memoFd < 0) throw Error("Cannot open memo file " + m_memoPath + ": " + std::strerror(errno));
+  return m_memoFd;
 }
 
 bool RedoLog::readEntry(uint32_t at, uint32_t gen, std::string& out) {
   char h[kEntryHead];
-  if (readFully(fd_, h, sizeof h, at) != sizeof h) return false;
+  if (readFully(m_fd, h, sizeof h, at) != sizeof h) return false;
   const uint32_t total = nsx::get32(h + kEntryLengthAt);
   if (nsx::get32(h) != kEntryMagic || nsx::get32(h + kEntryGenerationAt) != gen ||
       nsx::get32(h + kEntryOffsetAt) != at || total < kEntryHead + 2 || total > (256u << 20))
     return false;
   out.resize(total);
-  if (readFully(fd_, out.data(), total, at) != total) return false;
+  if (readFully(m_fd, out.data(), total, at) != total) return false;
   return sumWithHole(out, kEntrySumAt) == nsx::get32(out.data() + kEntrySumAt);
 }
 
@@ -347,19 +347,19 @@ void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
     const uint64_t off = nsx::get32(e.data() + at + kPieceOffsetLowAt) |
                          (static_cast<uint64_t>(nsx::get32(e.data() + at + kPieceOffsetHighAt)) << 32);
     at += kPieceHead;
-    if (at + n > e.size()) throw Error("The log " + path_ + " holds an entry that does not add up");
+    if (at + n > e.size()) throw Error("The log " + m_path + " holds an entry that does not add up");
     if (file == LogEntry::kTableRun) {
       const uint32_t stride = n >= kRunHead ? nsx::get32(e.data() + at) : 0,
                      width = n >= kRunHead ? nsx::get32(e.data() + at + 4) : 0;
       if (width == 0 || (n - kRunHead) % width != 0)
-        throw Error("The log " + path_ + " holds an entry that does not add up");
+        throw Error("The log " + m_path + " holds an entry that does not add up");
       for (uint32_t k = 0; k < (n - kRunHead) / width; ++k)
         writeFully(tableFd, e.data() + at + kRunHead + static_cast<size_t>(k) * width, width,
-                   off + static_cast<uint64_t>(k) * stride, table_);
+                   off + static_cast<uint64_t>(k) * stride, m_table);
     } else if (file == LogEntry::kTable) {
-      writeFully(tableFd, e.data() + at, n, off, table_);
+      writeFully(tableFd, e.data() + at, n, off, m_table);
     } else if (file == LogEntry::kMemo) {
-      writeFully(memoFd(), e.data() + at, n, off, memoPath_);
+      writeFully(memoFd(), e.data() + at, n, off, m_memoPath);
     } else {
       writeFully(indexFd(name), e.data() + at, n, off, indexPath(name));
     }
@@ -370,7 +370,7 @@ void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
 // The writer's own puts: runs of pieces that follow each other in one file
 // go in one system call.
 void RedoLog::put(const LogEntry& entry, int tableFd, size_t from) {
-  std::vector<LogEntry::Put>& puts = puts_;
+  std::vector<LogEntry::Put>& puts = m_puts;
   puts.clear();
   for (const LogEntry::Put& p : entry.puts())
     if (p.piece >= from) puts.push_back(p);
@@ -391,12 +391,12 @@ void RedoLog::put(const LogEntry& entry, int tableFd, size_t from) {
       end += p.n;
     }
     if (first.file == LogEntry::kMemo) {
-      writeRun(memoFd(), iov, static_cast<int>(k), first.at, memoPath_);
+      writeRun(memoFd(), iov, static_cast<int>(k), first.at, m_memoPath);
       continue;
     }
     const int fd = table ? tableFd : indexFd(name);
-    writeRun(fd, iov, static_cast<int>(k), first.at, table ? table_ : indexPath(ixName_));
-    if (!table) indexStep(IndexStep::PagesWritten, indexPath(ixName_));
+    writeRun(fd, iov, static_cast<int>(k), first.at, table ? m_table : indexPath(m_ixName));
+    if (!table) indexStep(IndexStep::PagesWritten, indexPath(m_ixName));
   }
 }
 
@@ -430,7 +430,7 @@ bool RedoLog::replay(int tableFd, uint32_t gen, uint32_t at) {
     const size_t nameLen = nsx::get16(e.data() + kEntryHead);
     if (nameLen && !locked) {
       const int ix = indexFd(e.substr(kEntryHead + 2, nameLen));
-      lock::waitLock(ix, kRedoLogIndexLock, true, 60000, "the index " + indexPath(ixName_), indexPath(ixName_));
+      lock::waitLock(ix, kRedoLogIndexLock, true, 60000, "the index " + indexPath(m_ixName), indexPath(m_ixName));
       indexLock.hold(ix, kRedoLogIndexLock);
       locked = true;
     }
@@ -443,34 +443,34 @@ bool RedoLog::replay(int tableFd, uint32_t gen, uint32_t at) {
 
 void RedoLog::syncFiles(int tableFd, const std::string& indexFile) {
   // The memo file first: the table's records point into it.
-  if (!memoPath_.empty()) flushFile(memoFd(), memoPath_);
-  flushFile(tableFd, table_);
+  if (!m_memoPath.empty()) flushFile(memoFd(), m_memoPath);
+  flushFile(tableFd, m_table);
   std::string name = indexFile;
-  if (name.empty() && readHead()) name = headIndex_;
+  if (name.empty() && readHead()) name = m_headIndex;
   if (!name.empty()) flushFile(indexFd(name), indexPath(name));
 }
 
 uint32_t RedoLog::checkpoint(int tableFd, uint32_t gen, bool shrink) {
   syncFiles(tableFd);
   readHead();
-  if (shrink && fd_ >= 0) {
-    if (::ftruncate(fd_, 0) != 0) throw Error("Cannot empty the log " + path_ + ": " + std::strerror(errno));
-    flushFile(fd_, path_);
-    known_ = false;
-    size_ = 0;
+  if (shrink && m_fd >= 0) {
+    if (::ftruncate(m_fd, 0) != 0) throw Error("Cannot empty the log " + m_path + ": " + std::strerror(errno));
+    flushFile(m_fd, m_path);
+    m_known = false;
+    m_size = 0;
     return 0;
   }
   // A generation no entry in the file can carry (a copy of the table put
   // back from a backup may carry an old one).
   uint32_t next = freshSalt() & 0xFFFFFFu;
-  while (next == (gen & 0xFFFFFFu) || (valid_ && next == gen_)) next = (next + 1) & 0xFFFFFFu;
+  while (next == (gen & 0xFFFFFFu) || (m_valid && next == m_gen)) next = (next + 1) & 0xFFFFFFu;
   // The entries of the generation before stay in the file until the new
   // ones cover them, and the table's header may name that generation on
   // the disk until it is flushed again: the first of them is made unusable
   // with the new header, so that a replay after a power loss never applies
   // them over writes made since (around the log, or through the new one).
-  writeHead(next, headIndex_, true);
-  flushFile(fd_, path_);
+  writeHead(next, m_headIndex, true);
+  flushFile(m_fd, m_path);
   return next;
 }
 
@@ -480,20 +480,20 @@ uint32_t RedoLog::checkpoint(int tableFd, uint32_t gen, bool shrink) {
 // the next step overwrite bytes the file already has. Zeros past the last
 // entry are never taken for an entry (no magic).
 void RedoLog::growPast(uint64_t end) {
-  if (end <= size_) return;
+  if (end <= m_size) return;
   struct stat st;
-  if (::fstat(fd_, &st) != 0) throw Error("Cannot read the log " + path_ + ": " + std::strerror(errno));
-  size_ = static_cast<uint64_t>(st.st_size);
-  if (end <= size_) return;
+  if (::fstat(m_fd, &st) != 0) throw Error("Cannot read the log " + m_path + ": " + std::strerror(errno));
+  m_size = static_cast<uint64_t>(st.st_size);
+  if (end <= m_size) return;
   const uint64_t step = std::clamp<uint64_t>(redoLogLimit() / 4, 64u << 10, 1u << 20);
   const uint64_t target = (end + step - 1) / step * step;
   static const char zeros[64 << 10] = {};
   for (uint64_t at = end; at < target;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof zeros, target - at));
-    writeFully(fd_, zeros, n, at, path_);
+    writeFully(m_fd, zeros, n, at, m_path);
     at += n;
   }
-  size_ = target;
+  m_size = target;
 }
 
 void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync,
@@ -502,25 +502,25 @@ void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, boo
   const size_t nameLen = nsx::get16(e.data() + kEntryHead);
   const std::string name = e.substr(kEntryHead + 2, nameLen);
   // A new log, or another index: the header first (flushed with the entry).
-  if (!readHead() || gen_ != (gen & 0xFFFFFFu) || (nameLen && name != headIndex_))
-    writeHead(gen, nameLen ? name : headIndex_);
+  if (!readHead() || m_gen != (gen & 0xFFFFFFu) || (nameLen && name != m_headIndex))
+    writeHead(gen, nameLen ? name : m_headIndex);
   nsx::set32(e.data(), kEntryMagic);
   nsx::set32(e.data() + kEntryLengthAt, static_cast<uint32_t>(e.size()));
   nsx::set32(e.data() + kEntryGenerationAt, gen & 0xFFFFFFu);
   nsx::set32(e.data() + kEntryOffsetAt, at);
   nsx::set32(e.data() + kEntrySumAt, sumWithHole(e, kEntrySumAt));
-  if (static_cast<uint64_t>(at) + e.size() > 0xF0000000u) throw Error("The log " + path_ + " is full");
+  if (static_cast<uint64_t>(at) + e.size() > 0xF0000000u) throw Error("The log " + m_path + " is full");
   try {
     growPast(at + e.size());
-    writeFully(fd_, e.data(), e.size(), at, path_);
-    if (sync) flushFile(fd_, path_);
+    writeFully(m_fd, e.data(), e.size(), at, m_path);
+    if (sync) flushFile(m_fd, m_path);
   } catch (...) {
     // An entry that did not reach the disk must never be applied: the
     // change it belongs to fails. Unchecked: the header never moved past
     // this entry, so only a killed writer's successor looks at it, and an
     // entry cut short fails its checksum there anyway.
     static const char zero[4] = {};
-    (void)!::pwrite(fd_, zero, sizeof zero, at);
+    (void)!::pwrite(m_fd, zero, sizeof zero, at);
     throw;
   }
   if (nameLen) indexStep(IndexStep::RecordWritten, indexPath(name));

@@ -49,9 +49,9 @@ class LogEntry {
   // until RedoLog::write returns.
   void addWhole(uint8_t file, uint64_t at, const char* before, const char* after, size_t n, size_t keep);
   bool empty() const;
-  size_t size() const { return bytes_.size(); }
-  std::string& bytes() { return bytes_; }
-  const std::string& bytes() const { return bytes_; }
+  size_t size() const { return m_bytes.size(); }
+  std::string& bytes() { return m_bytes; }
+  const std::string& bytes() const { return m_bytes; }
 
   // What the writer puts into the files once the entry is in the log, in
   // order: the bytes of a piece of the entry (`from` null, `offset` into
@@ -64,12 +64,12 @@ class LogEntry {
     size_t n;
     size_t piece;  // where its piece begins in bytes()
   };
-  const std::vector<Put>& puts() const { return puts_; }
+  const std::vector<Put>& puts() const { return m_puts; }
 
  private:
-  std::string bytes_;
-  size_t head_ = 0;  // where the pieces begin
-  std::vector<Put> puts_;
+  std::string m_bytes;
+  size_t m_head = 0;  // where the pieces begin
+  std::vector<Put> m_puts;
 };
 
 // Where `after` differs from `before` (n bytes each): false when nowhere,
@@ -89,13 +89,13 @@ class RedoLog {
   void attach(const std::string& tablePath);
   // The table's memo file: entries may carry its blocks, and every flush of
   // the files the log guards (a checkpoint, a log made live) flushes it too.
-  void setMemoFile(const std::string& memoPath) { memoPath_ = memoPath; }
+  void setMemoFile(const std::string& memoPath) { m_memoPath = memoPath; }
   void close();
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return m_path; }
   // How an entry names `indexPath`: the bare name beside the table.
   std::string nameFor(const std::string& indexPath) const;
   // The header read last is no longer current.
-  void forget() { known_ = false; }
+  void forget() { m_known = false; }
   // The table's header (read under its header lock) names generation
   // `gen` for a log that may hold entries: the log's header read or
   // written last is still the file's when it names the same generation
@@ -103,7 +103,7 @@ class RedoLog {
   // and only the last writer to close cuts the log, when no other writer
   // has the table open). Otherwise it is read again.
   void keepIf(uint32_t gen) {
-    if (!valid_ || gen_ != (gen & 0xFFFFFFu)) known_ = false;
+    if (!m_valid || m_gen != (gen & 0xFFFFFFu)) m_known = false;
   }
 
   // All of these run under the table's header lock (or with the table to
@@ -142,17 +142,17 @@ class RedoLog {
   bool readEntry(uint32_t at, uint32_t gen, std::string& out);
   void growPast(uint64_t end);
 
-  std::string path_, dir_, table_;
-  int fd_ = -1;
-  bool known_ = false, valid_ = false;
-  uint32_t gen_ = 0;
-  std::string headIndex_;
-  std::string ixName_;
-  int ixFd_ = -1;
-  std::string memoPath_;  // the table's memo file (empty: none)
-  int memoFd_ = -1;
-  uint64_t size_ = 0;                // the log file's size as last seen (0: look again)
-  std::vector<LogEntry::Put> puts_;  // put()'s
+  std::string m_path, m_dir, m_table;
+  int m_fd = -1;
+  bool m_known = false, m_valid = false;
+  uint32_t m_gen = 0;
+  std::string m_headIndex;
+  std::string m_ixName;
+  int m_ixFd = -1;
+  std::string m_memoPath;  // the table's memo file (empty: none)
+  int m_memoFd = -1;
+  uint64_t m_size = 0;                // the log file's size as last seen (0: look again)
+  std::vector<LogEntry::Put> m_puts;  // put()'s
 };
 
 // Test seams: called after every flush of a file the log guards (the

@@ -324,27 +324,27 @@ int Table::Impl::fieldByName(std::string_view name) const {
 namespace {
 class PhysicalOrder : public RecordOrder {
  public:
-  explicit PhysicalOrder(Table::Impl* d) : d_(d) {}
+  explicit PhysicalOrder(Table::Impl* d) : m_d(d) {}
   uint32_t first() override {
-    d_->reloadHeader();
-    return d_->count > 0 ? 1 : 0;
+    m_d->reloadHeader();
+    return m_d->count > 0 ? 1 : 0;
   }
   uint32_t last() override {
-    d_->reloadHeader();
-    return d_->count;
+    m_d->reloadHeader();
+    return m_d->count;
   }
   uint32_t next(uint32_t r) override {
-    if (r < d_->count) return r + 1;
-    d_->reloadHeader();
-    return r < d_->count ? r + 1 : 0;
+    if (r < m_d->count) return r + 1;
+    m_d->reloadHeader();
+    return r < m_d->count ? r + 1 : 0;
   }
   uint32_t prev(uint32_t r) override {
     if (r <= 1) return 0;
-    return std::min(r - 1, d_->count);
+    return std::min(r - 1, m_d->count);
   }
 
  private:
-  Table::Impl* d_;
+  Table::Impl* m_d;
 };
 }  // namespace
 

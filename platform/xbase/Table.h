@@ -405,26 +405,26 @@ class Table {
 // that failed) are dropped, never tried again behind the caller's back.
 class Table::RecordLock {
  public:
-  RecordLock(Table& table, uint32_t recno) : table_(table), recno_(recno) { table_.lockRecord(recno); }
-  ~RecordLock() { table_.releaseRecord(recno_); }
+  RecordLock(Table& table, uint32_t recno) : m_table(table), m_recno(recno) { m_table.lockRecord(recno); }
+  ~RecordLock() { m_table.releaseRecord(m_recno); }
   RecordLock(const RecordLock&) = delete;
   RecordLock& operator=(const RecordLock&) = delete;
 
  private:
-  Table& table_;
-  uint32_t recno_;
+  Table& m_table;
+  uint32_t m_recno;
 };
 
 // Holds a table's header lock for a scope (lockHeader .. unlockHeader).
 class Table::HeaderLock {
  public:
-  explicit HeaderLock(Table& table) : table_(table) { table_.lockHeader(); }
-  ~HeaderLock() { table_.unlockHeader(); }
+  explicit HeaderLock(Table& table) : m_table(table) { m_table.lockHeader(); }
+  ~HeaderLock() { m_table.unlockHeader(); }
   HeaderLock(const HeaderLock&) = delete;
   HeaderLock& operator=(const HeaderLock&) = delete;
 
  private:
-  Table& table_;
+  Table& m_table;
 };
 
 }  // namespace xbase

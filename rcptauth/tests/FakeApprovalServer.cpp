@@ -73,45 +73,45 @@ void put(std::string& s, std::size_t pos, std::size_t width, const std::string& 
 
 }  // namespace
 
-FakeApprovalServer::FakeApprovalServer(std::string key, int port) : key_(std::move(key)) {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+FakeApprovalServer::FakeApprovalServer(std::string key, int port) : m_key(std::move(key)) {
+  m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int one = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<uint16_t>(port));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listenFd_, 8) != 0)
+  if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_listenFd, 8) != 0)
     throw std::runtime_error("fake approval server: cannot listen");
   socklen_t len = sizeof a;
-  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-  port_ = ntohs(a.sin_port);
-  thread_ = std::thread([this] { run(); });
+  getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&a), &len);
+  m_port = ntohs(a.sin_port);
+  m_thread = std::thread([this] { run(); });
 }
 
 FakeApprovalServer::~FakeApprovalServer() {
-  stop_ = true;
-  thread_.join();
-  ::close(listenFd_);
+  m_stop = true;
+  m_thread.join();
+  ::close(m_listenFd);
 }
 
 void FakeApprovalServer::script(std::vector<Behaviour> behaviours) {
-  std::lock_guard lock(m_);
-  script_.assign(behaviours.begin(), behaviours.end());
+  std::lock_guard lock(m_mutex);
+  m_script.assign(behaviours.begin(), behaviours.end());
 }
 
 Behaviour FakeApprovalServer::next() {
-  std::lock_guard lock(m_);
-  if (!script_.empty()) {
-    last_ = script_.front();
-    script_.pop_front();
+  std::lock_guard lock(m_mutex);
+  if (!m_script.empty()) {
+    m_last = m_script.front();
+    m_script.pop_front();
   }
-  return last_;
+  return m_last;
 }
 
 std::vector<Connection> FakeApprovalServer::connections() const {
-  std::lock_guard lock(m_);
-  return connections_;
+  std::lock_guard lock(m_mutex);
+  return m_connections;
 }
 
 bool FakeApprovalServer::waitFor(std::size_t n, std::chrono::milliseconds limit) const {
@@ -124,10 +124,10 @@ bool FakeApprovalServer::waitFor(std::size_t n, std::chrono::milliseconds limit)
 }
 
 void FakeApprovalServer::run() {
-  while (!stop_) {
-    pollfd p{listenFd_, POLLIN, 0};
+  while (!m_stop) {
+    pollfd p{m_listenFd, POLLIN, 0};
     if (::poll(&p, 1, 50) != 1) continue;
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     serve(fd);
     ::close(fd);
@@ -167,8 +167,8 @@ void FakeApprovalServer::serve(int fd) {
   if (b.kind == Behaviour::Kind::Reset) {
     linger l{1, 0};
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-    std::lock_guard lock(m_);
-    connections_.push_back(c);
+    std::lock_guard lock(m_mutex);
+    m_connections.push_back(c);
     return;
   }
   bool ok = readExactly(fd, c.header, 20);
@@ -178,32 +178,32 @@ void FakeApprovalServer::serve(int fd) {
     ok = len <= 1024 && readExactly(fd, c.frame, len);
   }
   c.enciphered = ok && (len == 192 || len == 104);
-  c.plain = c.enciphered ? des(key_, c.frame, false) : c.frame;
+  c.plain = c.enciphered ? des(m_key, c.frame, false) : c.frame;
   if (b.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(b.delayMs));
-  pollfd lp{listenFd_, POLLIN, 0};
+  pollfd lp{m_listenFd, POLLIN, 0};
   c.overlapped = ::poll(&lp, 1, 0) == 1;
   {
-    std::lock_guard lock(m_);
-    connections_.push_back(c);
+    std::lock_guard lock(m_mutex);
+    m_connections.push_back(c);
   }
   if (!ok) return;
 
   std::string body = len == 100 || len == 104 ? openAnswer(b) : approvalAnswer(c.plain, b);
-  if (c.enciphered) body = des(key_, body + std::string((8 - body.size() % 8) % 8, '\0'), true);
+  if (c.enciphered) body = des(m_key, body + std::string((8 - body.size() % 8) % 8, '\0'), true);
   std::string header = c.header;
   switch (b.kind) {
     case Behaviour::Kind::Silent:
-      waitForClose(fd, stop_);
+      waitForClose(fd, m_stop);
       return;
     case Behaviour::Kind::CloseAfterRequest:
       return;
     case Behaviour::Kind::HeaderOnly:
       writeAll(fd, header);
-      waitForClose(fd, stop_);
+      waitForClose(fd, m_stop);
       return;
     case Behaviour::Kind::SlowBytes:
       for (char ch : header + body) {
-        if (stop_) return;
+        if (m_stop) return;
         if (::send(fd, &ch, 1, MSG_NOSIGNAL) != 1) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
       }
@@ -218,7 +218,7 @@ void FakeApprovalServer::serve(int fd) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     writeAll(fd, body);
   }
-  waitForClose(fd, stop_);
+  waitForClose(fd, m_stop);
 }
 
 }  // namespace rtest

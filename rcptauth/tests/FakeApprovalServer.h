@@ -49,7 +49,7 @@ class FakeApprovalServer {
   FakeApprovalServer(const FakeApprovalServer&) = delete;
   FakeApprovalServer& operator=(const FakeApprovalServer&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return m_port; }
   // Behaviours for the next connections in order; the last one stays.
   void script(std::vector<Behaviour> behaviours);
   std::vector<Connection> connections() const;
@@ -65,15 +65,15 @@ class FakeApprovalServer {
   void serve(int fd);
   Behaviour next();
 
-  std::string key_;
-  int listenFd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  mutable std::mutex m_;
-  std::deque<Behaviour> script_;
-  Behaviour last_;
-  std::vector<Connection> connections_;
-  std::thread thread_;
+  std::string m_key;
+  int m_listenFd = -1;
+  int m_port = 0;
+  std::atomic<bool> m_stop{false};
+  mutable std::mutex m_mutex;
+  std::deque<Behaviour> m_script;
+  Behaviour m_last;
+  std::vector<Connection> m_connections;
+  std::thread m_thread;
 };
 
 }  // namespace rtest

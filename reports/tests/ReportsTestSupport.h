@@ -143,12 +143,12 @@ inline void expectGolden(const QByteArray& actual, const QString& golden) {
 // one); queued page set-up choices are dropped afterwards.
 class NoPrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override { xSetInstalledPrintersForTest(&none_); }
+  void SetUp() override { xSetInstalledPrintersForTest(&m_none); }
   void TearDown() override {
     xSetInstalledPrintersForTest(nullptr);
     xClearPageSetupChoices();
   }
-  QStringList none_;
+  QStringList m_none;
 };
 
 // Every line trimmed on the right.

@@ -21,21 +21,21 @@ QString ECashEntry::DuplicateQuestion() {
       "문서번호는\r중복되어서는 안됩니다.!\r\r새로운 문서번호를 자동으로 부여한 후\r저장하겠습니까 ?");
 }
 
-ECashEntry::ECashEntry(xDataSet& kvecash) : ds_(kvecash) {}
+ECashEntry::ECashEntry(xDataSet& kvecash) : m_ds(kvecash) {}
 
 QString ECashEntry::ProposeNumber() {
-  const QString next = ecash::NextReceiptNumber(ds_);
+  const QString next = ecash::NextReceiptNumber(m_ds);
   m_message = next.isEmpty() ? ecash::NumberTooLongMessage() : QString();
   return next;
 }
 
 bool ECashEntry::takenByOther(const QString& key, uint32_t except) {
-  xDataSetState keep(ds_);
-  if (!ds_.hasTag(kNumberField)) return false;
-  ds_.setOrderByName(kNumberField);
-  xbase::Table& t = ds_.table();
-  for (bool hit = ds_.seek(key); hit && !t.eof(); t.skip(1)) {
-    if (ecash::NumberKey(ds_.fieldText(kNumberField)) != key) break;
+  xDataSetState keep(m_ds);
+  if (!m_ds.hasTag(kNumberField)) return false;
+  m_ds.setOrderByName(kNumberField);
+  xbase::Table& t = m_ds.table();
+  for (bool hit = m_ds.seek(key); hit && !t.eof(); t.skip(1)) {
+    if (ecash::NumberKey(m_ds.fieldText(kNumberField)) != key) break;
     if (t.recNo() != except) return true;
   }
   return false;
@@ -52,16 +52,16 @@ ECashEntry::Result ECashEntry::Save(ECashMode mode, ECashInput& in, uint32_t rec
     if (!xCanEncodeCP949(*text))
       return refuse(Result::Refused, QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(*text) +
                                          QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오."));
-  xbase::Table& t = ds_.table();
+  xbase::Table& t = m_ds.table();
   xAppendLock lock(t);
   if (mode == ECashMode::New) {
-    while (xLiveKeyExists(ds_, kNumberField, ecash::NumberKey(in.number))) {
+    while (xLiveKeyExists(m_ds, kNumberField, ecash::NumberKey(in.number))) {
       if (!newNumberAgreed) {
         // The question is the dialog's, asked with the lock let go.
         lock.release();
         return refuse(Result::AskNewNumber, DuplicateQuestion());
       }
-      const QString next = ecash::NextReceiptNumber(ds_);
+      const QString next = ecash::NextReceiptNumber(m_ds);
       if (next.isEmpty()) {
         lock.release();
         in.number.clear();
@@ -82,7 +82,7 @@ ECashEntry::Result ECashEntry::Save(ECashMode mode, ECashInput& in, uint32_t rec
     t.refresh();
     // As read under the lock: a row another PC sent meanwhile keeps its state.
     const bool keepSent =
-        ecash::IsSentLocked(ds_.fieldText(QStringLiteral("KVEC10")), ds_.fieldText(QStringLiteral("KVEC13")));
+        ecash::IsSentLocked(m_ds.fieldText(QStringLiteral("KVEC10")), m_ds.fieldText(QStringLiteral("KVEC13")));
     writeFields(in, keepSent, false);
   });
   return Result::Saved;
@@ -91,24 +91,24 @@ ECashEntry::Result ECashEntry::Save(ECashMode mode, ECashInput& in, uint32_t rec
 void ECashEntry::writeFields(const ECashInput& in, bool keepSent, bool fresh) {
   // A new row is read nothing from: asking a pending append for its fields
   // would write it blank before its commit.
-  const QString identity = keepSent ? ds_.fieldText(QStringLiteral("KVEC04")) : xTrim(in.identity);
-  const QString approval = fresh ? QString() : ds_.fieldText(QStringLiteral("KVEC05"));
-  ds_.setFieldText(QStringLiteral("KVEC02"), xTrim(in.month));
+  const QString identity = keepSent ? m_ds.fieldText(QStringLiteral("KVEC04")) : xTrim(in.identity);
+  const QString approval = fresh ? QString() : m_ds.fieldText(QStringLiteral("KVEC05"));
+  m_ds.setFieldText(QStringLiteral("KVEC02"), xTrim(in.month));
   if (!keepSent) {
-    ds_.setFieldText(QStringLiteral("KVEC04"), xTrim(in.identity));
-    ds_.setFieldText(QStringLiteral("KVEC03"), xTrim(in.kind));
+    m_ds.setFieldText(QStringLiteral("KVEC04"), xTrim(in.identity));
+    m_ds.setFieldText(QStringLiteral("KVEC03"), xTrim(in.kind));
   }
-  ds_.setFieldText(QStringLiteral("KVEC17"), xTrim(in.item));
+  m_ds.setFieldText(QStringLiteral("KVEC17"), xTrim(in.item));
   if (!keepSent) {
-    putAmount(ds_, "KVEC06", in.supply);
-    putAmount(ds_, "KVEC07", in.vat);
-    putAmount(ds_, "KVEC09", in.total);
+    putAmount(m_ds, "KVEC06", in.supply);
+    putAmount(m_ds, "KVEC07", in.vat);
+    putAmount(m_ds, "KVEC09", in.total);
   }
-  ds_.setFieldText(QStringLiteral("KVEC15"), xTrim(in.name));
+  m_ds.setFieldText(QStringLiteral("KVEC15"), xTrim(in.name));
   const QString customer = xTrim(in.customerNo);
-  ds_.setFieldText(QStringLiteral("KVEC14"),
-                   customer.isEmpty() ? QString() : xPadLeft(customer, ecash::kCustomerWidth));
-  ds_.setFieldText(QStringLiteral("KVEC18"), xTrim(in.number));
-  ds_.setFieldText(QStringLiteral("KVEC16"), in.company ? QStringLiteral("C") : QStringLiteral("P"));
-  ds_.setFieldText(QStringLiteral("KVEC65"), ecash::SearchText(in.number, identity, approval, in.name));
+  m_ds.setFieldText(QStringLiteral("KVEC14"),
+                    customer.isEmpty() ? QString() : xPadLeft(customer, ecash::kCustomerWidth));
+  m_ds.setFieldText(QStringLiteral("KVEC18"), xTrim(in.number));
+  m_ds.setFieldText(QStringLiteral("KVEC16"), in.company ? QStringLiteral("C") : QStringLiteral("P"));
+  m_ds.setFieldText(QStringLiteral("KVEC65"), ecash::SearchText(in.number, identity, approval, in.name));
 }

@@ -66,6 +66,6 @@ class ECashEntry {
   bool takenByOther(const QString& key, uint32_t except);
   void writeFields(const ECashInput& in, bool keepSent, bool fresh);
 
-  xDataSet& ds_;
+  xDataSet& m_ds;
   QString m_message;
 };

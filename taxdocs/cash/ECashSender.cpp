@@ -29,14 +29,14 @@ xbase::Condition ECashTargetCondition(const QString& mark, int markCount, const 
   return c;
 }
 
-ECashSender::ECashSender(xDataSet& kvecash, ECashAuthorization& auth) : ds_(kvecash), auth_(auth) {}
+ECashSender::ECashSender(xDataSet& kvecash, ECashAuthorization& auth) : m_ds(kvecash), m_auth(auth) {}
 
 int ECashSender::FilterECashTargets(const QString& mark, int markCount, const std::optional<xbase::Condition>& extra,
                                     bool extraOn) {
-  ds_.setOrderByName(QStringLiteral("KVEC18"));
-  xbase::setQuery(ds_.table(), ECashTargetCondition(mark, markCount, extra, extraOn));
-  ds_.table().goTop();
-  return int(xbase::visibleCount(ds_.table()));
+  m_ds.setOrderByName(QStringLiteral("KVEC18"));
+  xbase::setQuery(m_ds.table(), ECashTargetCondition(mark, markCount, extra, extraOn));
+  m_ds.table().goTop();
+  return int(xbase::visibleCount(m_ds.table()));
 }
 
 QString ECashSender::ResultText() const {
@@ -46,7 +46,7 @@ QString ECashSender::ResultText() const {
 
 std::vector<uint32_t> ECashSender::shownRows() {
   std::vector<uint32_t> rows;
-  xbase::Table& t = ds_.table();
+  xbase::Table& t = m_ds.table();
   for (t.goTop(); !t.eof(); t.skip(1)) rows.push_back(t.recNo());
   return rows;
 }
@@ -58,63 +58,64 @@ void ECashSender::Send() {
 }
 
 void ECashSender::SendECashNetworkCancels() {
-  auth_.Prepare();
-  xbase::Table& t = ds_.table();
+  m_auth.Prepare();
+  xbase::Table& t = m_ds.table();
   for (uint32_t recno : shownRows()) {
     t.goTo(recno);
     xRecordLock lock(t, recno);
-    auto v = [&](const char* f) { return ds_.fieldText(QString::fromLatin1(f)); };
+    auto v = [&](const char* f) { return m_ds.fieldText(QString::fromLatin1(f)); };
     if (t.deleted() || !ecash::IsNetworkCancelDue(v("KVEC10"), v("KVEC13"))) continue;
-    const ECashAnswer a = auth_.NetworkCancel(v("KVEC04"), v("KVEC03"), qint64(t.number("KVEC06")),
-                                              qint64(t.number("KVEC07")), v("KVEC24"));
+    const ECashAnswer a = m_auth.NetworkCancel(v("KVEC04"), v("KVEC03"), qint64(t.number("KVEC06")),
+                                               qint64(t.number("KVEC07")), v("KVEC24"));
     if (!a.approved) {
       ++failed;
       continue;
     }
     ++done;
     xCommitLocked(t, [&] {
-      ds_.setFieldText(QStringLiteral("KVEC05"), a.approvalNo);
-      ds_.setFieldText(QStringLiteral("KVEC10"), ecash::kFailed);
-      ds_.setFieldText(QStringLiteral("KVEC13"), ecash::kNetCancelled);
+      m_ds.setFieldText(QStringLiteral("KVEC05"), a.approvalNo);
+      m_ds.setFieldText(QStringLiteral("KVEC10"), ecash::kFailed);
+      m_ds.setFieldText(QStringLiteral("KVEC13"), ecash::kNetCancelled);
     });
   }
 }
 
 void ECashSender::SendECashBatch() {
-  xbase::Table& t = ds_.table();
+  xbase::Table& t = m_ds.table();
   for (uint32_t recno : shownRows()) {
     t.goTo(recno);
     xRecordLock lock(t, recno);
-    auto v = [&](const char* f) { return ds_.fieldText(QString::fromLatin1(f)); };
+    auto v = [&](const char* f) { return m_ds.fieldText(QString::fromLatin1(f)); };
     const QString state = xTrim(v("KVEC10"));
     const QString result = v("KVEC13");
     const bool cancelDue = state == ecash::kCancelDue;
     if (t.deleted() || (!cancelDue && !ecash::IsSendTarget(state, result))) continue;
     ECashAnswer a;
     if (cancelDue)
-      a = auth_.RequestCashReceiptCancel(v("KVEC05"), v("KVEC01"), v("KVEC04"), v("KVEC03"), qint64(t.number("KVEC06")),
-                                         qint64(t.number("KVEC07")), QStringLiteral("거래취소"));
+      a = m_auth.RequestCashReceiptCancel(v("KVEC05"), v("KVEC01"), v("KVEC04"), v("KVEC03"),
+                                          qint64(t.number("KVEC06")), qint64(t.number("KVEC07")),
+                                          QStringLiteral("거래취소"));
     else
-      a = auth_.RequestCashReceipt(v("KVEC04"), v("KVEC03"), qint64(t.number("KVEC06")), qint64(t.number("KVEC07")));
+      a = m_auth.RequestCashReceipt(v("KVEC04"), v("KVEC03"), qint64(t.number("KVEC06")), qint64(t.number("KVEC07")));
     a.approved ? ++done : ++failed;
     xCommitLocked(t, [&] {
       if (cancelDue) {
         if (a.approved) {
-          ds_.setFieldText(QStringLiteral("KVEC10"), ecash::kCancelled);
-          ds_.setFieldText(QStringLiteral("KVEC13"), a.message);
-          ds_.setFieldText(QStringLiteral("KVEC21"), ecash::DateOfStamp(a.dateTime));
-          ds_.setFieldText(QStringLiteral("KVEC22"), a.approvalNo);
-          ds_.setFieldText(QStringLiteral("KVEC23"), QStringLiteral("거래취소"));
+          m_ds.setFieldText(QStringLiteral("KVEC10"), ecash::kCancelled);
+          m_ds.setFieldText(QStringLiteral("KVEC13"), a.message);
+          m_ds.setFieldText(QStringLiteral("KVEC21"), ecash::DateOfStamp(a.dateTime));
+          m_ds.setFieldText(QStringLiteral("KVEC22"), a.approvalNo);
+          m_ds.setFieldText(QStringLiteral("KVEC23"), QStringLiteral("거래취소"));
         } else {
-          ds_.setFieldText(QStringLiteral("KVEC23"), a.message);
+          m_ds.setFieldText(QStringLiteral("KVEC23"), a.message);
         }
         return;
       }
-      ds_.setFieldText(QStringLiteral("KVEC01"), ecash::DateOfStamp(a.dateTime));
-      if (a.approved) ds_.setFieldText(QStringLiteral("KVEC05"), a.approvalNo);
-      ds_.setFieldText(QStringLiteral("KVEC10"), a.approved ? ecash::kApproved : ecash::kFailed);
-      ds_.setFieldText(QStringLiteral("KVEC13"), a.message);
-      ds_.setFieldText(QStringLiteral("KVEC24"), a.dateTime);
+      m_ds.setFieldText(QStringLiteral("KVEC01"), ecash::DateOfStamp(a.dateTime));
+      if (a.approved) m_ds.setFieldText(QStringLiteral("KVEC05"), a.approvalNo);
+      m_ds.setFieldText(QStringLiteral("KVEC10"), a.approved ? ecash::kApproved : ecash::kFailed);
+      m_ds.setFieldText(QStringLiteral("KVEC13"), a.message);
+      m_ds.setFieldText(QStringLiteral("KVEC24"), a.dateTime);
     });
   }
 }

@@ -42,6 +42,6 @@ class ECashSender {
  private:
   std::vector<uint32_t> shownRows();
 
-  xDataSet& ds_;
-  ECashAuthorization& auth_;
+  xDataSet& m_ds;
+  ECashAuthorization& m_auth;
 };

@@ -4,7 +4,7 @@
 
 #include "calldesk/CallerFrames.h"
 
-CidSim::CidSim(const QString& cidis, const CallKeeperDecoder::Mask& mask) : cidis_(cidis), mask_(mask) {}
+CidSim::CidSim(const QString& cidis, const CallKeeperDecoder::Mask& mask) : m_cidis(cidis), m_mask(mask) {}
 
 QString CidSim::help() {
   return QStringLiteral(
@@ -25,10 +25,10 @@ CidSim::Reply CidSim::command(const QString& line) {
   bool ok = true;
   if (cmd == QLatin1String("call") && w.size() == 3) {
     const int lineNo = w.at(1).toInt(&ok);
-    if (ok) r.bytes = callerframes::callFrame(cidis_, lineNo, w.at(2).toLatin1(), mask_);
+    if (ok) r.bytes = callerframes::callFrame(m_cidis, lineNo, w.at(2).toLatin1(), m_mask);
   } else if (cmd == QLatin1String("stored") && w.size() == 4) {
     const int lineNo = w.at(1).toInt(&ok);
-    if (cidis_ != QLatin1String("7")) {
+    if (m_cidis != QLatin1String("7")) {
       r.message = QStringLiteral("stored calls exist only on model 7");
       return r;
     }
@@ -42,13 +42,13 @@ CidSim::Reply CidSim::command(const QString& line) {
   } else if (cmd == QLatin1String("split") && w.size() == 2) {
     const int n = w.at(1).toInt(&ok);
     if (ok && n >= 1) {
-      pieces_ = n;
+      m_pieces = n;
       r.message = QStringLiteral("frames now go out in %1 piece(s)").arg(n);
       return r;
     }
     ok = false;
   } else if (cmd == QLatin1String("test") && w.size() == 1) {
-    r.bytes = callerframes::testAnswer(cidis_);
+    r.bytes = callerframes::testAnswer(m_cidis);
     if (r.bytes.isEmpty()) r.message = QStringLiteral("this model has no test answer");
     return r;
   } else if (cmd == QLatin1String("quit") || cmd == QLatin1String("exit")) {
@@ -62,10 +62,10 @@ CidSim::Reply CidSim::command(const QString& line) {
     r.message = QStringLiteral("not understood: ") + line.trimmed() + QLatin1Char('\n') + help();
     return r;
   }
-  r.pieces = pieces_;
+  r.pieces = m_pieces;
   return r;
 }
 
 QByteArray CidSim::answer(const QByteArray& fromHost) const {
-  return callerframes::isTestQuery(cidis_, fromHost) ? callerframes::testAnswer(cidis_) : QByteArray();
+  return callerframes::isTestQuery(m_cidis, fromHost) ? callerframes::testAnswer(m_cidis) : QByteArray();
 }

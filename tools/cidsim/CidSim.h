@@ -29,7 +29,7 @@ class CidSim {
   static QString help();
 
  private:
-  QString cidis_;
-  CallKeeperDecoder::Mask mask_;
-  int pieces_ = 1;
+  QString m_cidis;
+  CallKeeperDecoder::Mask m_mask;
+  int m_pieces = 1;
 };

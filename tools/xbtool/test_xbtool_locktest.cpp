@@ -28,7 +28,7 @@ namespace {
 // xbtool in a process of its own, its output in a file.
 class Tool {
  public:
-  Tool(const std::vector<std::string>& args, const fs::path& log) : log_(log) {
+  Tool(const std::vector<std::string>& args, const fs::path& log) : m_log(log) {
     std::vector<std::string> argv{XBTOOL_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargs;
@@ -38,31 +38,31 @@ class Tool {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    EXPECT_EQ(posix_spawn(&pid_, XBTOOL_EXE, &fa, nullptr, cargs.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&m_pid, XBTOOL_EXE, &fa, nullptr, cargs.data(), environ), 0);
     posix_spawn_file_actions_destroy(&fa);
   }
   ~Tool() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
+    if (m_pid > 0) {
+      kill(m_pid, SIGKILL);
       wait();
     }
   }
   int wait() {
     int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string output() const {
-    std::ifstream in(log_);
+    std::ifstream in(m_log);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
 
  private:
-  pid_t pid_ = -1;
-  fs::path log_;
+  pid_t m_pid = -1;
+  fs::path m_log;
 };
 
 size_t count(const std::string& text, const std::string& word) {

@@ -83,7 +83,7 @@ class DialogDriver : public ftest::ModalPoller<TFormDBF2Excel> {
 class CancelAt {
  public:
   explicit CancelAt(int row) {
-    QObject::connect(&timer_, &QTimer::timeout, [this, row] {
+    QObject::connect(&m_timer, &QTimer::timeout, [this, row] {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* p = qobject_cast<TFormProgressTerm*>(w);
         if (p && p->isVisible() && p->ProgressBar->value() >= row && !p->Cancelled) {
@@ -92,12 +92,12 @@ class CancelAt {
         }
       }
     });
-    timer_.start(0);
+    m_timer.start(0);
   }
   int pressedAt = -1;
 
  private:
-  QTimer timer_;
+  QTimer m_timer;
 };
 
 struct ExportHandlers {

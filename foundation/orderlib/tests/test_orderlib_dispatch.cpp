@@ -340,9 +340,9 @@ namespace {
 
 class StandInItem : public QDialog, public IxDQDayItem {
  public:
-  explicit StandInItem(QWidget* owner, bool accept, bool* freed) : QDialog(owner), accept_(accept), freed_(freed) {}
-  ~StandInItem() override { *freed_ = true; }
-  int exec() override { return accept_ ? Accepted : Rejected; }
+  explicit StandInItem(QWidget* owner, bool accept, bool* freed) : QDialog(owner), m_accept(accept), m_freed(freed) {}
+  ~StandInItem() override { *m_freed = true; }
+  int exec() override { return m_accept ? Accepted : Rejected; }
   void setFilterText(const QString& f) override { filter = f; }
   void setPriceHighlight(bool on) override { highlight = on; }
   QString chosenCode() const override { return " 012"; }
@@ -352,14 +352,14 @@ class StandInItem : public QDialog, public IxDQDayItem {
   static inline bool highlight = true;
 
  private:
-  bool accept_;
-  bool* freed_;
+  bool m_accept;
+  bool* m_freed;
 };
 
 class StandInSeek : public QDialog, public IxDQGuestSeek {
  public:
-  StandInSeek(QWidget* owner, bool accept) : QDialog(owner), accept_(accept) {}
-  int exec() override { return accept_ ? Accepted : Rejected; }
+  StandInSeek(QWidget* owner, bool accept) : QDialog(owner), m_accept(accept) {}
+  int exec() override { return m_accept ? Accepted : Rejected; }
   void setFilter(int m, const QString& c) override {
     mode = m;
     condition = c;
@@ -379,7 +379,7 @@ class StandInSeek : public QDialog, public IxDQGuestSeek {
   static inline QString condition;
 
  private:
-  bool accept_;
+  bool m_accept;
 };
 
 }  // namespace

@@ -37,7 +37,7 @@ class AppServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     makeSyncTables();
-    saved_ = xHttpPostTimeouts();
+    m_saved = xHttpPostTimeouts();
     xSetHttpPostTimeouts({1000, 2000});
     server = std::make_unique<testsupport::HttpTestServer>();
     ASSERT_TRUE(xWriteVelota(QStringLiteral("SERVER"), QString::fromStdString(server->baseUrl())));
@@ -52,14 +52,14 @@ class AppServerTest : public ::testing::Test {
   }
   void TearDown() override {
     server.reset();
-    xSetHttpPostTimeouts(saved_);
+    xSetHttpPostTimeouts(m_saved);
   }
 
   std::unique_ptr<testsupport::HttpTestServer> server;
   ftest::RecordingMessages messages;
 
  private:
-  xHttpTimeouts saved_;
+  xHttpTimeouts m_saved;
 };
 
 }  // namespace synctest

@@ -39,13 +39,13 @@ QWidget* topWindow(const char* title, Qt::WindowFlags flags = Qt::Window) {
 
 class ActivationGuardTest : public ::testing::Test {
  protected:
-  void SetUp() override { guard_ = xInstallActivationGuard(qApp); }
+  void SetUp() override { m_guard = xInstallActivationGuard(qApp); }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     QApplication::processEvents();
-    delete guard_;  // the other tests run without it, as the test programs do
+    delete m_guard;  // the other tests run without it, as the test programs do
   }
-  QObject* guard_ = nullptr;
+  QObject* m_guard = nullptr;
 };
 
 TEST_F(ActivationGuardTest, AWindowShownBesideAStayOnTopBoardTakesTheKeys) {

@@ -94,18 +94,18 @@ inline QStringList memoFileLines(int number) {
 class ScriptedProgress : public SyncProgress {
  public:
   explicit ScriptedProgress(int cancelAt, QString* title = nullptr, int* max = nullptr)
-      : cancelAt_(cancelAt), title_(title), max_(max) {}
+      : m_cancelAt(cancelAt), m_title(title), m_max(max) {}
   void Start(const QString& title, int max) override {
-    if (title_) *title_ = title;
-    if (max_) *max_ = max;
+    if (m_title) *m_title = title;
+    if (m_max) *m_max = max;
   }
-  bool Position(int n) override { return cancelAt_ == 0 || n < cancelAt_; }
+  bool Position(int n) override { return m_cancelAt == 0 || n < m_cancelAt; }
   void Finish() override {}
 
  private:
-  int cancelAt_;
-  QString* title_;
-  int* max_;
+  int m_cancelAt;
+  QString* m_title;
+  int* m_max;
 };
 
 // The app server of the console's tests, with a console on the real

@@ -59,16 +59,16 @@ QMap<QString, QByteArray> rootPicture() {
 // Shows each message and takes a picture of the dialog while it is up.
 class ShotMessages : public ftest::RecordingMessages {
  public:
-  ShotMessages(QWidget* w, QString file) : w_(w), file_(std::move(file)) {}
+  ShotMessages(QWidget* w, QString file) : m_w(w), m_file(std::move(file)) {}
   void message(const QString& text) override {
     ftest::RecordingMessages::message(text);
-    saved = w_->grab().save(kvbackhardShotPath(file_));
+    saved = m_w->grab().save(kvbackhardShotPath(m_file));
   }
   bool saved = false;
 
  private:
-  QWidget* w_;
-  QString file_;
+  QWidget* m_w;
+  QString m_file;
 };
 
 }  // namespace

@@ -54,8 +54,8 @@ class RestoreChild {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     std::fflush(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
+    m_pid = fork();
+    if (m_pid == 0) {
       ::close(fds[0]);
       int n = 0;
       RestoreRun run(archive, data);
@@ -71,28 +71,28 @@ class RestoreChild {
       _exit(run.Run() ? 0 : 1);
     }
     ::close(fds[1]);
-    pipe_ = fds[0];
+    m_pipe = fds[0];
   }
   ~RestoreChild() {
     kill();
-    if (pipe_ >= 0) ::close(pipe_);
+    if (m_pipe >= 0) ::close(m_pipe);
   }
   // True once the child stopped at its step; false when it ended first.
   bool stopped() {
     char c = 0;
-    return ::read(pipe_, &c, 1) == 1;
+    return ::read(m_pipe, &c, 1) == 1;
   }
   void kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGKILL);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = 0;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = 0;
   }
 
  private:
-  pid_t pid_ = 0;
-  int pipe_ = -1;
+  pid_t m_pid = 0;
+  int m_pipe = -1;
 };
 
 class RestoreCrash : public ::testing::Test {

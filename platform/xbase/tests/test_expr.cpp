@@ -43,35 +43,35 @@ class Rec {
     add("KVM65", 'C', 40);  // search text
     add("DQDK3", 'C', 1);   // cancel mark
     add("RATE", 'N', 6, 2);
-    data_.assign(1 + width_, ' ');
+    m_data.assign(1 + m_width, ' ');
   }
   Rec& set(const std::string& name, const std::string& utf8) { return setRaw(name, cp(utf8)); }
   Rec& setRaw(const std::string& name, std::string value) {
-    for (const Field& f : fields_) {
+    for (const Field& f : m_fields) {
       if (f.name != name) continue;
       if (f.type == 'N') value.insert(0, std::string(std::max(0, f.width - static_cast<int>(value.size())), ' '));
       value.resize(f.width, ' ');
-      data_.replace(1 + f.offset, f.width, value);
+      m_data.replace(1 + f.offset, f.width, value);
       return *this;
     }
     ADD_FAILURE() << "no field " << name;
     return *this;
   }
   Rec& deleted(bool d) {
-    data_[0] = d ? '*' : ' ';
+    m_data[0] = d ? '*' : ' ';
     return *this;
   }
-  RecordView view(uint32_t recno = 7) const { return RecordView{&fields_, data_.data(), recno}; }
-  const std::vector<Field>& fields() const { return fields_; }
+  RecordView view(uint32_t recno = 7) const { return RecordView{&m_fields, m_data.data(), recno}; }
+  const std::vector<Field>& fields() const { return m_fields; }
 
  private:
   void add(const char* n, char t, int w, int d = 0) {
-    fields_.push_back(Field{n, t, w, d, width_});
-    width_ += w;
+    m_fields.push_back(Field{n, t, w, d, m_width});
+    m_width += w;
   }
-  std::vector<Field> fields_;
-  std::string data_;
-  int width_ = 0;
+  std::vector<Field> m_fields;
+  std::string m_data;
+  int m_width = 0;
 };
 
 Rec sample() {

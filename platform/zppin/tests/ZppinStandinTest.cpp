@@ -95,46 +95,46 @@ TEST(ZppinStandin, CryptCardShiftsPrintableBytesByTheKeyIndex) {
 // (raw bytes, length prefix included) and keeps what it received.
 class OneShotServer {
  public:
-  explicit OneShotServer(std::string reply) : reply_(std::move(reply)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  explicit OneShotServer(std::string reply) : m_reply(std::move(reply)) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 1);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(m_fd, 1);
     socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] {
-      const int c = ::accept(fd_, nullptr, nullptr);
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+    m_port = ntohs(a.sin_port);
+    m_thread = std::thread([this] {
+      const int c = ::accept(m_fd, nullptr, nullptr);
       if (c < 0) return;
       char head[4];
       if (::recv(c, head, 4, MSG_WAITALL) == 4) {
         const int n = std::atoi(std::string(head, 4).c_str());
         std::string body(n, '\0');
-        if (n == 0 || ::recv(c, body.data(), n, MSG_WAITALL) == n) received_ = std::string(head, 4) + body;
+        if (n == 0 || ::recv(c, body.data(), n, MSG_WAITALL) == n) m_received = std::string(head, 4) + body;
       }
-      ::send(c, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+      ::send(c, m_reply.data(), m_reply.size(), MSG_NOSIGNAL);
       ::close(c);
     });
   }
   ~OneShotServer() {
-    ::shutdown(fd_, SHUT_RDWR);
-    if (thread_.joinable()) thread_.join();
-    ::close(fd_);
+    ::shutdown(m_fd, SHUT_RDWR);
+    if (m_thread.joinable()) m_thread.join();
+    ::close(m_fd);
   }
-  int port() const { return port_; }
+  int port() const { return m_port; }
   std::string received() {
-    if (thread_.joinable()) thread_.join();
-    return received_;
+    if (m_thread.joinable()) m_thread.join();
+    return m_received;
   }
 
  private:
-  std::string reply_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::string received_;
+  std::string m_reply;
+  int m_fd = -1;
+  int m_port = 0;
+  std::thread m_thread;
+  std::string m_received;
 };
 
 TEST(ZppinStandin, DataProcessFramesRequestAndReply) {

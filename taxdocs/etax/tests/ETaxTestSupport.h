@@ -59,13 +59,13 @@ inline void closeAtCall(testsupport::SoapTestService& soap, const std::string& o
 // Short connect and total time-outs for the life of the object.
 class ShortTimeouts {
  public:
-  explicit ShortTimeouts(int connectMs = 1000, int totalMs = 1500) : saved_(xHttpPostTimeouts()) {
+  explicit ShortTimeouts(int connectMs = 1000, int totalMs = 1500) : m_saved(xHttpPostTimeouts()) {
     xSetHttpPostTimeouts({connectMs, totalMs});
   }
-  ~ShortTimeouts() { xSetHttpPostTimeouts(saved_); }
+  ~ShortTimeouts() { xSetHttpPostTimeouts(m_saved); }
 
  private:
-  xHttpTimeouts saved_;
+  xHttpTimeouts m_saved;
 };
 
 }  // namespace etaxtest

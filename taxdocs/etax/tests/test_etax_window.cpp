@@ -41,8 +41,8 @@ const QDateTime kEtaxWindowAt(QDate(2026, 3, 1), QTime(12, 30, 0, 123));
 // Every line the program logs while the object lives.
 class LogCapture {
  public:
-  LogCapture() { before_ = qInstallMessageHandler(&LogCapture::handle); }
-  ~LogCapture() { qInstallMessageHandler(before_); }
+  LogCapture() { m_before = qInstallMessageHandler(&LogCapture::handle); }
+  ~LogCapture() { qInstallMessageHandler(m_before); }
   static QStringList& lines() {
     static QStringList l;
     return l;
@@ -50,7 +50,7 @@ class LogCapture {
 
  private:
   static void handle(QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; }
-  QtMessageHandler before_ = nullptr;
+  QtMessageHandler m_before = nullptr;
 };
 
 class ETaxWindow : public ::testing::Test {
