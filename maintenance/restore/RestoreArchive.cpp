@@ -71,10 +71,70 @@ bool writeAll(int fd, const char* p, size_t n) {
   return true;
 }
 
-// An AES-256 entry read raw (salt, check bytes, data, authentication code)
-// and deciphered, inflated and checked here, in large blocks: the HMAC of
-// the enciphered bytes must match, the size too, and the CRC where the
-// archive stores one.
+// An entry's stored bytes, once deciphered, into its file: inflated by
+// ISA-L (which sums the CRC as it writes) or as they are. Anything that
+// disagrees with the archive's directory refuses the entry: a damaged
+// stream, bytes after the stream's last block, a stream cut short, another
+// size or CRC.
+class EntryOut {
+ public:
+  EntryOut(int fd, bool deflated, std::string& out) : m_fd(fd), m_deflated(deflated), m_out(out) {
+    if (m_deflated) {
+      m_zs = std::make_unique<inflate_state>();
+      isal_inflate_init(m_zs.get());
+      m_zs->crc_flag = ISAL_GZIP_NO_HDR;
+      m_out.resize(1 << 20);
+    }
+    m_ended = !m_deflated;
+  }
+
+  // The next stored bytes; false when they cannot be right.
+  bool take(char* p, size_t n) {
+    if (n == 0) return true;
+    if (!m_deflated) {
+      m_crc = crc32(m_crc, reinterpret_cast<const Bytef*>(p), static_cast<uInt>(n));
+      return deliver(p, n);
+    }
+    if (m_ended) return false;  // bytes after the end of the stream
+    m_zs->next_in = reinterpret_cast<uint8_t*>(p);
+    m_zs->avail_in = static_cast<uint32_t>(n);
+    while (!m_ended) {
+      m_zs->next_out = reinterpret_cast<uint8_t*>(m_out.data());
+      m_zs->avail_out = static_cast<uint32_t>(m_out.size());
+      if (isal_inflate(m_zs.get()) != ISAL_DECOMP_OK) return false;
+      if (!deliver(m_out.data(), m_out.size() - m_zs->avail_out)) return false;
+      m_ended = m_zs->block_state == ISAL_BLOCK_FINISH;
+      if (m_zs->avail_in == 0 && m_zs->avail_out != 0) break;  // it needs the next bytes
+    }
+    // ISA-L keeps up to eight bytes it read past the last block in its bit
+    // buffer instead of giving them back: more than the last byte's padding
+    // there are bytes after the stream as well.
+    return !(m_ended && (m_zs->avail_in > 0 || m_zs->read_in_length >= 8));
+  }
+
+  // After the last stored byte: the stream ended, and the size and (where
+  // `crcStated`) the CRC are the directory's.
+  bool finish(const zip_stat_t& st, bool crcStated) const {
+    if (!m_ended) return false;
+    if ((st.valid & ZIP_STAT_SIZE) && m_written != st.size) return false;
+    const uint32_t crc = m_deflated ? m_zs->crc : static_cast<uint32_t>(m_crc);
+    return !(crcStated && (st.valid & ZIP_STAT_CRC) && st.crc != crc);
+  }
+
+ private:
+  bool deliver(const char* p, size_t n) {
+    m_written += n;
+    return writeAll(m_fd, p, n);
+  }
+  int m_fd;
+  bool m_deflated;
+  std::string& m_out;
+  std::unique_ptr<inflate_state> m_zs;
+  bool m_ended = false;
+  uLong m_crc = crc32(0L, nullptr, 0);
+  uint64_t m_written = 0;
+};
+
 // Whether the entry is one that unpackAes reads.
 bool isOurAes(const zip_stat_t& st) {
   return st.encryption_method == ZIP_EM_AES_256 && (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE);
@@ -89,7 +149,10 @@ bool readSalt(zip_t* za, zip_uint64_t index, unsigned char salt[sizeof xZipAesKe
   return got == static_cast<zip_int64_t>(sizeof xZipAesKeys::salt);
 }
 
-// `keys`, when given, were derived from the entry's salt beforehand.
+// An AES-256 entry read raw (salt, check bytes, data, authentication code)
+// and deciphered here in large blocks: the HMAC of the enciphered bytes
+// must match, and EntryOut checks the rest. `keys`, when given, were
+// derived from the entry's salt beforehand.
 bool unpackAes(zip_t* za, zip_uint64_t index, const zip_stat_t& st, int fd, const std::string& password,
                const xZipAesKeys* derived, std::string& in, std::string& out) {
   constexpr size_t kHead = sizeof xZipAesKeys::salt + 2, kMac = xZipAesCipher::kMac;
@@ -122,51 +185,41 @@ bool unpackAes(zip_t* za, zip_uint64_t index, const zip_stat_t& st, int fd, cons
   if (std::memcmp(keys.check(), head + sizeof keys.salt, 2) != 0) return false;
   auto cipher = std::make_unique<xZipAesCipher>();
   if (!cipher->start(keys)) return false;
-  const bool deflated = st.comp_method == ZIP_CM_DEFLATE;
-  // ISA-L's inflate, which also sums the CRC of what it writes.
-  std::unique_ptr<inflate_state> zs;
-  if (deflated) {
-    zs.reset(new inflate_state);
-    isal_inflate_init(zs.get());
-    zs->crc_flag = ISAL_GZIP_NO_HDR;
-  }
+  EntryOut entry(fd, st.comp_method == ZIP_CM_DEFLATE, out);
   in.resize(1 << 20);
-  out.resize(1 << 20);
-  uLong crc = crc32(0L, nullptr, 0);
-  uint64_t left = st.comp_size - kHead - kMac, written = 0;
-  bool ended = !deflated;
-  auto deliver = [&](const char* p, size_t n) {
-    if (!deflated) crc = crc32(crc, reinterpret_cast<const Bytef*>(p), static_cast<uInt>(n));
-    written += n;
-    return writeAll(fd, p, n);
-  };
+  uint64_t left = st.comp_size - kHead - kMac;
   while (left > 0) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(left, in.size()));
     if (!readFully(in.data(), n) || !cipher->decrypt(in.data(), n)) return false;
     left -= n;
-    if (!deflated) {
-      if (!deliver(in.data(), n)) return false;
-      continue;
-    }
-    zs->next_in = reinterpret_cast<uint8_t*>(in.data());
-    zs->avail_in = static_cast<uint32_t>(n);
-    while (!ended) {
-      zs->next_out = reinterpret_cast<uint8_t*>(out.data());
-      zs->avail_out = static_cast<uint32_t>(out.size());
-      if (isal_inflate(zs.get()) != ISAL_DECOMP_OK) return false;
-      if (!deliver(out.data(), out.size() - zs->avail_out)) return false;
-      ended = zs->block_state == ISAL_BLOCK_FINISH;
-      if (zs->avail_in == 0 && zs->avail_out != 0) break;  // it needs the next bytes
-    }
-    if (ended && (zs->avail_in > 0 || left > 0)) return false;  // bytes after the end of the stream
+    if (!entry.take(in.data(), n)) return false;
   }
-  if (deflated) crc = zs->crc;
   unsigned char stored[kMac], computed[kMac];
-  if (!ended || !readFully(reinterpret_cast<char*>(stored), kMac) || !cipher->finish(computed) ||
+  if (!readFully(reinterpret_cast<char*>(stored), kMac) || !cipher->finish(computed) ||
       std::memcmp(stored, computed, kMac) != 0)
     return false;
-  if ((st.valid & ZIP_STAT_SIZE) && written != st.size) return false;
-  return !((st.valid & ZIP_STAT_CRC) && st.crc != 0 && st.crc != crc);
+  // An AE-2 entry states no CRC (0): its authentication code stands for it.
+  return entry.finish(st, st.crc != 0);
+}
+
+// Any other entry (unciphered, or under the old cipher, which libzip
+// deciphers): deflated and stored ones read as stored through libzip and
+// inflated and checked by EntryOut, since libzip reads past bytes after
+// the stream and another stated size; other methods inflated by libzip,
+// their size and CRC checked here as well.
+bool unpackOther(zip_t* za, zip_uint64_t index, const zip_stat_t& st, int fd, std::string& in, std::string& out) {
+  const bool asStored =
+      (st.valid & ZIP_STAT_COMP_METHOD) && (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE);
+  zip_file_t* f = zip_fopen_index(za, index, asStored ? ZIP_FL_COMPRESSED : 0);
+  if (!f) return false;
+  EntryOut entry(fd, asStored && st.comp_method == ZIP_CM_DEFLATE, out);
+  in.resize(1 << 20);
+  bool ok = true;
+  zip_int64_t got = 0;
+  while (ok && (got = zip_fread(f, in.data(), in.size())) > 0) ok = entry.take(in.data(), static_cast<size_t>(got));
+  if (got < 0) ok = false;
+  zip_fclose(f);
+  return ok && entry.finish(st, true);
 }
 
 }  // namespace
@@ -360,17 +413,10 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
     const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return QStringLiteral("cannot write ") + e.name;
     bool ok = false;
-    if (st && isOurAes(*st)) {
+    if (st && isOurAes(*st))
       ok = unpackAes(za, e.index, *st, fd, password, keys, buf, plain);
-    } else {
-      zip_file_t* f = zip_fopen_index(za, e.index, 0);
-      ok = f != nullptr;
-      zip_int64_t got = 0;
-      while (ok && (got = zip_fread(f, buf.data(), buf.size())) > 0)
-        ok = writeAll(fd, buf.data(), static_cast<size_t>(got));
-      if (got < 0) ok = false;
-      if (f) zip_fclose(f);
-    }
+    else if (st)
+      ok = unpackOther(za, e.index, *st, fd, buf, plain);
     // The disk write starts now; it is waited for once, after the last entry.
     if (ok) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(fd) != 0) ok = false;

@@ -2,8 +2,9 @@
 // Reading a backup archive for the restore, before anything in the data
 // root changes: which entries it may restore (names checked against the
 // accepted shapes) and which password opens it; then the accepted entries
-// written into a staging folder without following any link, each CRC
-// checked (a damaged entry fails the extraction).
+// written into a staging folder without following any link, each checked
+// against the directory: an entry with bytes after its deflate stream, a
+// stream cut short, another size or CRC fails the extraction.
 //
 //   RestoreArchive a(path);
 //   if (a.check({stored, "90817263"}, askUser) != RestoreArchive::Ok) ...
@@ -57,7 +58,8 @@ class RestoreArchive {
   void dropEntries(const std::function<bool(const Entry&)>& drop);
 
   // Writes the accepted entries below `staging` (made as needed, never
-  // through a link); false with the reason on any failure, a bad CRC too.
+  // through a link); false with the reason on any failure, an entry whose
+  // bytes disagree with the directory too.
   // `afterEach(i)` follows the i-th entry written.
   bool extractTo(const QString& staging, QString* why = nullptr, const std::function<void(int)>& afterEach = {}) const;
 

@@ -1,5 +1,6 @@
 #pragma once
-// What the restore tests share: archives written in the test, pictures of
+// What the restore tests share: archives written in the test (through libzip,
+// or byte by byte with directory fields that disagree with the bytes), pictures of
 // a folder's files, and two data roots compared table by table.
 #include <gtest/gtest.h>
 
@@ -11,9 +12,12 @@
 
 #include <sys/stat.h>
 #include <zip.h>
+#include <zlib.h>
 
+#include <string>
 #include <vector>
 
+#include "backup/BackupZip.h"
 #include "foundation/tests/FoundationTestSupport.h"
 #include "platform/xbase/Table.h"
 #include "settings/xSettings.h"
@@ -48,6 +52,110 @@ inline QString makeArchive(const QString& path, const std::vector<Item>& items, 
                                        static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
   }
   EXPECT_EQ(zip_close(za), 0);
+  return path;
+}
+
+// One entry of an archive written byte by byte, its directory's fields as
+// given, so that they may disagree with its bytes.
+struct RawEntry {
+  QByteArray name;
+  QByteArray stored;  // the bytes as stored, before the cipher: deflated (method 8) or as they are (0)
+  uint16_t method = 8;
+  uint32_t crc = 0;   // as the directory states it
+  uint32_t size = 0;  // the size the directory states
+  bool aes = false;   // enciphered with AES-256 (WinZip AE-1: the CRC stated too)
+};
+
+// The raw deflate stream of `bytes`.
+inline QByteArray rawDeflate(const QByteArray& bytes) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  QByteArray out(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(bytes.size()))), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+  zs.avail_in = static_cast<uInt>(bytes.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  out.resize(static_cast<qsizetype>(zs.total_out));
+  deflateEnd(&zs);
+  return out;
+}
+
+// An entry of `bytes` told truthfully: deflated, its CRC and size as they are.
+inline RawEntry rawEntry(const QByteArray& name, const QByteArray& bytes, bool aes) {
+  return {name,
+          rawDeflate(bytes),
+          8,
+          static_cast<uint32_t>(
+              crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size()))),
+          static_cast<uint32_t>(bytes.size()),
+          aes};
+}
+
+// Writes the entries as they are into a new archive at `path`; the AES
+// ones under `password`, each with its own salt.
+inline QString makeRawArchive(const QString& path, const std::vector<RawEntry>& entries, const std::string& password) {
+  auto put = [](QByteArray& b, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  QByteArray body, directory;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const RawEntry& e = entries[i];
+    QByteArray data = e.stored, extra;
+    if (e.aes) {
+      xZipAesKeys keys;
+      for (size_t k = 0; k < sizeof keys.salt; ++k) keys.salt[k] = static_cast<unsigned char>(17 * i + k);
+      EXPECT_TRUE(xZipAesDerive(password, &keys));
+      xZipAesCipher cipher;
+      EXPECT_TRUE(cipher.start(keys));
+      EXPECT_TRUE(cipher.encrypt(data.data(), static_cast<size_t>(data.size())));
+      unsigned char mac[xZipAesCipher::kMac];
+      EXPECT_TRUE(cipher.finish(mac));
+      data = QByteArray(reinterpret_cast<const char*>(keys.salt), sizeof keys.salt) +
+             QByteArray(reinterpret_cast<const char*>(keys.check()), 2) + data +
+             QByteArray(reinterpret_cast<const char*>(mac), sizeof mac);
+      put(extra, 0x9901, 2);
+      put(extra, 7, 2);
+      put(extra, 1, 2);  // AE-1
+      extra += "AE";
+      put(extra, 3, 1);  // 256 bits
+      put(extra, e.method, 2);
+    }
+    // Version needed, flags, method, time, date, CRC, sizes, name and extra lengths.
+    QByteArray common;
+    put(common, e.aes ? 51 : 20, 2);
+    put(common, e.aes ? 1 : 0, 2);
+    put(common, e.aes ? 99 : e.method, 2);
+    put(common, 0x7000, 2);
+    put(common, 0x5865, 2);
+    put(common, e.crc, 4);
+    put(common, static_cast<uint32_t>(data.size()), 4);
+    put(common, e.size, 4);
+    put(common, static_cast<uint32_t>(e.name.size()), 2);
+    put(common, static_cast<uint32_t>(extra.size()), 2);
+    const uint32_t offset = static_cast<uint32_t>(body.size());
+    put(body, 0x04034b50, 4);
+    body += common + e.name + extra + data;
+    put(directory, 0x02014b50, 4);
+    put(directory, 0x031E, 2);  // made on Unix
+    directory += common;
+    put(directory, 0, 2);  // comment
+    put(directory, 0, 2);  // disk
+    put(directory, 0, 2);  // internal attributes
+    put(directory, static_cast<uint32_t>(S_IFREG | 0644) << 16, 4);
+    put(directory, offset, 4);
+    directory += e.name + extra;
+  }
+  QByteArray end;
+  put(end, 0x06054b50, 4);
+  put(end, 0, 4);  // disks
+  put(end, static_cast<uint32_t>(entries.size()), 2);
+  put(end, static_cast<uint32_t>(entries.size()), 2);
+  put(end, static_cast<uint32_t>(directory.size()), 4);
+  put(end, static_cast<uint32_t>(body.size()), 4);
+  put(end, 0, 2);  // comment
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  ftest::writeFile(path, body + directory + end);
   return path;
 }
 

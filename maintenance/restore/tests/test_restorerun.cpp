@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -319,6 +320,70 @@ TEST(RestoreRun, EveryRefusalLeavesTheDataRootAsItWas) {
       EXPECT_EQ(run.message(), c.expected);
     else
       EXPECT_TRUE(run.message().startsWith(QStringLiteral("이 작업은 서버(Server)에서만 가능합니다.")));
+  }
+}
+
+// An entry whose bytes disagree with the archive's directory, enciphered or
+// not, beside a smaller entry (the one the passwords are tried on) or
+// alone: bytes after the end of its deflate stream (a few, which an
+// inflater may keep in its bit buffer, and many), the stream cut short,
+// another CRC, a stated size one more or one less than the inflated one.
+// Each is refused with the damage message, the data root and the folder
+// around it as they were; the same entry told truthfully restores.
+TEST(RestoreRun, AnEntryThatDisagreesWithTheArchivesDirectoryIsRefused) {
+  const QString dir = xProgramFolder() + "disagree";
+  const QString data = dir + "/root";
+  const QByteArray memoBefore = xToCP949(QStringLiteral("복구 전의 메모\r\n"));
+  ftest::writeFile(data + "/MEMO/DQM-1.TXT", memoBefore);
+  ftest::writeFile(data + "/LOG/KVSHARED.INI", "[A]\r\nB=1\r\n");
+  ASSERT_TRUE(xStoreBackupPassword(kRestorerunPassword));
+  QByteArray memo;
+  for (int i = 0; i < 300; ++i) memo += xToCP949(QStringLiteral("%1번째 줄의 고객 메모\r\n").arg(i));
+  struct Fault {
+    const char* what;
+    std::function<void(rtest::RawEntry&)> make;
+  };
+  const std::vector<Fault> faults = {
+      {"two bytes after the stream", [](rtest::RawEntry& e) { e.stored += "ZZ"; }},
+      {"200 bytes after the stream", [](rtest::RawEntry& e) { e.stored += QByteArray(200, 'Z'); }},
+      {"the stream cut short", [](rtest::RawEntry& e) { e.stored.chop(3); }},
+      {"another CRC", [](rtest::RawEntry& e) { e.crc ^= 1; }},
+      {"a stated size one more", [](rtest::RawEntry& e) { ++e.size; }},
+      {"a stated size one less", [](rtest::RawEntry& e) { --e.size; }},
+  };
+  const QString damaged =
+      QStringLiteral("백업파일을 읽을 수 없습니다.\r손상되었거나 백업파일이 아닙니다.\r\r자료는 변경되지 않았습니다.");
+  int made = 0;
+  for (const bool aes : {true, false}) {
+    for (const bool alone : {false, true}) {
+      auto archive = [&](const std::function<void(rtest::RawEntry&)>& fault) {
+        rtest::RawEntry e = rtest::rawEntry("MEMO/DQM-1.TXT", memo, aes);
+        if (fault) fault(e);
+        std::vector<rtest::RawEntry> entries;
+        if (!alone) entries.push_back(rtest::rawEntry("LOG/KVSHARED.INI", "[A]\r\nB=2\r\n", aes));
+        entries.push_back(e);
+        return rtest::makeRawArchive(dir + QStringLiteral("/keep/%1.zip").arg(++made), entries,
+                                     kRestorerunPassword.toStdString());
+      };
+      for (const Fault& f : faults) {
+        SCOPED_TRACE(std::string(aes ? "enciphered, " : "plain, ") + (alone ? "alone, " : "beside another, ") + f.what);
+        const QString zip = archive(f.make);
+        const auto before = rtest::picture(dir);
+        ftest::RecordingMessages messages;
+        RestoreRun run(zip, data);
+        EXPECT_FALSE(run.Run());
+        EXPECT_EQ(run.message().toStdString(), damaged.toStdString());
+        EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" / ").toStdString();
+        EXPECT_EQ(rtest::differences(before, rtest::picture(dir)).join(' ').toStdString(), "");
+      }
+      SCOPED_TRACE(std::string(aes ? "enciphered, " : "plain, ") + (alone ? "alone, " : "beside another, ") +
+                   "told truthfully");
+      ftest::RecordingMessages messages;
+      RestoreRun run(archive({}), data);
+      ASSERT_TRUE(run.Run()) << run.message().toStdString();
+      EXPECT_EQ(ftest::readFile(data + "/MEMO/DQM-1.TXT"), memo);
+      ftest::writeFile(data + "/MEMO/DQM-1.TXT", memoBefore);
+    }
   }
 }
 
