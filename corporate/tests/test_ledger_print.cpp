@@ -23,6 +23,7 @@
 #include "text/xCodePage.h"
 #include "transactions/uKVLstSet.h"
 #include "transactions/uKVPrtR0.h"
+#include "testsupport/PrintedAmount.h"
 #include "testsupport/RequiredTools.h"
 #include "testsupport/TestPaths.h"
 
@@ -393,14 +394,6 @@ class LedgerSumsTest : public ::testing::Test {
     for (int i = 0; i < row; ++i) t.skip(1);
   }
   // The print's fields of each "D" row and of the total line, as numbers.
-  static qint64 printedNumber(const QString& text) {
-    QString digits = text.trimmed();
-    digits.remove(QLatin1Char(','));
-    bool ok = false;
-    const qint64 v = digits.toLongLong(&ok);
-    EXPECT_TRUE(ok) << "not a whole number: [" << text.toStdString() << "]";
-    return v;
-  }
   std::pair<std::vector<std::vector<qint64>>, std::vector<qint64>> printed() {
     TxPageSetupChoice c;
     c.mode = "TXT";
@@ -417,7 +410,7 @@ class LedgerSumsTest : public ::testing::Test {
       const QStringList parts = line.split('|');
       if (parts.size() != 8) continue;
       std::vector<qint64> values;
-      for (int i = 1; i < 8; ++i) values.push_back(printedNumber(parts[i]));
+      for (int i = 1; i < 8; ++i) values.push_back(odtest::printedAmount(parts[i]));
       if (parts[0] == "D") rows.push_back(values);
       if (parts[0] == "S") sums = values;
     }

@@ -21,6 +21,7 @@
 #include "history/uDqMisuOne.h"
 #include "widgets/xEdit.h"
 #include "history/xDQScope.h"
+#include "testsupport/PrintedAmount.h"
 #include "testsupport/TestPaths.h"
 
 using namespace dtest;
@@ -352,15 +353,8 @@ TEST(ReceivableStatement, TheTotalsAreTheSumsOfThePrintedLinesAndTheStoredRows) 
         {"2024.03.09", full, full, 0, 0, "B"}},
        {{"2024.03.07", 1, full}, {"2024.03.08", -1, -low}}},
   };
-  auto number = [](const QString& text) {
-    QString digits = text.trimmed();
-    digits.remove(QLatin1Char(','));
-    if (digits.isEmpty()) return qint64{0};
-    bool ok = false;
-    const qint64 v = digits.toLongLong(&ok);
-    EXPECT_TRUE(ok) << "not a whole number: [" << text.toStdString() << "]";
-    return v;
-  };
+  // A line's amount columns are blank where they hold nothing.
+  auto number = [](const QString& text) { return odtest::printedAmount(text, odtest::BlankAmount::IsZero); };
   int customer = 10;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

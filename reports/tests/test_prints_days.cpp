@@ -15,6 +15,7 @@
 #include "menu/uDQRep35.h"
 #include "menu/uDQRep41.h"
 #include "menu/xReportKinds.h"
+#include "testsupport/PrintedAmount.h"
 
 using namespace mtest;
 
@@ -365,12 +366,7 @@ TEST_F(DayPrints, Report9YearEntriesAreTheSumsOfTheMonths) {
     prt.Execute(xRep41Title("2024"));
     const QStringList parts = linesOf(r.lines(), 7).value(0).remove(' ').split('|');
     ASSERT_EQ(parts.size(), 39) << parts.join('|').toStdString();
-    auto at = [&](int table, int e) {
-      bool ok = false;
-      const qint64 v = QString(parts[table * 13 + e - 1]).remove(',').toLongLong(&ok);
-      EXPECT_TRUE(ok) << parts[table * 13 + e - 1].toStdString();
-      return v;
-    };
+    auto at = [&](int table, int e) { return odtest::printedAmount(parts[table * 13 + e - 1]); };
     qint64 months[3] = {0, 0, 0};
     for (int e = 1; e <= 12; ++e) {
       for (int k = 0; k < 3; ++k) months[k] += at(k, e);

@@ -17,6 +17,7 @@
 #include "menu/uDQRep43.h"
 #include "excel/uDBF2Excel.h"
 #include "print/xDBReport.h"
+#include "testsupport/PrintedAmount.h"
 #include "testsupport/RequiredTools.h"
 #include "testsupport/XlrdSheet.h"
 
@@ -287,13 +288,8 @@ TEST_F(DeliveryPrints, TotalsAreTheSumsOfThePersonsAndOfTheStoredOrders) {
         {"가", full},
         {"나", low, true}}},
   };
-  auto number = [](const QString& text) {
-    if (text.isEmpty()) return qint64{0};
-    bool ok = false;
-    const qint64 v = QString(text).remove(',').toLongLong(&ok);
-    EXPECT_TRUE(ok) << text.toStdString();
-    return v;
-  };
+  // A person's column is blank where the person had no order.
+  auto number = [](const QString& text) { return odtest::printedAmount(text, odtest::BlankAmount::IsZero); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dayTable(QString::fromLatin1(c.day), c.orders);
@@ -468,12 +464,7 @@ TEST_F(RegionPrints, SubtotalsAndTotalAreTheSumsOfTheirLines) {
         {"612-020", "A001", full, full},
         {"612-021", "A002", low, low}}},
   };
-  auto number = [](const QString& text) {
-    bool ok = false;
-    const qint64 v = QString(text).remove(',').toLongLong(&ok);
-    EXPECT_TRUE(ok) << text.toStdString();
-    return v;
-  };
+  const auto number = [](const QString& text) { return odtest::printedAmount(text); };
   int n = 0;
   for (const auto& [name, rows] : cases) {
     SCOPED_TRACE(name);

@@ -12,6 +12,7 @@
 #include "menuprints/uDQPrt34.h"
 #include "menu/uDQRep33.h"
 #include "menu/uDQRep34.h"
+#include "testsupport/PrintedAmount.h"
 
 using namespace mtest;
 
@@ -114,11 +115,11 @@ TEST_F(SalesPrints, OrderSumsAddUpToTheTotalOverAGeneratedMonth) {
   history(xRep33Filter(printsSalesMarch(), ""), "DQH01");
   const QStringList lines = print06();
   qint64 sum = 0;
-  for (const QString& l : printsSalesLinesOf(lines, 8)) sum += l.section('|', 0, 0).remove(',').toLongLong();
+  for (const QString& l : printsSalesLinesOf(lines, 8)) sum += odtest::printedAmount(l.section('|', 0, 0));
   EXPECT_EQ(sum, want);
   const QStringList totals = printsSalesLinesOf(lines, 10);
   ASSERT_EQ(totals.size(), 1);
-  EXPECT_EQ(totals[0].section('|', 1, 1).remove(',').toLongLong(), want);
+  EXPECT_EQ(odtest::printedAmount(totals[0].section('|', 1, 1)), want);
 }
 
 TEST_F(SalesPrints, ProductSumsIncludeProductsWithoutSales) {
@@ -189,12 +190,7 @@ TEST_F(SalesPrints, ProductTotalsAreTheSumsOfThePrintedLinesAndTheStoredRows) {
   for (int i = 0; i < 40; ++i)
     many.sales.push_back(sale("2024.07", QStringLiteral("Z5%1").arg(i, 2, 10, QChar('0')), 1, 100 + i));
   cases.push_back(many);
-  auto number = [](const QString& text) {
-    bool ok = false;
-    const qint64 v = QString(text).remove(',').toLongLong(&ok);
-    EXPECT_TRUE(ok) << text.toStdString();
-    return v;
-  };
+  const auto number = [](const QString& text) { return odtest::printedAmount(text); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const QString& code : c.products) addProduct(t.dqg, code, "제품" + code, 1000);

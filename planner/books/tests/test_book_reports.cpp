@@ -7,6 +7,7 @@
 #include "books/uKVPrt93.h"
 #include "print/xPrtOn.h"
 #include "text/xClock.h"
+#include "testsupport/PrintedAmount.h"
 
 namespace {
 
@@ -209,12 +210,7 @@ TEST_F(BookReports, PrintedTotalsAreTheSumsOfThePrintedLinesAndTheStoredRows) {
   Case many{"more rows than a page holds", {}};
   for (int i = 0; i < 150; ++i) many.amounts.push_back({1000 * i, i, 3 * i, -i});
   cases.push_back(many);
-  auto number = [](const QString& text) {
-    bool ok = false;
-    const qint64 v = QString(text).trimmed().remove(',').toLongLong(&ok);
-    EXPECT_TRUE(ok) << "[" << text.toStdString() << "]";
-    return v;
-  };
+  const auto number = [](const QString& text) { return odtest::printedAmount(text); };
   // The "D" rows and "S" rows of a print, as numbers.
   auto printed = [&](const QString& path) {
     std::vector<std::pair<QChar, std::vector<qint64>>> out;

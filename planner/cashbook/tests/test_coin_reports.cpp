@@ -5,6 +5,7 @@
 #include "cashbook/uKVPrt92.h"
 #include "print/xPrtOn.h"
 #include "text/xClock.h"
+#include "testsupport/PrintedAmount.h"
 
 #include <QRegularExpression>
 
@@ -201,13 +202,8 @@ TEST_F(CoinReports, TotalsAreTheSumsOfThePrintedLinesAndTheStoredRows) {
   Case many{"more rows than a page holds", "202504", {}};
   for (int i = 0; i < 120; ++i) many.lines.push_back({i % 2 ? 1000 * i : 0, i % 2 ? 0 : 700 + i, i % 3 == 0, i});
   cases.push_back(many);
-  auto number = [](const QString& text) {
-    if (text.trimmed().isEmpty()) return qint64{0};
-    bool ok = false;
-    const qint64 v = QString(text).trimmed().remove(',').toLongLong(&ok);
-    EXPECT_TRUE(ok) << "[" << text.toStdString() << "]";
-    return v;
-  };
+  // An income or expense column is blank on the lines of the other side.
+  auto number = [](const QString& text) { return odtest::printedAmount(text, odtest::BlankAmount::IsZero); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Row> rows;
