@@ -1,12 +1,17 @@
 // A backup taken while other PCs work: two order-taking peers save orders
-// and a third process writes customers with memos on a 200 MB data root
-// throughout. The archive holds one moment of each table group: every
-// table whole, its header count equal to its records, every order of the
-// day table with its history rows; no writer failed, no save waited a
-// second or more, and the header locks were never held that long.
+// and a third process writes customers, and companies with memos whose
+// memos it changes again, on a 200 MB data root throughout (the company
+// table's memo file large enough that commits land while it is copied).
+// The archive holds one moment of each table group: every table whole, its
+// header count equal to its records, every memo a record points to inside
+// its memo file's used blocks, every order of the day table with its
+// history rows; restored, it gives a data root whose every registered
+// table opens, packs and takes fresh index tags. No writer failed, no save
+// waited a second or more, and the header locks were never held that long.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -15,14 +20,20 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include "foundation/tests/FoundationTestSupport.h"
+#include "platform/xbase/MemoFile.h"
 #include "platform/xbase/Table.h"
 #include "backup/BackupRun.h"
+#include "check/SystemCheck.h"
+#include "restore/RestoreRun.h"
+#include "shell/xHandOff.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
@@ -47,9 +58,12 @@ double queuedNs() {
   return got == 2 ? static_cast<double>(queued) : 0;
 }
 
-// A customer writer in a process of its own: new customers, each with a
-// memo, one commit each, until told to stop; its exit code says whether a
-// save failed, and the pipe carries its longest save (ms) twice: less the
+// A customer writer in a process of its own: new customers, and new
+// companies each with a memo, one commit each; after each new company the
+// memo of one of its earlier ones changes (a changed memo goes to new
+// blocks and the record's pointer moves). Until told to stop; its exit
+// code says whether a save failed (a company table without a memo field
+// counts as one), and the pipe carries its longest save (ms) twice: less the
 // time the writer only stood in the CPU queue of a busy machine, which no
 // lock of the backup causes, and as the clock saw it.
 class CustomerWriter {
@@ -61,24 +75,48 @@ class CustomerWriter {
           double longest = 0, longestWall = 0;
           int failed = 0;
           try {
-            xDataSet dqm;
+            xDataSet dqm, kvc;
             OpenDQMTable(root, dqm, true);
-            xbase::Table& t = dqm.table();
+            OpenKVC(root, kvc, true);
+            xbase::Table& customers = dqm.table();
+            xbase::Table& companies = kvc.table();
             int memo = -1;
-            for (size_t i = 0; i < t.fields().size() && memo < 0; ++i)
-              if (t.fields()[i].type == 'M') memo = static_cast<int>(i);
-            for (int n = 0; !stop; ++n) {
+            for (size_t i = 0; i < companies.fields().size() && memo < 0; ++i)
+              if (companies.fields()[i].type == 'M') memo = static_cast<int>(i);
+            if (memo < 0) throw std::runtime_error("the company table has no memo field");
+            auto timed = [&](const std::function<void()>& save) {
               QElapsedTimer e;
               const double queuedBefore = queuedNs();
               e.start();
-              t.appendBlank();
-              dqm.setFieldText(QStringLiteral("KVM01"), QStringLiteral("부하고객") + QString::number(n));
-              if (memo >= 0) t.replace(memo, std::string(200 + n % 700, 'm'));
-              t.commit();
-              t.unlockRecord(t.recNo());
+              save();
               const double wall = e.nsecsElapsed() / 1e6;
               longestWall = std::max(longestWall, wall);
               longest = std::max(longest, wall - (queuedNs() - queuedBefore) / 1e6);
+            };
+            std::vector<uint32_t> mine;
+            for (int n = 0; !stop; ++n) {
+              timed([&] {
+                customers.appendBlank();
+                dqm.setFieldText(QStringLiteral("KVM01"), QStringLiteral("부하고객") + QString::number(n));
+                customers.commit();
+                customers.unlockRecord(customers.recNo());
+              });
+              timed([&] {
+                companies.appendBlank();
+                kvc.setFieldText(QStringLiteral("KVM01"), QStringLiteral("부하거래처") + QString::number(n));
+                companies.replace(memo, std::string(200 + n % 700, 'm'));
+                companies.commit();
+                mine.push_back(companies.recNo());
+                companies.unlockRecord(companies.recNo());
+              });
+              const uint32_t earlier = mine[static_cast<size_t>(n / 2)];
+              timed([&] {
+                companies.goTo(earlier);
+                companies.lockRecord(earlier);
+                companies.replace(memo, std::string(100 + n % 900, static_cast<char>('a' + n % 26)));
+                companies.commit();
+                companies.unlockRecord(earlier);
+              });
               usleep(3000);
             }
           } catch (const std::exception& ex) {
@@ -132,6 +170,63 @@ qint64 le(const QByteArray& b, int at, int bytes) {
   return v;
 }
 
+// What a reader of the file finds wrong with a table: a header count other
+// than the records the file holds, or a memo pointer to blocks its memo
+// file has not given out (at or past the next free block) or does not
+// hold. One line each.
+QStringList tableFaults(const QString& path) {
+  QStringList faults;
+  const QByteArray b = ftest::readFile(path);
+  if (b.size() < 32) return {path + ": shorter than a header"};
+  const qint64 count = le(b, 4, 4), head = le(b, 8, 2), rec = le(b, 10, 2);
+  if (count != (b.size() - head) / rec)
+    faults << QStringLiteral("%1: %2 records by the header, %3 in the file")
+                  .arg(path)
+                  .arg(count)
+                  .arg((b.size() - head) / rec);
+  xbase::Table t;
+  xbase::OpenOptions ro;
+  ro.readOnly = true;
+  ro.password = local(xUserTablePassword());
+  t.open(local(path), ro);
+  std::vector<const xbase::Field*> memos;
+  for (const xbase::Field& f : t.fields())
+    if (f.type == 'M') memos.push_back(&f);
+  if (memos.empty()) return faults;
+  const QByteArray m = ftest::readFile(QFile::decodeName(QByteArray::fromStdString(t.memoPath())));
+  if (m.size() < xbase::MemoFile::kHeaderSize) return faults << path + ": memo file shorter than its header";
+  const qint64 nextFree = le(m, xbase::MemoFile::kNextFreeOffset, 4);
+  std::string r;
+  for (uint32_t n = 1; t.readRecord(n, r); ++n) {
+    for (const xbase::Field* f : memos) {
+      const QByteArray p = QByteArray::fromStdString(r.substr(static_cast<size_t>(1 + f->offset), 10));
+      if (p.trimmed().isEmpty()) continue;
+      const qint64 block = le(p, 0, 2) * 8, length = le(p, 2, 4), first = le(p, 6, 4);
+      if (length == 0) continue;
+      const qint64 blocks = block > 0 ? (length + block - 1) / block : 0;
+      if (block == 0 || first * block < xbase::MemoFile::kHeaderSize || first + blocks > nextFree ||
+          first * block + length > m.size())
+        faults << QStringLiteral("%1: record %2's memo %3 at block %4 (%5 long) past the used blocks (%6)")
+                      .arg(path)
+                      .arg(n)
+                      .arg(QString::fromStdString(f->name))
+                      .arg(first)
+                      .arg(length)
+                      .arg(nextFree);
+    }
+  }
+  return faults;
+}
+
+// Every table below `folder`, relative.
+QStringList tablesBelow(const QString& folder) {
+  QStringList out;
+  QDirIterator it(folder, {"*.DBF", "*.dbf"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
+  out.sort();
+  return out;
+}
+
 }  // namespace
 
 TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
@@ -143,6 +238,24 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   QDir(root).mkpath("DATA");
   for (int i = 1; i <= 20; ++i)
     bulkTable(root + QStringLiteral("/DATA/P2402%1.DBF").arg(i, 2, 10, QLatin1Char('0')), 10'000'000);
+  // The company table's memo file starts with 32 MB of changed memos' dead
+  // blocks, so that its copy lasts long enough for the writer's commits to
+  // land in it.
+  {
+    xDataSet kvc;
+    OpenKVC(root, kvc, false);
+    xbase::Table& t = kvc.table();
+    int memo = -1;
+    for (size_t i = 0; i < t.fields().size() && memo < 0; ++i)
+      if (t.fields()[i].type == 'M') memo = static_cast<int>(i);
+    ASSERT_GE(memo, 0);
+    t.appendBlank();
+    for (char c : {'a', 'b', 'c', 'd'}) {
+      t.replace(memo, std::string(8 << 20, c));
+      t.commit();
+    }
+    t.unlockRecord(t.recNo());
+  }
   ASSERT_TRUE(xStoreBackupPassword(kBackuploadPassword));
 
   // Two order-taking PCs and a customer writer. The second PC starts once
@@ -254,6 +367,10 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
     ++tables;
   }
   EXPECT_GT(tables, 30);
+  // Every table of the archive, in every folder, with its memos.
+  const QStringList archived = tablesBelow(out);
+  for (const QString& name : archived)
+    for (const QString& fault : tableFaults(out + "/" + name)) ADD_FAILURE() << fault.toStdString();
 
   // Every order of the day table has its history rows.
   QSet<QString> historyOrders;
@@ -282,4 +399,24 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   EXPECT_TRUE(missing.isEmpty()) << missing.join(' ').toStdString();
   std::printf("orders in the archive: %d; without their history rows: %lld\n", orders,
               static_cast<long long>(missing.size()));
+
+  // Restored into an empty folder (the restore reads every table whole and
+  // refuses one that needs a repair), the archive gives the same tables,
+  // and every table the screens open opens, packs and takes fresh tags.
+  const QString restored = xProgramFolder() + "restored";
+  QDir().mkpath(restored);
+  {
+    ftest::RecordingMessages messages;
+    RestoreRun restore(archive, restored);
+    ASSERT_TRUE(restore.Run()) << restore.message().toStdString();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" / ").toStdString();
+  }
+  EXPECT_EQ(tablesBelow(restored), archived);
+  for (const QString& name : tablesBelow(restored))
+    for (const QString& fault : tableFaults(restored + "/" + name)) ADD_FAILURE() << fault.toStdString();
+  xTableRegistry registry;
+  RegisterSystemTables(registry);
+  xAppendMainWindowTables(registry);
+  SystemCheck check(registry, restored);
+  EXPECT_TRUE(check.CheckIndexes()) << check.problems().join('\n').toStdString();
 }
