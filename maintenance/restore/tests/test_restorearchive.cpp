@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <string>
+#include <utility>
+
 #include "foundation/tests/FoundationTestSupport.h"
 #include "RestoreTestSupport.h"
 #include "restore/RestoreArchive.h"
@@ -100,6 +103,47 @@ TEST(RestoreArchiveCheck, AnOldArchiveWithTheTraditionalCipherAndCp949NamesReads
   EXPECT_EQ(a.entries()[1].name, QStringLiteral("MEMO/홍길동.TXT"));
   ASSERT_TRUE(a.extractTo(dir + "/staging"));
   EXPECT_EQ(ftest::readFile(dir + QStringLiteral("/staging/MEMO/홍길동.TXT")), QByteArray("memo"));
+}
+
+// Archives other tools made: every cipher libzip writes (AES of each key
+// length, whose entries may state no CRC, the old cipher, none), deflated
+// and stored, come back byte for byte.
+TEST(RestoreArchiveCheck, EveryCipherAndMethodLibzipWritesExtracts) {
+  const QString dir = xProgramFolder() + "restore";
+  QDir().mkpath(dir);
+  QByteArray memo;
+  for (int i = 0; i < 200; ++i) memo += "line " + QByteArray::number(i) + " of a memo\r\n";
+  // libzip reads the bytes when the archive closes.
+  const std::vector<std::pair<const char*, QByteArray>> files = {{"LOG/A.INI", "[A]\r\n"}, {"MEMO/DQM-1.TXT", memo}};
+  int made = 0;
+  for (const zip_uint16_t cipher : {ZIP_EM_AES_128, ZIP_EM_AES_192, ZIP_EM_AES_256, ZIP_EM_TRAD_PKWARE, ZIP_EM_NONE}) {
+    for (const bool deflated : {true, false}) {
+      SCOPED_TRACE(std::to_string(cipher) + (deflated ? " deflated" : " stored"));
+      const QString path = dir + QStringLiteral("/made-%1.zip").arg(++made);
+      int err = 0;
+      zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+      ASSERT_NE(za, nullptr);
+      for (const auto& [name, bytes] : files) {
+        zip_source_t* src = zip_source_buffer(za, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
+        const zip_int64_t idx = zip_file_add(za, name, src, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(idx, 0);
+        const auto i = static_cast<zip_uint64_t>(idx);
+        ASSERT_EQ(zip_set_file_compression(za, i, deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0), 0);
+        if (cipher != ZIP_EM_NONE) {
+          ASSERT_EQ(zip_file_set_encryption(za, i, cipher, "Shop-Pass-2024"), 0);
+        }
+      }
+      ASSERT_EQ(zip_close(za), 0) << zip_strerror(za);
+      const QString staging = dir + QStringLiteral("/staging-%1").arg(made);
+      QDir().mkpath(staging);
+      RestoreArchive a(path);
+      ASSERT_EQ(a.check({"Shop-Pass-2024"}), RestoreArchive::Ok);
+      QString why;
+      ASSERT_TRUE(a.extractTo(staging, &why)) << why.toStdString();
+      EXPECT_EQ(ftest::readFile(staging + "/MEMO/DQM-1.TXT"), memo);
+      EXPECT_EQ(ftest::readFile(staging + "/LOG/A.INI"), QByteArray("[A]\r\n"));
+    }
+  }
 }
 
 // A wrong password that passes the old cipher's one-byte check fails later,
