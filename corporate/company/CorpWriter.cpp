@@ -36,17 +36,6 @@ QString noBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
 
 }  // namespace
 
-QString xCorpModeCaption(CorpMode mode) {
-  switch (mode) {
-    case CorpMode::New:
-      return QStringLiteral("입력");
-    case CorpMode::Change:
-      return QStringLiteral("수정");
-    default:
-      return QStringLiteral("조회");
-  }
-}
-
 const QStringList& xCorpEditFields() {
   static const QStringList fields = {"KVM05", "KVM07", "KVM04", "KVM01", "KVC08", "KVM13", "KVC18", "KVM12", "KVC19",
                                      "KVC06", "KVM18", "KVM40", "KVC09", "KVC12", "KVC13", "KVC20", "KVC14", "KVC15",
@@ -174,15 +163,15 @@ QString CorpWriter::LastCorpNumber() {
 
 QString CorpWriter::NextCorpNumber() { return xNextNumberAfterHighest(m_kvc, kNumber, kNumber, kNumberWidth); }
 
-CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const QString& callerKey,
+CorpWriter::Result CorpWriter::SaveCorp(xEntryMode mode, CorpEntry& entry, const QString& callerKey,
                                         bool newNumberAgreed) {
   m_message.clear();
-  if (mode == CorpMode::Browse) return Result::Refused;
-  if (mode == CorpMode::New) entry.set(kNumber, xPadLeft(xTrim(entry.value(kNumber)), kNumberWidth));
+  if (mode == xEntryMode::Browse) return Result::Refused;
+  if (mode == xEntryMode::New) entry.set(kNumber, xPadLeft(xTrim(entry.value(kNumber)), kNumberWidth));
   m_message = xEntryRefusal(entry.value(kNumber), xCorpNumberRefusedMessage(), entry.memo, entry.text);
   if (!m_message.isEmpty()) return Result::Refused;
   xbase::Table& t = m_kvc.table();
-  if (mode == CorpMode::New) {
+  if (mode == xEntryMode::New) {
     xAppendLock lock(t);
     QString number = entry.value(kNumber);
     // A taken number: the question is the screen's, asked with the lock let
@@ -200,7 +189,7 @@ CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const Q
         entry.set(kNumber, number);
         break;
     }
-    WriteEvent(QStringLiteral("KVC"), xCorpModeCaption(mode), number, QString(), m_events);
+    WriteEvent(QStringLiteral("KVC"), xEntryModeCaption(mode), number, QString(), m_events);
     xLockedWrite(t, xWriteTo::NewRecord, [&] {
       m_kvc.setFieldText(kNumber, number);
       writeFields(entry);
@@ -213,10 +202,10 @@ CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const Q
       m_message = corpChangedElsewhere();
       return Result::Refused;
     }
-    WriteEvent(QStringLiteral("KVC"), xCorpModeCaption(mode), entry.value(kNumber), QString(), m_events);
+    WriteEvent(QStringLiteral("KVC"), xEntryModeCaption(mode), entry.value(kNumber), QString(), m_events);
     xCommitLocked(t, [&] { writeFields(entry); });
   }
-  const QString number = mode == CorpMode::New ? entry.value(kNumber) : m_kvc.fieldText(kNumber);
+  const QString number = mode == xEntryMode::New ? entry.value(kNumber) : m_kvc.fieldText(kNumber);
   if (!xTrim(callerKey).isEmpty()) writeCaller(callerKey, entry);
   if (!entry.memo.isEmpty()) xSaveMemoText(entry.memo, xCorpMemoPath(number));
   xWriteFound(QStringLiteral("KVC"), xCorpDMCode(entry).toInt());

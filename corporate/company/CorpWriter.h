@@ -19,11 +19,8 @@
 #include <QStringList>
 
 #include "tables/uLibKV.h"
+#include "tables/xEntryMode.h"
 
-enum class CorpMode { Browse, New, Change };
-
-// The mode words of the input group's caption: "조회", "입력", "수정".
-QString xCorpModeCaption(CorpMode mode);
 
 // One company as the screen holds it: the texts of its edits by field name,
 // the boxes and the memo.
@@ -102,7 +99,8 @@ class CorpWriter {
   // not blank, names the KVCIDT.DBF row of the call that brought the
   // company: it gets the company's number, name, kind "C" and business
   // address. Raises the engine's error when a lock cannot be had.
-  Result SaveCorp(CorpMode mode, CorpEntry& entry, const QString& callerKey = QString(), bool newNumberAgreed = false);
+  Result SaveCorp(xEntryMode mode, CorpEntry& entry, const QString& callerKey = QString(),
+                  bool newNumberAgreed = false);
 
   // Deletes the company of the current record (the question is the
   // caller's): change-log row, the row marked deleted, one row back. Rows

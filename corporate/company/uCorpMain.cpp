@@ -70,9 +70,6 @@ constexpr AddressBlock kBlocks[2] = {
 
 QString f(const char* name) { return QString::fromLatin1(name); }
 
-QString cancelQuestion() {
-  return QStringLiteral("확실히 저장을 취소하시겠습니까 ?\r\r\"예\"를 선택하면 저장이 취소됩니다");
-}
 QString deleteQuestion() {
   return QStringLiteral(
       "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 업체자료만 삭제되고 사원정보,거래내역등의\r관련된 정보는 삭제되지 "
@@ -95,6 +92,8 @@ TFormCorpMain::TFormCorpMain(QWidget* owner)
                           {&m_kvc, &m_events, &m_kvdoc}, QStringLiteral("CorpMain"), QStringLiteral("KVCorpMain"), 100,
                           12) {
   buildUi();
+  // The mobiles and telephones are formatted when they are left.
+  m_telephoneFields = {"KVM12", "KVM13", "KVM27", "KVM28", "KVM29", "KVM34", "KVM35", "KVM36"};
   m_writer = std::make_unique<CorpWriter>(m_kvc, m_events);
   m_settings = xLoadCorpSettings();
   EnterCorpBrowseMode();
@@ -270,8 +269,6 @@ void TFormCorpMain::shown() {
   m_openedByCall = false;
 }
 
-void TFormCorpMain::closed() { m_mode = CorpMode::Browse; }
-
 void TFormCorpMain::ApplyCorpSettings() {
   m_settings = xLoadCorpSettings();
   for (const auto& it : m_settings.Hangul.asKeyValueRange())
@@ -371,7 +368,7 @@ void TFormCorpMain::ShowCorpRecord() {
 // ---- modes -----------------------------------------------------------------------
 
 void TFormCorpMain::updateButtons() {
-  const bool browse = m_mode == CorpMode::Browse;
+  const bool browse = m_mode == xEntryMode::Browse;
   const bool open = tablesOpen();
   const bool onRecord = open && !m_kvc.table().eof();
   SpeedButtonNew->setEnabled(browse && open && xCanAdd());
@@ -404,7 +401,7 @@ void TFormCorpMain::updateButtons() {
 }
 
 void TFormCorpMain::EnterCorpBrowseMode() {
-  m_mode = CorpMode::Browse;
+  m_mode = xEntryMode::Browse;
   GroupBoxBase->setTitle(modeCaption());
   for (QGroupBox* g : {GroupBoxBase, GroupBoxBiz, GroupBoxHead}) g->setEnabled(false);
   MemoCorp->setReadOnly(true);
@@ -417,13 +414,13 @@ void TFormCorpMain::EnterCorpBrowseMode() {
   if (isVisible()) BitBtnExit->setFocus();
 }
 
-void TFormCorpMain::EnterCorpEditMode(CorpMode mode) {
+void TFormCorpMain::EnterCorpEditMode(xEntryMode mode) {
   m_mode = mode;
   GroupBoxBase->setTitle(modeCaption());
   for (QGroupBox* g : {GroupBoxBase, GroupBoxBiz, GroupBoxHead}) g->setEnabled(true);
   MemoCorp->setReadOnly(false);
   MemoCorp->setStyleSheet(QStringLiteral("QPlainTextEdit { background: blue; color: white; }"));
-  m_edits.value(kCorpMainNumber)->setReadOnly(mode != CorpMode::New);
+  m_edits.value(kCorpMainNumber)->setReadOnly(mode != xEntryMode::New);
   SetCorpEditColours();
   updateButtons();
 }
@@ -439,7 +436,7 @@ void TFormCorpMain::SetCorpViewColours() {
 void TFormCorpMain::SetCorpEditColours() {
   for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
     const bool number = it.key() == kCorpMainNumber;
-    if (number && m_mode != CorpMode::New) continue;
+    if (number && m_mode != xEntryMode::New) continue;
     it.value()->setReadOnly(false);
     it.value()->setColor(Qt::white);
   }
@@ -474,7 +471,7 @@ CorpEntry TFormCorpMain::readEntry() const {
 
 void TFormCorpMain::newClick() {
   if (!SpeedButtonNew->isEnabled()) return;
-  EnterCorpEditMode(CorpMode::New);
+  EnterCorpEditMode(xEntryMode::New);
   ClearCorpFields();
   SetCorpEditColours();
   TxEdit* number = m_edits.value(kCorpMainNumber);
@@ -491,15 +488,15 @@ void TFormCorpMain::newClick() {
 
 void TFormCorpMain::repClick() {
   if (!SpeedButtonRep->isEnabled()) return;
-  EnterCorpEditMode(CorpMode::Change);
+  EnterCorpEditMode(xEntryMode::Change);
   m_edits.value("KVM07")->setFocus();
 }
 
 bool TFormCorpMain::SaveEntry() {
-  if (m_mode == CorpMode::Browse || !tablesOpen()) return m_mode == CorpMode::Browse;
+  if (m_mode == xEntryMode::Browse || !tablesOpen()) return m_mode == xEntryMode::Browse;
   CorpEntry entry = readEntry();
   // A key whose company was not found serves only a new company.
-  const QString key = (m_callerKeyNewOnly && m_mode != CorpMode::New) ? QString() : m_callerKey;
+  const QString key = (m_callerKeyNewOnly && m_mode != xEntryMode::New) ? QString() : m_callerKey;
   CorpWriter::Result result = CorpWriter::Result::Refused;
   if (!xSaveAsking([&](bool newNumberAgreed) {
         result = m_writer->SaveCorp(m_mode, entry, key, newNumberAgreed);
@@ -507,7 +504,7 @@ bool TFormCorpMain::SaveEntry() {
       }))
     return false;
   if (result != CorpWriter::Result::Saved) {
-    if (m_mode == CorpMode::New) m_edits.value(kCorpMainNumber)->setText(entry.value(kCorpMainNumber));
+    if (m_mode == xEntryMode::New) m_edits.value(kCorpMainNumber)->setText(entry.value(kCorpMainNumber));
     return false;
   }
   EnterCorpBrowseMode();
@@ -516,8 +513,7 @@ bool TFormCorpMain::SaveEntry() {
 }
 
 void TFormCorpMain::cancelClick() {
-  if (m_mode == CorpMode::Browse) return;
-  if (!xMessageYN(cancelQuestion())) return;
+  if (!cancelAgreed()) return;
   EnterCorpBrowseMode();
   if (tablesOpen() && !m_kvc.table().eof()) m_kvc.table().refresh();
   ShowCorpRecord();
@@ -655,16 +651,6 @@ void TFormCorpMain::mailClick() {
   mail.Send(this);
 }
 
-void TFormCorpMain::move(int how) {
-  if (m_mode != CorpMode::Browse || !tablesOpen()) return;
-  xbase::Table& t = m_kvc.table();
-  if (how <= 3)
-    xNavigate(t, xNavStep(how));
-  else if (!t.eof())
-    t.refresh();
-  ShowCorpRecord();
-}
-
 // ---- hand-offs -------------------------------------------------------------------
 
 void TFormCorpMain::ShowCorpForCall(QObject* sender, const QString& tel, const QString& customerNo,
@@ -672,17 +658,9 @@ void TFormCorpMain::ShowCorpForCall(QObject* sender, const QString& tel, const Q
   m_openedByCall = true;
   m_handedFrom = qobject_cast<QWidget*>(sender);
   // An entry whose save is refused or abandoned stays on screen.
-  if (m_mode != CorpMode::Browse && !SaveEntry()) return;
+  if (m_mode != xEntryMode::Browse && !SaveEntry()) return;
   if (!tablesOpen()) return;
-  xbase::Table& t = m_kvc.table();
-  const int tag = m_kvc.order();
-  const uint32_t recno = t.recNo();
-  const QString wanted = xPadLeft(xTrim(customerNo), 10);
-  m_kvc.setOrderByName(kCorpMainNumber);
-  const bool found = !xTrim(customerNo).isEmpty() && m_kvc.seek(wanted) && !t.eof() &&
-                     m_kvc.fieldText(kCorpMainNumber) == xTrimRight(wanted);
-  if (!found) t.goTo(recno);
-  m_kvc.setOrder(tag);
+  const bool found = !xTrim(customerNo).isEmpty() && goToKey(kCorpMainNumber, xPadLeft(xTrim(customerNo), 10));
   ShowCorpRecord();
   m_callerKey = callerKey;
   m_callerKeyNewOnly = !found;
@@ -698,9 +676,9 @@ void TFormCorpMain::ShowCorpForCall(QObject* sender, const QString& tel, const Q
 }
 
 void TFormCorpMain::NewCorpCustomerForCaller(const QString& tel, const QString& callerKey) {
-  if (m_mode != CorpMode::Browse && !SaveEntry()) return;
+  if (m_mode != xEntryMode::Browse && !SaveEntry()) return;
   SpeedButtonNew->click();
-  if (m_mode != CorpMode::New) return;
+  if (m_mode != xEntryMode::New) return;
   const QString formatted = xFormatTelNo(tel);
   m_edits.value(xTrim(tel).startsWith(QLatin1String("01")) ? QStringLiteral("KVM12") : QStringLiteral("KVM27"))
       ->setText(formatted);
@@ -712,7 +690,7 @@ void TFormCorpMain::NewCorpCustomerForCaller(const QString& tel, const QString& 
 
 bool TFormCorpMain::handleKey(QObject* watched, QKeyEvent* e) {
   const int key = e->key();
-  if (m_mode != CorpMode::Browse) {
+  if (m_mode != xEntryMode::Browse) {
     if (entryKey(
             e, [this] { GoMemo(); }, BitBtnSaveOk, BitBtnCancel))
       return true;
@@ -745,9 +723,9 @@ bool TFormCorpMain::handleKey(QObject* watched, QKeyEvent* e) {
 bool TFormCorpMain::fieldEnter(const QString& field) {
   TxEdit* edit = m_edits.value(field);
   const QString dupe = xCorpDupeSwitch(field);
-  if (m_mode == CorpMode::New && !dupe.isEmpty() && !xIsBlank(edit->text()) && m_settings.dupe(dupe)) {
+  if (m_mode == xEntryMode::New && !dupe.isEmpty() && !xIsBlank(edit->text()) && m_settings.dupe(dupe)) {
     CheckCorpDuplicate(field);
-    if (m_mode != CorpMode::New) return true;  // the user went to the company found
+    if (m_mode != xEntryMode::New) return true;  // the user went to the company found
   }
   if (const int b = blockOfAddress(field); b >= 0) {
     addressEnter(b);
@@ -772,7 +750,7 @@ bool TFormCorpMain::fieldEnter(const QString& field) {
 }
 
 void TFormCorpMain::labelClicked(const QString& field) {
-  if (m_mode == CorpMode::Browse) return;
+  if (m_mode == xEntryMode::Browse) return;
   if (field == "KVM07") {
     QString date;
     if (xCalendarSelect(date)) m_edits.value(field)->setText(date);
@@ -780,16 +758,6 @@ void TFormCorpMain::labelClicked(const QString& field) {
     TxTable list;
     if (list.SelectValue(field == "KVM04" ? QStringLiteral("KVM04") : QStringLiteral("KVM26"), this))
       m_edits.value(field)->setText(field == "KVC19" ? xCopyBytes(list.Value, 1, 10) : list.Value);
-  }
-}
-
-void TFormCorpMain::fieldLeft(const QString& field) {
-  if (field.isEmpty()) return;
-  TxEdit* edit = m_edits.value(field);
-  if (field == kCorpMainNumber && m_mode == CorpMode::New) edit->setText(xPadLeft(xTrim(edit->text()), 10));
-  if (isMobile(field) || isTelephone(field)) {
-    const QString formatted = xFormatTelNo(edit->text());
-    if (formatted != edit->text()) edit->setText(formatted);
   }
 }
 
@@ -856,7 +824,7 @@ void TFormCorpMain::postCodeEnter(int block) {
 }
 
 void TFormCorpMain::roadNameClicked(int block) {
-  if (m_mode == CorpMode::Browse) return;
+  if (m_mode == xEntryMode::Browse) return;
   const AddressBlock& k = kBlocks[block];
   QCheckBox* road = block == 0 ? CheckBoxKVM80 : CheckBoxKVM90;
   TxEdit* code = m_edits.value(f(k.code));
@@ -864,7 +832,7 @@ void TFormCorpMain::roadNameClicked(int block) {
   TxEdit* detail = m_edits.value(f(k.extra));
   const bool ticked = road->isChecked();
   xbase::Table& t = m_kvc.table();
-  const bool onRow = m_mode == CorpMode::Change && tablesOpen() && !t.eof();
+  const bool onRow = m_mode == xEntryMode::Change && tablesOpen() && !t.eof();
   const bool storedRoad = onRow && xYes(m_kvc.fieldText(f(k.flag)));
   auto showStored = [&](const char* c, const char* a, const char* d) {
     code->setText(m_kvc.fieldText(f(c)));

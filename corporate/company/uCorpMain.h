@@ -40,8 +40,6 @@ class TFormCorpMain : public TxTableRecordScreen, public IxCorpForCall, public I
 
   void ShowCorpRecord();
   void ApplyCorpSettings();
-  CorpMode mode() const { return m_mode; }
-  QString modeCaption() const { return xCorpModeCaption(m_mode); }
   const TCorpSettings& settings() const { return m_settings; }
   // Saves in an edit mode (F12); true when the screen is back in browse.
   bool SaveEntry();
@@ -90,19 +88,16 @@ class TFormCorpMain : public TxTableRecordScreen, public IxCorpForCall, public I
  protected:
   void openTables() override;
   void shown() override;
-  void closed() override;
-  bool browsing() const override { return m_mode == CorpMode::Browse; }
+  void showRecord() override { ShowCorpRecord(); }
   bool handleKey(QObject* watched, QKeyEvent* e) override;
-  void fieldLeft(const QString& field) override;
   void fieldEntered(const QString& field) override;
   void labelClicked(const QString& field) override;
-  void move(int how) override;
 
  private:
   void buildUi();
 
   void EnterCorpBrowseMode();
-  void EnterCorpEditMode(CorpMode mode);
+  void EnterCorpEditMode(xEntryMode mode);
   void SetCorpEditColours();
   void SetCorpViewColours();
   void ClearCorpFields();
@@ -142,7 +137,6 @@ class TFormCorpMain : public TxTableRecordScreen, public IxCorpForCall, public I
   xDataSet m_kvc;
   xDataSet m_kvdoc;
   std::unique_ptr<CorpWriter> m_writer;
-  CorpMode m_mode = CorpMode::Browse;
   bool m_openedByCall = false;
   QString m_callerKey;
   // The hand-off did not find its company: the key serves a new company only.

@@ -77,9 +77,9 @@ int main(int argc, char** argv) {
       CorpEntry e;
       e.set("KVM05", writer.NextCorpNumber());
       e.set("KVM01", args.at(3) + QString::number(i));
-      CorpWriter::Result r = writer.SaveCorp(CorpMode::New, e);
+      CorpWriter::Result r = writer.SaveCorp(xEntryMode::New, e);
       // A number another PC took meanwhile: the user's yes, a new number.
-      if (r == CorpWriter::Result::AskNewNumber) r = writer.SaveCorp(CorpMode::New, e, QString(), true);
+      if (r == CorpWriter::Result::AskNewNumber) r = writer.SaveCorp(xEntryMode::New, e, QString(), true);
       if (r != CorpWriter::Result::Saved) return 2;
     }
     return 0;

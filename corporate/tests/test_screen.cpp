@@ -205,6 +205,56 @@ TEST_F(CorpScreenTest, HandOffColoursTheFirstMatchingEditOnly) {
   f.close();
 }
 
+// A field left while a new company is typed: the number is padded to its
+// ten characters, the telephones are laid out (the mobiles have their
+// mask), other fields stay as typed.
+TEST_F(CorpScreenTest, LeavingAFieldOfANewCompanyPadsTheNumberAndLaysOutTelephones) {
+  TFormCorpMain f;
+  f.show();
+  key(&f, Qt::Key_F2);
+  ASSERT_EQ(f.GroupBoxBase->title(), "입력");
+  const struct {
+    const char* field;
+    const char* typed;
+    QString shown;
+  } cases[] = {{"KVM05", "7", "         7"},
+               {"KVM29", "0212345678", "02  -1234-5678"},
+               {"KVM36", "0311234567", xFormatTelNo("0311234567")},
+               {"KVM01", "0212345678", "0212345678"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    TxEdit* e = edit(f, c.field);
+    e->setText(QString::fromLatin1(c.typed));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(e, &out);
+    EXPECT_EQ(e->text(), c.shown);
+  }
+  messages.answer = true;
+  key(&f, Qt::Key_Escape);
+  EXPECT_EQ(f.GroupBoxBase->title(), "조회");
+  f.close();
+}
+
+// A hand-off finds its company whatever the screen's order, and the order
+// stays; a missing company leaves the shown one.
+TEST_F(CorpScreenTest, HandOffFindsTheCompanyInAnyOrderAndKeepsTheOrder) {
+  addThree();
+  TFormCorpMain f;
+  f.show();
+  f.companies().setOrderByName("KVM01");
+  const int byName = f.companies().order();
+  for (int n : {3, 1, 2}) {
+    SCOPED_TRACE(n);
+    f.ShowCorpForCall(nullptr, QString(), no(n), QString());
+    EXPECT_EQ(edit(f, "KVM05")->text(), no(n));
+    EXPECT_EQ(f.companies().order(), byName);
+  }
+  f.ShowCorpForCall(nullptr, QString(), no(9), QString());
+  EXPECT_EQ(edit(f, "KVM05")->text(), no(2));
+  EXPECT_EQ(f.companies().order(), byName);
+  f.close();
+}
+
 TEST_F(CorpScreenTest, HandOffDuringANewEntrySavesItFirst) {
   addThree();
   TFormCorpMain f;

@@ -79,7 +79,7 @@ TEST_F(CorpWriterTest, NewCompanyWritesItsFieldsSearchTextsAndChangeLogFirst) {
   e.set("KVM32", "부산 진구");
   e.set("KVC19", "과장");
   e.sms = false;
-  ASSERT_EQ(writer.SaveCorp(CorpMode::New, e), CorpWriter::Result::Saved);
+  ASSERT_EQ(writer.SaveCorp(xEntryMode::New, e), CorpWriter::Result::Saved);
   EXPECT_EQ(t.kvc.fieldText("KVM05"), no(1));
   EXPECT_EQ(t.kvc.fieldText("KVM01"), "가나 상사");
   EXPECT_EQ(t.kvc.fieldText("KVM65"), "2024.03.01가나상사홍길동01012345678,01,021234567,,,,,");
@@ -95,7 +95,7 @@ TEST_F(CorpWriterTest, NewCompanyWritesItsFieldsSearchTextsAndChangeLogFirst) {
   go(1);
   CorpEntry changed = xReadCorp(t.kvc);
   changed.set("KVM01", "가나 상사2");
-  ASSERT_EQ(writer.SaveCorp(CorpMode::Change, changed), CorpWriter::Result::Saved);
+  ASSERT_EQ(writer.SaveCorp(xEntryMode::Change, changed), CorpWriter::Result::Saved);
   EXPECT_EQ(t.kvc.fieldText("KVM01"), "가나 상사2");
   EXPECT_EQ(t.kvc.fieldText("KVM05"), no(1));
   EXPECT_EQ(corptest::countRows(t.events, "KVEVENT04", "수정"), 1);
@@ -118,7 +118,7 @@ TEST_F(CorpWriterTest, DmBoxesGiveTheCodeAndThePostcode) {
     e.set("KVM31", "200-200");
     e.dmBiz = c.biz;
     e.dmHead = c.head;
-    ASSERT_EQ(writer.SaveCorp(CorpMode::New, e), CorpWriter::Result::Saved);
+    ASSERT_EQ(writer.SaveCorp(xEntryMode::New, e), CorpWriter::Result::Saved);
     EXPECT_EQ(t.kvc.fieldText("KVM39"), c.code);
     EXPECT_EQ(t.kvc.fieldText("KVM17"), c.postcode);
     // The choice is remembered for the next new company.
@@ -155,7 +155,7 @@ TEST_F(CorpWriterTest, RoadNameRuleKeepsTheFormThatIsLeft) {
     e.set("KVM21", "222-222");
     e.set("KVM22", "새주소");
     e.set("KVM23", "새상세");
-    ASSERT_EQ(writer.SaveCorp(CorpMode::Change, e), CorpWriter::Result::Saved);
+    ASSERT_EQ(writer.SaveCorp(xEntryMode::Change, e), CorpWriter::Result::Saved);
     EXPECT_EQ(t.kvc.fieldText("KVM80"), c.flag);
     EXPECT_EQ(t.kvc.fieldText("KVM90"), c.flag);
     EXPECT_EQ(t.kvc.fieldText("KVM21"), "222-222");
@@ -179,7 +179,7 @@ TEST_F(CorpWriterTest, SearchTextIsCutAt170BytesWithoutSplittingACharacter) {
   e.set("KVM01", "A");  // now 171: the last character does not fit
   EXPECT_EQ(xStrLength(xCorpSearch65(e)), 169);
   EXPECT_TRUE(xCorpSearch65(e).endsWith(QChar(0xAC00)));
-  ASSERT_EQ(writer.SaveCorp(CorpMode::New, e), CorpWriter::Result::Saved);
+  ASSERT_EQ(writer.SaveCorp(xEntryMode::New, e), CorpWriter::Result::Saved);
   EXPECT_EQ(t.kvc.fieldText("KVM65"), xCorpSearch65(e));
 }
 
@@ -191,9 +191,9 @@ TEST_F(CorpWriterTest, CallerKeyMarksItsLiveCallerIdRowOnly) {
   CorpEntry e = entry(3, "콜상사");
   e.set("KVM22", "서울 중구 ");
   e.set("KVM23", " 세종대로 1");
-  ASSERT_EQ(writer.SaveCorp(CorpMode::New, e, "K1"), CorpWriter::Result::Saved);
+  ASSERT_EQ(writer.SaveCorp(xEntryMode::New, e, "K1"), CorpWriter::Result::Saved);
   CorpEntry other = entry(4, "지운콜");
-  ASSERT_EQ(writer.SaveCorp(CorpMode::New, other, "K2"), CorpWriter::Result::Saved);
+  ASSERT_EQ(writer.SaveCorp(xEntryMode::New, other, "K2"), CorpWriter::Result::Saved);
   cid.close();
   OpenKVCIDT(xServerPath(), cid, false);
   cid.table().setShowDeleted(true);
@@ -214,7 +214,7 @@ TEST_F(CorpWriterTest, TakenNumberAnswersWithTheQuestionAndTheLockReleased) {
   addCompany(t.kvc, 6);
   CorpEntry e = entry(5, "중복");
   const int before = live();
-  ASSERT_EQ(writer.SaveCorp(CorpMode::New, e), CorpWriter::Result::AskNewNumber);
+  ASSERT_EQ(writer.SaveCorp(xEntryMode::New, e), CorpWriter::Result::AskNewNumber);
   EXPECT_EQ(writer.message(), xCorpNumberTakenQuestion());
   EXPECT_EQ(live(), before);
   EXPECT_EQ(e.value("KVM05"), no(5));
@@ -231,7 +231,7 @@ TEST_F(CorpWriterTest, TakenNumberAnswersWithTheQuestionAndTheLockReleased) {
   addCompany(t.kvc, 7);
 
   // The yes: the number after the highest at that moment.
-  ASSERT_EQ(writer.SaveCorp(CorpMode::New, e, QString(), true), CorpWriter::Result::Saved);
+  ASSERT_EQ(writer.SaveCorp(xEntryMode::New, e, QString(), true), CorpWriter::Result::Saved);
   EXPECT_TRUE(writer.message().isEmpty());
   EXPECT_EQ(e.value("KVM05"), no(8));
   EXPECT_EQ(t.kvc.fieldText("KVM05"), no(8));
@@ -240,7 +240,7 @@ TEST_F(CorpWriterTest, TakenNumberAnswersWithTheQuestionAndTheLockReleased) {
 
   // A yes for a number that is free by then keeps it.
   CorpEntry kept = entry(9, "비었음");
-  ASSERT_EQ(writer.SaveCorp(CorpMode::New, kept, QString(), true), CorpWriter::Result::Saved);
+  ASSERT_EQ(writer.SaveCorp(xEntryMode::New, kept, QString(), true), CorpWriter::Result::Saved);
   EXPECT_EQ(kept.value("KVM05"), no(9));
   EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
 }
@@ -250,12 +250,12 @@ TEST_F(CorpWriterTest, BadInputIsRefusedBeforeAnythingIsWritten) {
     SCOPED_TRACE(bad.toStdString());
     CorpEntry e = entry(1, "나쁜번호");
     e.set("KVM05", bad);
-    EXPECT_EQ(writer.SaveCorp(CorpMode::New, e), CorpWriter::Result::Refused);
+    EXPECT_EQ(writer.SaveCorp(xEntryMode::New, e), CorpWriter::Result::Refused);
     EXPECT_EQ(writer.message(), xCorpNumberRefusedMessage());
   }
   CorpEntry memo = entry(2, "메모");
   memo.memo = QStringLiteral("좋은 하루 😀");
-  EXPECT_EQ(writer.SaveCorp(CorpMode::New, memo), CorpWriter::Result::Refused);
+  EXPECT_EQ(writer.SaveCorp(xEntryMode::New, memo), CorpWriter::Result::Refused);
   EXPECT_TRUE(writer.message().startsWith(QStringLiteral("메모에 저장할 수 없는 문자가 있습니다 : 😀")))
       << writer.message().toStdString();
   EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
@@ -267,13 +267,13 @@ TEST_F(CorpWriterTest, BadInputIsRefusedBeforeAnythingIsWritten) {
 TEST_F(CorpWriterTest, MemoFileIsWrittenAndAnEmptyMemoKeepsTheOldOne) {
   CorpEntry e = entry(9, "메모상사");
   e.memo = "첫줄\n둘째줄";
-  ASSERT_EQ(writer.SaveCorp(CorpMode::New, e), CorpWriter::Result::Saved);
+  ASSERT_EQ(writer.SaveCorp(xEntryMode::New, e), CorpWriter::Result::Saved);
   const QString path = xCorpMemoPath(no(9));
   EXPECT_TRUE(path.endsWith("MEMO/KVC-9.TXT"));
   EXPECT_EQ(ftest::readFile(path), xToCP949("첫줄\r\n둘째줄\r\n"));
   go(9);
   CorpEntry again = xReadCorp(t.kvc);
-  ASSERT_EQ(writer.SaveCorp(CorpMode::Change, again), CorpWriter::Result::Saved);
+  ASSERT_EQ(writer.SaveCorp(xEntryMode::Change, again), CorpWriter::Result::Saved);
   EXPECT_EQ(ftest::readFile(path), xToCP949("첫줄\r\n둘째줄\r\n"));
 }
 
@@ -281,7 +281,7 @@ TEST_F(CorpWriterTest, DeleteLogsMovesBackAndKeepsFiles) {
   addCompany(t.kvc, 1);
   CorpEntry e = entry(2, "지울상사");
   e.memo = "메모";
-  ASSERT_EQ(writer.SaveCorp(CorpMode::New, e), CorpWriter::Result::Saved);
+  ASSERT_EQ(writer.SaveCorp(xEntryMode::New, e), CorpWriter::Result::Saved);
   go(2);
   EXPECT_TRUE(writer.DeleteCorp());
   EXPECT_TRUE(writer.message().isEmpty());
@@ -316,7 +316,7 @@ TEST_F(CorpWriterTest, ACompanyAnotherPcDeletedOrRenumberedIsNeitherSavedNorDele
     t.events.table().refresh();
     const int events = int(t.events.table().recCount());
     if (c.save)
-      EXPECT_EQ(writer.SaveCorp(CorpMode::Change, e), CorpWriter::Result::Refused);
+      EXPECT_EQ(writer.SaveCorp(xEntryMode::Change, e), CorpWriter::Result::Refused);
     else
       EXPECT_FALSE(writer.DeleteCorp());
     EXPECT_TRUE(writer.message().startsWith("다른 컴퓨터에서 삭제되었거나 관리번호가 바뀐 거래처입니다."));

@@ -24,17 +24,6 @@ QString storedText(const QString& shown) { return xIsBlank(shown) ? QString() : 
 
 }  // namespace
 
-QString xCustomerModeCaption(CustomerMode mode) {
-  switch (mode) {
-    case CustomerMode::New:
-      return QStringLiteral("입력");
-    case CustomerMode::Change:
-      return QStringLiteral("수정");
-    default:
-      return QStringLiteral("조회");
-  }
-}
-
 void CustomerEntry::markLoaded() {
   loaded.clear();
   for (const QString& f : xGuestCounterFields()) loaded.insert(f, text.value(f));
@@ -120,15 +109,15 @@ QString CustomerWriter::checkInput(const CustomerEntry& entry) {
   return xEntryRefusal(entry.value(kNumberTag), xGuestNumberRefusedMessage(), entry.memo, entry.text);
 }
 
-CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& entry, bool newNumberAgreed) {
-  if (mode == CustomerMode::New) entry.set(kNumberTag, xPadLeft(xTrim(entry.value(kNumberTag)), kNumberWidth));
+CustomerWriter::Result CustomerWriter::Save(xEntryMode mode, CustomerEntry& entry, bool newNumberAgreed) {
+  if (mode == xEntryMode::New) entry.set(kNumberTag, xPadLeft(xTrim(entry.value(kNumberTag)), kNumberWidth));
   m_message = checkInput(entry);
   if (!m_message.isEmpty()) return Result::Refused;
   const QString searchText = xGuestSearchText(entry);
   xbase::Table& t = m_dqm.table();
   QString number = entry.value(kNumberTag);
   QString storedName;
-  if (mode == CustomerMode::New) {
+  if (mode == xEntryMode::New) {
     xAppendLock lock(t);
     // A taken number: the question is the screen's, asked with the lock let
     // go. Agreed, the new number is the one after the highest at that
@@ -147,7 +136,7 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
     }
     const QString key = xDrawGuestCreationKey(m_dqm);
     m_lastKey = key;
-    WriteEvent(QStringLiteral("DQM"), xCustomerModeCaption(mode), number, QString(), m_events);
+    WriteEvent(QStringLiteral("DQM"), xEntryModeCaption(mode), number, QString(), m_events);
     xLockedWrite(t, xWriteTo::NewRecord, [&] {
       m_dqm.setFieldText(kKeyTag, key);
       m_dqm.setFieldText(kNumberTag, number);
@@ -161,22 +150,22 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
       m_message = xGuestChangedElsewhereMessage();
       return Result::Refused;
     }
-    WriteEvent(QStringLiteral("DQM"), xCustomerModeCaption(mode), number, QString(), m_events);
+    WriteEvent(QStringLiteral("DQM"), xEntryModeCaption(mode), number, QString(), m_events);
     storedName = m_dqm.fieldText(QStringLiteral("KVM01"));
     xCommitLocked(t, [&] { writeFields(mode, entry, searchText); });
   }
   writeDays(number, entry);
   const QString name = storedText(entry.value("KVM01"));
-  if (mode == CustomerMode::Change && xTrim(storedName) != xTrim(name)) renameReceivables(number, name);
+  if (mode == xEntryMode::Change && xTrim(storedName) != xTrim(name)) renameReceivables(number, name);
   if (!entry.memo.isEmpty()) xSaveMemoText(entry.memo, xCustomerMemoPath(number));
   if (syncMode != QLatin1String("N")) SyncGuestToApp(syncMode, QStringLiteral("R"), number, entry.memoChanged);
   return Result::Saved;
 }
 
-void CustomerWriter::writeFields(CustomerMode mode, const CustomerEntry& e, const QString& searchText) {
+void CustomerWriter::writeFields(xEntryMode mode, const CustomerEntry& e, const QString& searchText) {
   auto text = [&](const char* f) { m_dqm.setFieldText(q(f), storedText(e.value(q(f)))); };
   auto counterChanged = [&](const QString& f) {
-    if (mode != CustomerMode::Change) return true;
+    if (mode != xEntryMode::Change) return true;
     if (xGuestNumberFields().contains(f)) return xStrToInt(e.value(f)) != xStrToInt(e.loaded.value(f));
     return xTrim(e.value(f)) != xTrim(e.loaded.value(f));
   };

@@ -23,11 +23,8 @@
 
 #include "orderlib/xGuestRecord.h"
 #include "tables/uLibKV.h"
+#include "tables/xEntryMode.h"
 
-enum class CustomerMode { Browse, New, Change };
-
-// The mode words the screen shows in its group caption.
-QString xCustomerModeCaption(CustomerMode mode);
 
 // One customer as the screen holds it: the texts of its edits by field name
 // as shown ("KVM01" the name, "DQM03" "1,234", "DQM05" "2025.05.03", ...),
@@ -105,7 +102,7 @@ class CustomerWriter {
   // Change of a customer that another PC deleted or renumbered since it was
   // read is Refused with message(). Shows nothing. Raises the engine's
   // error when a lock cannot be had.
-  Result Save(CustomerMode mode, CustomerEntry& entry, bool newNumberAgreed = false);
+  Result Save(xEntryMode mode, CustomerEntry& entry, bool newNumberAgreed = false);
 
   // Deletes the customer of the current record (the question is the
   // caller's): change log, linked rows and picture, app-server queue, the
@@ -125,7 +122,7 @@ class CustomerWriter {
  private:
   // The refusal of bad input; empty when the entry can be stored.
   QString checkInput(const CustomerEntry& entry);
-  void writeFields(CustomerMode mode, const CustomerEntry& entry, const QString& searchText);
+  void writeFields(xEntryMode mode, const CustomerEntry& entry, const QString& searchText);
   void writeDays(const QString& number, const CustomerEntry& entry);
   void renameReceivables(const QString& number, const QString& name);
 

@@ -51,18 +51,11 @@ namespace {
 const char* const kDateMask = "9999.99.99";
 const QString kNumber = QStringLiteral("KVM05");
 
-QString cancelQuestion() {
-  return QStringLiteral("확실히 저장을 취소하시겠습니까 ?\r\r\"예\"를 선택하면 저장이 취소됩니다");
-}
 QString deleteQuestion() {
   return QStringLiteral(
       "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 고객자료만 삭제되고 판매내역등은\r삭제되지않습니다.");
 }
 
-// The telephones formatted when they are left.
-bool isTelephone(const QString& f) {
-  return f == "KVM34" || f == "KVM12" || f == "KVM27" || f == "KVM28" || f == "KVM35";
-}
 // The lunar/solar marks and the family relations (pickers on Enter while blank).
 bool isMark(const QString& f) { return f == "DQM06" || f == "DQM63" || f == "DQM73" || f == "DQM83"; }
 bool isRelation(const QString& f) { return f == "DQM61" || f == "DQM71" || f == "DQM81"; }
@@ -75,6 +68,8 @@ TFormDQGuest::TFormDQGuest(QWidget* owner)
                           {&m_dqh, &m_dqm, &m_dqs, &m_kvms, &m_events}, QStringLiteral("DQGuest"),
                           QStringLiteral("DQGuest"), 150, 10) {
   buildUi();
+  // The telephones formatted when they are left.
+  m_telephoneFields = {"KVM34", "KVM12", "KVM27", "KVM28", "KVM35"};
   m_writer = std::make_unique<CustomerWriter>(m_dqm, m_dqs, m_kvms, m_events);
   SetBrowseMode();
 }
@@ -272,8 +267,6 @@ void TFormDQGuest::shown() {
   m_openedByJump = false;
 }
 
-void TFormDQGuest::closed() { m_mode = CustomerMode::Browse; }
-
 void TFormDQGuest::LoadSettings() {
   m_settings = xLoadGuestSettings();
   const QString red = QStringLiteral("color: red"), black = QStringLiteral("color: black");
@@ -285,8 +278,6 @@ void TFormDQGuest::LoadSettings() {
 }
 
 // ---- showing ---------------------------------------------------------------------
-
-QString TFormDQGuest::modeCaption() const { return xCustomerModeCaption(m_mode); }
 
 void TFormDQGuest::ShowPosition() {
   if (!tablesOpen()) return;
@@ -347,7 +338,7 @@ void TFormDQGuest::ShowRecentSales() {
 // ---- modes -----------------------------------------------------------------------
 
 void TFormDQGuest::updateButtons() {
-  const bool browse = m_mode == CustomerMode::Browse;
+  const bool browse = m_mode == xEntryMode::Browse;
   const bool open = tablesOpen();
   const bool onRecord = open && !m_dqm.table().eof();
   BitBtnNew->setEnabled(browse && open && xCanAdd());
@@ -378,7 +369,7 @@ void TFormDQGuest::updateButtons() {
 }
 
 void TFormDQGuest::SetBrowseMode() {
-  m_mode = CustomerMode::Browse;
+  m_mode = xEntryMode::Browse;
   GroupBoxBasic->setTitle(modeCaption());
   for (QGroupBox* g : {GroupBoxBasic, GroupBoxDays, GroupBoxFamily, GroupBoxMember}) g->setEnabled(false);
   MemoGuest->setReadOnly(true);
@@ -392,15 +383,15 @@ void TFormDQGuest::SetBrowseMode() {
   if (isVisible()) BitBtnExit->setFocus();
 }
 
-void TFormDQGuest::SetEditMode(CustomerMode mode) {
+void TFormDQGuest::SetEditMode(xEntryMode mode) {
   m_mode = mode;
   GroupBoxBasic->setTitle(modeCaption());
   for (QGroupBox* g : {GroupBoxBasic, GroupBoxDays, GroupBoxFamily, GroupBoxMember}) g->setEnabled(true);
   MemoGuest->setReadOnly(false);
   MemoGuest->setStyleSheet(QStringLiteral("QPlainTextEdit { background: blue; color: white; }"));
   TxEdit* number = m_edits.value(kNumber);
-  number->setReadOnly(mode != CustomerMode::New);
-  number->setColor(mode == CustomerMode::New ? QColor(Qt::white) : xQColor(kFixedGrey));
+  number->setReadOnly(mode != xEntryMode::New);
+  number->setColor(mode == xEntryMode::New ? QColor(Qt::white) : xQColor(kFixedGrey));
   MarkEditable();
   updateButtons();
 }
@@ -466,7 +457,7 @@ CustomerEntry TFormDQGuest::readEntry() const {
 
 void TFormDQGuest::newClick() {
   if (!BitBtnNew->isEnabled()) return;
-  SetEditMode(CustomerMode::New);
+  SetEditMode(xEntryMode::New);
   ClearFields();
   MarkEditable();
   LabelSortCaption->setText(QStringLiteral("LastNo"));
@@ -479,12 +470,12 @@ void TFormDQGuest::newClick() {
 
 void TFormDQGuest::repClick() {
   if (!BitBtnRep->isEnabled()) return;
-  SetEditMode(CustomerMode::Change);
+  SetEditMode(xEntryMode::Change);
   m_edits.value("KVM01")->setFocus();
 }
 
 bool TFormDQGuest::SaveEntry() {
-  if (m_mode == CustomerMode::Browse || !tablesOpen()) return m_mode == CustomerMode::Browse;
+  if (m_mode == xEntryMode::Browse || !tablesOpen()) return m_mode == xEntryMode::Browse;
   CustomerEntry entry = readEntry();
   CustomerWriter::Result result = CustomerWriter::Result::Refused;
   if (!xSaveAsking([&](bool newNumberAgreed) {
@@ -493,7 +484,7 @@ bool TFormDQGuest::SaveEntry() {
       }))
     return false;
   if (result != CustomerWriter::Result::Saved) {
-    if (m_mode == CustomerMode::New) m_edits.value(kNumber)->setText(entry.value(kNumber));
+    if (m_mode == xEntryMode::New) m_edits.value(kNumber)->setText(entry.value(kNumber));
     return false;
   }
   SetBrowseMode();
@@ -502,8 +493,7 @@ bool TFormDQGuest::SaveEntry() {
 }
 
 void TFormDQGuest::cancelClick() {
-  if (m_mode == CustomerMode::Browse) return;
-  if (!xMessageYN(cancelQuestion())) return;
+  if (!cancelAgreed()) return;
   SetBrowseMode();
   ShowGuest();
 }
@@ -578,17 +568,6 @@ void TFormDQGuest::smsClick() {
   xSendOneSms(this, &m_dqm, m_edits.value("KVM01")->text(), m_edits.value("KVM12")->text());
 }
 
-void TFormDQGuest::move(int how) {
-  if (m_mode != CustomerMode::Browse || !tablesOpen()) return;
-  xbase::Table& t = m_dqm.table();
-  if (how == 4) {
-    if (!t.eof()) t.refresh();
-  } else {
-    xNavigate(m_dqm, how);
-  }
-  ShowGuest();
-}
-
 // ---- the jump --------------------------------------------------------------------
 
 void TFormDQGuest::GotoGuest(QObject* caller, const QString& customerNo) {
@@ -596,14 +575,8 @@ void TFormDQGuest::GotoGuest(QObject* caller, const QString& customerNo) {
   m_handedFrom = qobject_cast<QWidget*>(caller);
   // An entry whose save is abandoned or refused stays on screen: the jump
   // ends here.
-  if (m_mode != CustomerMode::Browse && !SaveEntry()) return;
-  if (!tablesOpen()) return;
-  xbase::Table& t = m_dqm.table();
-  const int tag = m_dqm.order();
-  const uint32_t recno = t.recNo();
-  m_dqm.setOrderByName(kNumber);
-  if (!m_dqm.seek(customerNo) || t.eof() || m_dqm.fieldText(kNumber) != xTrimRight(customerNo)) t.goTo(recno);
-  m_dqm.setOrder(tag);
+  if (m_mode != xEntryMode::Browse && !SaveEntry()) return;
+  goToKey(kNumber, customerNo);
   ShowGuest();
 }
 
@@ -612,7 +585,7 @@ void TFormDQGuest::GotoGuest(QObject* caller, const QString& customerNo) {
 bool TFormDQGuest::handleKey(QObject* watched, QKeyEvent* e) {
   const int key = e->key();
   const Qt::KeyboardModifiers mods = e->modifiers();
-  if (m_mode != CustomerMode::Browse) {
+  if (m_mode != xEntryMode::Browse) {
     if (entryKey(
             e, [this] { memoJump(); }, BitBtnSaveOk, BitBtnSaveCancel))
       return true;
@@ -653,8 +626,8 @@ bool TFormDQGuest::handleKey(QObject* watched, QKeyEvent* e) {
 // (the field does not move on by itself).
 bool TFormDQGuest::fieldEnter(const QString& field) {
   TxEdit* edit = m_edits.value(field);
-  if (m_mode == CustomerMode::New && xGuestDupeKind(field) != xDupeKind::None) CheckDuplicate(field);
-  if (m_mode == CustomerMode::New && field == "DQM12" && !xIsBlank(edit->text())) CheckCard();
+  if (m_mode == xEntryMode::New && xGuestDupeKind(field) != xDupeKind::None) CheckDuplicate(field);
+  if (m_mode == xEntryMode::New && field == "DQM12" && !xIsBlank(edit->text())) CheckCard();
   if (field == "KVM32") {
     addressEnter();
     return true;
@@ -675,7 +648,7 @@ bool TFormDQGuest::fieldEnter(const QString& field) {
 }
 
 void TFormDQGuest::labelClicked(const QString& field) {
-  if (m_mode == CustomerMode::Browse) return;
+  if (m_mode == xEntryMode::Browse) return;
   if (field == "DQM01") {
     QString date;
     if (xCalendarSelect(date)) m_edits.value(field)->setText(date);
@@ -687,16 +660,6 @@ void TFormDQGuest::labelClicked(const QString& field) {
   if (isMark(field)) {
     QString kind;
     if (xPickCalendarKind(this, kind)) m_edits.value(field)->setText(kind);
-  }
-}
-
-void TFormDQGuest::fieldLeft(const QString& field) {
-  if (field.isEmpty()) return;
-  TxEdit* edit = m_edits.value(field);
-  if (field == kNumber && m_mode == CustomerMode::New) edit->setText(xPadLeft(xTrim(edit->text()), 10));
-  if (isTelephone(field)) {
-    const QString formatted = xFormatTelNo(edit->text());
-    if (formatted != edit->text()) edit->setText(formatted);
   }
 }
 
@@ -761,13 +724,13 @@ void TFormDQGuest::postCodeEnter() {
 }
 
 void TFormDQGuest::roadNameClicked() {
-  if (m_mode == CustomerMode::Browse) return;
+  if (m_mode == xEntryMode::Browse) return;
   TxEdit* code = m_edits.value("KVM31");
   TxEdit* address = m_edits.value("KVM32");
   TxEdit* detail = m_edits.value("KVM33");
   const bool ticked = CheckBoxKVM80->isChecked();
   xbase::Table& t = m_dqm.table();
-  const bool storedRoad = m_mode == CustomerMode::Change && !t.eof() && xYes(m_dqm.fieldText("KVM80"));
+  const bool storedRoad = m_mode == xEntryMode::Change && !t.eof() && xYes(m_dqm.fieldText("KVM80"));
   auto showStored = [&](const char* c, const char* a, const char* d) {
     code->setText(m_dqm.fieldText(QString::fromLatin1(c)));
     address->setText(xTrim(m_dqm.fieldText(QString::fromLatin1(a))));
@@ -785,7 +748,7 @@ void TFormDQGuest::roadNameClicked() {
       code->setText(post);
       detail->setText(rest);
     }
-  } else if (m_mode == CustomerMode::Change && !t.eof()) {
+  } else if (m_mode == xEntryMode::Change && !t.eof()) {
     showStored("KVM31", "KVM32", "KVM33");
   }
   CheckBoxKVM80->nextInFocusChain()->setFocus();

@@ -33,8 +33,6 @@ class TFormDQGuest : public TxTableRecordScreen, public IxGotoGuest {
 
   void ShowGuest();
   void LoadSettings();
-  CustomerMode mode() const { return m_mode; }
-  QString modeCaption() const;
   const TGuestSettings& settings() const { return m_settings; }
 
   // Saves in an edit mode (F12); true when the screen is back in browse.
@@ -81,19 +79,16 @@ class TFormDQGuest : public TxTableRecordScreen, public IxGotoGuest {
  protected:
   void openTables() override;
   void shown() override;
-  void closed() override;
-  bool browsing() const override { return m_mode == CustomerMode::Browse; }
+  void showRecord() override { ShowGuest(); }
   bool handleKey(QObject* watched, QKeyEvent* e) override;
-  void fieldLeft(const QString& field) override;
   void fieldEntered(const QString& field) override;
   void labelClicked(const QString& field) override;
-  void move(int how) override;
 
  private:
   void buildUi();
 
   void SetBrowseMode();
-  void SetEditMode(CustomerMode mode);
+  void SetEditMode(xEntryMode mode);
   void MarkReadOnly();
   void MarkEditable();
   void ClearFields();
@@ -131,7 +126,6 @@ class TFormDQGuest : public TxTableRecordScreen, public IxGotoGuest {
   xDataSet m_kvms;
   xDataSet m_dqh;
   std::unique_ptr<CustomerWriter> m_writer;
-  CustomerMode m_mode = CustomerMode::Browse;
   bool m_openedByJump = false;
   bool m_memoChanged = false;
   bool m_filling = false;

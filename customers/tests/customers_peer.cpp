@@ -68,9 +68,9 @@ int main(int argc, char** argv) {
         CustomerEntry e;
         e.set("KVM05", writer.NewGuestNumber());
         e.set("KVM01", args.at(3) + QString::number(i));
-        CustomerWriter::Result r = writer.Save(CustomerMode::New, e);
+        CustomerWriter::Result r = writer.Save(xEntryMode::New, e);
         // A number another PC took meanwhile: the user's yes, a new number.
-        if (r == CustomerWriter::Result::AskNewNumber) r = writer.Save(CustomerMode::New, e, true);
+        if (r == CustomerWriter::Result::AskNewNumber) r = writer.Save(xEntryMode::New, e, true);
         if (r != CustomerWriter::Result::Saved) return 2;
         std::printf("%s\n", qPrintable(xTrim(e.value("KVM05"))));
         std::fflush(stdout);

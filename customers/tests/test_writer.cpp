@@ -86,7 +86,7 @@ TEST_F(WriterTest, NewCustomerGetsItsFieldsKeyAndChangeLogRow) {
   e.set("DQM15", "2025.03.01");
   e.dm = false;
   e.priceClass = 2;
-  ASSERT_EQ(writer.Save(CustomerMode::New, e), CustomerWriter::Result::Saved);
+  ASSERT_EQ(writer.Save(xEntryMode::New, e), CustomerWriter::Result::Saved);
   EXPECT_EQ(t.dqm.fieldText("KVM05"), no(1));
   EXPECT_EQ(t.dqm.fieldText("KVM00"), "250308-140509123");
   EXPECT_EQ(t.dqm.fieldText("KVM01"), "홍길동");
@@ -109,7 +109,7 @@ TEST_F(WriterTest, LunarBirthdayAndFamilyDatesWriteAnniversaryRows) {
   e.set("DQM73", "양");
   e.set("DQM74", "둘째");
   e.set("DQM62", "    .  .  ");  // a cleared date writes no row
-  ASSERT_EQ(writer.Save(CustomerMode::New, e), CustomerWriter::Result::Saved);
+  ASSERT_EQ(writer.Save(xEntryMode::New, e), CustomerWriter::Result::Saved);
   t.kvms.setOrderByName("KVMS01");
   const QString key = "M" + no(7) + "생일기념" + QString(12, ' ') + "0";
   ASSERT_TRUE(t.kvms.seek(key));
@@ -128,7 +128,7 @@ TEST_F(WriterTest, LunarBirthdayAndFamilyDatesWriteAnniversaryRows) {
   go(7);
   CustomerEntry again = xReadCustomer(t.dqm);
   again.set("DQM05", "1980.05.04");
-  ASSERT_EQ(writer.Save(CustomerMode::Change, again), CustomerWriter::Result::Saved);
+  ASSERT_EQ(writer.Save(xEntryMode::Change, again), CustomerWriter::Result::Saved);
   EXPECT_EQ(ctest::countRows(t.kvms, "KVMS01", "M" + no(7)), 3);
   t.kvms.setOrderByName("KVMS01");
   ASSERT_TRUE(t.kvms.seek(key));
@@ -160,7 +160,7 @@ TEST_F(WriterTest, AddressKeepsTheOtherFormWhenTheFormIsSwitched) {
     e.set("KVM31", "04538");
     e.set("KVM32", "서울 중구 명동길 14");
     e.set("KVM33", "(명동)");
-    ASSERT_EQ(writer.Save(CustomerMode::Change, e), CustomerWriter::Result::Saved);
+    ASSERT_EQ(writer.Save(xEntryMode::Change, e), CustomerWriter::Result::Saved);
     EXPECT_EQ(t.dqm.fieldText("KVM80"), c.kvm80);
     EXPECT_EQ(t.dqm.fieldText("KVM32"), "서울 중구 명동길 14");
     EXPECT_EQ(t.dqm.fieldText("KVM33"), "(명동)");
@@ -177,13 +177,13 @@ TEST_F(WriterTest, NameChangeOfLettersRewritesTheReceivablesOnly) {
   go(3);
   CustomerEntry e = xReadCustomer(t.dqm);
   e.set("KVM01", "이영희   ");
-  ASSERT_EQ(writer.Save(CustomerMode::Change, e), CustomerWriter::Result::Saved);
+  ASSERT_EQ(writer.Save(xEntryMode::Change, e), CustomerWriter::Result::Saved);
   EXPECT_EQ(ctest::countRows(t.dqs, "DQS08", "이영희"), 3);
   // The change-mode record stays on the customer.
   go(3);
   e = xReadCustomer(t.dqm);
   e.set("KVM01", "이영수");
-  ASSERT_EQ(writer.Save(CustomerMode::Change, e), CustomerWriter::Result::Saved);
+  ASSERT_EQ(writer.Save(xEntryMode::Change, e), CustomerWriter::Result::Saved);
   EXPECT_EQ(ctest::countRows(t.dqs, "DQS08", "이영수"), 2);
   EXPECT_EQ(ctest::countRows(t.dqs, "DQS08", "이영희"), 1);
 }
@@ -209,7 +209,7 @@ TEST_F(WriterTest, ChangeWritesCountersOnlyWhenTheUserChangedThem) {
   CustomerEntry e = shown;
   e.set("KVM01", "새이름");
   e.set("DQM18", "0");  // the user clears the receivable
-  ASSERT_EQ(writer.Save(CustomerMode::Change, e), CustomerWriter::Result::Saved);
+  ASSERT_EQ(writer.Save(xEntryMode::Change, e), CustomerWriter::Result::Saved);
   EXPECT_EQ(t.dqm.fieldText("KVM01"), "새이름");
   EXPECT_EQ(t.dqm.table().number("DQM02"), 4);
   EXPECT_EQ(t.dqm.table().number("DQM03"), 45000);
@@ -223,7 +223,7 @@ TEST_F(WriterTest, TakenNumberAnswersWithTheQuestionAndTheLockReleased) {
   addCustomer(t.dqm, 6);
   CustomerEntry e = entry(5, "중복");
   const int before = liveCustomers();
-  ASSERT_EQ(writer.Save(CustomerMode::New, e), CustomerWriter::Result::AskNewNumber);
+  ASSERT_EQ(writer.Save(xEntryMode::New, e), CustomerWriter::Result::AskNewNumber);
   EXPECT_EQ(writer.message(), xGuestNumberTakenQuestion());
   EXPECT_EQ(liveCustomers(), before);
   EXPECT_EQ(e.value("KVM05"), no(5));
@@ -239,7 +239,7 @@ TEST_F(WriterTest, TakenNumberAnswersWithTheQuestionAndTheLockReleased) {
   addCustomer(t.dqm, 7);
 
   // The yes: the number after the highest at that moment.
-  ASSERT_EQ(writer.Save(CustomerMode::New, e, true), CustomerWriter::Result::Saved);
+  ASSERT_EQ(writer.Save(xEntryMode::New, e, true), CustomerWriter::Result::Saved);
   EXPECT_TRUE(writer.message().isEmpty());
   EXPECT_EQ(e.value("KVM05"), no(8));
   EXPECT_EQ(t.dqm.fieldText("KVM05"), no(8));
@@ -247,7 +247,7 @@ TEST_F(WriterTest, TakenNumberAnswersWithTheQuestionAndTheLockReleased) {
 
   // A yes for a number that is free by then keeps it.
   CustomerEntry kept = entry(9, "비었음");
-  ASSERT_EQ(writer.Save(CustomerMode::New, kept, true), CustomerWriter::Result::Saved);
+  ASSERT_EQ(writer.Save(xEntryMode::New, kept, true), CustomerWriter::Result::Saved);
   EXPECT_EQ(kept.value("KVM05"), no(9));
   EXPECT_TRUE(messages.messages.isEmpty() && messages.questions.isEmpty());
 }
@@ -263,7 +263,7 @@ TEST_F(WriterTest, TakenCreationKeyIsDrawnAgain) {
     return now;
   });
   CustomerEntry e = entry(2, "새고객");
-  ASSERT_EQ(writer.Save(CustomerMode::New, e), CustomerWriter::Result::Saved);
+  ASSERT_EQ(writer.Save(xEntryMode::New, e), CustomerWriter::Result::Saved);
   xSetClock({});
   EXPECT_EQ(writer.lastKey(), "250308-140509124");
   EXPECT_EQ(t.dqm.fieldText("KVM00"), "250308-140509124");
@@ -289,7 +289,7 @@ TEST_F(WriterTest, BadInputIsRefusedBeforeAnythingIsWritten) {
     e.set("KVM05", c.number);
     e.set("KVM01", "거절");
     e.memo = c.memo;
-    EXPECT_EQ(writer.Save(CustomerMode::New, e), CustomerWriter::Result::Refused);
+    EXPECT_EQ(writer.Save(xEntryMode::New, e), CustomerWriter::Result::Refused);
     EXPECT_TRUE(writer.message().startsWith(QString::fromUtf8(c.message))) << writer.message().toStdString();
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
     EXPECT_EQ(liveCustomers(), 0);
@@ -301,12 +301,12 @@ TEST_F(WriterTest, BadInputIsRefusedBeforeAnythingIsWritten) {
 TEST_F(WriterTest, MemoIsSavedAndAnEmptyMemoLeavesTheFile) {
   CustomerEntry e = entry(4, "메모손님");
   e.memo = "첫줄\n둘째줄";
-  ASSERT_EQ(writer.Save(CustomerMode::New, e), CustomerWriter::Result::Saved);
+  ASSERT_EQ(writer.Save(xEntryMode::New, e), CustomerWriter::Result::Saved);
   const QString path = xCustomerMemoPath(no(4));
   EXPECT_EQ(ftest::readFile(path), xToCP949("첫줄\r\n둘째줄\r\n"));
   go(4);
   CustomerEntry again = xReadCustomer(t.dqm);
-  ASSERT_EQ(writer.Save(CustomerMode::Change, again), CustomerWriter::Result::Saved);
+  ASSERT_EQ(writer.Save(xEntryMode::Change, again), CustomerWriter::Result::Saved);
   EXPECT_EQ(ftest::readFile(path), xToCP949("첫줄\r\n둘째줄\r\n"));
 }
 
@@ -314,7 +314,7 @@ TEST_F(WriterTest, DeleteKeepsHistoryReceivablesAndMemo) {
   CustomerEntry e = entry(8, "삭제손님");
   e.set("DQM05", "1990.01.01");
   e.memo = "메모";
-  ASSERT_EQ(writer.Save(CustomerMode::New, e), CustomerWriter::Result::Saved);
+  ASSERT_EQ(writer.Save(xEntryMode::New, e), CustomerWriter::Result::Saved);
   ctest::addSales(t.dqh, 8, 2);
   ftest::appendRow(t.dqs, {{"DQS01", no(8)}, {"DQS08", "삭제손님"}});
   addCustomer(t.dqm, 2);
@@ -362,7 +362,7 @@ TEST_F(WriterTest, ChangeSaveKeepsWhatAnotherProcessBookedMeanwhile) {
   CustomerEntry e = xReadCustomer(t.dqm);  // "수정" on screen
   e.set("KVM01", "새이름");
   ASSERT_EQ(QProcess::execute(CUSTOMERS_PEER, {"add", "7", "5000"}), 0);
-  ASSERT_EQ(writer.Save(CustomerMode::Change, e), CustomerWriter::Result::Saved);
+  ASSERT_EQ(writer.Save(xEntryMode::Change, e), CustomerWriter::Result::Saved);
   xDataSet check;
   OpenDQMTable(xServerPath(), check, false);
   check.setOrderByName("KVM05");
@@ -385,7 +385,7 @@ TEST_F(WriterTest, ACustomerDeletedByAnotherProcessIsNeitherSavedNorDeletedAgain
     messages.messages.clear();
     const int events = ctest::countRows(t.events, "KVEVENT04", "삭제");
     if (save)
-      EXPECT_EQ(writer.Save(CustomerMode::Change, e), CustomerWriter::Result::Refused);
+      EXPECT_EQ(writer.Save(xEntryMode::Change, e), CustomerWriter::Result::Refused);
     else
       EXPECT_FALSE(writer.Delete());
     EXPECT_EQ(writer.message(), xGuestChangedElsewhereMessage());

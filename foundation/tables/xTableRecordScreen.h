@@ -4,13 +4,21 @@
 // colour, opens the screen's tables with its own table at the display order
 // kept under [orderSection] (on an engine error the tables are closed and
 // the message shown), lets the screen show its record and puts the window
-// at its kept place. At close it keeps the order, closes the tables, lets
-// the screen go back to browsing, gives the focus back to the window that
-// handed it a record and keeps the place.
+// at its kept place. At close it keeps the order, closes the tables, goes
+// back to browsing, gives the focus back to the window that handed it a
+// record and keeps the place.
+//
+// It holds the screen's mode (browse, new, change), moves through its own
+// table with the navigator and the page keys while browsing, finds the row
+// of a number handed over, asks before an entry is dropped, and treats a
+// field left during an entry: the number of a new record padded to its ten
+// characters, a telephone written in the shop's form.
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
+#include "tables/xEntryMode.h"
 #include "widgets/xRecordScreen.h"
 
 class QCloseEvent;
@@ -19,6 +27,10 @@ class xDataSet;
 
 class TxTableRecordScreen : public TxRecordScreen {
   Q_OBJECT
+ public:
+  xEntryMode mode() const { return m_mode; }
+  QString modeCaption() const { return xEntryModeCaption(m_mode); }
+
  protected:
   // `rows` is the screen's own table and `tables` every table it opens,
   // closed in that order (members of the screen, opened at each show);
@@ -31,18 +43,34 @@ class TxTableRecordScreen : public TxRecordScreen {
   virtual void openTables() = 0;
   // The screen's steps at a show, once its tables are open.
   virtual void shown() = 0;
-  // The screen's steps at close, once its tables are closed.
-  virtual void closed() = 0;
+  // Shows the current row of the screen's own table.
+  virtual void showRecord() = 0;
 
   bool tablesOpen() const;
   // Closes every table, ignoring one that will not close.
   void closeTables();
+  // Makes the row whose `field` holds `key` (as stored, blanks at the right
+  // aside) the current one, in that field's order, and keeps the screen's
+  // order; false, with the row left where it was, when there is none.
+  bool goToKey(const QString& field, const QString& key);
+  // While an entry is typed: asks whether to drop it; true when the clerk
+  // agrees.
+  bool cancelAgreed() const;
+
+  bool browsing() const final { return m_mode == xEntryMode::Browse; }
+  void fieldLeft(const QString& field) override;
+  // While browsing with the tables open: 0..3 as the navigator, 4 reads the
+  // shown row again; then the screen shows its record.
+  void move(int how) final;
 
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
   // The window that handed the screen a record: it gets the focus back at close.
   QPointer<QWidget> m_handedFrom;
+  xEntryMode m_mode = xEntryMode::Browse;
+  // The edits of telephone numbers, formatted when they are left.
+  QStringList m_telephoneFields;
 
  private:
   xDataSet& m_rows;

@@ -51,6 +51,7 @@ QLabel* TxRecordScreen::makeLabel(const QString& field, const QString& text, boo
 }
 
 QHBoxLayout* TxRecordScreen::makeHeadRow(const QString& numberField) {
+  m_numberField = numberField;
   auto* head = new QHBoxLayout;
   head->addWidget(new QLabel(QStringLiteral("관리번호"), this));
   TxEdit* number = makeEdit(numberField, 10);

@@ -92,4 +92,8 @@ class TxRecordScreen : public QWidget {
  private:
   QString m_editPrefix;
   int m_widestEdit;
+
+ protected:
+  // The field of the head row's number edit.
+  QString m_numberField;
 };
