@@ -3,7 +3,11 @@
 // same open with the index in place. Each open runs in a process of its own
 // (offscreen), with the index-making window installed as OrderDesk has it,
 // and reports the time from show() to the screen standing, its anonymous
-// memory afterwards (RssAnon) and its peak resident memory (VmHWM).
+// memory afterwards (RssAnon) and its peak resident memory (VmHWM). The open
+// that makes the index also tells how evenly the window's percentage follows
+// the time gone: the share of the making's time spent reading the records,
+// the percentage the window shows when the reading ends, and the largest gap
+// between the percentage and the share of the time gone at any report.
 // The targets: the open without the index under 2 s, and the anonymous memory
 // afterwards within 20 MB of the open with the index.
 // XBASE_BENCH_SMALL=1 uses 2,000 customers (CI).
@@ -14,12 +18,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "customers/master/uDQGuest.h"
@@ -39,8 +46,36 @@ struct Figures {
   double ms = 0;
   double anonMb = 0;
   double peakMb = 0;
+  double readTimePct = 0;  // of the making's time, until the last record read
+  double readBarPct = 0;   // what the window shows then
+  double barGapPct = 0;    // the largest gap between the percentage and the time gone
   bool ok = false;
 };
+
+// The making's reports with the moment each came, on the making's thread.
+struct Report {
+  qint64 ns;
+  uint64_t done, total;
+};
+
+// The window's percentage against the time gone, over the reports of one
+// making of `records` records.
+void weighReports(const std::vector<Report>& reports, uint32_t records, Figures& f) {
+  if (reports.size() < 2 || records == 0) return;
+  const double first = double(reports.front().ns), span = double(reports.back().ns) - first;
+  if (span <= 0) return;
+  bool read = false;
+  for (const Report& r : reports) {
+    const double timePct = (double(r.ns) - first) * 100.0 / span;
+    const double barPct = xIndexBuildPercent(r.done, r.total);
+    f.barGapPct = std::max(f.barGapPct, std::abs(barPct - timePct));
+    if (!read && r.done >= records) {
+      read = true;
+      f.readTimePct = timePct;
+      f.readBarPct = barPct;
+    }
+  }
+}
 
 // A field of /proc/self/status in kB.
 double statusKb(const char* field) {
@@ -60,7 +95,20 @@ double statusKb(const char* field) {
   char name[] = "first_open_bench";
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
-  xInstallIndexBuildWindow();
+  std::vector<Report> reports;
+  uint32_t reportedRecords = 0;
+  QElapsedTimer making;
+  making.start();
+  // The window as OrderDesk installs it, with the reports noted on the way.
+  xSetIndexBuildRunner([&](const QString& table, uint32_t records, const xIndexBuildWork& build) {
+    reportedRecords = records;
+    xRunIndexBuildWithWindow(300, table, records, [&](const xIndexBuildProgress& progress) {
+      build([&](uint64_t done, uint64_t total) {
+        reports.push_back({making.nsecsElapsed(), done, total});
+        if (progress) progress(done, total);
+      });
+    });
+  });
   Figures f;
   try {
     QElapsedTimer clock;
@@ -71,6 +119,7 @@ double statusKb(const char* field) {
     f.ms = double(clock.nsecsElapsed()) / 1e6;
     f.anonMb = statusKb("RssAnon") / 1024.0;
     f.peakMb = statusKb("VmHWM") / 1024.0;
+    weighReports(reports, reportedRecords, f);
     f.ok = true;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "first_open_bench: %s\n", e.what());
@@ -169,6 +218,11 @@ void measure(benchmark::State& state, bool withIndex) {
   }
   state.counters["anon_MB"] = last.anonMb;
   state.counters["peak_MB"] = last.peakMb;
+  if (!withIndex) {
+    state.counters["read_time_%"] = last.readTimePct;
+    state.counters["read_bar_%"] = last.readBarPct;
+    state.counters["bar_gap_%"] = last.barGapPct;
+  }
 }
 
 void BM_CustomerScreenWithoutIndex(benchmark::State& state) { measure(state, false); }
