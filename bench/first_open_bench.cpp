@@ -67,7 +67,7 @@ void weighReports(const std::vector<Report>& reports, uint32_t records, Figures&
   bool read = false;
   for (const Report& r : reports) {
     const double timePct = (double(r.ns) - first) * 100.0 / span;
-    const double barPct = xIndexBuildPercent(r.done, r.total);
+    const double barPct = xIndexBuildPercent(records, r.done, r.total);
     f.barGapPct = std::max(f.barGapPct, std::abs(barPct - timePct));
     if (!read && r.done >= records) {
       read = true;

@@ -85,7 +85,7 @@ class IndexBuildWindow : public QWidget {
   }
 
   void report(uint64_t done, uint64_t total, qint64 ms) {
-    const int percent = xIndexBuildPercent(done, total);
+    const int percent = xIndexBuildPercent(m_records, done, total);
     LabelTitle->setText(xIndexBuildTitle(m_table, m_records, percent));
     ProgressBar->setValue(percent);
     LabelStep->setText(xIndexBuildStep(m_records, done, total));
@@ -190,9 +190,20 @@ QString xIndexBuildTitle(const QString& table, uint32_t records, int percent) {
   return title;
 }
 
-int xIndexBuildPercent(uint64_t done, uint64_t total) {
+int xIndexBuildPercent(uint32_t records, uint64_t done, uint64_t total) {
   if (total == 0) return 0;
-  return int(std::min<uint64_t>(done, total) * 100 / total);
+  done = std::min(done, total);
+  if (records == 0 || total < records) return int(done * 100 / total);
+  // Reading a record of the customer master and making its 15 keys took
+  // 1.1-1.8 us, writing a page of the tags 8-12 us (the company master: 1.1-2.1
+  // and 10-13 us), so a page weighs six records; counted alike, the reading
+  // filled 88% of the bar in half the time.
+  constexpr uint64_t kPageWeight = 6;
+  const uint64_t pages = total - records;
+  const uint64_t weighed = records + pages * kPageWeight;
+  const uint64_t doneWeighed =
+      std::min<uint64_t>(done, records) + (done > records ? (done - records) * kPageWeight : 0);
+  return int(doneWeighed * 100 / weighed);
 }
 
 QString xIndexBuildStep(uint32_t records, uint64_t done, uint64_t total) {

@@ -8,7 +8,7 @@
 // CallDesk install the window (xInstallIndexBuildWindow): the making runs on
 // a thread of its own while a window says which table's index is being made,
 // how far it has come (the records read, then the index pages written, as a
-// percentage and a bar) and the seconds gone, and the program keeps painting
+// percentage weighed by their cost and a bar) and the seconds gone, and the program keeps painting
 // instead of freezing. Either way the freed memory of the making goes back to
 // the system at its end.
 #include <QString>
@@ -54,8 +54,12 @@ void xRunIndexBuild(const QString& table, uint32_t records, const xIndexBuildWor
 // time gone ("3초 지났습니다").
 QString xIndexBuildTitle(const QString& table, uint32_t records, int percent = -1);
 QString xIndexBuildElapsed(qint64 ms);
-// The percentage of a progress report (0 before the first).
-int xIndexBuildPercent(uint64_t done, uint64_t total);
+// The percentage of a progress report of a making of `records` records (0
+// before the first). The two steps are weighed by what they cost, so that the
+// bar moves with the time: an index page written counts as much as six
+// records read. When the records are not counted (0), or a report cannot
+// hold them, every step counts alike.
+int xIndexBuildPercent(uint32_t records, uint64_t done, uint64_t total);
 // The step a making of `records` records is at: "1단계 자료 읽기: 120,000 /
 // 200,000건" while records are read, "2단계 색인 쓰기: 1,234 / 5,678쪽" while
 // pages are written; empty when the records are not counted (0).
