@@ -19,6 +19,7 @@
 #include "oldstyle/uSGSet.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
+#include "tables/xNavigator.h"
 #include "tables/xScope.h"
 #include "tax/uKVTaxDocument.h"
 #include "text/xClock.h"
@@ -32,7 +33,6 @@
 namespace {
 
 const QString kSgItemKey = QStringLiteral("SGItem");
-const QString kBrowse = QStringLiteral("자료조회");
 const QString kNew = QStringLiteral("신규입력");
 const QString kChange = QStringLiteral("자료수정");
 const QString kDelete = QStringLiteral("자료삭제");
@@ -65,43 +65,27 @@ TFormSGItem::TFormSGItem(QWidget* owner) : TxOrderDialog(kSgItemKey, 130, 2, own
   LabelCount = g.label;
   LabelCount->setObjectName(QStringLiteral("LabelCount"));
 
-  GroupBoxEdit = new QGroupBox(kBrowse, this);
-  auto* eg = new QGridLayout(GroupBoxEdit);
-  struct F {
-    const char* field;
-    const char* label;
-    const char* format;
-    int bytes;
-    int row, col;
-  } fields[] = {
-      {"LST02", "문서번호", "", 10, 0, 0},
-      {"LST10", "년", "9999", 0, 0, 2},
-      {"LST11", "월", "99", 0, 0, 4},
-      {"LST12", "일", "99", 0, 0, 6},
-      {"LST13", "품 목", "", 20, 1, 0},
-      {"LST14", "규 격", "", 12, 1, 2},
-      {"LST15", "단 가", "9,999,999,999", 0, 2, 0},
-      {"LST16", "수 량", "9,999,999", 0, 2, 2},
-      {"LST17", "공급가액", "9,999,999,999", 0, 2, 4},
-      {"LST18", "부가세율", "", 3, 3, 0},
-      {"LST19", "부가세액", "9,999,999,999", 0, 3, 2},
-  };
-  for (const F& f : fields) {
-    const QString field = QString::fromLatin1(f.field);
-    auto* e = new TxEdit(this);
-    e->setObjectName(QStringLiteral("xEdit") + field);
-    if (*f.format)
-      e->setTextFormat(QString::fromLatin1(f.format));
-    else
-      e->setMaxLength(f.bytes);
+  GroupBoxEdit = new TxEntryGroup(this,
+                                  {
+                                      {"LST02", "문서번호", 10, 0, 0},
+                                      {"LST10", "년", 0, 0, 2, "9999"},
+                                      {"LST11", "월", 0, 0, 4, "99"},
+                                      {"LST12", "일", 0, 0, 6, "99"},
+                                      {"LST13", "품 목", 20, 1, 0},
+                                      {"LST14", "규 격", 12, 1, 2},
+                                      {"LST15", "단 가", 0, 2, 0, "9,999,999,999"},
+                                      {"LST16", "수 량", 0, 2, 2, "9,999,999"},
+                                      {"LST17", "공급가액", 0, 2, 4, "9,999,999,999"},
+                                      {"LST18", "부가세율", 3, 3, 0},
+                                      {"LST19", "부가세액", 0, 3, 2, "9,999,999,999"},
+                                  },
+                                  this);
+  auto* eg = GroupBoxEdit->cells();
+  for (auto [field, e] : GroupBoxEdit->edits().asKeyValueRange()) {
     const bool korean = field == QLatin1String("LST13") || field == QLatin1String("LST14");
     e->setImeMode(korean ? TxEdit::ImeMode::Hangul : TxEdit::ImeMode::Alpha);
-    e->installEventFilter(this);
-    m_edits.insert(field, e);
-    eg->addWidget(new QLabel(QString::fromUtf8(f.label), this), f.row, f.col);
-    eg->addWidget(e, f.row, f.col + 1);
   }
-  m_edits.value("LST02")->setCharCase(TxEdit::CharCase::Upper);
+  edit("LST02")->setCharCase(TxEdit::CharCase::Upper);
   CheckBoxLST20 = new QCheckBox(QStringLiteral("단가와 공급가액에 부가세가 이미 포함되어있습니다."), this);
   CheckBoxLST20->setObjectName(QStringLiteral("CheckBoxLST20"));
   eg->addWidget(CheckBoxLST20, 3, 4, 1, 4);
@@ -128,17 +112,20 @@ TFormSGItem::TFormSGItem(QWidget* owner) : TxOrderDialog(kSgItemKey, 130, 2, own
                         {&BitBtnExit, "작업완료[Esc]"},
                     },
                     6, 32);
+  GroupBoxEdit->setControls(
+      DBGrid1, {SpeedButtonAdd, SpeedButtonRep, SpeedButtonDel, SpeedButtonSek, SpeedButtonGur, SpeedButtonSet},
+      BitBtnExit, BitBtnSaveOk, BitBtnSaveCancel);
 
   connect(SpeedButtonAdd, &QPushButton::clicked, this, [this] {
     const QDate today = xToday();
-    m_edits.value("LST02")->setText(QString());
-    m_edits.value("LST10")->setText(QStringLiteral("%1").arg(today.year(), 4, 10, QLatin1Char('0')));
-    m_edits.value("LST11")->setText(QStringLiteral("%1").arg(today.month(), 2, 10, QLatin1Char('0')));
-    m_edits.value("LST12")->setText(QStringLiteral("%1").arg(today.day(), 2, 10, QLatin1Char('0')));
-    m_edits.value("LST13")->setText(QString());
-    m_edits.value("LST14")->setText(QString());
-    for (const char* f : {"LST15", "LST16", "LST17", "LST19"}) m_edits.value(f)->setText(QStringLiteral("0"));
-    m_edits.value("LST18")->setText(QStringLiteral("10"));
+    edit("LST02")->setText(QString());
+    edit("LST10")->setText(QStringLiteral("%1").arg(today.year(), 4, 10, QLatin1Char('0')));
+    edit("LST11")->setText(QStringLiteral("%1").arg(today.month(), 2, 10, QLatin1Char('0')));
+    edit("LST12")->setText(QStringLiteral("%1").arg(today.day(), 2, 10, QLatin1Char('0')));
+    edit("LST13")->setText(QString());
+    edit("LST14")->setText(QString());
+    for (const char* f : {"LST15", "LST16", "LST17", "LST19"}) edit(f)->setText(QStringLiteral("0"));
+    edit("LST18")->setText(QStringLiteral("10"));
     CheckBoxLST20->setChecked(false);
     enterEdit(kNew);
   });
@@ -178,23 +165,18 @@ TFormSGItem::~TFormSGItem() { closeTables(); }
 
 void TFormSGItem::closeTables() {
   m_model->setTable(nullptr);
-  for (xDataSet* ds : {&m_lines, &m_partners}) {
-    try {
-      ds->close();
-    } catch (const std::exception&) {
-    }
-  }
+  xCloseQuietly({&m_lines, &m_partners});
 }
 
 QString TFormSGItem::state() const { return GroupBoxEdit->title(); }
-bool TFormSGItem::browsing() const { return GroupBoxEdit->title() == kBrowse; }
+bool TFormSGItem::browsing() const { return GroupBoxEdit->browsing(); }
 
 void TFormSGItem::LoadSettings() {
   m_settings = SGMainSettings::LoadForPrinting();
-  m_edits.value("LST13")->setImeMode(xYes(m_settings.value(QStringLiteral("SGS_HANName"))) ? TxEdit::ImeMode::Hangul
-                                                                                           : TxEdit::ImeMode::Alpha);
-  m_edits.value("LST14")->setImeMode(xYes(m_settings.value(QStringLiteral("SGS_HANSpec"))) ? TxEdit::ImeMode::Hangul
-                                                                                           : TxEdit::ImeMode::Alpha);
+  edit("LST13")->setImeMode(xYes(m_settings.value(QStringLiteral("SGS_HANName"))) ? TxEdit::ImeMode::Hangul
+                                                                                  : TxEdit::ImeMode::Alpha);
+  edit("LST14")->setImeMode(xYes(m_settings.value(QStringLiteral("SGS_HANSpec"))) ? TxEdit::ImeMode::Hangul
+                                                                                  : TxEdit::ImeMode::Alpha);
 }
 
 bool TFormSGItem::findPartner() {
@@ -254,38 +236,29 @@ void TFormSGItem::ShowLine() {
   SGItemStore store(m_lines, m_partnerKey);
   LabelCount->setText(QString::number(store.Count()));
   const TSGLine l = store.Read();
-  m_edits.value("LST02")->setText(l.Number);
-  m_edits.value("LST10")->setText(l.Year);
-  m_edits.value("LST11")->setText(l.Month);
-  m_edits.value("LST12")->setText(l.Day);
-  m_edits.value("LST13")->setText(l.Item);
-  m_edits.value("LST14")->setText(l.Spec);
-  m_edits.value("LST15")->setText(QString::number(l.Price));
-  m_edits.value("LST16")->setText(QString::number(l.Quantity));
-  m_edits.value("LST17")->setText(QString::number(l.Supply));
-  m_edits.value("LST18")->setText(QString::number(l.Rate));
-  m_edits.value("LST19")->setText(QString::number(l.Vat));
+  edit("LST02")->setText(l.Number);
+  edit("LST10")->setText(l.Year);
+  edit("LST11")->setText(l.Month);
+  edit("LST12")->setText(l.Day);
+  edit("LST13")->setText(l.Item);
+  edit("LST14")->setText(l.Spec);
+  edit("LST15")->setText(QString::number(l.Price));
+  edit("LST16")->setText(QString::number(l.Quantity));
+  edit("LST17")->setText(QString::number(l.Supply));
+  edit("LST18")->setText(QString::number(l.Rate));
+  edit("LST19")->setText(QString::number(l.Vat));
   CheckBoxLST20->setChecked(l.Included);
 }
 
 void TFormSGItem::enterBrowse() {
-  GroupBoxEdit->setTitle(kBrowse);
+  GroupBoxEdit->browse();
   const bool open = m_lines.active();
-  DBGrid1->setEnabled(true);
   SpeedButtonAdd->setEnabled(open && xCanAdd());
   SpeedButtonRep->setEnabled(open && xCanRep());
   SpeedButtonDel->setEnabled(open && xCanDel());
   SpeedButtonSek->setEnabled(open && xCanPrt());
   SpeedButtonGur->setEnabled(open && xCanPrt());
   SpeedButtonSet->setEnabled(xCanSup());
-  BitBtnExit->setEnabled(true);
-  BitBtnSaveOk->setEnabled(false);
-  BitBtnSaveCancel->setEnabled(false);
-  for (TxEdit* e : m_edits) {
-    e->setReadOnly(true);
-    e->setColor(xQColor(kFixedGrey));
-  }
-  GroupBoxEdit->setEnabled(false);
   if (open) {
     m_model->refresh();
     m_model->syncCurrent();
@@ -294,36 +267,25 @@ void TFormSGItem::enterBrowse() {
 }
 
 void TFormSGItem::enterEdit(const QString& state) {
-  GroupBoxEdit->setTitle(state);
-  DBGrid1->setEnabled(false);
-  for (QPushButton* b :
-       {SpeedButtonAdd, SpeedButtonRep, SpeedButtonDel, SpeedButtonSek, SpeedButtonGur, SpeedButtonSet, BitBtnExit})
-    b->setEnabled(false);
-  BitBtnSaveOk->setEnabled(true);
-  BitBtnSaveCancel->setEnabled(true);
-  GroupBoxEdit->setEnabled(true);
-  for (TxEdit* e : m_edits) {
-    e->setReadOnly(e == m_edits.value("LST18"));
-    e->setColor(e == m_edits.value("LST18") ? xQColor(kFixedGrey) : QColor(Qt::white));
-  }
-  TxEdit* number = m_edits.value("LST02");
+  GroupBoxEdit->enter(state, {edit("LST18")});
+  TxEdit* number = edit("LST02");
   number->setFocus();
   number->selectAll();
 }
 
 void TFormSGItem::xEditLST18Exit() {
   TSGLineAmountsIn in;
-  in.Price = m_edits.value("LST15")->text();
-  in.Quantity = m_edits.value("LST16")->text();
-  in.Supply = m_edits.value("LST17")->text();
-  in.Rate = m_edits.value("LST18")->text();
+  in.Price = edit("LST15")->text();
+  in.Quantity = edit("LST16")->text();
+  in.Supply = edit("LST17")->text();
+  in.Rate = edit("LST18")->text();
   in.Included = CheckBoxLST20->isChecked();
   const TSGLineAmountsOut out = SGLineAmounts(in);
   for (const QString& m : out.Messages) xMessage(m);
-  m_edits.value("LST15")->setText(out.Price);
-  m_edits.value("LST16")->setText(out.Quantity);
-  m_edits.value("LST17")->setText(out.Supply);
-  m_edits.value("LST19")->setText(out.Vat);
+  edit("LST15")->setText(out.Price);
+  edit("LST16")->setText(out.Quantity);
+  edit("LST17")->setText(out.Supply);
+  edit("LST19")->setText(out.Vat);
 }
 
 void TFormSGItem::SaveLine() {
@@ -331,19 +293,19 @@ void TFormSGItem::SaveLine() {
   // F12 typed in an amount field leaves it as far as the amounts go.
   QWidget* focus = focusWidget();
   for (const char* f : {"LST15", "LST16", "LST17"})
-    if (focus == m_edits.value(f)) xEditLST18Exit();
+    if (focus == edit(f)) xEditLST18Exit();
   TSGLine l;
-  l.Number = m_edits.value("LST02")->text();
-  l.Year = m_edits.value("LST10")->text();
-  l.Month = m_edits.value("LST11")->text();
-  l.Day = m_edits.value("LST12")->text();
-  l.Item = m_edits.value("LST13")->text();
-  l.Spec = m_edits.value("LST14")->text();
-  l.Price = xTaxAmountOf(m_edits.value("LST15")->text());
-  l.Quantity = xTaxAmountOf(m_edits.value("LST16")->text());
-  l.Supply = xTaxAmountOf(m_edits.value("LST17")->text());
-  l.Rate = xStrToInt(m_edits.value("LST18")->text());
-  l.Vat = xTaxAmountOf(m_edits.value("LST19")->text());
+  l.Number = edit("LST02")->text();
+  l.Year = edit("LST10")->text();
+  l.Month = edit("LST11")->text();
+  l.Day = edit("LST12")->text();
+  l.Item = edit("LST13")->text();
+  l.Spec = edit("LST14")->text();
+  l.Price = xTaxAmountOf(edit("LST15")->text());
+  l.Quantity = xTaxAmountOf(edit("LST16")->text());
+  l.Supply = xTaxAmountOf(edit("LST17")->text());
+  l.Rate = xStrToInt(edit("LST18")->text());
+  l.Vat = xTaxAmountOf(edit("LST19")->text());
   l.Included = CheckBoxLST20->isChecked();
   SGItemStore store(m_lines, m_partnerKey);
   SGItemStore::Result r = SGItemStore::Result::Done;
@@ -428,7 +390,7 @@ void TFormSGItem::takeFocusBack() {
 bool TFormSGItem::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::FocusOut && GroupBoxEdit->isEnabled()) {
     for (const char* f : {"LST15", "LST16", "LST17"})
-      if (watched == m_edits.value(f)) {
+      if (watched == edit(f)) {
         xEditLST18Exit();
         break;
       }

@@ -6,15 +6,13 @@
 // dialog. The partner screen creates it through the registry, sets the
 // properties "PartnerKey" (EJDOC01 as stored), "PartnerName" and
 // "PartnerRecNo" (its row in EJDOC.DBF), runs it and frees it.
-#include <QHash>
-
 #include "orderlib/uLibDQPrt.h"
 #include "tables/uLibKV.h"
 #include "tables/xTableModel.h"
+#include "widgets/xEntryGroup.h"
 #include "widgets/xOrderDialog.h"
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -29,7 +27,7 @@ class TFormSGItem : public TxOrderDialog {
 
   QTableView* DBGrid1 = nullptr;
   QLabel* LabelCount = nullptr;
-  QGroupBox* GroupBoxEdit = nullptr;  // title: the state word
+  TxEntryGroup* GroupBoxEdit = nullptr;  // title: the state word
   QCheckBox* CheckBoxLST20 = nullptr;
   TxEdit* xEditLastDoc = nullptr;
   QPushButton* SpeedButtonAdd = nullptr;    // "신규[F2]"
@@ -43,7 +41,7 @@ class TFormSGItem : public TxOrderDialog {
   QPushButton* BitBtnExit = nullptr;        // "작업완료[Esc]"
 
   // xEditLST02 ... xEditLST19 by field name ("LST15").
-  TxEdit* edit(const QString& field) const { return m_edits.value(field); }
+  TxEdit* edit(const QString& field) const { return GroupBoxEdit->edit(field); }
   xDataSet& lines() { return m_lines; }
   xDataSet& partners() { return m_partners; }
   xTableModel* model() const { return m_model; }
@@ -78,6 +76,5 @@ class TFormSGItem : public TxOrderDialog {
   xDataSet m_lines, m_partners;
   xTableModel* m_model = nullptr;
   TColumnColorDelegate* m_colors = nullptr;
-  QHash<QString, TxEdit*> m_edits;
   TSGSet m_settings;
 };

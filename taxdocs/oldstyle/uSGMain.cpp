@@ -34,7 +34,6 @@
 namespace {
 
 const QString kSgMainKey = QStringLiteral("SGMain");
-const QString kSgMainBrowse = QStringLiteral("자료조회");
 const QString kSgMainNew = QStringLiteral("신규입력");
 const QString kSgMainChange = QStringLiteral("자료수정");
 
@@ -65,39 +64,29 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
   LabelPos = g.label;
   LabelPos->setObjectName(QStringLiteral("LabelPos"));
 
-  GroupBoxEdit = new QGroupBox(kSgMainBrowse, this);
-  auto* eg = new QGridLayout(GroupBoxEdit);
+  GroupBoxEdit = new TxEntryGroup(this,
+                                  {
+                                      {"EJDOC01", "관리번호", 10, 0, 0},
+                                      {"EJDOC12", "사업번호", 12, 0, 2},
+                                      {"EJDOC03", "업 체 명", 32, 1, 0},
+                                      {"EJDOC04", "대표자명", 16, 1, 2},
+                                      {"EJDOC05", "사 업 장", 50, 2, 0},
+                                      {"EJDOC06", "상세주소", 50, 2, 2},
+                                      {"EJDOC07", "업    태", 32, 3, 0},
+                                      {"EJDOC09", "종    목", 32, 3, 2},
+                                  },
+                                  this);
+  auto* eg = GroupBoxEdit->cells();
   eg->setVerticalSpacing(3);
-  struct F {
-    const char* field;
-    const char* label;
-    int bytes;
-    int row, col;
-  } fields[] = {
-      {"EJDOC01", "관리번호", 10, 0, 0}, {"EJDOC12", "사업번호", 12, 0, 2}, {"EJDOC03", "업 체 명", 32, 1, 0},
-      {"EJDOC04", "대표자명", 16, 1, 2}, {"EJDOC05", "사 업 장", 50, 2, 0}, {"EJDOC06", "상세주소", 50, 2, 2},
-      {"EJDOC07", "업    태", 32, 3, 0}, {"EJDOC09", "종    목", 32, 3, 2},
-  };
-  for (const F& f : fields) {
-    const QString field = QString::fromLatin1(f.field);
-    auto* label = new QLabel(QString::fromUtf8(f.label), this);
-    if (field == QLatin1String("EJDOC12")) {
-      StaticTextEJDOC12 = label;
-      StaticTextEJDOC12->setObjectName(QStringLiteral("StaticTextEJDOC12"));
-    }
-    auto* e = new TxEdit(this);
-    e->setObjectName(QStringLiteral("xEdit") + field);
-    e->setMaxLength(f.bytes);
-    e->installEventFilter(this);
+  StaticTextEJDOC12 = GroupBoxEdit->label(QStringLiteral("EJDOC12"));
+  StaticTextEJDOC12->setObjectName(QStringLiteral("StaticTextEJDOC12"));
+  for (auto [field, e] : GroupBoxEdit->edits().asKeyValueRange()) {
     if (field == QLatin1String("EJDOC01")) {
       e->setCharCase(TxEdit::CharCase::Upper);
       e->setImeMode(TxEdit::ImeMode::Alpha);
     } else if (field != QLatin1String("EJDOC12")) {
       e->setImeMode(TxEdit::ImeMode::Hangul);
     }
-    m_edits.insert(field, e);
-    eg->addWidget(label, f.row, f.col);
-    eg->addWidget(e, f.row, f.col + 1);
   }
   Memo88 = new QPlainTextEdit(this);
   Memo88->setObjectName(QStringLiteral("Memo88"));
@@ -107,7 +96,7 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
   // registration number, memo.
   QWidget* previous = nullptr;
   for (const char* f : {"EJDOC01", "EJDOC03", "EJDOC04", "EJDOC05", "EJDOC06", "EJDOC07", "EJDOC09", "EJDOC12"}) {
-    QWidget* e = m_edits.value(QString::fromLatin1(f));
+    QWidget* e = edit(QString::fromLatin1(f));
     if (previous) setTabOrder(previous, e);
     previous = e;
   }
@@ -135,8 +124,13 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
                     },
                     6, 32);
 
+  GroupBoxEdit->setControls(DBGrid1,
+                            {SpeedButtonAdd, SpeedButtonRep, SpeedButtonDel, SpeedButtonLimit, SpeedButtonSort,
+                             SpeedButtonList, SpeedButtonPrt, SpeedButtonCorp},
+                            BitBtnExit, BitBtnSaveOk, BitBtnSaveCancel);
+
   connect(SpeedButtonAdd, &QPushButton::clicked, this, [this] {
-    for (TxEdit* e : m_edits) e->clear();
+    for (TxEdit* e : GroupBoxEdit->edits()) e->clear();
     Memo88->clear();
     enterEdit(kSgMainNew);
   });
@@ -208,7 +202,7 @@ void TFormSGMain::closeTables() {
 }
 
 QString TFormSGMain::state() const { return GroupBoxEdit->title(); }
-bool TFormSGMain::browsing() const { return GroupBoxEdit->title() == kSgMainBrowse; }
+bool TFormSGMain::browsing() const { return GroupBoxEdit->browsing(); }
 
 void TFormSGMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
@@ -247,14 +241,14 @@ void TFormSGMain::ShowPartner() {
   if (!browsing()) return;
   SGPartnerStore store(m_partners);
   const TSGPartner p = store.Read();
-  m_edits.value("EJDOC01")->setText(p.Number);
-  m_edits.value("EJDOC03")->setText(p.Company);
-  m_edits.value("EJDOC04")->setText(p.Ceo);
-  m_edits.value("EJDOC05")->setText(p.Addr1);
-  m_edits.value("EJDOC06")->setText(p.Addr2);
-  m_edits.value("EJDOC07")->setText(p.Type);
-  m_edits.value("EJDOC09")->setText(p.Item);
-  m_edits.value("EJDOC12")->setText(p.BizNo);
+  edit("EJDOC01")->setText(p.Number);
+  edit("EJDOC03")->setText(p.Company);
+  edit("EJDOC04")->setText(p.Ceo);
+  edit("EJDOC05")->setText(p.Addr1);
+  edit("EJDOC06")->setText(p.Addr2);
+  edit("EJDOC07")->setText(p.Type);
+  edit("EJDOC09")->setText(p.Item);
+  edit("EJDOC12")->setText(p.BizNo);
   Memo88->setPlainText(QString(p.Memo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
@@ -267,26 +261,17 @@ void TFormSGMain::TakeFocusBack() {
 }
 
 void TFormSGMain::enterBrowse() {
-  GroupBoxEdit->setTitle(kSgMainBrowse);
+  GroupBoxEdit->browse();
   const bool open = m_partners.active();
   Memo88->setReadOnly(true);
   Memo88->setStyleSheet(
       QStringLiteral("QPlainTextEdit { background: %1; color: blue; }").arg(xQColor(xFormColor()).name()));
-  DBGrid1->setEnabled(true);
   SpeedButtonAdd->setEnabled(open && xCanAdd());
   SpeedButtonRep->setEnabled(open && xCanRep());
   SpeedButtonDel->setEnabled(open && xCanDel());
   for (QPushButton* b : {SpeedButtonLimit, SpeedButtonSort, SpeedButtonList}) b->setEnabled(open);
   SpeedButtonPrt->setEnabled(open && xScreenRegistered(QStringLiteral("TFormSGItem")));
   SpeedButtonCorp->setEnabled(open && xCanAdd() && property("CorpImport").toString() == QLatin1String("1"));
-  BitBtnExit->setEnabled(true);
-  BitBtnSaveOk->setEnabled(false);
-  BitBtnSaveCancel->setEnabled(false);
-  for (TxEdit* e : m_edits) {
-    e->setReadOnly(true);
-    e->setColor(xQColor(kFixedGrey));
-  }
-  GroupBoxEdit->setEnabled(false);
   if (open) {
     m_model->refresh();
     m_model->syncCurrent();
@@ -296,27 +281,18 @@ void TFormSGMain::enterBrowse() {
 }
 
 void TFormSGMain::enterEdit(const QString& state) {
-  GroupBoxEdit->setTitle(state);
+  TxEdit* number = edit("EJDOC01");
+  // A customer's or company's row keeps the number its master gave it.
+  const bool numberLocked = state == kSgMainChange && SGPartnerStore(m_partners).NumberLocked();
+  if (numberLocked)
+    GroupBoxEdit->enter(state, {number});
+  else
+    GroupBoxEdit->enter(state);
   Memo88->setReadOnly(false);
   Memo88->setStyleSheet(QStringLiteral("QPlainTextEdit { background: blue; color: white; }"));
   if (m_partners.active()) m_model->refresh();
-  DBGrid1->setEnabled(false);
-  for (QPushButton* b : {SpeedButtonAdd, SpeedButtonRep, SpeedButtonDel, SpeedButtonLimit, SpeedButtonSort,
-                         SpeedButtonList, SpeedButtonPrt, SpeedButtonCorp, BitBtnExit})
-    b->setEnabled(false);
-  BitBtnSaveOk->setEnabled(true);
-  BitBtnSaveCancel->setEnabled(true);
-  GroupBoxEdit->setEnabled(true);
-  for (TxEdit* e : m_edits) {
-    e->setReadOnly(false);
-    e->setColor(Qt::white);
-  }
-  TxEdit* number = m_edits.value("EJDOC01");
-  // A customer's or company's row keeps the number its master gave it.
-  if (state == kSgMainChange && SGPartnerStore(m_partners).NumberLocked()) {
-    number->setReadOnly(true);
-    number->setColor(xQColor(kFixedGrey));
-    m_edits.value("EJDOC03")->setFocus();
+  if (numberLocked) {
+    edit("EJDOC03")->setFocus();
   } else {
     number->setFocus();
     number->selectAll();
@@ -328,14 +304,14 @@ void TFormSGMain::enterEdit(const QString& state) {
 void TFormSGMain::SavePartner() {
   if (browsing() || !m_partners.active()) return;
   TSGPartner p;
-  p.Number = m_edits.value("EJDOC01")->text();
-  p.Company = m_edits.value("EJDOC03")->text();
-  p.Ceo = m_edits.value("EJDOC04")->text();
-  p.Addr1 = m_edits.value("EJDOC05")->text();
-  p.Addr2 = m_edits.value("EJDOC06")->text();
-  p.Type = m_edits.value("EJDOC07")->text();
-  p.Item = m_edits.value("EJDOC09")->text();
-  p.BizNo = m_edits.value("EJDOC12")->text();
+  p.Number = edit("EJDOC01")->text();
+  p.Company = edit("EJDOC03")->text();
+  p.Ceo = edit("EJDOC04")->text();
+  p.Addr1 = edit("EJDOC05")->text();
+  p.Addr2 = edit("EJDOC06")->text();
+  p.Type = edit("EJDOC07")->text();
+  p.Item = edit("EJDOC09")->text();
+  p.BizNo = edit("EJDOC12")->text();
   p.Memo = Memo88->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   SGPartnerStore store(m_partners);
   SGPartnerStore::SaveResult r = SGPartnerStore::SaveResult::Saved;
@@ -412,21 +388,21 @@ void TFormSGMain::ImportCorp() {
   TakeFocusBack();
   if (!ok) return;
   // The registration number, business type, item and memo stay as shown.
-  m_edits.value("EJDOC01")->setText(pick.Number);
-  m_edits.value("EJDOC04")->setText(pick.Ceo);
-  m_edits.value("EJDOC03")->setText(pick.Name);
-  m_edits.value("EJDOC05")->setText(pick.Addr1);
-  m_edits.value("EJDOC06")->setText(pick.Addr2);
+  edit("EJDOC01")->setText(pick.Number);
+  edit("EJDOC04")->setText(pick.Ceo);
+  edit("EJDOC03")->setText(pick.Name);
+  edit("EJDOC05")->setText(pick.Addr1);
+  edit("EJDOC06")->setText(pick.Addr2);
   enterEdit(kSgMainNew);
 }
 
 bool TFormSGMain::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::FocusOut && !browsing()) {
-    if (watched == m_edits.value("EJDOC01") && !m_edits.value("EJDOC01")->isReadOnly()) {
-      TxEdit* number = m_edits.value("EJDOC01");
+    if (watched == edit("EJDOC01") && !edit("EJDOC01")->isReadOnly()) {
+      TxEdit* number = edit("EJDOC01");
       number->setText(SGPartnerStore::PartnerKey(number->text()));
-    } else if (watched == m_edits.value("EJDOC12")) {
-      const bool ok = xIsBizNo(m_edits.value("EJDOC12")->text());
+    } else if (watched == edit("EJDOC12")) {
+      const bool ok = xIsBizNo(edit("EJDOC12")->text());
       StaticTextEJDOC12->setText(ok ? QStringLiteral("사업번호") : QStringLiteral("검증오류"));
       StaticTextEJDOC12->setStyleSheet(ok ? QStringLiteral("color: black") : QStringLiteral("color: red"));
     }

@@ -4,7 +4,6 @@
 // partners (TFormSGList), the search and sort dialogs and the import of a
 // corporate customer. Long-lived: the main window makes it at start; its
 // property "CorpImport" ("1") allows the import.
-#include <QHash>
 #include <QWidget>
 
 #include "finder/xRecordFindDialog.h"
@@ -12,8 +11,8 @@
 #include "grids/xTagSortDialog.h"
 #include "tables/uLibKV.h"
 #include "tables/xTableModel.h"
+#include "widgets/xEntryGroup.h"
 
-class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -31,7 +30,7 @@ class TFormSGMain : public QWidget {
 
   QTableView* DBGrid1 = nullptr;
   QLabel* LabelPos = nullptr;
-  QGroupBox* GroupBoxEdit = nullptr;  // title: "자료조회", "신규입력", "자료수정"
+  TxEntryGroup* GroupBoxEdit = nullptr;  // title: "자료조회", "신규입력", "자료수정"
   QLabel* StaticTextEJDOC12 = nullptr;
   QPlainTextEdit* Memo88 = nullptr;
   QPushButton* SpeedButtonAdd = nullptr;    // "신규업체[F2]"
@@ -46,7 +45,7 @@ class TFormSGMain : public QWidget {
   QPushButton* BitBtnSaveCancel = nullptr;  // "저장취소[Esc]"
   QPushButton* BitBtnExit = nullptr;        // "작업완료[Esc]"
 
-  TxEdit* edit(const QString& field) const { return m_edits.value(field); }
+  TxEdit* edit(const QString& field) const { return GroupBoxEdit->edit(field); }
   xDataSet& partners() { return m_partners; }
   xTableModel* model() const { return m_model; }
   QString state() const;
@@ -73,7 +72,6 @@ class TFormSGMain : public QWidget {
   xDataSet m_partners;
   xTableModel* m_model = nullptr;
   TColumnColorDelegate* m_colors = nullptr;
-  QHash<QString, TxEdit*> m_edits;
 };
 
 class TFormSGSort : public TxTagSortDialog {

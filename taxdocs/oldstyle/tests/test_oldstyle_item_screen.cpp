@@ -124,6 +124,10 @@ TEST_F(OldStyleItemScreen, LinesTypedSavedAndPrintedByKeys) {
   EXPECT_EQ(screen.edit("LST11")->text(), "03");
   EXPECT_EQ(screen.edit("LST12")->text(), "15");
   EXPECT_EQ(screen.edit("LST18")->text(), "10");
+  // The rate is worked out, never typed; every other field is.
+  for (const char* f : {"LST02", "LST10", "LST13", "LST15", "LST16", "LST17", "LST19"})
+    EXPECT_FALSE(screen.edit(f)->isReadOnly()) << f;
+  EXPECT_TRUE(screen.edit("LST18")->isReadOnly());
   QTest::keyClicks(screen.edit("LST02"), "a5");
   typeText(screen.edit("LST13"), QStringLiteral("사과상자"));
   typeAmount(screen.edit("LST15"), "11000");

@@ -110,6 +110,45 @@ TEST_F(OldStyleScreens, NewPartnerByKeysSavesAndEscCancels) {
   screen.close();
 }
 
+// A change keeps the number that a customer's (M) or company's (C) master
+// gave its row; the shop's own rows and a new one take a number. While
+// browsing nothing is typed into.
+TEST_F(OldStyleScreens, AChangeKeepsTheNumberAMasterGaveItsRow) {
+  const struct {
+    const char* number;
+    const char* kind;
+    bool fixed;
+  } cases[] = {{"1", "", false}, {"2", "M", true}, {"3", "C", true}};
+  for (const auto& c : cases)
+    ftest::appendRow(partners, {{"EJDOC01", oldstyleScreensKey(c.number)},
+                                {"EJDOC03", QStringLiteral("업체") + c.number},
+                                {"EJDOC35", c.kind}});
+  TFormSGMain screen;
+  screen.show();
+  QApplication::setActiveWindow(&screen);
+  const auto typedInto = [&](const char* field) { return !screen.edit(QString::fromLatin1(field))->isReadOnly(); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    screen.partners().setOrderByName("EJDOC01");
+    ASSERT_TRUE(screen.partners().seek(oldstyleScreensKey(c.number)));
+    screen.model()->refresh();
+    screen.model()->syncCurrent();
+    EXPECT_FALSE(screen.GroupBoxEdit->isEnabled());
+    for (const char* f : {"EJDOC01", "EJDOC03", "EJDOC12"}) EXPECT_FALSE(typedInto(f)) << f;
+    QTest::keyClick(&screen, Qt::Key_F3);
+    ASSERT_EQ(screen.state(), "자료수정");
+    EXPECT_TRUE(screen.GroupBoxEdit->isEnabled());
+    EXPECT_EQ(typedInto("EJDOC01"), !c.fixed);
+    for (const char* f : {"EJDOC03", "EJDOC12"}) EXPECT_TRUE(typedInto(f)) << f;
+    QTest::keyClick(&screen, Qt::Key_Escape);
+    EXPECT_EQ(screen.state(), "자료조회");
+  }
+  QTest::keyClick(&screen, Qt::Key_F2);
+  EXPECT_TRUE(typedInto("EJDOC01"));
+  QTest::keyClick(&screen, Qt::Key_Escape);
+  screen.close();
+}
+
 TEST_F(OldStyleScreens, WithoutTheDeleteRightTheDeleteButtonIsOff) {
   ftest::signIn({.add = true, .rep = true, .del = false, .sup = false});
   TFormSGMain screen;
