@@ -273,10 +273,9 @@ void Index::Impl::damaged(const std::string& why) {
 const char* Index::Impl::read(uint32_t no) {
   if (no < nsx::kHeaderPages || no >= header.pageCount)
     damaged("page " + std::to_string(no) + " lies outside the file");
-  auto it = cache.find(no);
-  if (it != cache.end()) {
-    it->second.used = ++tick;
-    return it->second.buf.get();
+  if (Page* pg = cache.get(no)) {
+    pg->used = ++tick;
+    return pg->buf.get();
   }
   // Without the lock the page is read all the same; the look is checked
   // afterwards (readLockFree) and run again under the lock when a writer

@@ -71,6 +71,56 @@ inline bool indexFileExists(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
+// Pages held in memory, by page number. The map owns them; beside it a
+// table by page number finds a held page without hashing (a seek walks
+// some five pages, each found here, and a hashed find missed the
+// processor's caches twice a page).
+template <class Page>
+class PageTable {
+ public:
+  using Map = std::unordered_map<uint32_t, Page>;
+  using iterator = typename Map::iterator;
+
+  iterator begin() { return m_pages.begin(); }
+  iterator end() { return m_pages.end(); }
+  size_t size() const { return m_pages.size(); }
+  // The page held as `no`, or nullptr.
+  Page* get(uint32_t no) const { return no < m_byNo.size() ? m_byNo[no] : nullptr; }
+  iterator find(uint32_t no) { return get(no) ? m_pages.find(no) : m_pages.end(); }
+  Page& operator[](uint32_t no) {
+    if (Page* p = get(no)) return *p;
+    Page& p = m_pages[no];
+    note(no, &p);
+    return p;
+  }
+  std::pair<iterator, bool> emplace(uint32_t no, Page&& page) {
+    auto r = m_pages.emplace(no, std::move(page));
+    note(no, &r.first->second);
+    return r;
+  }
+  iterator erase(iterator it) {
+    m_byNo[it->first] = nullptr;
+    return m_pages.erase(it);
+  }
+  size_t erase(uint32_t no) {
+    if (!get(no)) return 0;
+    m_byNo[no] = nullptr;
+    return m_pages.erase(no);
+  }
+  void clear() {
+    m_pages.clear();
+    m_byNo.clear();
+  }
+
+ private:
+  void note(uint32_t no, Page* p) {
+    if (no >= m_byNo.size()) m_byNo.resize(static_cast<size_t>(no) + 1, nullptr);
+    m_byNo[no] = p;
+  }
+  Map m_pages;
+  std::vector<Page*> m_byNo;
+};
+
 // ---- the open index -----------------------------------------------------------
 
 class TagOrder;
@@ -93,7 +143,7 @@ struct Index::Impl : nsx::PageStore {
     bool dirty = false;
     uint64_t used = 0;
   };
-  std::unordered_map<uint32_t, Page> cache;
+  PageTable<Page> cache;
   uint64_t tick = 0;
   uint64_t epoch = 1;     // changes whenever positions may have moved
   bool writing = false;   // inside a change of the table
