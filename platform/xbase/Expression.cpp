@@ -6,8 +6,65 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace xbase {
+
+namespace {
+
+#if defined(__x86_64__)
+// Where both the needle's first and last bytes stand, 32 places at a time;
+// each such place is then compared whole. A search text of a field (some
+// 10-200 bytes) is done in a few steps, where memmem first sets up a table
+// of the needle's bytes at every call.
+[[gnu::target("avx2")]] size_t findBytesAvx2(std::string_view hay, std::string_view needle) {
+  const size_t m = needle.size(), last = hay.size() - m;  // the last place the needle fits
+  const char* h = hay.data();
+  const __m256i first = _mm256_set1_epi8(needle[0]), final = _mm256_set1_epi8(needle[m - 1]);
+  size_t i = 0;
+  for (; i + 32 <= last + 1; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i + m - 1));
+    auto mask = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, final))));
+    while (mask) {
+      const size_t k = i + static_cast<size_t>(__builtin_ctz(mask));
+      if (std::memcmp(h + k + 1, needle.data() + 1, m - 2) == 0) return k;
+      mask &= mask - 1;
+    }
+  }
+  for (; i <= last; ++i)
+    if (h[i] == needle[0] && h[i + m - 1] == needle[m - 1] && std::memcmp(h + i + 1, needle.data() + 1, m - 2) == 0)
+      return i;
+  return std::string_view::npos;
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+}  // namespace
+
+size_t findBytes(std::string_view hay, std::string_view needle) {
+  const size_t m = needle.size();
+  if (m == 0 || m > hay.size()) return std::string_view::npos;
+  const char* h = hay.data();
+  if (m == 1) {
+    const void* p = std::memchr(h, needle[0], hay.size());
+    return p ? static_cast<size_t>(static_cast<const char*>(p) - h) : std::string_view::npos;
+  }
+  // A long needle: memmem's setup pays, and it stays linear where many
+  // places share the needle's first and last bytes.
+#if defined(__x86_64__)
+  if (kHasAvx2 && m <= 64) return findBytesAvx2(hay, needle);
+#endif
+  const void* p = ::memmem(h, hay.size(), needle.data(), m);
+  return p ? static_cast<size_t>(static_cast<const char*>(p) - h) : std::string_view::npos;
+}
 
 int compareText(std::string_view a, std::string_view b) {
   const size_t m = std::min(a.size(), b.size());
@@ -127,12 +184,9 @@ size_t findText(std::string_view hay, std::string_view needle) {
   if (needle.empty() || needle.size() > hay.size()) return std::string_view::npos;
   size_t from = 0, boundary = 0;
   for (;;) {
-    // memmem skips ahead by the needle's bytes (find() stops at every
-    // occurrence of its first byte, and digits repeat in telephone texts).
-    const void* hit =
-        from < hay.size() ? ::memmem(hay.data() + from, hay.size() - from, needle.data(), needle.size()) : nullptr;
-    if (!hit) return std::string_view::npos;
-    size_t p = static_cast<size_t>(static_cast<const char*>(hit) - hay.data());
+    const size_t hit = from < hay.size() ? findBytes(hay.substr(from), needle) : std::string_view::npos;
+    if (hit == std::string_view::npos) return std::string_view::npos;
+    size_t p = from + hit;
     while (boundary < p) {
       boundary += (isLead(static_cast<unsigned char>(hay[boundary])) && boundary + 1 < hay.size()) ? 2 : 1;
     }

@@ -132,5 +132,8 @@ class Condition {
 // CP949 helpers shared with the index: `needle` occurs in `hay` starting on
 // a character boundary (a two-byte character is never split).
 bool containsText(std::string_view hay, std::string_view needle);
+// The first place (0-based) of needle's bytes in hay, whatever characters
+// they fall in, or npos (an empty needle is found nowhere).
+size_t findBytes(std::string_view hay, std::string_view needle);
 
 }  // namespace xbase

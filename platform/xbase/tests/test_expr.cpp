@@ -5,6 +5,8 @@
 #include <iconv.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,42 @@ TEST(Expression, DeletedSeesTheMark) {
   r.deleted(true);
   EXPECT_TRUE(query(r, "deleted()"));
   EXPECT_FALSE(query(r, "( DQDK3 = \" \" ) .and. !Deleted()"));
+}
+
+// The byte search under "$", AT() and every contains look: found at the
+// same place as memmem finds it, across the 32-byte steps of its scan, at
+// the ends of the text, where only the first and last bytes agree, and for
+// needles of one byte up to past 64.
+TEST(Expression, FindBytesFindsWhatMemmemFinds) {
+  const std::string tail40 = std::string(40, 'x') + "needle";
+  struct Case {
+    std::string hay, needle;
+    size_t at;
+  };
+  const size_t none = std::string_view::npos;
+  const Case cases[] = {
+      {"needle", "needle", 0},
+      {"xneedle", "needle", 1},
+      {tail40, "needle", 40},                   // past the first step
+      {std::string(31, 'x') + "ab", "ab", 31},  // across a step
+      {"nxxxxe needle", "needle", 7},           // first and last agree, the middle not
+      {"needl", "needle", none},                // shorter than the needle
+      {"abc", "", none},                        // empty: nowhere
+      {std::string(100, 'a') + "b", "ab", 99},  // one byte
+      {"z", "z", 0},
+      {std::string(70, 'q') + "r", std::string(65, 'q') + "r", 5},  // a long needle
+  };
+  for (const Case& c : cases) EXPECT_EQ(xbase::findBytes(c.hay, c.needle), c.at) << c.hay << " / " << c.needle;
+  // Texts of few letters, so that the needles occur often and partly.
+  std::mt19937 rng(7);
+  for (int n = 0; n < 20000; ++n) {
+    std::string hay(rng() % 120, 'a'), needle(1 + rng() % 8, 'a');
+    for (char& ch : hay) ch = static_cast<char>('a' + rng() % 3);
+    for (char& ch : needle) ch = static_cast<char>('a' + rng() % 3);
+    const void* hit = ::memmem(hay.data(), hay.size(), needle.data(), needle.size());
+    const size_t want = hit ? static_cast<size_t>(static_cast<const char*>(hit) - hay.data()) : none;
+    ASSERT_EQ(xbase::findBytes(hay, needle), want) << hay << " / " << needle;
+  }
 }
 
 TEST(Expression, ContainsNeverMatchesAcrossKoreanCharacters) {
