@@ -42,6 +42,9 @@ inline constexpr int kDbfIndexFlagAt = 28;      // dBASE's production index flag
 inline constexpr int kDbfLanguageAt = 29;       // u8 language driver (0x79: Korean, code page 949)
 inline constexpr int kDbfLogEndHighAt = 30;     // ours: u16, high half of where the next log entry goes
 inline constexpr uint8_t kDbfLogLive = 1;
+// Bit 1 of kDbfLogStateAt: records may stand past the count (an exclusive
+// writer at the normal level writes its appends without the header).
+inline constexpr uint8_t kDbfCountLags = 2;
 
 struct DbfLayout {
   uint8_t version = kVersionPlain;
@@ -76,6 +79,11 @@ inline bool dbfLogLive(const unsigned char* h) { return (h[kDbfLogStateAt] & kDb
 inline void setDbfLogLive(unsigned char* h, bool live) {
   h[kDbfLogStateAt] =
       static_cast<unsigned char>(live ? (h[kDbfLogStateAt] | kDbfLogLive) : (h[kDbfLogStateAt] & ~kDbfLogLive));
+}
+inline bool dbfCountLags(const unsigned char* h) { return (h[kDbfLogStateAt] & kDbfCountLags) != 0; }
+inline void setDbfCountLags(unsigned char* h, bool lags) {
+  h[kDbfLogStateAt] =
+      static_cast<unsigned char>(lags ? (h[kDbfLogStateAt] | kDbfCountLags) : (h[kDbfLogStateAt] & ~kDbfCountLags));
 }
 inline uint32_t dbfLogGeneration(const unsigned char* h) {
   const unsigned char* g = h + kDbfLogGenerationAt;

@@ -66,15 +66,20 @@ std::string MemoFile::read(std::string_view ptr) {
   if (ptr.size() != 10 || allBlank(ptr)) return {};
   if (m_fd < 0) memoFileDamaged(m_path.empty() ? std::string("(missing)") : m_path, "the memo file is not open");
   auto* p = reinterpret_cast<const unsigned char*>(ptr.data());
+  const uint64_t block = static_cast<uint64_t>(le16(p)) * 8;
+  if (le32(p + 2) == 0) return {};
+  if (block == 0) memoFileDamaged(m_path, "a memo pointer with no block size");
+  struct stat st;
+  if (fstat(m_fd, &st) != 0) memoFileDamaged(m_path, std::strerror(errno));
+  return readWithin(ptr, static_cast<uint64_t>(st.st_size));
+}
+
+std::string MemoFile::readWithin(std::string_view ptr, uint64_t size) {
+  auto* p = reinterpret_cast<const unsigned char*>(ptr.data());
   uint64_t block = static_cast<uint64_t>(le16(p)) * 8;
   uint32_t len = le32(p + 2);
   uint64_t first = le32(p + 6);
-  if (len == 0) return {};
-  if (block == 0) memoFileDamaged(m_path, "a memo pointer with no block size");
   uint64_t at = first * block;
-  struct stat st;
-  if (fstat(m_fd, &st) != 0) memoFileDamaged(m_path, std::strerror(errno));
-  uint64_t size = static_cast<uint64_t>(st.st_size);
   if (len > kMaxMemo) memoFileDamaged(m_path, "a memo longer than the engine allows");
   if (at < static_cast<uint64_t>(kHeaderSize) || at > size || len > size - at)
     memoFileDamaged(m_path, "a memo pointer past the end of the file");
@@ -102,13 +107,18 @@ std::string MemoFile::place(std::string_view oldPtr, std::string_view data, cons
   if (data.size() > kMaxMemo) throw Error("Memo too long for " + m_path);
   const uint64_t bs = static_cast<uint64_t>(m_blockSize);
   const uint64_t need = (data.size() + bs - 1) / bs;
+  // One look at the file's size serves the old memo's bounds and the new
+  // blocks' place.
+  struct stat st;
+  if (fstat(m_fd, &st) != 0) throw Error("Cannot read memo file " + m_path + ": " + std::strerror(errno));
   // The same text again (a screen saves every field): the memo stays where
-  // it is and the file does not grow.
+  // it is and the file does not grow. Only a text of the same length is
+  // read to be compared.
   if (oldPtr.size() == 10 && !allBlank(oldPtr)) {
     auto* p = reinterpret_cast<const unsigned char*>(oldPtr.data());
     if (static_cast<uint64_t>(le16(p)) * 8 == bs && le32(p + 2) == data.size()) {
       try {
-        if (read(oldPtr) == data) return std::string(oldPtr);
+        if (readWithin(oldPtr, static_cast<uint64_t>(st.st_size)) == data) return std::string(oldPtr);
       } catch (const Error&) {
         // A damaged old pointer: the text goes to new blocks.
       }
@@ -118,8 +128,6 @@ std::string MemoFile::place(std::string_view oldPtr, std::string_view data, cons
   // still points to the old memo until its commit, and a writer killed
   // before that commit must leave the old memo as it was. A next-free
   // block in the header beyond the end (a damaged header) is not followed.
-  struct stat st;
-  if (fstat(m_fd, &st) != 0) throw Error("Cannot read memo file " + m_path + ": " + std::strerror(errno));
   const uint64_t end = (static_cast<uint64_t>(st.st_size) + bs - 1) / bs;
   const uint64_t minFirst = (kHeaderSize + bs - 1) / bs;
   const uint64_t first = std::max({end, minFirst, m_placedEnd});

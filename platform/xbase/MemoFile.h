@@ -53,6 +53,9 @@ class MemoFile {
   void truncateAll();  // zap: header only
 
  private:
+  // read() of a file of `size` bytes (the pointer is not blank).
+  std::string readWithin(std::string_view pointer, uint64_t size);
+
   int m_fd = -1;
   std::string m_path;
   int m_blockSize = 32;

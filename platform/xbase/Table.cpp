@@ -209,9 +209,11 @@ void Table::Impl::reloadHeader() {
   uint32_t hc = le32(buf + kDbfCountAt);
   // Whole records are never taken out of a file someone else has open
   // (zap and pack need it to themselves): a count up to the records
-  // last seen needs no new look at the file's size.
-  if (hc > knownPhys) knownPhys = physicalCount();
-  uint32_t n = std::min(hc, knownPhys);
+  // last seen needs no new look at the file's size. Past a lagging count
+  // every whole record counts.
+  const bool lags = dbfCountLags(buf);
+  if (hc > knownPhys || lags) knownPhys = physicalCount();
+  uint32_t n = lags ? knownPhys : std::min(hc, knownPhys);
   // Records another process changed may sit in the read-ahead.
   if (n < count || n < cacheFirst + cacheN || counter != seenCounter) dropCache();
   seenCounter = counter;
@@ -247,12 +249,17 @@ void Table::Impl::mend(uint32_t headerCount) {
     } while (got < 0 && errno == EINTR);
     // The last byte of the last record, then the end-of-file mark or
     // nothing (a short read is the answer).
-    if (got == 1 || (got == 2 && probe[1] == '\x1A')) return;
+    if ((got == 1 || (got == 2 && probe[1] == '\x1A')) && !dbfCountLags(head)) return;
   }
+  // Records past a count marked as lagging are an exclusive writer's
+  // appends whose header was to follow (DESIGN.md, "Appends of an exclusive
+  // table"): they are counted in without a report.
+  const bool lagged = dbfCountLags(head);
+  setDbfCountLags(head, false);
   const uint64_t size = fileSize();
   const uint32_t phys = physicalCount(size);
   const uint64_t whole = offsetOf(phys + 1);
-  if (headerCount == phys && size <= whole + 1) return;
+  if (headerCount == phys && size <= whole + 1 && !lagged) return;
   std::string cut;
   if (size > whole + 1) {
     cut.resize(static_cast<size_t>(size - whole));
@@ -260,8 +267,9 @@ void Table::Impl::mend(uint32_t headerCount) {
   }
   bool changed = false;
   if (headerCount < phys) {
-    report("the header counted " + std::to_string(headerCount) + " records but the file holds " + std::to_string(phys) +
-           " complete records; all of them are kept");
+    if (!lagged)
+      report("the header counted " + std::to_string(headerCount) + " records but the file holds " +
+             std::to_string(phys) + " complete records; all of them are kept");
     changed = true;
   } else if (headerCount > phys && cut.empty()) {
     report("the header counted " + std::to_string(headerCount) + " records but the file holds " + std::to_string(phys) +
@@ -300,6 +308,7 @@ void Table::Impl::closeFiles() {
   appendLocked = false;
   headerDepth = 0;
   headerKnown = false;
+  ownEndCount = ownEndCounter = 0;
   headMap.unmap();
   knownPhys = 0;
   cacheRun = 0;
@@ -550,11 +559,18 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
     }
     uint32_t phys = d->physicalCount(size);
     d->knownPhys = phys;
-    d->count = std::min(d->layout.recCount, phys);
+    // Whole records past a lagging count are committed ones.
+    d->count = dbfCountLags(d->head) ? phys : std::min(d->layout.recCount, phys);
     if (!options.exclusive) d->headMap.watch(fd, kDbfHeadSize);
     d->seenCounter = d->counter;
     d->repairs.clear();
     if (options.exclusive && !options.readOnly) d->mend(d->layout.recCount);
+    // An exclusive writer that died before it set the count: the first
+    // writable opener sets it.
+    if (!options.exclusive && !options.readOnly && dbfCountLags(d->head)) {
+      HeaderLock header(*this);
+      if (dbfCountLags(d->head)) d->mend(le32(d->head + kDbfCountAt));
+    }
   } catch (...) {
     gate.keep();
     d->closeFiles();  // closing the file lets every lock of it go
@@ -570,6 +586,7 @@ void Table::close() {
   try {
     if (d->isDirty && (d->exclusive || d->deferred || d->locks.count(d->recno))) commit();
     d->writeBulk();
+    d->settleCount();
     // Only a table this object wrote has anything to flush (a read-only
     // look costs no device flush).
     if (d->level == CommitLevel::Full && d->wroteAny) flushFile(d->fd, d->path);
@@ -644,6 +661,7 @@ void Table::zap() {
   d->ensureWritable();
   if (!d->exclusive) throw Error(kErrExclusive);
   d->writeBulk();
+  d->settleCount();
   d->isDirty = false;
   d->pendingMemo.clear();
   d->pendingAppend = 0;
@@ -671,6 +689,7 @@ void Table::pack() {
   if (!d->exclusive) throw Error(kErrExclusive);
   d->settle();
   d->writeBulk();
+  d->settleCount();
   d->dropCache();
   std::string buf;
   const uint32_t n = d->count;
@@ -743,7 +762,10 @@ uint32_t Table::redoSpan() const {
 }
 
 void Table::setCommitLevel(CommitLevel level) {
-  if (level != d->level && d->fd >= 0) d->writeBulk();
+  if (level != d->level && d->fd >= 0) {
+    d->writeBulk();
+    d->settleCount();
+  }
   d->level = level;
 }
 

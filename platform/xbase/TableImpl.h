@@ -114,6 +114,14 @@ struct Table::Impl {
   std::string bulk;
   uint32_t bulkFirst = 0, bulkRecords = 0, bulkLimit = 0;
   bool gathers(bool appending) const { return bulkLimit && appending && exclusive && level == CommitLevel::Normal; }
+  // Single appends of an exclusive table at the normal level write their
+  // record alone: the header, marked "count lags" (kDbfCountLags), is
+  // written with the first of them and again, unmarked, by settleCount()
+  // when the table is let go or changes level (DESIGN.md, "Appends of an
+  // exclusive table"). True: this append's header may wait.
+  bool countLags = false;
+  bool headerWaits(bool appending);
+  void settleCount();
   void gather(uint32_t r, const std::string& plain);
   // Writes the gathered appends: the header first (a count ahead of the
   // records shows nothing), then the records and the end mark.
@@ -163,6 +171,20 @@ struct Table::Impl {
   // (after the records the file holds, whatever the header says), locked
   // for this object and made current; the count includes it.
   uint32_t takeNumber();
+  // The count and change counter of the header this object wrote last
+  // while the file ended right after the records it counted (an append of
+  // a shared table, or a later commit of its own; 0: none since the open).
+  // Found again under the header lock they say that nobody wrote since:
+  // every writer moves the counter before or with its record, so the file
+  // still ends there and takeNumber needs no look at its end.
+  uint32_t ownEndCount = 0, ownEndCounter = 0;
+  bool endIsOwn() const {
+    return ownEndCounter != 0 && le32(head + kDbfCountAt) == ownEndCount && counter == ownEndCounter;
+  }
+  void noteOwnEnd() {
+    ownEndCount = count;
+    ownEndCounter = counter;
+  }
   // A shared append whose bracket threw before it wrote a byte: the count
   // goes back, the number takeNumber() gave (0: none) and its lock go, and
   // the append is still to be made.

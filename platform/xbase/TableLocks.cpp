@@ -15,7 +15,7 @@
 namespace xbase {
 
 uint32_t Table::Impl::takeNumber() {
-  mend(le32(head + kDbfCountAt));
+  if (!endIsOwn()) mend(le32(head + kDbfCountAt));
   const uint32_t n = count + 1;
   if (n == 0) throw Error("Table " + path + " is full");
   lock::waitLock(fd, lock::recordOffset(n), true, timeoutMs, "record " + std::to_string(n) + " of " + path, path);

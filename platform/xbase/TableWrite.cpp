@@ -69,6 +69,22 @@ void Table::Impl::writeBulk() {
   dropCache();
 }
 
+bool Table::Impl::headerWaits(bool appending) {
+  if (!appending || !exclusive || level != CommitLevel::Normal) return false;
+  if (countLags) return true;
+  // The first: its header goes now, marked, before any record past it.
+  setDbfCountLags(head, true);
+  countLags = true;
+  return false;
+}
+
+void Table::Impl::settleCount() {
+  if (!countLags) return;
+  setDbfCountLags(head, false);
+  writeHeader();
+  countLags = false;
+}
+
 void Table::beginAppendBatch(uint32_t records) {
   d->ensureWritable();
   d->bulkLimit = std::max<uint32_t>(1, records);
@@ -242,12 +258,14 @@ void Table::appendShared() {
       d->writeHeader();
       d->writePlain(n, d->blank, true);
     }
+    d->noteOwnEnd();
     // No write-through here: the blank slot holds nothing yet, and the
     // commit that fills it writes everything through.
     if (d->listener) d->listener->flushed(CommitLevel::Normal);
     d->orig = d->blank;
     d->isDirty = d->rec != d->blank || !d->pendingMemo.empty();
   } catch (...) {
+    d->ownEndCounter = 0;  // what a failed write left is looked at again
     d->changeFailed(told, written, oldCounter, d->quietChanges());
     if (!written) d->appendNotMade(oldCount, n);
     throw;
@@ -325,6 +343,7 @@ void Table::commit() {
   HeaderLock header(*this);
   const bool deferred = d->deferred;
   const bool appending = deferred || (d->pendingAppend != 0 && d->recno == d->pendingAppend);
+  const bool endWasOwn = d->endIsOwn();
   const uint32_t oldCounter = d->counter, oldQuiet = d->quietChanges(), oldCount = d->count;
   uint32_t taken = 0;
   bool told = false, written = false;
@@ -390,13 +409,17 @@ void Table::commit() {
       d->gather(d->recno, d->rec);
     } else {
       d->writeBulk();
-      d->writeHeader();
+      if (!d->headerWaits(appending)) d->writeHeader();
       d->writePlain(d->recno, d->rec, appending);
     }
     if (appending) d->pendingAppend = 0;
+    // A shared append, or a change with the file still ending where this
+    // object left it: the file ends right after the records counted.
+    if (!d->exclusive && (appending || endWasOwn)) d->noteOwnEnd();
     if (!logged) d->syncIfFull(memoChanged);
     if (d->listener) d->listener->flushed(d->level);
   } catch (...) {
+    d->ownEndCounter = 0;  // what a failed write left is looked at again
     d->changeFailed(told, written, oldCounter, oldQuiet);
     if (deferred && !written) d->appendNotMade(oldCount, taken);
     // Memo blocks that rode in an entry that failed were never written:

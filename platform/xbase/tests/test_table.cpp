@@ -453,44 +453,79 @@ TEST(Table, ExclusiveNormalLevelAppendsManyAndLosesNothing) {
   EXPECT_EQ(sum, static_cast<long>(n) * (n + 1) / 2);
 }
 
+// Once commit() returns the record is in the file, at the normal level
+// too. An exclusive writer at that level writes its appends without the
+// header, whose count it marks as lagging: killed, it leaves records past
+// the count, and whoever opens the table next (shared, exclusive or only
+// to read) counts every whole one in without a report; a writer sets the
+// count in the header, and the next append comes after them.
 TEST(Table, ExclusiveNormalCommitsSurviveAKilledProgram) {
-  // Once commit() returns the record is in the file, at the normal level too.
-  const std::string p = dir() + "/KILLX.DBF";
-  Table::create(p, {{"A", 'C', 20}, {"N", 'N', 8}});
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::close(ready[0]);
-    Table t;
-    t.open(p, {.exclusive = true});
-    t.setCommitLevel(CommitLevel::Normal);
-    for (int i = 1; i <= 200; ++i) {
-      t.appendBlank();
-      t.replace("A", "row " + std::to_string(i));
-      t.replace("N", i);
-      t.commit();
+  struct Case {
+    const char* name;
+    OpenOptions next;
+  };
+  const Case cases[] = {{"SHARED", {}}, {"EXCLUSIVE", {.exclusive = true}}, {"READONLY", {.readOnly = true}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = dir() + "/KILLX" + c.name + ".DBF";
+    Table::create(p, {{"A", 'C', 20}, {"N", 'N', 8}});
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(ready[0]);
+      Table t;
+      t.open(p, {.exclusive = true});
+      t.setCommitLevel(CommitLevel::Normal);
+      for (int i = 1; i <= 200; ++i) {
+        t.appendBlank();
+        t.replace("A", "row " + std::to_string(i));
+        t.replace("N", i);
+        t.commit();
+      }
+      if (::write(ready[1], "x", 1) != 1) _exit(1);
+      t.appendBlank();  // never committed
+      t.replace("A", "lost");
+      ::pause();
+      _exit(0);
     }
-    if (::write(ready[1], "x", 1) != 1) _exit(1);
-    t.appendBlank();  // never committed
-    t.replace("A", "lost");
-    ::pause();
-    _exit(0);
+    ::close(ready[1]);
+    char ch;
+    ASSERT_EQ(::read(ready[0], &ch, 1), 1);
+    ::close(ready[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::vector<Repair> reports;
+    setRepairHandler([&](const Repair& r) { reports.push_back(r); });
+    {
+      Table t;
+      t.open(p, c.next);
+      ASSERT_EQ(t.recCount(), 200u);
+      long sum = 0;
+      for (t.goTop(); !t.eof(); t.skip()) sum += static_cast<long>(t.number("N"));
+      EXPECT_EQ(sum, 200L * 201 / 2);
+      if (!c.next.readOnly) {
+        t.appendBlank();
+        t.replace("A", "after");
+        t.commit();
+        EXPECT_EQ(t.recNo(), 201u);
+      }
+    }
+    setRepairHandler(nullptr);
+    EXPECT_TRUE(reports.empty()) << reports.front().what;
+    std::ifstream in(p, std::ios::binary);
+    unsigned char head[32] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const uint32_t count = head[4] | head[5] << 8 | head[6] << 16 | static_cast<uint32_t>(head[7]) << 24;
+    EXPECT_EQ(count, c.next.readOnly ? 1u : 201u);    // a reader writes nothing
+    EXPECT_EQ((head[24] & 2) != 0, c.next.readOnly);  // the lagging mark
+    Table t;
+    t.open(p);
+    EXPECT_EQ(t.recCount(), c.next.readOnly ? 200u : 201u);
   }
-  ::close(ready[1]);
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ::close(ready[0]);
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Table t;
-  t.open(p);
-  ASSERT_EQ(t.recCount(), 200u);
-  long sum = 0;
-  for (t.goTop(); !t.eof(); t.skip()) sum += static_cast<long>(t.number("N"));
-  EXPECT_EQ(sum, 200L * 201 / 2);
 }
 
 // Bulk appends of a table open exclusively at the normal level gather in

@@ -301,6 +301,64 @@ TEST(Damaged, RecordsPastAWrongHeaderCountAreKeptByTheNextAppend) {
   }
 }
 
+// A writer that appended last knows where the file ended; whatever another
+// writer left there since (a whole append, or a header written ahead of a
+// record it was killed before writing, whole or cut short) is found again
+// by its next append: every record stays, the cut bytes go aside with a
+// report, and the new record comes after them.
+TEST(Damaged, AnAppendAfterAnotherWritersTraceKeepsEveryRecord) {
+  struct Case {
+    const char* name;
+    const char* left;  // the other writer's record as far as it got ("": none)
+    bool whole;        // its append went through
+    std::vector<std::string> names;
+    size_t reports;
+  };
+  const Case cases[] = {
+      {"WHOLE", "b1", true, {"a1", "a2", "b1", "a3"}, 0},
+      {"AHEAD", "", false, {"a1", "a2", "a3"}, 1},
+      {"CUT", " b1 ", false, {"a1", "a2", "a3"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = odtest::home() + "/OWN" + c.name + ".DBF";
+    Table::create(p, {{"NAME", 'C', 8}});
+    Repairs repairs;
+    Table a;
+    a.open(p);
+    auto append = [](Table& t, const std::string& name) {
+      t.appendBlank();
+      t.replace("NAME", name);
+      t.commit();
+    };
+    append(a, "a1");
+    append(a, "a2");
+    if (c.whole) {
+      Table b;
+      b.open(p);
+      append(b, c.left);
+    } else {
+      // What a writer killed after its header leaves: the count and the
+      // change counter moved, the record missing or cut short.
+      std::string bytes = tableDamagedSlurp(p);
+      bytes[4] = static_cast<char>(bytes[4] + 1);
+      bytes[16] = static_cast<char>(bytes[16] + 2);
+      bytes.pop_back();  // the end mark
+      bytes += c.left;
+      std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    append(a, "a3");
+    EXPECT_EQ(a.recNo(), c.names.size());
+    a.close();
+    Table t;
+    t.open(p);
+    EXPECT_EQ(names(t), c.names);
+    EXPECT_EQ(repairs.seen.size(), c.reports);
+    EXPECT_EQ(tableDamagedSlurp(p).back(), '\x1A');
+  }
+}
+
 TEST(Damaged, ARecordCutShortIsKeptInASideFileAndReported) {
   std::string p = goodTable("CUT");
   std::string bytes = tableDamagedSlurp(p);
