@@ -30,17 +30,13 @@ void setMemoWriteObserver(std::function<void(const std::string&)> observer) { gW
 
 MemoFile::~MemoFile() { close(); }
 
-void MemoFile::create(const std::string& path, int blockSize) {
+std::string MemoFile::emptyFile(const std::string& path, int blockSize) {
   if (blockSize < 8 || blockSize > 65528 || blockSize % 8 != 0) throw Error("Invalid memo block size for " + path);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw Error("Cannot create memo file " + path + ": " + std::strerror(errno));
-  FileGuard guard(fd);
-  unsigned char h[kHeaderSize] = {};
-  uint32_t first = static_cast<uint32_t>((kHeaderSize + blockSize - 1) / blockSize);
-  put32(h + kNextFreeOffset, first);
-  put32(h + kBlockSizeOffset, static_cast<uint32_t>(blockSize));
-  writeFully(fd, h, sizeof h, 0, "memo file " + path);
-  flushFile(fd, path);
+  std::string h(kHeaderSize, '\0');
+  auto* q = reinterpret_cast<unsigned char*>(h.data());
+  put32(q + kNextFreeOffset, static_cast<uint32_t>((kHeaderSize + blockSize - 1) / blockSize));
+  put32(q + kBlockSizeOffset, static_cast<uint32_t>(blockSize));
+  return h;
 }
 
 void MemoFile::open(const std::string& path, bool readOnly) {

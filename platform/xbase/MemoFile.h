@@ -26,7 +26,8 @@ class MemoFile {
   MemoFile(const MemoFile&) = delete;
   MemoFile& operator=(const MemoFile&) = delete;
 
-  static void create(const std::string& path, int blockSize);
+  // The bytes of a memo file without memos (`path` names it in an error).
+  static std::string emptyFile(const std::string& path, int blockSize);
   void open(const std::string& path, bool readOnly);
   void close();
   bool isOpen() const { return m_fd >= 0; }

@@ -372,6 +372,33 @@ Table::~Table() {
 
 void Table::setDefaultLockTimeoutMs(int ms) { gDefaultTimeoutMs = ms; }
 
+void clearCreationLeftovers(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir))
+    if (std::strncmp(e->d_name, kCreationTempPrefix, sizeof kCreationTempPrefix - 1) == 0)
+      names.emplace_back(e->d_name);
+  ::closedir(dir);
+  for (const std::string& name : names) {
+    const std::string p = folder + "/" + name;
+    FileGuard fd(::open(p.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat held, named;
+    // An empty file may be a creator's between its making and its lock;
+    // one whose creator holds the lock is being written.
+    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_size == 0) continue;
+    try {
+      if (!lock::tryLock(fd.get(), lock::kCreating, true, p)) continue;
+    } catch (const Error&) {
+      continue;  // a file that cannot be locked is left alone
+    }
+    // Still the file looked at (its creator may have given it its name and
+    // let the temporary one go meanwhile).
+    if (::lstat(p.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      ::unlink(p.c_str());
+  }
+}
+
 void Table::create(const std::string& path0, const std::vector<Field>& fields, const CreateOptions& options) {
   const std::string path = resolvePath(path0);
   if (fileExists(path)) throw Error("Table " + path + " already exists");
@@ -396,21 +423,27 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
   std::string bytes = buildDbfHeader(L);
   bytes.push_back('\x1A');
 
-  size_t slash = path.find_last_of('/');
-  auto writeTemp = [&](const std::string& content, const std::string& finalName) {
-    std::string tmpl = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".xbtmpXXXXXX";
-    FileGuard fd(::mkstemp(tmpl.data()));
-    if (fd.get() < 0) throw Error("Cannot create table " + finalName + ": " + std::strerror(errno));
+  const std::string folder = folderOf(path);
+  clearCreationLeftovers(folder);
+  // Each temporary file is locked (kCreating) by its creator from before
+  // its first byte until it has its name or is gone: an unlocked one that
+  // holds bytes belongs to a creator that died (clearCreationLeftovers).
+  auto writeTemp = [&](const std::string& content, const std::string& finalName, FileGuard& held) {
+    std::string tmpl = folder + "/" + kCreationTempPrefix + "XXXXXX";
+    held.reset(::mkstemp(tmpl.data()));
+    if (held.get() < 0) throw Error("Cannot create table " + finalName + ": " + std::strerror(errno));
     UnlinkGuard gone(tmpl);
+    // Free at once but for a clearer that looks at the empty file just now.
+    lock::waitLock(held.get(), lock::kCreating, true, gDefaultTimeoutMs, "table " + finalName, tmpl);
     ::fchmod(
-        fd.get(), 0666 & ~[] {
+        held.get(), 0666 & ~[] {
           mode_t m = ::umask(0);
           ::umask(m);
           return m;
         }());
-    writeFully(fd.get(), content.data(), content.size(), 0, "table " + finalName);
+    writeFully(held.get(), content.data(), content.size(), 0, "table " + finalName);
     try {
-      flushFile(fd.get(), tmpl);
+      flushFile(held.get(), tmpl);
     } catch (const Error& e) {
       throw Error("Cannot create table " + finalName + ": " + e.what());
     }
@@ -419,23 +452,16 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
   };
 
   std::string memoPath;
-  FileGuard memoHold;  // kept until the table exists
+  FileGuard memoHold;  // kept, locked, until the table exists
   if (L.hasMemo) {
     memoPath = resolvePath(memoPathFor(path));
-    const std::string tmp = writeTemp(std::string(), memoPath);
+    const std::string tmp = writeTemp(MemoFile::emptyFile(memoPath, options.memoBlockSize), memoPath, memoHold);
     UnlinkGuard tmpGone(tmp);
-    try {
-      MemoFile::create(tmp, options.memoBlockSize);
-    } catch (const Error& e) {
-      throw Error("Cannot create memo file " + memoPath + ": " + e.what());
-    }
     // Never replace the memo file of a table another PC is creating or has
     // just created; a memo file without its table is a leftover and is
     // replaced. A creator keeps its memo file locked until its table
     // exists, so one that finds a memo file waits for that lock and then
     // looks for the table, and replaces the file only while it holds it.
-    memoHold.reset(::open(tmp.c_str(), O_RDWR | O_CLOEXEC));
-    if (memoHold.get() >= 0) lock::tryLock(memoHold.get(), lock::kCreating, true, tmp);
     int rc = ::link(tmp.c_str(), memoPath.c_str());
     int err = errno;
     if (rc != 0 && err == EEXIST) {
@@ -448,7 +474,8 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
     }
     if (rc != 0) throw Error("Cannot create memo file " + memoPath + ": " + std::strerror(err));
   }
-  std::string tmp = writeTemp(bytes, path);
+  FileGuard tableHold;
+  std::string tmp = writeTemp(bytes, path, tableHold);
   int rc = ::link(tmp.c_str(), path.c_str());
   int err = errno;
   ::unlink(tmp.c_str());

@@ -38,6 +38,15 @@ inline std::string trimmedField(std::string_view s) {
   return std::string(s.substr(a, b - a));
 }
 
+// A new table or memo file before it gets its name: `.xbtmpXXXXXX` in the
+// table's folder (DESIGN.md, "Creating a table").
+inline constexpr char kCreationTempPrefix[] = ".xbtmp";
+// Removes the temporary files of creators that died in `folder`: files
+// named so that hold bytes and whose creator's lock (kCreating) is free. A
+// live creator (this PC or another) holds its lock, and an empty file may
+// be one that is not locked yet: both stay.
+void clearCreationLeftovers(const std::string& folder);
+
 struct Table::Impl {
   Table* self = nullptr;
 

@@ -37,6 +37,7 @@
 
 #include "Index.h"
 #include "MemoFile.h"
+#include "RedoLog.h"
 #include "Table.h"
 #include "testsupport/TestHome.h"
 
@@ -628,6 +629,85 @@ TEST(Kill, AWriterKilledBeforeItsCommitLeavesTheOldMemoAndAfterItTheNewOne) {
       t.goTo(1);
       EXPECT_EQ(t.memo("TEXT"), killedBeforeCommit ? oldText : newText);
       EXPECT_EQ(idx.problem(), "");
+    }
+  }
+}
+
+namespace {
+// The temporary files of creations in `folder`.
+int creationLeftovers(const std::string& folder) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename().string().rfind(".xbtmp", 0) == 0) ++n;
+  return n;
+}
+}  // namespace
+
+// A creator killed after it wrote a temporary file (the table's, the memo
+// file's, or the table's after its memo file got its name) leaves that file
+// beside the tables; the next creation in the folder removes it. The
+// temporary file of a creator still at work (another process stopped in
+// the middle of its creation) stays and becomes its table.
+TEST(Kill, TheNextCreationClearsWhatAKilledCreatorLeftAndNothingOfALiveOne) {
+  const std::vector<Field> plain = {{"NAME", 'C', 8}}, withMemo = {{"NAME", 'C', 8}, {"NOTE", 'M', 10}};
+  struct Case {
+    const char* name;
+    const std::vector<Field>& fields;
+    int diesAtFlush;  // of a temporary file: 1 the first
+  };
+  const Case cases[] = {{"PLAIN", plain, 1}, {"MEMO", withMemo, 1}, {"MEMOTABLE", withMemo, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = odtest::home() + "/CREATE-" + c.name;
+    std::filesystem::create_directory(folder);
+    // Stops at the `at`th flush of a temporary file: `then` runs there.
+    auto creator = [&](const std::string& table, int at, const std::function<void()>& then) {
+      std::fflush(nullptr);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        int seen = 0;
+        setFlushObserver([&](const std::string& file) {
+          if (file.find("/.xbtmp") != std::string::npos && ++seen == at) then();
+        });
+        Table::create(table, c.fields);
+        _exit(0);
+      }
+      return pid;
+    };
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t live = creator(folder + "/LIVE.DBF", 1, [&] {
+      char b = 'r';
+      (void)!::write(ready[1], &b, 1);
+      (void)!::read(go[0], &b, 1);
+    });
+    char b = 0;
+    ASSERT_EQ(::read(ready[0], &b, 1), 1);
+    ASSERT_EQ(creationLeftovers(folder), 1);
+    // The killed creator's own creation leaves the live one's file alone.
+    const pid_t killed = creator(folder + "/T.DBF", c.diesAtFlush, [] { _exit(0); });
+    int status = 0;
+    ::waitpid(killed, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(creationLeftovers(folder), 2);
+    Table::create(folder + "/OTHER.DBF", c.fields);
+    EXPECT_EQ(creationLeftovers(folder), 1);  // the live creator's
+    ASSERT_EQ(::write(go[1], &b, 1), 1);
+    ::waitpid(live, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+    EXPECT_EQ(creationLeftovers(folder), 0);
+    // Every table made is whole, and the killed one can be made again (a
+    // memo file it left without its table is replaced).
+    Table::create(folder + "/T.DBF", c.fields);
+    for (const char* name : {"/LIVE.DBF", "/OTHER.DBF", "/T.DBF"}) {
+      Table t;
+      t.open(folder + name);
+      t.appendBlank();
+      t.replace("NAME", "x");
+      t.commit();
+      EXPECT_EQ(t.recCount(), 1u) << name;
     }
   }
 }
