@@ -3,9 +3,10 @@ openbox).
 
 A new customer's order on the board, then F9 ("영수증출력[F9]") on the driver
 path (DQS_PR1ON=N): " 인쇄작업 DQPRT#02.TXT" opens above the board, which
-stays on top, with the keys; its file dialog (F7) too. Then the set-up is
-opened ten times more: it opens where it was left each time, whole on the
-screen, and KVPOSITION.INI keeps one place for it.
+stays on top, with the keys; its file dialog (F7) too, and the set-up that
+comes back when the dialog is left with Esc. Then the set-up is opened ten
+times more: it opens where it was left each time, whole on the screen, and
+KVPOSITION.INI keeps one place for it.
 
 usage: gui_print_setup.py BUILD_DIR [SHOTS_DIR]
 """
@@ -46,6 +47,19 @@ def check_above(desk, wid, board, what):
                                % (what, stacking(desk), wid, board))
     if desk.active_window() != wid:
         raise xdesk.WalkFailed("%s is above the board but '%s' has the keys" % (what, desk.active_title()))
+
+
+def wait_new_active(desk, title, old, what):
+    """Waits until a window titled `title` other than `old` is the active
+    one; returns its id."""
+    def check():
+        wid = desk.active_window()
+        return wid if wid and wid != old and title in desk.title(wid) else None
+    try:
+        return xdesk.wait_for(what, check, 30)
+    except xdesk.WalkFailed:
+        raise xdesk.WalkFailed("%s: the active window is '%s' (%s), the set-ups are %r, the one before %d"
+                               % (what, desk.active_title(), desk.active_window(), desk.windows(title), old))
 
 
 def client_corner(desk, wid):
@@ -134,16 +148,13 @@ def main():
         shot("file-dialog")
         desk.key("Escape")
         desk.wait_gone(FILE_DIALOG)
-        # The set-up comes back (or stays) for another choice; Esc ends it.
-        for _ in range(3):
-            if not desk.windows(SETUP):
-                break
-            desk.wait_active(SETUP)
-            desk.key("Escape")
-            try:
-                desk.wait_gone(SETUP, 10)
-            except xdesk.WalkFailed:
-                continue
+        # The set-up comes back for another choice: the job closes the one the
+        # dialog was opened from and opens a new one, so for a moment there is
+        # none, and the old one may still be active. The walk waits for the new
+        # window to have the keys; one Esc then ends the job.
+        again = wait_new_active(desk, SETUP, setup, "the print set-up back after the file dialog")
+        check_above(desk, again, board, "the print set-up back after the file dialog")
+        desk.key("Escape")
         desk.wait_gone(SETUP)
         desk.wait_active(BOARD)
 
