@@ -59,6 +59,10 @@ void Table::lockRecord(uint32_t r) {
   d->locks.insert(r);
   if (r == d->autoLock) d->autoLock = 0;  // now held on purpose
   if (r == d->recno && !d->atEof && !d->isDirty) {
+    if (r == d->readAt && !d->exclusive) {
+      d->reloadHeader();  // no system call once the header is mapped
+      if (d->counter == d->readAtCounter) return;
+    }
     d->dropCache();
     d->readPlain(r, d->rec);
   }

@@ -713,7 +713,8 @@ TEST(Table, WalkingBackwardsReadsAheadAndSeesEveryRecord) {
 
 // A shared table reads its header through read calls at first and maps it
 // once it has been looked at often: another user's appends and changes are
-// seen on both sides of that switch.
+// seen on both sides of that switch, by a walk and by the lock of a record
+// read before the change (the other user at either commit level).
 TEST(Table, AnotherUsersChangesAreSeenBeforeAndAfterTheHeaderIsMapped) {
   const std::string p = dir() + "/SEEN.DBF";
   Table::create(p, {{"A", 'C', 10}, {"N", 'N', 8}});
@@ -726,14 +727,24 @@ TEST(Table, AnotherUsersChangesAreSeenBeforeAndAfterTheHeaderIsMapped) {
   Table reader;
   reader.open(p);
   for (int i = 1; i <= static_cast<int>(3 * HeadMap::kMapAfter); ++i) {
+    writer.setCommitLevel(i % 2 ? CommitLevel::Full : CommitLevel::Normal);
     writer.appendBlank();
     writer.replace("N", i);
     writer.commit();
+    // Read, then locked with nobody writing in between.
+    reader.goTo(1);
+    reader.lockRecord(1);
+    ASSERT_EQ(reader.text("A"), "v" + std::to_string(i - 1)) << "round " << i;
+    reader.unlockRecord(1);
+    reader.goTo(1);  // read before the change, locked after it
     writer.goTo(1);
     writer.lockRecord(1);
     writer.replace("A", "v" + std::to_string(i));
     writer.commit();
     writer.unlockRecord(1);
+    reader.lockRecord(1);
+    ASSERT_EQ(reader.text("A"), "v" + std::to_string(i)) << "round " << i;
+    reader.unlockRecord(1);
     ASSERT_EQ(reader.recCount(), static_cast<uint32_t>(i + 1)) << "round " << i;
     reader.goTop();
     ASSERT_EQ(reader.text("A"), "v" + std::to_string(i)) << "round " << i;
