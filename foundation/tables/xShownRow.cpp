@@ -2,6 +2,7 @@
 
 #include <QTableView>
 
+#include "platform/xbase/Filter.h"
 #include "tables/xTableModel.h"
 #include "widgets/xMessage.h"
 
@@ -115,4 +116,26 @@ bool xTakeShownRow(QTableView* grid, xShownRow& row, bool check) {
     xEngineErrorMessage(error);
   }
   return false;
+}
+
+bool xDeleteShownRow(QTableView* grid, const std::function<QString()>& question, const std::function<void()>& remove) {
+  xShownRow row;
+  xTableModel* model = shownRowModel(grid);
+  if (!model || !model->table() || xbase::visibleCount(*model->table()) == 0 || !xTakeShownRow(grid, row, false)) {
+    xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
+    return false;
+  }
+  if (!xMessageYN(question())) return false;
+  try {
+    // Deleted only while it is the row the list showed, checked under the
+    // lock the delete writes under.
+    xShownRowLock lock(*model->table(), row);
+    if (!lock.ok())
+      xMessage(lock.message());
+    else
+      remove();
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  return true;
 }

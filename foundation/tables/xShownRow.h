@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "tables/xUniqueKeys.h"
@@ -92,3 +93,11 @@ class xRowActionLock {
 // changed it or the lock could not be had (row.recNo is then set). False
 // without a message when no row is highlighted (row.recNo 0).
 bool xTakeShownRow(QTableView* grid, xShownRow& row, bool check);
+
+// The delete of the row `grid` highlights, as the list screens do it: when
+// the grid highlights none, "삭제할 자료가 없습니다. ..." and false; then the
+// question `question()` (asked with the table on that row), false on a no;
+// then `remove()` under the lock of the shown row, or instead the message
+// of what another PC did to it. An engine error is shown. True once the
+// clerk agreed, whether the row went or not: the screen shows its rows anew.
+bool xDeleteShownRow(QTableView* grid, const std::function<QString()>& question, const std::function<void()>& remove);

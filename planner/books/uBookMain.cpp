@@ -714,35 +714,33 @@ void TFormBookMain::StoreEntry() {
 }
 
 void TFormBookMain::DeleteEntry() {
-  xShownRow row;
-  if (!Book.active() || !xTakeShownRow(Grid, row, false)) {
+  if (!Book.active()) {
     xMessage(bookparts::kNoRows);
     return;
   }
-  const QString q = bookparts::rawText(Book, "KVB01") + QStringLiteral(" ") + bookparts::rawText(Book, "KVB02") +
-                    QStringLiteral("\r\r 확실히 삭제하겠습니까 ?");
-  if (!xMessageYN(q)) return;
-  guarded([&] {
-    // Deleted only while it is the entry the list showed, checked under the
-    // lock the delete writes under.
-    xShownRowLock lock(Book.table(), row);
-    if (!lock.ok()) {
-      xMessage(lock.message());
-      refreshGrid();
-      return;
-    }
-    if (Config.kind == TBookKind::Bank) {
-      BankBook book(Book);
-      book.PerAccount = PerAccount;
-      book.AutoBalance = AutoBalance;
-      book.DeleteCurrent();
-    } else {
-      xbase::Table& t = Book.table();
-      xLockedWrite(t, [&] { t.deleteRecord(); });
-      t.skip(1);
-      if (t.eof()) t.goBottom();
-    }
-  });
+  const bool asked = xDeleteShownRow(
+      Grid,
+      [this] {
+        return bookparts::rawText(Book, "KVB01") + QStringLiteral(" ") + bookparts::rawText(Book, "KVB02") +
+               QStringLiteral("\r\r 확실히 삭제하겠습니까 ?");
+      },
+      [this] {
+        guarded([this] {
+          if (Config.kind == TBookKind::Bank) {
+            BankBook book(Book);
+            book.PerAccount = PerAccount;
+            book.AutoBalance = AutoBalance;
+            book.DeleteCurrent();
+          } else {
+            xbase::Table& t = Book.table();
+            xLockedWrite(t, [&] { t.deleteRecord(); });
+            t.skip(1);
+            if (t.eof()) t.goBottom();
+          }
+        });
+      });
+  if (!asked) return;
+  // Back to browsing shows the rows anew, also after another PC's change.
   SetBrowseMode();
   ShowCurrentRow();
 }

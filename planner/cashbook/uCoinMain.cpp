@@ -456,24 +456,18 @@ void TFormCoinMain::StoreEntry() {
 }
 
 void TFormCoinMain::DeleteEntry() {
-  xShownRow row;
-  if (!Book.table().active() || !xTakeShownRow(Grid, row, false)) {
+  if (!Book.table().active()) {
     xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
     return;
   }
-  const QString q = Book.table().fieldText(QStringLiteral("KVB01")) + QStringLiteral("일 / ") +
-                    Book.table().fieldText(QStringLiteral("KVB02")) + QStringLiteral("\r\r 확실히 삭제하겠습니까 ?");
-  if (!xMessageYN(q)) return;
-  guarded([&] {
-    // Deleted only while it is the entry the list showed, checked under the
-    // lock the delete writes under.
-    xShownRowLock lock(Book.table().table(), row);
-    if (!lock.ok())
-      xMessage(lock.message());
-    else
-      Book.DeleteCurrent();
-  });
-  refreshGrid();
+  const bool asked = xDeleteShownRow(
+      Grid,
+      [this] {
+        return Book.table().fieldText(QStringLiteral("KVB01")) + QStringLiteral("일 / ") +
+               Book.table().fieldText(QStringLiteral("KVB02")) + QStringLiteral("\r\r 확실히 삭제하겠습니까 ?");
+      },
+      [this] { guarded([this] { Book.DeleteCurrent(); }); });
+  if (asked) refreshGrid();
 }
 
 void TFormCoinMain::FindEntry() {

@@ -342,33 +342,19 @@ void TFormSGMain::SavePartner() {
 
 void TFormSGMain::DeletePartner() {
   if (!m_partners.active() || !SpeedButtonDel->isEnabled()) return;
-  xbase::Table& t = m_partners.table();
-  xShownRow row;
-  if (!xTakeShownRow(DBGrid1, row, false) || xbase::visibleCount(t) == 0) {
-    xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
-    TakeFocusBack();
-    return;
-  }
-  if (!xMessageYN(QStringLiteral(
-          "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 업체정보와 세금계산서 발행내역까지 모두 삭제됩니다."))) {
-    TakeFocusBack();
-    return;
-  }
-  try {
-    // Deleted only while it is the partner the list showed, checked under
-    // the lock the delete writes under.
-    xShownRowLock lock(t, row);
-    if (!lock.ok()) {
-      xMessage(lock.message());
-    } else {
-      SGPartnerStore(m_partners).Delete();
-      t.skip(1);
-      if (t.eof()) t.goBottom();
-    }
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
-  enterBrowse();
+  const bool asked = xDeleteShownRow(
+      DBGrid1,
+      [] {
+        return QStringLiteral(
+            "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 업체정보와 세금계산서 발행내역까지 모두 삭제됩니다.");
+      },
+      [this] {
+        SGPartnerStore(m_partners).Delete();
+        xbase::Table& t = m_partners.table();
+        t.skip(1);
+        if (t.eof()) t.goBottom();
+      });
+  if (asked) enterBrowse();
   TakeFocusBack();
 }
 

@@ -288,35 +288,20 @@ void TFormKVGJMain::TakeFocusBack() {
 
 void TFormKVGJMain::DeleteClick() {
   if (!m_quotes.active()) return;
-  xbase::Table& t = m_quotes.table();
-  xShownRow row;
-  if (xbase::visibleCount(t) == 0 || !xTakeShownRow(DBGrid1, row, false)) {
-    xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
-    TakeFocusBack();
-    return;
+  const bool asked = xDeleteShownRow(
+      DBGrid1,
+      [] { return QStringLiteral("확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 문서정보와 견적내역 모두 삭제됩니다."); },
+      [this] {
+        QuoteStore(m_quotes, m_lines).DeleteQuote();
+        xbase::Table& t = m_quotes.table();
+        t.skip(1);
+        if (t.eof()) t.goBottom();
+      });
+  if (asked) {
+    m_model1->refresh();
+    m_model1->syncCurrent();
+    QuoteChanged();
   }
-  if (!xMessageYN(QStringLiteral("확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 문서정보와 견적내역 모두 삭제됩니다."))) {
-    TakeFocusBack();
-    return;
-  }
-  try {
-    // Deleted only while it is the quote the list showed, checked under the
-    // lock the delete writes under.
-    xShownRowLock lock(t, row);
-    if (!lock.ok()) {
-      xMessage(lock.message());
-    } else {
-      QuoteStore store(m_quotes, m_lines);
-      store.DeleteQuote();
-      t.skip(1);
-      if (t.eof()) t.goBottom();
-    }
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
-  m_model1->refresh();
-  m_model1->syncCurrent();
-  QuoteChanged();
   TakeFocusBack();
 }
 

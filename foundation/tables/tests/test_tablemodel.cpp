@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "tests/FoundationTestSupport.h"
 #include "testsupport/TestHome.h"
 #include "text/xCodePage.h"
 #include "settings/xSettings.h"
@@ -462,3 +463,65 @@ TEST(TableModel, TheShownRowIsCheckedUnderItsLock) {
   EXPECT_FALSE(xShownRowOf(&bare, none));
   EXPECT_FALSE(xShownRowOf(nullptr, none));
 }
+
+namespace {
+
+// The delete of a list screen's highlighted row: nothing without a row, a
+// question asked on the row, the delete only while the row is as shown,
+// else the message of what another PC did.
+TEST(TableModel, TheShownRowIsDeletedOnlyAsShownAndAfterAYes) {
+  struct Case {
+    const char* name;
+    int highlighted;  // grid row, -1: none
+    bool yes;
+    std::function<void(xbase::Table&)> other;  // another writer on the row while the question is up
+    bool asked;
+    bool removed;
+    const char* message;  // the start of the message shown, "" none
+  };
+  const Case cases[] = {
+      {"no row highlighted", -1, true, {}, false, false, "삭제할 자료가 없습니다."},
+      {"the clerk says no", 4, false, {}, false, false, ""},
+      {"the row as shown", 4, true, {}, true, true, ""},
+      {"deleted by another PC", 4, true, [](xbase::Table& o) { o.deleteRecord(); }, true, false,
+       "다른 컴퓨터에서 삭제된 자료입니다."},
+      {"changed by another PC", 4, true, [](xbase::Table& o) { o.replace("AMT", 1); }, true, false,
+       "다른 컴퓨터에서 바뀐 자료입니다 (금액)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ftest::RecordingMessages messages(c.yes);
+    TableModelGrid g(10, true);
+    auto& [t, m, view] = g;
+    view.setCurrentIndex(c.highlighted >= 0 ? m.index(c.highlighted, 0) : QModelIndex());
+    t.goTo(9);  // the table moved elsewhere in code; the row highlighted counts
+    QString askedOn;
+    uint32_t removedRecNo = 0;
+    const bool asked = xDeleteShownRow(
+        &view,
+        [&] {
+          askedOn = QStringLiteral("%1 삭제?").arg(t.recNo());
+          if (c.other) tableModelOtherWriter(t.recNo(), c.other);
+          return askedOn;
+        },
+        [&] {
+          removedRecNo = t.recNo();
+          EXPECT_TRUE(t.isLocked(removedRecNo));
+        });
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(removedRecNo, c.removed ? uint32_t(c.highlighted + 1) : 0u);
+    EXPECT_EQ(askedOn, c.highlighted >= 0 ? QStringLiteral("%1 삭제?").arg(c.highlighted + 1) : QString());
+    EXPECT_EQ(messages.questions.size(), c.highlighted >= 0 ? 1 : 0);
+    if (*c.message) {
+      ASSERT_EQ(messages.messages.size(), 1);
+      EXPECT_TRUE(messages.messages[0].startsWith(QString::fromUtf8(c.message))) << messages.messages[0].toStdString();
+    } else {
+      EXPECT_TRUE(messages.messages.isEmpty());
+    }
+    EXPECT_FALSE(t.isLocked(uint32_t(c.highlighted + 1)));
+    t.close();
+    std::remove(tablePath().c_str());
+  }
+}
+
+}  // namespace
