@@ -282,15 +282,7 @@ void TFormDQGuest::LoadSettings() {
 void TFormDQGuest::ShowPosition() {
   if (!tablesOpen()) return;
   xbase::Table& t = m_dqm.table();
-  const uint32_t count = xbase::visibleCount(t);
-  uint32_t position = 0;
-  if (!t.eof()) {
-    const uint32_t recno = t.recNo();
-    position = 1;
-    for (t.skip(-1); !t.bof(); t.skip(-1)) ++position;
-    t.goTo(recno);
-  }
-  LabelPosition->setText(QStringLiteral("%1 / %2").arg(position).arg(count));
+  LabelPosition->setText(QStringLiteral("%1 / %2").arg(xOrderPosition(t)).arg(xbase::visibleCount(t)));
 }
 
 void TFormDQGuest::fillFields(const CustomerEntry& e) {

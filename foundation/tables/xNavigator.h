@@ -13,8 +13,12 @@ enum class xNavStep { First, Prior, Next, Last };
 void xNavigate(xbase::Table& table, xNavStep step);
 
 // The current record's position in the table's current order and filter
-// (1 for the first visible record), 0 at eof. Walks back to the first
-// record and returns to the current one.
+// (1 for the first visible record), 0 at eof. Does not move the table: which
+// records are visible is read in one pass in record order (only when deleted
+// records are hidden or a filter is set), and the order gives the record
+// numbers before the current one from its index pages, so the records are not
+// read one by one in key order (at the last of 200,000 customers that was a
+// third of a second at each step).
 uint32_t xOrderPosition(xbase::Table& table);
 
 class xDataSet;
