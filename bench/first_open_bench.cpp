@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -178,15 +179,50 @@ bool prepare() {
     xbase::OpenOptions o;
     o.exclusive = true;
     t.open(d + "/DQM.DBF", o);
-    const QByteArray name = xToCP949(QStringLiteral("홍길동"));
-    const QByteArray addr = xToCP949(QStringLiteral("서울시 중구 세종대로"));
-    for (long i = 1; i <= customers(); ++i) {
+    // Customers as a shop has them: names, addresses, telephones and dates
+    // that vary, numbered out of record order, so every tag's sort has work.
+    std::vector<std::string> names, places;
+    const QString family = QStringLiteral("김이박최정강조윤장임한오서신권황안송류홍"),
+                  given = QStringLiteral("민서지현우준영수정하은도윤호진성연희경태");
+    for (QChar f : family)
+      for (QChar g1 : given)
+        for (QChar g2 : given) names.push_back(xToCP949(QString(f) + g1 + g2).toStdString());
+    for (const char* gu : {"중구", "강남구", "서초구", "마포구", "송파구", "분당구", "관악구", "노원구"})
+      for (const char* road : {"세종대로", "테헤란로", "판교역로", "월드컵로", "올림픽로", "중앙로", "시청로"})
+        places.push_back(
+            xToCP949(QStringLiteral("서울시 ") + QString::fromUtf8(gu) + QLatin1Char(' ') + QString::fromUtf8(road))
+                .toStdString());
+    uint64_t seed = 88172645463325252ull;
+    const auto draw = [&seed](uint64_t below) {
+      seed ^= seed << 13;
+      seed ^= seed >> 7;
+      seed ^= seed << 17;
+      return long(seed % below);
+    };
+    const auto date = [&] {
+      return std::to_string(2015 + draw(12)) + "." + benchsupport::pad(1 + draw(12), 2, '0') + "." +
+             benchsupport::pad(1 + draw(28), 2, '0');
+    };
+    const long n = customers();
+    for (long i = 1; i <= n; ++i) {
+      const std::string& name = names[size_t(draw(names.size()))];
+      const std::string place = places[size_t(draw(places.size()))] + " " + std::to_string(1 + draw(400));
+      const std::string tel =
+          "02" + benchsupport::pad(200 + draw(800), 3, '0') + benchsupport::pad(draw(10000), 4, '0');
+      const std::string mobile = "010" + benchsupport::pad(draw(100000000), 8, '0');
       t.appendBlank();
-      t.replace("KVM01", std::string_view(name.constData(), size_t(name.size())));
-      t.replace("KVM05", benchsupport::pad(i, 10));
-      t.replace("KVM32", std::string_view(addr.constData(), size_t(addr.size())));
-      t.replace("KVM34", "02-" + benchsupport::pad(i % 10000, 4, '0') + "-" + benchsupport::pad(i % 7919, 4, '0'));
-      t.replace("KVM65", "HONG02" + benchsupport::pad(i, 8, '0'));
+      t.replace("KVM00", benchsupport::pad(draw(1000000000000000ll), 16, '0'));
+      t.replace("KVM01", name);
+      t.replace("KVM05", benchsupport::pad(i * 7919 % n + 1, 10));  // a permutation: 7919 is a prime not dividing n
+      t.replace("KVM12", mobile);
+      t.replace("KVM31", benchsupport::pad(draw(100000), 5, '0'));
+      t.replace("KVM32", place);
+      t.replace("KVM34", tel);
+      t.replace("KVM65", name + tel + mobile + place);
+      t.replace("DQM01", date());
+      t.replace("DQM07", place);
+      t.replace("DQM12", name);
+      t.replace("DQM15", date());
       t.commit();
     }
     t.close();

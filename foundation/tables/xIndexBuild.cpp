@@ -194,11 +194,12 @@ int xIndexBuildPercent(uint32_t records, uint64_t done, uint64_t total) {
   if (total == 0) return 0;
   done = std::min(done, total);
   if (records == 0 || total < records) return int(done * 100 / total);
-  // Reading a record of the customer master and making its 15 keys took
-  // 1.1-1.8 us, writing a page of the tags 8-12 us (the company master: 1.1-2.1
-  // and 10-13 us), so a page weighs six records; counted alike, the reading
-  // filled 88% of the bar in half the time.
-  constexpr uint64_t kPageWeight = 6;
+  // At 200,000 customers of varied names, addresses and numbers, reading a
+  // record and making its 15 keys took 1.7-3.3 us and sorting and writing a
+  // page of the tags 25-43 us: the reading is a third of the making, so a
+  // page weighs fourteen records (counted alike, the reading filled 88% of
+  // the bar in a third of the time).
+  constexpr uint64_t kPageWeight = 14;
   const uint64_t pages = total - records;
   const uint64_t weighed = records + pages * kPageWeight;
   const uint64_t doneWeighed =

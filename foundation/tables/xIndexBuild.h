@@ -56,8 +56,8 @@ QString xIndexBuildTitle(const QString& table, uint32_t records, int percent = -
 QString xIndexBuildElapsed(qint64 ms);
 // The percentage of a progress report of a making of `records` records (0
 // before the first). The two steps are weighed by what they cost, so that the
-// bar moves with the time: an index page written counts as much as six
-// records read. When the records are not counted (0), or a report cannot
+// bar moves with the time: an index page sorted and written counts as much
+// as fourteen records read. When the records are not counted (0), or a report cannot
 // hold them, every step counts alike.
 int xIndexBuildPercent(uint32_t records, uint64_t done, uint64_t total);
 // The step a making of `records` records is at: "1단계 자료 읽기: 120,000 /

@@ -310,9 +310,9 @@ TEST(IndexBuild, WindowTexts) {
   EXPECT_EQ(xIndexBuildTitle(QStringLiteral("DQM.DBF"), 200000, 45),
             QStringLiteral("DQM.DBF 색인을 만들고 있습니다 (200,000건) 45%"));
   EXPECT_EQ(xIndexBuildTitle(QStringLiteral("DQA.DBF"), 0, 7), QStringLiteral("DQA.DBF 색인을 만들고 있습니다 7%"));
-  // Records read, then pages written, a page weighing six records: 200,000
-  // records and 5,000 pages weigh 230,000; 200,000 records and 50,000 pages
-  // (long keys) 500,000, where the reading fills 40% of the bar.
+  // Records read, then pages written, a page weighing fourteen records:
+  // 200,000 records and 5,000 pages weigh 270,000; 200,000 records and 50,000
+  // pages (long keys) 900,000, where the reading fills 22% of the bar.
   const struct {
     uint32_t records;
     uint64_t done, total;
@@ -321,14 +321,14 @@ TEST(IndexBuild, WindowTexts) {
   } reports[] = {
       {200000, 0, 0, 0, "1단계 자료 읽기: 0 / 200,000건"},  // before the first report
       {200000, 0, 205000, 0, "1단계 자료 읽기: 0 / 200,000건"},
-      {200000, 92250, 205000, 40, "1단계 자료 읽기: 92,250 / 200,000건"},
-      {200000, 199999, 205000, 86, "1단계 자료 읽기: 199,999 / 200,000건"},
-      {200000, 200000, 205000, 86, "2단계 색인 쓰기: 0 / 5,000쪽"},
-      {200000, 202500, 205000, 93, "2단계 색인 쓰기: 2,500 / 5,000쪽"},
+      {200000, 92250, 205000, 34, "1단계 자료 읽기: 92,250 / 200,000건"},
+      {200000, 199999, 205000, 74, "1단계 자료 읽기: 199,999 / 200,000건"},
+      {200000, 200000, 205000, 74, "2단계 색인 쓰기: 0 / 5,000쪽"},
+      {200000, 202500, 205000, 87, "2단계 색인 쓰기: 2,500 / 5,000쪽"},
       {200000, 204999, 205000, 99, "2단계 색인 쓰기: 4,999 / 5,000쪽"},
       {200000, 205000, 205000, 100, "2단계 색인 쓰기: 5,000 / 5,000쪽"},
-      {200000, 200000, 250000, 40, "2단계 색인 쓰기: 0 / 50,000쪽"},
-      {200000, 225000, 250000, 70, "2단계 색인 쓰기: 25,000 / 50,000쪽"},
+      {200000, 200000, 250000, 22, "2단계 색인 쓰기: 0 / 50,000쪽"},
+      {200000, 225000, 250000, 61, "2단계 색인 쓰기: 25,000 / 50,000쪽"},
       {200000, 260000, 250000, 100, "2단계 색인 쓰기: 50,000 / 50,000쪽"},  // past the end: held at it
       {0, 41, 82, 50, ""},        // a rebuild at open: records not counted, steps alike
       {200000, 50, 100, 50, ""},  // a report of fewer steps than records: no step, steps alike
