@@ -21,6 +21,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "customers/GuestHandOffs.h"
+#include "tables/xNavigator.h"
 
 namespace {
 
@@ -376,6 +377,7 @@ TFormKVComTable::TFormKVComTable(const QString& column, const QString& caption, 
   xSearchGridPopup(this, DBGrid1, QStringLiteral("KVComTable"));
   auto* side = new QVBoxLayout;
   GroupBoxEntry = new QGroupBox(kKvComBrowse, this);
+  m_entry.emplace(GroupBoxEntry, false);
   GroupBoxEntry->setObjectName(QStringLiteral("GroupBoxEntry"));
   auto* g = new QGridLayout(GroupBoxEntry);
   LabelPosition = new QLabel(GroupBoxEntry);
@@ -400,6 +402,8 @@ TFormKVComTable::TFormKVComTable(const QString& column, const QString& caption, 
   for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnInsert, BitBtnExit}) side->addWidget(b);
   side->addStretch(1);
   top->addLayout(side);
+  m_entry->setEdits({EditValue});
+  m_entry->setControls(DBGrid1, {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnInsert}, BitBtnExit, BitBtnSave, BitBtnCancel);
   connect(BitBtnNew, &QPushButton::clicked, this, &TFormKVComTable::NewValue);
   connect(BitBtnRep, &QPushButton::clicked, this, &TFormKVComTable::ChangeValue);
   connect(BitBtnDel, &QPushButton::clicked, this, &TFormKVComTable::DeletePresetValue);
@@ -418,14 +422,11 @@ TFormKVComTable::TFormKVComTable(const QString& column, const QString& caption, 
 
 TFormKVComTable::~TFormKVComTable() {
   DBGrid1->model().setTable(nullptr);
-  try {
-    m_t.close();
-  } catch (const std::exception&) {
-  }
+  xCloseQuietly({&m_t});
 }
 
 QString TFormKVComTable::modeCaption() const { return GroupBoxEntry->title(); }
-bool TFormKVComTable::browsing() const { return GroupBoxEntry->title() == kKvComBrowse; }
+bool TFormKVComTable::browsing() const { return m_entry->browsing(); }
 
 void TFormKVComTable::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
@@ -459,18 +460,12 @@ void TFormKVComTable::ShowValue() {
 }
 
 void TFormKVComTable::EnterBrowseMode() {
-  GroupBoxEntry->setTitle(kKvComBrowse);
+  m_entry->browse();
   const bool open = m_t.active();
-  DBGrid1->setEnabled(true);
   BitBtnNew->setEnabled(open && xCanAdd());
   BitBtnRep->setEnabled(open && !m_t.table().eof() && xCanRep());
   BitBtnInsert->setEnabled(open && xCanRep());
   BitBtnDel->setEnabled(open && xCanDel());
-  BitBtnExit->setEnabled(true);
-  BitBtnSave->setEnabled(false);
-  BitBtnCancel->setEnabled(false);
-  EditValue->setReadOnly(true);
-  EditValue->setColor(QColor(235, 235, 235));
   if (open) {
     DBGrid1->model().refresh();
     DBGrid1->model().syncCurrent();
@@ -480,13 +475,7 @@ void TFormKVComTable::EnterBrowseMode() {
 }
 
 void TFormKVComTable::EnterEditMode(const QString& caption) {
-  GroupBoxEntry->setTitle(caption);
-  DBGrid1->setEnabled(false);
-  for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnInsert, BitBtnExit}) b->setEnabled(false);
-  BitBtnSave->setEnabled(true);
-  BitBtnCancel->setEnabled(true);
-  EditValue->setReadOnly(false);
-  EditValue->setColor(Qt::white);
+  m_entry->enter(caption);
   EditValue->setFocus();
   EditValue->selectAll();
 }

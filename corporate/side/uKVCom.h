@@ -6,8 +6,10 @@
 // ComDetails.
 #include <QDialog>
 #include <QList>
+#include <optional>
 
 #include "tables/uLibKV.h"
+#include "widgets/xEntryGroup.h"
 
 class QGroupBox;
 class QLabel;
@@ -138,5 +140,6 @@ class TFormKVComTable : public QDialog {
   bool browsing() const;
   QString m_column, m_caption;
   xDataSet m_t;
+  std::optional<xEntrySwitch> m_entry;
   bool m_opened = false;
 };

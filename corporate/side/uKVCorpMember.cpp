@@ -21,6 +21,7 @@
 #include "grids/uSearchGrid.h"
 #include "side/CorpSideKit.h"
 #include "widgets/xDialogSupport.h"
+#include "tables/xNavigator.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "customers/GuestHandOffs.h"
@@ -73,6 +74,7 @@ TFormKVCorpMember::TFormKVCorpMember(QWidget* parent) : QDialog(parent) {
   PopupMenu1 = xSearchGridPopup(this, DBGrid1, kKvCorpMemberKey);
 
   GroupBoxEntry = new QGroupBox(kKvCorpMemberBrowse, this);
+  m_entry.emplace(GroupBoxEntry, true);
   GroupBoxEntry->setObjectName(QStringLiteral("GroupBoxEntry"));
   auto* g = new QGridLayout(GroupBoxEntry);
   auto edit = [this](int bytes, const char* name) {
@@ -118,6 +120,8 @@ TFormKVCorpMember::TFormKVCorpMember(QWidget* parent) : QDialog(parent) {
   BitBtnExit = xSideButton(this, QStringLiteral("작업완료[Esc]"), "BitBtnExit");
   for (QPushButton* b : {BitBtnSave, BitBtnCancel, BitBtnNew, BitBtnRep, BitBtnDel, BitBtnExit}) buttons->addWidget(b);
   top->addLayout(buttons);
+  m_entry->setEdits({EditNo, EditDept, EditPosition, EditName});
+  m_entry->setControls(DBGrid1, {BitBtnNew, BitBtnRep, BitBtnDel}, BitBtnExit, BitBtnSave, BitBtnCancel);
   connect(BitBtnSave, &QPushButton::clicked, this, [this] { SaveMember(); });
   connect(BitBtnCancel, &QPushButton::clicked, this, &TFormKVCorpMember::EnterBrowseMode);
   connect(BitBtnNew, &QPushButton::clicked, this, &TFormKVCorpMember::NewMember);
@@ -135,15 +139,11 @@ TFormKVCorpMember::TFormKVCorpMember(QWidget* parent) : QDialog(parent) {
 
 TFormKVCorpMember::~TFormKVCorpMember() {
   DBGrid1->model().setTable(nullptr);
-  try {
-    m_kvcmem.close();
-    m_kvm.close();
-  } catch (const std::exception&) {
-  }
+  xCloseQuietly({&m_kvcmem, &m_kvm});
 }
 
 QString TFormKVCorpMember::modeCaption() const { return GroupBoxEntry->title(); }
-bool TFormKVCorpMember::browsing() const { return GroupBoxEntry->title() == kKvCorpMemberBrowse; }
+bool TFormKVCorpMember::browsing() const { return m_entry->browsing(); }
 
 void TFormKVCorpMember::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
@@ -191,18 +191,12 @@ void TFormKVCorpMember::done(int r) {
 }
 
 void TFormKVCorpMember::EnterBrowseMode() {
-  GroupBoxEntry->setTitle(kKvCorpMemberBrowse);
+  m_entry->browse();
   const bool open = m_kvcmem.active();
   const bool onRow = open && !m_kvcmem.table().eof();
-  DBGrid1->setEnabled(true);
   BitBtnNew->setEnabled(open && xCanAdd());
   BitBtnRep->setEnabled(onRow && xCanRep());
   BitBtnDel->setEnabled(open && xCanDel());
-  BitBtnExit->setEnabled(true);
-  BitBtnSave->setEnabled(false);
-  BitBtnCancel->setEnabled(false);
-  GroupBoxEntry->setEnabled(false);
-  for (TxEdit* e : {EditNo, EditDept, EditPosition, EditName}) e->setColor(QColor(235, 235, 235));
   if (open) {
     DBGrid1->model().refresh();
     DBGrid1->model().syncCurrent();
@@ -212,13 +206,7 @@ void TFormKVCorpMember::EnterBrowseMode() {
 }
 
 void TFormKVCorpMember::EnterEditMode(const QString& caption) {
-  GroupBoxEntry->setTitle(caption);
-  DBGrid1->setEnabled(false);
-  for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnExit}) b->setEnabled(false);
-  BitBtnSave->setEnabled(true);
-  BitBtnCancel->setEnabled(true);
-  GroupBoxEntry->setEnabled(true);
-  for (TxEdit* e : {EditNo, EditDept, EditPosition, EditName}) e->setColor(Qt::white);
+  m_entry->enter(caption);
   EditNo->setEnabled(caption == kKvCorpMemberNew);
 }
 

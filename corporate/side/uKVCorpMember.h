@@ -9,9 +9,11 @@
 // shows the screen modally and frees it.
 #include <QDialog>
 #include <QHash>
+#include <optional>
 
 #include "side/CorpMember.h"
 #include "tables/uLibKV.h"
+#include "widgets/xEntryGroup.h"
 
 class QComboBox;
 class QGroupBox;
@@ -75,6 +77,7 @@ class TFormKVCorpMember : public QDialog {
 
   xDataSet m_kvm;
   xDataSet m_kvcmem;
+  std::optional<xEntrySwitch> m_entry;
   bool m_opened = false;
   bool m_showing = false;
   QString m_storedNumber;

@@ -23,6 +23,7 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "grids/uSearchGrid.h"
+#include "tables/xNavigator.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -75,6 +76,7 @@ TFormKVRelMain::TFormKVRelMain(QWidget* parent) : QDialog(parent) {
   PopupMenu1 = xSearchGridPopup(this, DBGrid1, QStringLiteral("KVRelMain"));
 
   GroupBoxRel = new QGroupBox(kKvRelMainBrowse, this);
+  m_entry.emplace(GroupBoxRel, false);
   GroupBoxRel->setObjectName(QStringLiteral("GroupBoxRel"));
   auto* g = new QGridLayout(GroupBoxRel);
   g->setVerticalSpacing(3);
@@ -142,6 +144,8 @@ TFormKVRelMain::TFormKVRelMain(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(b);
   }
   top->addLayout(buttons);
+  m_entry->setEdits(m_edits.values());
+  m_entry->setControls(DBGrid1, {BitBtnNew, BitBtnRep, BitBtnDel}, BitBtnExit, BitBtnSave, BitBtnCancel);
   connect(BitBtnNew, &QPushButton::clicked, this, [this] {
     ClearRelFields();
     EnterRelEditMode(kKvRelMainNew);
@@ -159,10 +163,7 @@ TFormKVRelMain::TFormKVRelMain(QWidget* parent) : QDialog(parent) {
 
 TFormKVRelMain::~TFormKVRelMain() {
   DBGrid1->model().setTable(nullptr);
-  try {
-    m_rel.close();
-  } catch (const std::exception&) {
-  }
+  xCloseQuietly({&m_rel});
 }
 
 TxEdit* TFormKVRelMain::makeEdit(const QString& field, int maxBytes, const QString& format) {
@@ -172,7 +173,7 @@ TxEdit* TFormKVRelMain::makeEdit(const QString& field, int maxBytes, const QStri
 }
 
 QString TFormKVRelMain::modeCaption() const { return GroupBoxRel->title(); }
-bool TFormKVRelMain::browsing() const { return GroupBoxRel->title() == kKvRelMainBrowse; }
+bool TFormKVRelMain::browsing() const { return m_entry->browsing(); }
 
 void TFormKVRelMain::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
@@ -198,20 +199,12 @@ void TFormKVRelMain::showEvent(QShowEvent* e) {
 }
 
 void TFormKVRelMain::EnterRelBrowseMode() {
-  GroupBoxRel->setTitle(kKvRelMainBrowse);
-  DBGrid1->setEnabled(true);
+  m_entry->browse();
   const bool open = m_rel.active();
   const bool onRow = open && !m_rel.table().eof();
   BitBtnNew->setEnabled(open && xCanAdd());
   BitBtnRep->setEnabled(onRow && xCanRep());
   BitBtnDel->setEnabled(open && xCanDel());
-  BitBtnExit->setEnabled(true);
-  BitBtnSave->setEnabled(false);
-  BitBtnCancel->setEnabled(false);
-  for (TxEdit* e : m_edits) {
-    e->setReadOnly(true);
-    e->setColor(xQColor(kFixedGrey));
-  }
   if (open) {
     DBGrid1->model().refresh();
     DBGrid1->model().syncCurrent();
@@ -221,15 +214,7 @@ void TFormKVRelMain::EnterRelBrowseMode() {
 }
 
 void TFormKVRelMain::EnterRelEditMode(const QString& caption) {
-  GroupBoxRel->setTitle(caption);
-  DBGrid1->setEnabled(false);
-  for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnExit}) b->setEnabled(false);
-  BitBtnSave->setEnabled(true);
-  BitBtnCancel->setEnabled(true);
-  for (TxEdit* e : m_edits) {
-    e->setReadOnly(false);
-    e->setColor(Qt::white);
-  }
+  m_entry->enter(caption);
   TxEdit* name = m_edits.value("KVREL03");
   name->setFocus();
   name->selectAll();

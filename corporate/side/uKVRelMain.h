@@ -2,11 +2,13 @@
 // TFormKVRelMain (" 관계인 자료"): the persons related to one company
 // (family, relatives, referrers) with their home and work addresses, rows
 // of KVREL.DBF whose owner key KVREL01 is the company number + "C".
+#include <optional>
 #include <QDialog>
 #include <QHash>
 
 #include "tables/uLibKV.h"
 #include "tables/xTableModel.h"
+#include "widgets/xEntryGroup.h"
 
 class QGroupBox;
 class QLabel;
@@ -64,4 +66,5 @@ class TFormKVRelMain : public QDialog {
 
   xDataSet m_rel;
   QHash<QString, TxEdit*> m_edits;
+  std::optional<xEntrySwitch> m_entry;
 };

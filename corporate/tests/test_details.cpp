@@ -223,10 +223,20 @@ TEST_F(DetailsTest, ThePresetEditorInsertsOpensTheSlotAndDeletesWithTheQuestion)
   f.show();
   QApplication::processEvents();
   EXPECT_EQ(f.modeCaption(), "자료조회");
+  EXPECT_TRUE(f.EditValue->isReadOnly());
+  EXPECT_FALSE(f.BitBtnSave->isEnabled());
+  EXPECT_TRUE(f.BitBtnExit->isEnabled());
   f.table().table().goTo(2);
   f.DBGrid1->model().syncCurrent();
   QTest::keyClick(&f, Qt::Key_F5);
   EXPECT_EQ(f.modeCaption(), "자료수정");
+  // The slot is typed into; the list and its buttons wait for save or cancel.
+  EXPECT_FALSE(f.EditValue->isReadOnly());
+  EXPECT_FALSE(f.DBGrid1->isEnabled());
+  for (QPushButton* b : {f.BitBtnNew, f.BitBtnRep, f.BitBtnDel, f.BitBtnInsert, f.BitBtnExit})
+    EXPECT_FALSE(b->isEnabled());
+  EXPECT_TRUE(f.BitBtnSave->isEnabled());
+  EXPECT_TRUE(f.BitBtnCancel->isEnabled());
   EXPECT_EQ(f.table().table().recNo(), 3u);
   f.EditValue->setText("NEW");
   const QString dir = QString::fromStdString(odtest::artefactDir());

@@ -2,6 +2,7 @@
 // KVM.DBF and its search texts, "안함", the refusal of a number another
 // individual holds, two PCs registering at once, and the screen's keys.
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "side/uKVCorpMember.h"
+#include "grids/uSearchGrid.h"
 #include "widgets/xEdit.h"
 #include "testsupport/TestPaths.h"
 
@@ -205,8 +207,21 @@ TEST_F(MemberScreenTest, NewRegisteredEmployeeGetsTheProposalAndSaves) {
   TFormKVCorpMember f;
   open(f);
   EXPECT_EQ(f.modeCaption(), "자료조회");
+  // Browsing: the grid and the exit on, save and cancel off, the entry off.
+  EXPECT_TRUE(f.DBGrid1->isEnabled());
+  EXPECT_TRUE(f.BitBtnExit->isEnabled());
+  EXPECT_FALSE(f.BitBtnSave->isEnabled());
+  EXPECT_FALSE(f.BitBtnCancel->isEnabled());
+  EXPECT_FALSE(f.GroupBoxEntry->isEnabled());
   QTest::keyClick(&f, Qt::Key_F2);
   EXPECT_EQ(f.modeCaption(), "신규입력");
+  // An entry: the other way round, and the fields typed into.
+  EXPECT_FALSE(f.DBGrid1->isEnabled());
+  for (QPushButton* b : {f.BitBtnNew, f.BitBtnRep, f.BitBtnDel, f.BitBtnExit}) EXPECT_FALSE(b->isEnabled());
+  EXPECT_TRUE(f.BitBtnSave->isEnabled());
+  EXPECT_TRUE(f.BitBtnCancel->isEnabled());
+  EXPECT_TRUE(f.GroupBoxEntry->isEnabled());
+  for (TxEdit* e : {f.EditNo, f.EditDept, f.EditPosition, f.EditName}) EXPECT_FALSE(e->isReadOnly());
   EXPECT_EQ(f.EditNo->text(), "         1");
   EXPECT_EQ(f.LabelLastNo->text(), "         0");
   f.EditName->setText("홍길동");
