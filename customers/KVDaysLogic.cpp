@@ -54,7 +54,7 @@ TKVDaysItem TKVDaysWriter::currentItem() const {
   it.mark = m_kvms.fieldText(QStringLiteral("KVMS03"));
   it.content = m_kvms.fieldText(QStringLiteral("KVMS04"));
   it.note = m_kvms.fieldText(QStringLiteral("KVMS08"));
-  it.yearly = !xNo(m_kvms.fieldText(QStringLiteral("KVMS05")));
+  it.yearly = xKVMSYearly(m_kvms.fieldText(QStringLiteral("KVMS05")));
   return it;
 }
 

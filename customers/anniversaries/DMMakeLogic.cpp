@@ -12,7 +12,6 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "text/xYesNo.h"
 
 namespace {
 
@@ -115,7 +114,7 @@ int xThisYearPass(xDataSet& kvms, int year, const std::function<aDMRecord(const 
     const QString key = kvms.fieldText(QStringLiteral("KVMS01"));
     const QString number = key.mid(1, 10), ownerKind = key.left(1);
     const QString date = kvms.fieldText(QStringLiteral("KVMS02"));
-    const bool once = xNo(kvms.fieldText(QStringLiteral("KVMS05")));
+    const bool once = !xKVMSYearly(kvms.fieldText(QStringLiteral("KVMS05")));
     const TKVDaysDates d = xAnniversaryDates(date, kvms.fieldText(QStringLiteral("KVMS03")), year, once);
     const aDMRecord r = fill ? fill(number) : aDMRecord();
     xLockedWrite(t, [&] {

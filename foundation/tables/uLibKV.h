@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/xbase/Table.h"
+#include "text/xYesNo.h"
 
 namespace xbase {
 class Index;
@@ -300,6 +301,11 @@ void OpenKVL(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild 
 void OpenKVCARD(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
 void OpenKVD(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
 void OpenKVMS(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+// The yearly mark KVMS05 of an anniversary row, as every reader takes it:
+// "N" marks a one-time date (its own year only); anything else, a blank
+// mark of a row an older edition wrote among them, is a date of every year.
+inline bool xKVMSYearly(std::string_view kvms05) { return !xNo(kvms05); }
+inline bool xKVMSYearly(const QString& kvms05) { return !xNo(kvms05); }
 void OpenPostCode(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
 void OpenZipCode(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
 void OpenZipArea(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);

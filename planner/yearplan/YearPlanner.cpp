@@ -10,7 +10,6 @@
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "text/xYesNo.h"
 
 namespace {
 
@@ -114,7 +113,7 @@ int YearPlanner::RegisterYearly(xDataSet& kvms) {
   xbase::Table& t = kvms.table();
   int n = 0;
   for (t.goTop(); !t.eof(); t.skip(1)) {
-    if (!xYes(kvms.fieldText(QStringLiteral("KVMS05")))) continue;
+    if (!xKVMSYearly(kvms.fieldText(QStringLiteral("KVMS05")))) continue;
     const QString text = xEventText(kvms.fieldText(QStringLiteral("KVMS04")), kvms.fieldText(QStringLiteral("KVMS06")),
                                     kvms.fieldText(QStringLiteral("KVMS08")));
     for (const auto& [solar, lunar] :

@@ -55,8 +55,8 @@ class YearPlanner {
   // "월간행사": the content into the memo of every date of the month's
   // day; returns the dates written (none for a blank content).
   int RegisterMonthly(int day, const QString& content);
-  // "행사등록": every row of KVMS.DBF with KVMS05 "Y" into its dates of the
-  // year; returns the lines written.
+  // "행사등록": every yearly row of KVMS.DBF (xKVMSYearly of KVMS05) into
+  // its dates of the year; returns the lines written.
   int RegisterYearly(xDataSet& kvms);
   // One event line into the memo of a solar date (nothing for a blank text).
   bool AddEventLine(const QString& solarDate, const QString& text);

@@ -27,7 +27,6 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "text/xMaskWide.h"
-#include "text/xYesNo.h"
 
 namespace {
 
@@ -71,7 +70,8 @@ bool xStoreYearEvent(xDataSet& kvms, const TYearEvent& e, bool isNew) {
 
 void xLimitToYearly(xDataSet& kvms) {
   const int yearly = kvms.table().fieldIndex("KVMS05");
-  kvms.table().setFilter([yearly](const xbase::RecordView& r) { return xYes(r.raw(static_cast<size_t>(yearly))); });
+  kvms.table().setFilter(
+      [yearly](const xbase::RecordView& r) { return xKVMSYearly(r.raw(static_cast<size_t>(yearly))); });
 }
 
 // ---- TFormYearFound ------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
-// " 연중행사": the events of every year, the rows of KVMS.DBF with KVMS05
-// "Y" (entered here, or customers' anniversaries marked yearly), in month
-// and day order; their search (TFormYearFound) and report (TKVPrt31,
-// "kvprt#31.txt").
+// " 연중행사": the events of every year, the rows of KVMS.DBF whose KVMS05
+// is yearly (xKVMSYearly: entered here, or customers' anniversaries not
+// marked one-time), in month and day order; their search (TFormYearFound)
+// and report (TKVPrt31, "kvprt#31.txt").
 #include <QWidget>
 
 #include "cashbook/uKVPrt91.h"
@@ -29,7 +29,7 @@ struct TYearEvent {
 // fields cut to their widths and KVMS05 "Y"; every other field of the row
 // stays as it is. False (nothing written) for text CP949 cannot hold.
 bool xStoreYearEvent(xDataSet& kvms, const TYearEvent& e, bool isNew);
-// The data set limited to the yearly rows (a predicate on KVMS05).
+// The data set limited to the yearly rows (xKVMSYearly of KVMS05).
 void xLimitToYearly(xDataSet& kvms);
 
 class TFormYearFound : public TFormBookFound {

@@ -56,6 +56,20 @@ class YearData : public ::testing::Test {
   std::unique_ptr<TFormYearData> form;
 };
 
+// The list takes the yearly mark as the planner and the customer's
+// anniversaries do: every row but those marked "N", a blank mark included.
+TEST(YearDataList, ShowsEveryRowNotMarkedOneTime) {
+  xDataSet kvms;
+  ASSERT_TRUE(xCreateTable(kvms, xServerPath() + "/KVMS.DBF", "KVMS"));
+  OpenKVMS(xServerPath(), kvms, false);
+  const std::pair<const char*, const char*> rows[] = {{"대문자", "Y"}, {"일회", "N"},   {"빈칸", ""},
+                                                      {"공백", " "},   {"소문자", "y"}, {"일회2", "N"}};
+  for (const auto& [content, yearly] : rows)
+    ftest::appendRow(kvms, {{"KVMS04", QString::fromUtf8(content)}, {"KVMS05", yearly}});
+  xLimitToYearly(kvms);
+  EXPECT_EQ(ftest::columnOf(kvms, "KVMS04"), (QStringList{"대문자", "빈칸", "공백", "소문자"}));
+}
+
 TEST_F(YearData, OnlyYearlyRowsShowAndANewEventIsYearly) {
   EXPECT_EQ(listed(), (QStringList{"01.01", "05.20", "08.15"}));
   EXPECT_EQ(form->StaticTextRec->text(), "3");

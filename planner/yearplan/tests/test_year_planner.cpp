@@ -107,28 +107,40 @@ TEST(YearlyEvents, TextForms) {
   EXPECT_EQ(xEventText("내용", " 비고", "참고 "), "(내용/참고)비고");
 }
 
-TEST(YearlyEvents, RegisterWritesOnlyTheYearlyRows) {
+// Only a row marked "N" is a one-time date; a blank mark (a row an older
+// edition wrote) is yearly, as the customer's anniversaries read it.
+TEST(YearlyEvents, RegisterWritesEveryRowNotMarkedOneTime) {
   xDataSet kvms;
   ASSERT_TRUE(xCreateTable(kvms, xServerPath() + "/KVMS.DBF", "KVMS"));
   OpenKVMS(xServerPath(), kvms, false);
-  auto add = [&](const char* md, const char* mark, const char* content, const char* yearly) {
-    kvms.table().appendBlank();
-    kvms.setFieldText("KVMS02M", md);
-    kvms.setFieldText("KVMS03", QString::fromUtf8(mark));
-    kvms.setFieldText("KVMS04", QString::fromUtf8(content));
-    kvms.setFieldText("KVMS05", yearly);
-    kvms.table().commit();
+  struct Row {
+    const char* monthDay;
+    const char* content;
+    const char* yearly;
+    bool written;
   };
-  add("05.05", "양", "어린이날", "Y");
-  add("06.01", "양", "생일", "N");
-  add("13.40", "양", "오류", "Y");
-  add("", "양", "빈날", "Y");
+  const Row rows[] = {
+      {"05.05", "어린이날", "Y", true}, {"06.01", "생일", "N", false},  {"07.01", "빈표시", "", true},
+      {"07.02", "공백표시", " ", true}, {"07.03", "소문자", "y", true}, {"13.40", "오류", "Y", false},
+      {"", "빈날", "Y", false},
+  };
+  for (const Row& r : rows) {
+    kvms.table().appendBlank();
+    kvms.setFieldText("KVMS02M", r.monthDay);
+    kvms.setFieldText("KVMS03", QStringLiteral("양"));
+    kvms.setFieldText("KVMS04", QString::fromUtf8(r.content));
+    kvms.setFieldText("KVMS05", r.yearly);
+    kvms.table().commit();
+  }
   YearPlanner p;
   p.Year = 2025;
-  EXPECT_EQ(p.RegisterYearly(kvms), 1);
-  EXPECT_EQ(p.RegisterYearly(kvms), 1);
-  EXPECT_EQ(memoOf("2025.05.05"), "어린이날");
-  EXPECT_EQ(memoOf("2025.06.01"), "<none>");
+  EXPECT_EQ(p.RegisterYearly(kvms), 4);
+  EXPECT_EQ(p.RegisterYearly(kvms), 4);
+  for (const Row& r : rows) {
+    if (QString(r.monthDay).isEmpty()) continue;
+    EXPECT_EQ(memoOf(QStringLiteral("2025.") + r.monthDay), r.written ? QString::fromUtf8(r.content) : "<none>")
+        << "KVMS05 '" << r.yearly << "'";
+  }
 }
 
 }  // namespace
