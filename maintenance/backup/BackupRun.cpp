@@ -460,7 +460,7 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
   return true;
 }
 
-QString BackupRun::RunBackup() {
+BackupOutcome BackupRun::RunBackup() {
   m_root = xServerPath();
   const QDateTime at = m_clock();
   int customers = 0;
@@ -480,7 +480,7 @@ QString BackupRun::RunBackup() {
   QString password = xBackupPassword();
   if (password.isEmpty()) {
     password = m_ask ? m_ask() : QString();
-    if (password.isEmpty()) return QString();
+    if (password.isEmpty()) return {};
     xStoreBackupPassword(password);
   }
   if (m_progress) m_progress(0, QStringLiteral("%.0f%% Ready"));
@@ -497,12 +497,14 @@ QString BackupRun::RunBackup() {
   } else {
     path = GetBackupFileName(Skip).trimmed();
   }
-  if (path.isEmpty()) return QString();
+  if (path.isEmpty()) return {};
 
+  BackupOutcome out;
   QString why;
   if (!ZipFiles(path, password, &why)) {
-    if (!why.isEmpty() && why.contains(QStringLiteral(".DBF"), Qt::CaseInsensitive)) xMessage(why);
-    return QStringLiteral("파일압축에 실패하였습니다");
+    if (!why.isEmpty() && why.contains(QStringLiteral(".DBF"), Qt::CaseInsensitive)) out.messages << why;
+    out.label = QStringLiteral("파일압축에 실패하였습니다");
+    return out;
   }
   const QString computer = QSysInfo::machineHostName().left(256);
   const QString size = SizeText(QFileInfo(path).size());
@@ -531,8 +533,9 @@ QString BackupRun::RunBackup() {
     const QString remote = folder + QStringLiteral("\\") + webName;
     const xFtpResult r = host.isEmpty() ? xFtpResult{} : xFtpUpload(account, path, remote);
     if (!r.ok) {
-      xMessage(QStringLiteral("백업서버 접속오류 : 0"));
-      return QStringLiteral("웹서버에 연결이 되지 않습니다. 고객지원실로 문의하세요");
+      out.messages << QStringLiteral("백업서버 접속오류 : 0");
+      out.label = QStringLiteral("웹서버에 연결이 되지 않습니다. 고객지원실로 문의하세요");
+      return out;
     }
     result = QStringLiteral("웹서버에 [") + webName + QStringLiteral("] 보관하였습니다.") + QStringLiteral("\r");
     where = QStringLiteral("웹") + webName;
@@ -560,7 +563,7 @@ QString BackupRun::RunBackup() {
     });
     ds.close();
   } catch (const std::exception& e) {
-    xEngineErrorMessage(e);
+    out.messages << xEngineErrorText(e);
   }
   // The report of a good backup to the report host (none while it is blank).
   const QString reportHost =
@@ -582,9 +585,9 @@ QString BackupRun::RunBackup() {
     const QString reply = a.answered ? a.text.trimmed() : QStringLiteral("-21|접속오류|0");
     const int bar = reply.indexOf('|');
     const int code = bar < 0 ? -21 : reply.left(bar).trimmed().toInt();
-    if (code != 9) xMessage(QStringLiteral("백업서버 접속오류 : ") + reply);
+    if (code != 9) out.messages << QStringLiteral("백업서버 접속오류 : ") + reply;
   }
-  QString shown = result;
-  shown.replace('\\', '/');
-  return shown;
+  out.label = result;
+  out.label.replace('\\', '/');
+  return out;
 }

@@ -8,10 +8,13 @@
 //   BackupRun run;
 //   run.Skip = true;
 //   run.setAskPassword([] { return askTwice(); });   // when none is stored
-//   QString shown = run.RunBackup();                 // the dialog's Label2 text
+//   const BackupOutcome done = run.RunBackup();
+//   for (const QString& m : done.messages) xMessage(m);
+//   label->setText(done.label);
 //
-// The clock, the save dialog, the password question and the progress are
-// seams the dialog (and tests) fill.
+// The run shows nothing: it answers with its outcome, which the dialog
+// shows. The clock, the save dialog, the password question and the
+// progress are seams the dialog (and tests) fill.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -26,6 +29,18 @@ QString xBackupPassword();
 bool xStoreBackupPassword(const QString& password);
 // 8 to 64 printable ASCII characters.
 bool xIsValidBackupPassword(const QString& password);
+
+// What a backup run answers for the dialog to show.
+struct BackupOutcome {
+  // The text of the dialog's label ("\" as "/"): where the archive went,
+  // or why there is none. Empty when the run ended without one (the save
+  // dialog or the password question cancelled).
+  QString label;
+  // The messages to show before it, in order: the engine's text naming the
+  // table that failed the archive, the backup server's refusal, a history
+  // row that could not be written, the report host's refusal.
+  QStringList messages;
+};
 
 class BackupRun {
  public:
@@ -56,9 +71,8 @@ class BackupRun {
   // "compress 57", "rename"): where a test stops the run.
   void setStepHook(std::function<void(const QString&)> hook) { m_hook = std::move(hook); }
 
-  // The whole run; returns the text the dialog shows ("\" as "/"), empty
-  // when the run ended without one (save dialog or password cancelled).
-  QString RunBackup();
+  // The whole run; shows nothing.
+  BackupOutcome RunBackup();
 
   QString GetBackupFileName(bool skip);
   // Every file that goes into the archive, in the archive's order.

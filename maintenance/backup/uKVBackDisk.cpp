@@ -191,10 +191,11 @@ void TFormKVBackDisk::BitBtnOKClick() {
   AdvSmoothProgressBarBack->show();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   BitBtnOK->setEnabled(false);
-  const QString shown = run.RunBackup();
+  const BackupOutcome done = run.RunBackup();
   QApplication::restoreOverrideCursor();
   AdvSmoothProgressBarBack->hide();
-  Label2->setText(shown);
+  for (const QString& message : done.messages) xMessage(message);
+  Label2->setText(done.label);
   Label2->show();
   accept();
 }

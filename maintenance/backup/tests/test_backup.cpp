@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "foundation/tests/FoundationTestSupport.h"
 #include "platform/xbase/Table.h"
@@ -158,9 +159,12 @@ TEST_F(BackupTest, TheArchiveHoldsTheDataRootEnciphered) {
   // A root table spelled in lower case goes in under its upper-case name.
   QFile::copy(xResolvePath("KVD.DBF", root()), xJoinPath(root(), "kvextra.dbf"));
 
-  const QString shown = run.RunBackup();
+  ftest::RecordingMessages box;
+  const BackupOutcome done = run.RunBackup();
   const QString archive = xJoinPath(root(), "tolven-2024-03-05-1407.zip");
-  EXPECT_EQ(shown, QStringLiteral("저장위치 [ ") + archive + QStringLiteral(" ] 파일을 보관하였습니다.\r"));
+  EXPECT_EQ(done.label, QStringLiteral("저장위치 [ ") + archive + QStringLiteral(" ] 파일을 보관하였습니다.\r"));
+  EXPECT_TRUE(done.messages.isEmpty()) << done.messages.join('|').toStdString();
+  EXPECT_TRUE(box.texts.isEmpty()) << "the run shows nothing itself";
   ASSERT_TRUE(QFileInfo::exists(archive));
   // A first skip backup lands in the data root and writes no DIRECTORY.
   EXPECT_FALSE(xIniHas(xLogFolder() + "KVBACK.INI", "BACKUP", "DIRECTORY"));
@@ -283,11 +287,11 @@ TEST_F(BackupTest, WithoutAStoredPasswordItAsksAndACancelEndsTheRun) {
     ++asked;
     return QString();
   });
-  EXPECT_EQ(run.RunBackup(), QString());
+  EXPECT_EQ(run.RunBackup().label, QString());
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(QFileInfo::exists(xJoinPath(root(), "tolven-2024-03-05-1407.zip")));
   run.setAskPassword([&] { return QStringLiteral("Chosen-By-Shop"); });
-  EXPECT_FALSE(run.RunBackup().isEmpty());
+  EXPECT_FALSE(run.RunBackup().label.isEmpty());
   EXPECT_EQ(xBackupPassword(), QStringLiteral("Chosen-By-Shop"));
   EXPECT_FALSE(ftest::readFile(xLogFolder() + "KVBACK.INI").contains("Chosen-By-Shop"));
   bool readable = false;
@@ -299,18 +303,18 @@ TEST_F(BackupTest, ASaveDialogChoiceIsRememberedAndACancelDoesNothing) {
   const QString folder = xProgramFolder() + "chosen";
   QDir().mkpath(folder);
   run.setSaveDialog([&](const QString&, const QString& name) { return folder + "/" + name; });
-  EXPECT_FALSE(run.RunBackup().isEmpty());
+  EXPECT_FALSE(run.RunBackup().label.isEmpty());
   EXPECT_TRUE(QFileInfo::exists(folder + "/tolven-2024-03-05-1407.zip"));
   EXPECT_EQ(xIniRead(xLogFolder() + "KVBACK.INI", "BACKUP", "DIRECTORY", ""), folder + "/");
   // Next time the skip goes to the remembered folder.
   BackupRun again;
   again.setClock([] { return kAt.addSecs(60); });
   again.Skip = true;
-  EXPECT_FALSE(again.RunBackup().isEmpty());
+  EXPECT_FALSE(again.RunBackup().label.isEmpty());
   EXPECT_TRUE(QFileInfo::exists(folder + "/tolven-2024-03-05-1408.zip"));
   BackupRun cancelled;
   cancelled.setSaveDialog([](const QString&, const QString&) { return QString(); });
-  EXPECT_EQ(cancelled.RunBackup(), QString());
+  EXPECT_EQ(cancelled.RunBackup().label, QString());
   EXPECT_EQ(historyRows(), 2);
 }
 
@@ -319,14 +323,38 @@ TEST_F(BackupTest, ATableHeldExclusivelyFailsTheRunAndKeepsTheOlderArchive) {
   const QString archive = xJoinPath(root(), "tolven-2024-03-05-1407.zip");
   ftest::writeFile(archive, "an older archive");
   ftest::RecordingMessages box;
+  BackupOutcome done;
   {
     ExclusiveHolder holder(xResolvePath("KVC.DBF", root()));
-    EXPECT_EQ(run.RunBackup(), QStringLiteral("파일압축에 실패하였습니다"));
+    done = run.RunBackup();
   }
-  ASSERT_EQ(box.messages.size(), 1);
-  EXPECT_TRUE(box.messages[0].contains("KVC.DBF"));
+  EXPECT_EQ(done.label, QStringLiteral("파일압축에 실패하였습니다"));
+  ASSERT_EQ(done.messages.size(), 1);
+  EXPECT_TRUE(done.messages[0].contains("KVC.DBF"));
+  EXPECT_TRUE(box.texts.isEmpty());
   EXPECT_EQ(ftest::readFile(archive), QByteArray("an older archive"));
   EXPECT_FALSE(QFileInfo::exists(archive + ".part"));
+  EXPECT_EQ(historyRows(), 0);
+}
+
+// The history table held by another PC from the archive's rename on: the
+// archive stands, the label says where, and the outcome names the table
+// whose row could not be written; the run itself shows nothing.
+TEST_F(BackupTest, AHistoryRowThatCannotBeWrittenIsAnsweredAndTheArchiveStands) {
+  run.Skip = true;
+  std::optional<ExclusiveHolder> holder;
+  run.setStepHook([&](const QString& step) {
+    if (step == QLatin1String("rename")) holder.emplace(xResolvePath("KVBACK.DBF", root()));
+  });
+  ftest::RecordingMessages box;
+  const BackupOutcome done = run.RunBackup();
+  holder.reset();
+  const QString archive = xJoinPath(root(), "tolven-2024-03-05-1407.zip");
+  EXPECT_EQ(done.label, QStringLiteral("저장위치 [ ") + archive + QStringLiteral(" ] 파일을 보관하였습니다.\r"));
+  ASSERT_EQ(done.messages.size(), 1);
+  EXPECT_TRUE(done.messages[0].contains("KVBACK.DBF")) << done.messages[0].toStdString();
+  EXPECT_TRUE(box.texts.isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(archive));
   EXPECT_EQ(historyRows(), 0);
 }
 
@@ -335,8 +363,9 @@ TEST_F(BackupTest, AnUnwritableTargetFailsTheRunWithNoArchive) {
   ftest::writeFile(xProgramFolder() + "blocker", "file");
   xIniWrite(xLogFolder() + "KVBACK.INI", "BACKUP", "DIRECTORY", xProgramFolder() + "blocker/sub/");
   run.Skip = true;
-  ftest::RecordingMessages box;
-  EXPECT_EQ(run.RunBackup(), QStringLiteral("파일압축에 실패하였습니다"));
+  const BackupOutcome done = run.RunBackup();
+  EXPECT_EQ(done.label, QStringLiteral("파일압축에 실패하였습니다"));
+  EXPECT_TRUE(done.messages.isEmpty()) << "no table to name";
   EXPECT_EQ(historyRows(), 0);
 }
 
@@ -347,7 +376,7 @@ TEST_F(BackupTest, TheReportWorkTableHeldByAnotherPcIsLeftOutAndNamed) {
   QString shown;
   {
     ExclusiveHolder holder(dqp);
-    shown = run.RunBackup();
+    shown = run.RunBackup().label;
   }
   EXPECT_TRUE(shown.startsWith(QStringLiteral("저장위치 [ ")));
   EXPECT_TRUE(shown.contains("DQP.DBF"));
@@ -380,14 +409,13 @@ TEST_F(BackupTest, AWebBackupGoesToTheServerFolderOfTheDayAndLeavesNoLocalCopy) 
   ASSERT_TRUE(peer.running());
   webSettings(peer);
   run.Web = true;
-  ftest::RecordingMessages box;
-  const QString shown = run.RunBackup();
+  const BackupOutcome done = run.RunBackup();
   xDataSet dqm;
   OpenDQMTable(root(), dqm, false);
   const QString name = BackupRun::WebName("shop-01", kAt, static_cast<int>(dqm.table().recCount()));
   dqm.close();
-  EXPECT_EQ(shown, QStringLiteral("웹서버에 [") + name + QStringLiteral("] 보관하였습니다.\r"));
-  EXPECT_TRUE(box.messages.isEmpty()) << box.messages.join("|").toStdString();
+  EXPECT_EQ(done.label, QStringLiteral("웹서버에 [") + name + QStringLiteral("] 보관하였습니다.\r"));
+  EXPECT_TRUE(done.messages.isEmpty()) << done.messages.join("|").toStdString();
   // The server joins folder and name with "\": on this peer the name holds it.
   EXPECT_TRUE(peer.has("WEB-BACK/2024-03-05\\" + name)) << name.toStdString();
   EXPECT_TRUE(QFileInfo(folder + "/WEB-BACK/2024-03-05").isDir());
@@ -411,8 +439,10 @@ TEST_F(BackupTest, AWebBackupTheServerRefusesKeepsTheArchiveAndWritesNoRow) {
   webSettings(peer);
   run.Web = true;
   ftest::RecordingMessages box;
-  EXPECT_EQ(run.RunBackup(), QStringLiteral("웹서버에 연결이 되지 않습니다. 고객지원실로 문의하세요"));
-  EXPECT_EQ(box.messages, QStringList{QStringLiteral("백업서버 접속오류 : 0")});
+  const BackupOutcome done = run.RunBackup();
+  EXPECT_EQ(done.label, QStringLiteral("웹서버에 연결이 되지 않습니다. 고객지원실로 문의하세요"));
+  EXPECT_EQ(done.messages, QStringList{QStringLiteral("백업서버 접속오류 : 0")});
+  EXPECT_TRUE(box.texts.isEmpty());
   EXPECT_EQ(historyRows(), 0);
   EXPECT_EQ(QDir(xProgramFolder() + "BackUp").entryList({"shop-01-*.zip"}, QDir::Files).size(), 1);
 }
@@ -440,8 +470,10 @@ TEST_F(BackupTest, AGoodBackupIsReportedAndAnyAnswerButNineIsShown) {
     server.queue("/call/csprogram/csBak.asp", c.reply);
     ftest::RecordingMessages box;
     run.setClock([n] { return kAt.addSecs(60 * n); });
-    EXPECT_FALSE(run.RunBackup().isEmpty());
-    EXPECT_EQ(box.messages, c.shown) << n;
+    const BackupOutcome done = run.RunBackup();
+    EXPECT_TRUE(done.label.startsWith(QStringLiteral("저장위치 [ "))) << n;
+    EXPECT_EQ(done.messages, c.shown) << n;
+    EXPECT_TRUE(box.texts.isEmpty()) << n;
     ++n;
   }
   const auto requests = server.requests();
@@ -466,7 +498,7 @@ TEST_F(BackupTest, WithoutTheKeyTheStoredPasswordReadsAsBlankAndTheNextRunAsksAg
     ++asked;
     return QStringLiteral("Next-Pass-99");
   });
-  EXPECT_FALSE(run.RunBackup().isEmpty());
+  EXPECT_FALSE(run.RunBackup().label.isEmpty());
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(xBackupPassword(), QStringLiteral("Next-Pass-99"));
   // Neither password stands in clear in any file of the program folder.
@@ -482,7 +514,7 @@ TEST_F(BackupTest, WithoutTheKeyTheStoredPasswordReadsAsBlankAndTheNextRunAsksAg
 TEST_F(BackupTest, SevenZipSeesAes256EntriesAndTestsTheArchiveOnlyWithItsPassword) {
   run.Skip = true;
   ftest::writeFile(xJoinPath(root(), QStringLiteral("MEMO/홍길동.TXT")), "memo");
-  ASSERT_FALSE(run.RunBackup().isEmpty());
+  ASSERT_FALSE(run.RunBackup().label.isEmpty());
   const QString archive = xJoinPath(root(), "tolven-2024-03-05-1407.zip");
   auto sevenZip = [](const QStringList& args, QByteArray* out = nullptr) {
     QProcess p;
@@ -514,9 +546,9 @@ TEST_F(BackupTest, TheReportBodyKeepsItsFieldOrderAndCp949EncodingAndASilentServ
   // A blank report host sends nothing and shows nothing.
   {
     run.Skip = true;
-    ftest::RecordingMessages box;
-    EXPECT_FALSE(run.RunBackup().isEmpty());
-    EXPECT_TRUE(box.messages.isEmpty());
+    const BackupOutcome done = run.RunBackup();
+    EXPECT_FALSE(done.label.isEmpty());
+    EXPECT_TRUE(done.messages.isEmpty());
     EXPECT_EQ(server.requestCount(), 0u);
   }
   xIniWrite(userIni, "BACKUP", "ReportHost", QString::fromStdString(server.baseUrl()));
@@ -528,9 +560,9 @@ TEST_F(BackupTest, TheReportBodyKeepsItsFieldOrderAndCp949EncodingAndASilentServ
   chosen.setSaveDialog([&](const QString&, const QString& name) { return folder + "/" + name; });
   server.queue("/call/csprogram/csBak.asp", testsupport::HttpReply::ok("9|ok|0"));
   {
-    ftest::RecordingMessages box;
-    EXPECT_FALSE(chosen.RunBackup().isEmpty());
-    EXPECT_TRUE(box.messages.isEmpty());
+    const BackupOutcome done = chosen.RunBackup();
+    EXPECT_FALSE(done.label.isEmpty());
+    EXPECT_TRUE(done.messages.isEmpty());
   }
   ASSERT_EQ(server.requestCount(), 1u);
   const auto request = server.requests().front();
@@ -547,13 +579,13 @@ TEST_F(BackupTest, TheReportBodyKeepsItsFieldOrderAndCp949EncodingAndASilentServ
   BackupRun silent;
   silent.Skip = true;
   silent.setClock([] { return kAt.addSecs(120); });
-  ftest::RecordingMessages box;
   QElapsedTimer clock;
   clock.start();
-  EXPECT_FALSE(silent.RunBackup().isEmpty());
+  const BackupOutcome done = silent.RunBackup();
+  EXPECT_FALSE(done.label.isEmpty());
   EXPECT_LT(clock.elapsed(), 20000);
   xSetHttpPostTimeouts(before);
-  EXPECT_EQ(box.messages, QStringList{QStringLiteral("백업서버 접속오류 : -21|접속오류|0")});
+  EXPECT_EQ(done.messages, QStringList{QStringLiteral("백업서버 접속오류 : -21|접속오류|0")});
 }
 
 // Whatever a run shows or prints, the archive password and the server's
@@ -580,13 +612,15 @@ TEST_F(BackupTest, NoPasswordStandsInAMessageOrInTheProgramsOutput) {
   ::dup2(outFd, 1);
   ::dup2(outFd, 2);
   ftest::RecordingMessages box;
-  QStringList shown;
-  run.Skip = true;
-  shown << run.RunBackup();
-  run.Skip = false;
-  run.Web = true;
-  run.setClock([] { return kAt.addSecs(60); });
-  shown << run.RunBackup();
+  QStringList shown, said;
+  for (int web = 0; web < 2; ++web) {
+    run.Web = web == 1;
+    run.Skip = !run.Web;
+    run.setClock([web] { return kAt.addSecs(60 * web); });
+    const BackupOutcome done = run.RunBackup();
+    shown << done.label;
+    said << done.messages;
+  }
   std::fflush(stdout);
   std::fflush(stderr);
   ::dup2(savedOut, 1);
@@ -596,8 +630,8 @@ TEST_F(BackupTest, NoPasswordStandsInAMessageOrInTheProgramsOutput) {
   ::close(outFd);
 
   EXPECT_FALSE(server.requests().empty());
-  EXPECT_FALSE(box.texts.isEmpty());
-  const QString everything = (box.texts + shown).join('\n') + QString::fromLocal8Bit(ftest::readFile(outPath));
+  EXPECT_FALSE(said.isEmpty());
+  const QString everything = (box.texts + said + shown).join('\n') + QString::fromLocal8Bit(ftest::readFile(outPath));
   EXPECT_TRUE(everything.contains(QStringLiteral("백업서버 접속오류 : 1|x"))) << everything.toStdString();
   for (const QString& secret : {kPassword, QStringLiteral("ftp-secret")}) {
     EXPECT_FALSE(everything.contains(secret)) << secret.toStdString();
@@ -683,7 +717,7 @@ TEST_F(BackupTest, ABackupKilledAtAnyStepLeavesNothingButTheOlderArchive) {
   EXPECT_EQ(ftest::readFile(archive), QByteArray("an older archive"));
   // And the next backup runs as ever.
   run.Skip = true;
-  const QString shown = run.RunBackup();
+  const QString shown = run.RunBackup().label;
   EXPECT_TRUE(shown.startsWith(QStringLiteral("저장위치 [ "))) << shown.toStdString();
   EXPECT_TRUE(readArchive(archive, kPassword).count("DATA/P240305.DBF"));
 }
@@ -702,7 +736,7 @@ TEST_F(BackupTest, LeftoversOfEarlierRunsGoAtTheNextBackupButNotAPartBeingWritte
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
   run.Skip = true;
-  EXPECT_TRUE(run.RunBackup().startsWith(QStringLiteral("저장위치 [ ")));
+  EXPECT_TRUE(run.RunBackup().label.startsWith(QStringLiteral("저장위치 [ ")));
   EXPECT_FALSE(QFileInfo::exists(xJoinPath(root(), "BackUp/.work-Ab12Cd")));
   EXPECT_FALSE(QFileInfo::exists(xJoinPath(root(), "BackUp/tolven-2024-03-04-2200.zip.part")));
   EXPECT_EQ(ftest::readFile(busy), QByteArray("being written"));

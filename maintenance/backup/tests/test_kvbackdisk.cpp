@@ -16,6 +16,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/xFirstStart.h"
+#include "testsupport/HttpTestServer.h"
 #include "testsupport/TestPaths.h"
 
 namespace {
@@ -66,6 +67,24 @@ TEST(KVBackDiskDialog, F12RunsTheBackupAskingForAPasswordFirstAndClosesWithOk) {
   QTest::keyClick(&again, Qt::Key_Escape);
   EXPECT_EQ(again.result(), QDialog::Rejected);
   EXPECT_EQ(asked, 1);
+}
+
+// The run answers with its messages; the dialog shows them, then its label.
+TEST(KVBackDiskDialog, TheRunsMessagesAreShownAndItsLabelSet) {
+  kvbackdiskLayOut();
+  ASSERT_TRUE(xStoreBackupPassword(QStringLiteral("Shop-Pass-2024")));
+  testsupport::HttpTestServer server;
+  xIniWrite(xLogFile("KVUSER.INI"), "BACKUP", "ReportHost", QString::fromStdString(server.baseUrl()));
+  server.queue("/call/csprogram/csBak.asp", testsupport::HttpReply::ok("1|refused|0"));
+  xWriteString("uBackDiskette", "SKIP", "Y");
+  TFormKVBackDisk d;
+  d.clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7)); };
+  d.show();
+  ftest::RecordingMessages box;
+  QTest::keyClick(&d, Qt::Key_F12);
+  EXPECT_EQ(box.messages, QStringList{QStringLiteral("백업서버 접속오류 : 1|refused|0")});
+  EXPECT_TRUE(d.Label2->text().startsWith(QStringLiteral("저장위치 [ "))) << d.Label2->text().toStdString();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 
 TEST(KVBackDiskDialog, TheWebChoiceNeedsAServerAndASafeInstallationIdentifier) {
