@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -27,9 +28,11 @@
 #include "widgets/xMessageSeam.h"
 #include "excel/uExcel2DBF.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include "testsupport/TestHome.h"
@@ -141,6 +144,44 @@ inline void appendRow(xDataSet& ds, const FieldTexts& fields, bool deleted = fal
   if (deleted) t.deleteRecord();
   t.commit();
   t.unlockRecord(t.recNo());
+}
+
+// The style a view's delegate gives the cell (row, column), drawn selected
+// or not: its text colours, background and alignment as painted.
+inline QStyleOptionViewItem cellStyle(QAbstractItemView* view, int row, int column, bool selected) {
+  struct Opener : QStyledItemDelegate {
+    using QStyledItemDelegate::initStyleOption;
+  };
+  QStyleOptionViewItem o;
+  o.initFrom(view->viewport());
+  o.state.setFlag(QStyle::State_Selected, selected);
+  auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegate());
+  if (!delegate) return o;
+  void (QStyledItemDelegate::*init)(QStyleOptionViewItem*, const QModelIndex&) const = &Opener::initStyleOption;
+  (delegate->*init)(&o, view->model()->index(row, column));
+  return o;
+}
+
+// A cell's text colour as the view's delegate paints it: the row the test
+// names by `row` (rowOf finds it), the column of `field` (columnOf), drawn
+// selected or not; an invalid `text` stands for the view's own colour.
+struct TextColour {
+  const char* row;
+  const char* field;
+  bool selected;
+  QColor text;
+};
+inline void expectTextColours(QAbstractItemView* view, const std::function<int(const char*)>& rowOf,
+                              const std::function<int(const char*)>& columnOf,
+                              std::initializer_list<TextColour> cells) {
+  for (const TextColour& c : cells) {
+    const QPalette::ColorRole role = c.selected ? QPalette::HighlightedText : QPalette::Text;
+    const int row = rowOf(c.row);
+    ASSERT_GE(row, 0) << c.row;
+    EXPECT_EQ(cellStyle(view, row, columnOf(c.field), c.selected).palette.color(role),
+              c.text.isValid() ? c.text : view->viewport()->palette().color(role))
+        << c.row << " " << c.field << (c.selected ? " selected" : "");
+  }
 }
 
 // The text of `field` in every row the data set shows, top to bottom in its

@@ -3,12 +3,9 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyledItemDelegate>
-#include <QVBoxLayout>
 
 #include "platform/xbase/Filter.h"
 #include "cash/ECashRecord.h"
@@ -21,7 +18,6 @@
 #include "cash/xKVScope46.h"
 #include "grids/uSearchGrid.h"
 #include "grids/xMarkedList.h"
-#include "widgets/xKeyButtons.h"
 #include "grids/xGridSupport.h"
 #include "receivers/xTaxReceivers.h"
 #include "session/xRights.h"
@@ -62,86 +58,54 @@ QList<xGridColumn> listColumns(const QString* mark) {
 // aligned, narrower ones centred; rows "승인취소" red and "승인실패" blue,
 // in selected cells both in RGB 252, 231, 158 (10414076). Numeric fields
 // keep the grid's own drawing.
-class TECashRowDelegate : public QStyledItemDelegate {
+class TECashRowDelegate : public xMarkedRowDelegate {
  public:
-  explicit TECashRowDelegate(xSearchGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+  explicit TECashRowDelegate(xSearchGrid* grid) : xMarkedRowDelegate(grid, QStringLiteral("KVEC10")) {}
 
   static QColor selectedStateColor() { return QColor(252, 231, 158); }
 
  protected:
-  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(o, index);
-    const bool selected = o->state & QStyle::State_Selected;
-    if (!selected) o->backgroundBrush = m_grid->columnColor(index.column());
-    const QList<xGridColumn>& cols = m_grid->model().columns();
+  bool styleCell(QStyleOptionViewItem* o, const QString& field) const override {
     const xbase::Table* t = m_grid->model().table();
-    if (!t || index.column() >= cols.size()) return;
-    const QString field = cols.at(index.column()).field;
+    if (!t) return false;
     int width = 4;  // "선택"
     if (!field.isEmpty()) {
       const int i = t->fieldIndex(field.toStdString());
-      if (i < 0 || t->fields()[size_t(i)].type != 'C') return;
+      if (i < 0 || t->fields()[size_t(i)].type != 'C') return false;
       width = t->fields()[size_t(i)].width;
     }
     o->displayAlignment = (width > 6 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
-    int stateColumn = -1;
-    for (int c = 0; c < cols.size(); ++c)
-      if (cols.at(c).field == QLatin1String("KVEC10")) stateColumn = c;
-    if (stateColumn < 0) return;
-    const QString state = xTrim(index.siblingAtColumn(stateColumn).data().toString());
-    const bool cancelled = state == ecash::kCancelled;
-    if (!cancelled && state != ecash::kFailed) return;
-    const QColor c = selected ? selectedStateColor() : (cancelled ? QColor(Qt::red) : QColor(Qt::blue));
-    o->palette.setColor(QPalette::Text, c);
-    o->palette.setColor(QPalette::HighlightedText, c);
+    return true;
   }
-
- private:
-  xSearchGrid* m_grid;
+  QColor stateColor(const QString& shown, bool selected) const override {
+    const QString state = xTrim(shown);
+    const bool cancelled = state == ecash::kCancelled;
+    if (!cancelled && state != ecash::kFailed) return {};
+    return selected ? selectedStateColor() : (cancelled ? QColor(Qt::red) : QColor(Qt::blue));
+  }
 };
 
-TFormKVECash::TFormKVECash(QWidget* parent) : QWidget(parent, Qt::Window) {
-  setObjectName(QStringLiteral("FormKVECash"));
-  setWindowTitle(QStringLiteral(" 현금영수증 관리"));
-  setFont(xFormFont(12));
-  auto* top = new QVBoxLayout(this);
-  auto* buttons = new QHBoxLayout;
-  auto button = [&](const QString& caption, const char* name) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    buttons->addWidget(b);
-    return b;
-  };
-  SpeedButtonSet = button(QStringLiteral("환경설정"), "SpeedButtonSet");
-  SpeedButtonAdd = button(QStringLiteral("신규입력[F2]"), "SpeedButtonAdd");
-  SpeedButtonRep = button(QStringLiteral("자료수정[F3]"), "SpeedButtonRep");
-  SpeedButtonSrt = button(QStringLiteral("정렬[F6]"), "SpeedButtonSrt");
-  SpeedButtonSek = button(QStringLiteral("검색[F5]"), "SpeedButtonSek");
-  SpeedButtonPrt = button(QStringLiteral("현금영수증 인쇄[F7]"), "SpeedButtonPrt");
-  SpeedButtonQNCash = button(QStringLiteral("QN 현금영수증"), "SpeedButtonQNCash");
-  SpeedButtonPri = button(QStringLiteral("개인이력"), "SpeedButtonPri");
-  SpeedButtonExt = button(QStringLiteral("완료[Esc]"), "SpeedButtonExt");
-  // The buttons without a key are reached with Tab from the grid, Space presses them.
-  for (QPushButton* b : {SpeedButtonSet, SpeedButtonQNCash, SpeedButtonPri}) b->setFocusPolicy(Qt::TabFocus);
+TFormKVECash::TFormKVECash(QWidget* parent)
+    : xMarkedListScreen(QStringLiteral("FormKVECash"), QStringLiteral(" 현금영수증 관리"), {kKey, kKey, 2, kMarkField},
+                        parent, Qt::Window) {
+  setPlainKeysOnly(true);
+  QHBoxLayout* buttons = addRow();
+  addButtons(buttons,
+             {
+                 {&SpeedButtonSet, "환경설정", "SpeedButtonSet", 0, [this] { OpenSettings(); }},
+                 {&SpeedButtonAdd, "신규입력[F2]", "SpeedButtonAdd", Qt::Key_F2, [this] { AddReceipt(); }},
+                 {&SpeedButtonRep, "자료수정[F3]", "SpeedButtonRep", Qt::Key_F3, [this] { ChangeReceipt(); }},
+                 {&SpeedButtonSrt, "정렬[F6]", "SpeedButtonSrt", Qt::Key_F6, [this] { SortOrder(); }},
+                 {&SpeedButtonSek, "검색[F5]", "SpeedButtonSek", Qt::Key_F5, [this] { SeekReceipt(); }},
+                 {&SpeedButtonPrt, "현금영수증 인쇄[F7]", "SpeedButtonPrt", Qt::Key_F7, [this] { PrintReceipts(); }},
+                 {&SpeedButtonQNCash, "QN 현금영수증", "SpeedButtonQNCash", 0, [this] { OpenQN(); }},
+                 {&SpeedButtonPri, "개인이력", "SpeedButtonPri", 0, [this] { ShowHistory(); }},
+                 {&SpeedButtonExt, "완료[Esc]", "SpeedButtonExt", Qt::Key_Escape, [this] { close(); }},
+             });
   buttons->addStretch(1);
-  top->addLayout(buttons);
-  auto* info = new QHBoxLayout;
-  info->addWidget(new QLabel(QStringLiteral("마우스 우측버튼을 클릭하면 숨어있는 기능이 보입니다"), this));
-  info->addStretch(1);
-  LabelPosition = new QLabel(this);
-  LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
-  info->addWidget(LabelPosition);
-  top->addLayout(info);
-  DBGrid1 = xAddMarkedListGrid(
-      this, top, [](xSearchGrid* g) { return new TECashRowDelegate(g); },
-      {[this] { ToggleMark(); }, [this](QKeyEvent* k) { keyPressEvent(k); }, [this] { ShowRecordPosition(); }});
-  setTabOrder(DBGrid1, SpeedButtonSet);
-  setTabOrder(SpeedButtonSet, SpeedButtonQNCash);
-  setTabOrder(SpeedButtonQNCash, SpeedButtonPri);
+  addPositionLine(addRow());
+  addGrid([](xSearchGrid* g) { return new TECashRowDelegate(g); }, SpeedButtonRep);
 
-  PopupMenu1 = new QMenu(this);
   PopUpCancel =
       PopupMenu1->addAction(QStringLiteral("&1. 승인취소 - 현재위치의 자료를 승인취소합니다 ( 승인자료만 해당 )"));
   PopUpDele = PopupMenu1->addAction(QStringLiteral("&2. 자료삭제 - 현재위치의 현금영수증 자료를 삭제합니다"));
@@ -155,57 +119,22 @@ TFormKVECash::TFormKVECash(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(PopUpDele, &QAction::triggered, this, [this] { DeleteCurrent(); });
   connect(PopUpPeriod, &QAction::triggered, this, [this] { PrintIssueList(ECashIssueRange::List::Period); });
   connect(PopUpCustomer, &QAction::triggered, this, [this] { PrintIssueList(ECashIssueRange::List::Customer); });
-
-  connect(SpeedButtonSet, &QPushButton::clicked, this, [this] { OpenSettings(); });
-  connect(SpeedButtonAdd, &QPushButton::clicked, this, [this] { AddReceipt(); });
-  connect(SpeedButtonRep, &QPushButton::clicked, this, [this] { ChangeReceipt(); });
-  connect(SpeedButtonSrt, &QPushButton::clicked, this, [this] { SortOrder(); });
-  connect(SpeedButtonSek, &QPushButton::clicked, this, [this] { SeekReceipt(); });
-  connect(SpeedButtonPrt, &QPushButton::clicked, this, [this] { PrintReceipts(); });
-  connect(SpeedButtonQNCash, &QPushButton::clicked, this, [this] { OpenQN(); });
-  connect(SpeedButtonPri, &QPushButton::clicked, this, [this] { ShowHistory(); });
-  connect(SpeedButtonExt, &QPushButton::clicked, this, &QWidget::close);
-  connect(DBGrid1, &xSearchGrid::chosen, this, [this] {
-    if (SpeedButtonRep->isEnabled()) ChangeReceipt();
-  });
   resize(1100, 590);
 }
 
-TFormKVECash::~TFormKVECash() { closeTable(); }
+TFormKVECash::~TFormKVECash() { closeTables(); }
 
-void TFormKVECash::refreshGrid() {
-  DBGrid1->model().setTable(m_ds.active() ? &m_ds.table() : nullptr, listColumns(&m_mark));
-  DBGrid1->model().syncCurrent();
+QList<xGridColumn> TFormKVECash::gridColumns() const { return listColumns(&m_mark); }
+
+void TFormKVECash::openTables() {
+  if (m_ds.active()) return;
+  OpenKVECASH(xServerPath(), m_ds, false);
+  m_ds.setCommitLevel(xbase::CommitLevel::Normal);
 }
 
-void TFormKVECash::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
-  try {
-    if (!m_ds.active()) {
-      OpenKVECASH(xServerPath(), m_ds, false);
-      m_ds.setCommitLevel(xbase::CommitLevel::Normal);
-    }
-    xMarkedListBegin(m_ds, kKey, 2, kMarkField, m_mark, m_markCount, m_savedFilter);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
-  refreshGrid();
-  xLoadGridLayout(kKey, DBGrid1);
-  xReadPosition(this, kKey, 130, 12);
-  MarkSortColumn();
+void TFormKVECash::shown() {
   ApplyRights();
   m_printSet = TECashSet::Read();
-  DBGrid1->setFocus();
-}
-
-void TFormKVECash::closeTable() { xMarkedListClose(m_ds, kKey, kKey, DBGrid1, {&m_ds}); }
-
-void TFormKVECash::closeEvent(QCloseEvent* e) {
-  if (m_ds.active()) xWritePosition(this, kKey, y(), x());
-  closeTable();
-  QWidget::closeEvent(e);
 }
 
 void TFormKVECash::ApplyRights() {
@@ -217,12 +146,6 @@ void TFormKVECash::ApplyRights() {
   PopUpDele->setEnabled(xCanDel());
   PopUpPeriod->setEnabled(xCanPrt() && bool(xTaxList(QStringLiteral("TKVPrt54"))));
   PopUpCustomer->setEnabled(xCanPrt() && bool(xTaxList(QStringLiteral("TKVPrt55"))));
-}
-
-void TFormKVECash::RefreshList() {
-  if (!m_ds.active()) return;
-  xMarkedListReread(m_ds, DBGrid1);
-  ShowRecordPosition();
 }
 
 void TFormKVECash::MarkSortColumn() {
@@ -249,10 +172,6 @@ void TFormKVECash::AddReceipt() {
   d.exec();
   RefreshList();
   DBGrid1->setFocus();
-}
-
-bool TFormKVECash::takeShownRow(xShownRow& row, bool check) {
-  return xMarkedListRow(m_ds, DBGrid1, row, check, [this] { RefreshList(); });
 }
 
 void TFormKVECash::ChangeReceipt() {
@@ -421,17 +340,6 @@ void TFormKVECash::ToggleMark() {
     xEngineErrorMessage(error);
   }
   RefreshList();
-}
-
-void TFormKVECash::keyPressEvent(QKeyEvent* e) {
-  if (e->modifiers() == Qt::NoModifier && xPressKeyButton(e, {{Qt::Key_F2, SpeedButtonAdd},
-                                                              {Qt::Key_F3, SpeedButtonRep},
-                                                              {Qt::Key_F5, SpeedButtonSek},
-                                                              {Qt::Key_F6, SpeedButtonSrt},
-                                                              {Qt::Key_F7, SpeedButtonPrt},
-                                                              {Qt::Key_Escape, SpeedButtonExt}}))
-    return;
-  QWidget::keyPressEvent(e);
 }
 
 #include "moc_uKVECash.cpp"

@@ -5,22 +5,19 @@
 // deleted, issue lists are printed and one customer's history is shown.
 // The main window makes it at start, hands it SeekPartner before every
 // show (IxTakesHandOffs) and shows it, not modal.
-#include <QWidget>
 #include <optional>
 
+#include "grids/xMarkedList.h"
 #include "platform/xbase/Expression.h"
 #include "cash/ECashListOps.h"
 #include "cash/ECashPrint.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
 
-class QLabel;
-class QMenu;
 class QPushButton;
-class xSearchGrid;
 struct xShownRow;
 
-class TFormKVECash : public QWidget, public IxTakesHandOffs {
+class TFormKVECash : public xMarkedListScreen, public IxTakesHandOffs {
   Q_OBJECT
  public:
   explicit TFormKVECash(QWidget* parent = nullptr);
@@ -41,19 +38,14 @@ class TFormKVECash : public QWidget, public IxTakesHandOffs {
   // Pop-up "&3." (period) and "&4." (customer): the range dialog, then the
   // issue list's receiver.
   void PrintIssueList(ECashIssueRange::List list);
-  void ToggleMark();  // Space
+  void ToggleMark() override;  // Space
   void ApplyRights();
-  void RefreshList();
-  void MarkSortColumn();
-  void ShowRecordPosition();
+  void MarkSortColumn() override;
+  void ShowRecordPosition() override;
 
   xDataSet& table() { return m_ds; }
-  const QString& mark() const { return m_mark; }
-  int markCount() const { return m_markCount; }
   const TECashSet& printSettings() const { return m_printSet; }
 
-  xSearchGrid* DBGrid1 = nullptr;
-  QLabel* LabelPosition = nullptr;
   QPushButton* SpeedButtonSet = nullptr;
   QPushButton* SpeedButtonAdd = nullptr;
   QPushButton* SpeedButtonRep = nullptr;
@@ -63,29 +55,20 @@ class TFormKVECash : public QWidget, public IxTakesHandOffs {
   QPushButton* SpeedButtonQNCash = nullptr;
   QPushButton* SpeedButtonPri = nullptr;
   QPushButton* SpeedButtonExt = nullptr;
-  QMenu* PopupMenu1 = nullptr;
   QAction* PopUpCancel = nullptr;
   QAction* PopUpDele = nullptr;
   QAction* PopUpPeriod = nullptr;
   QAction* PopUpCustomer = nullptr;
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  xDataSet& listSet() override { return m_ds; }
+  QList<xGridColumn> gridColumns() const override;
+  void openTables() override;
+  void shown() override;
+  void closeTables() override { closeListTables({&m_ds}); }
 
  private:
-  void closeTable();
-  void refreshGrid();
-  // The highlighted row (the table moves to it); with `check`, it is also
-  // read again under its lock and must be as shown, else the message says
-  // what another PC did and the list is read again. False: no row to act on.
-  bool takeShownRow(xShownRow& row, bool check);
-
   xDataSet m_ds;
-  QString m_mark;
-  int m_markCount = 0;
-  QString m_savedFilter;
   // The extra filter of the authorisation window; no command sets it.
   std::optional<xbase::Condition> m_extra;
   bool m_extraOn = false;

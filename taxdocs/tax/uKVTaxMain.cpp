@@ -2,20 +2,16 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyledItemDelegate>
-#include <QVBoxLayout>
 
 #include "platform/xbase/Filter.h"
 #include "receivers/xTaxBaroInputs.h"
 #include "receivers/xTaxReceivers.h"
 #include "grids/uSearchGrid.h"
 #include "grids/xMarkedList.h"
-#include "widgets/xKeyButtons.h"
 #include "shell/xHandOff.h"
 #include "grids/xGridSupport.h"
 #include "grids/xTagSortDialog.h"
@@ -36,7 +32,6 @@
 #include "tax/xKVScope43.h"
 #include "tax/xKVScope45.h"
 #include "text/xText.h"
-#include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "widgets/xHelpButton.h"
@@ -50,120 +45,69 @@ const QString kKvTaxMainMarkField = QStringLiteral("KVTAX99");
 // The text colour of a row by its e-tax state (KVTAX29): red for "삭제완료",
 // the normal colour for "발행완료", blue for every other state; the
 // selected row takes lighter colours. Amount columns keep the normal colour.
-class RowStateDelegate : public QStyledItemDelegate {
+class RowStateDelegate : public xMarkedRowDelegate {
  public:
-  explicit RowStateDelegate(xSearchGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+  explicit RowStateDelegate(xSearchGrid* grid) : xMarkedRowDelegate(grid, QStringLiteral("KVTAX29")) {}
 
  protected:
-  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(o, index);
-    const bool selected = o->state & QStyle::State_Selected;
-    if (!selected) o->backgroundBrush = m_grid->columnColor(index.column());
-    const QList<xGridColumn>& cols = m_grid->model().columns();
-    if (index.column() >= cols.size()) return;
-    const QString field = cols.at(index.column()).field;
-    if (field >= QLatin1String("KVTAX13") && field <= QLatin1String("KVTAX18")) return;
-    int stateColumn = -1;
-    for (int c = 0; c < cols.size(); ++c)
-      if (cols.at(c).field == QLatin1String("KVTAX29")) stateColumn = c;
-    if (stateColumn < 0) return;
-    const QString state = index.siblingAtColumn(stateColumn).data().toString().trimmed();
-    if (state == QString::fromUtf8(TaxEState::Issued)) return;
-    const bool deleted = state == QString::fromUtf8(TaxEState::Deleted);
-    const QColor c = selected ? (deleted ? QColor(252, 231, 158) : QColor(128, 255, 255))
-                              : (deleted ? QColor(Qt::red) : QColor(Qt::blue));
-    o->palette.setColor(QPalette::Text, c);
-    o->palette.setColor(QPalette::HighlightedText, c);
+  bool styleCell(QStyleOptionViewItem*, const QString& field) const override {
+    return field < QLatin1String("KVTAX13") || field > QLatin1String("KVTAX18");
   }
-
- private:
-  xSearchGrid* m_grid;
+  QColor stateColor(const QString& shown, bool selected) const override {
+    const QString state = shown.trimmed();
+    if (state == QString::fromUtf8(TaxEState::Issued)) return {};
+    const bool deleted = state == QString::fromUtf8(TaxEState::Deleted);
+    return selected ? (deleted ? QColor(252, 231, 158) : QColor(128, 255, 255))
+                    : (deleted ? QColor(Qt::red) : QColor(Qt::blue));
+  }
 };
 
 }  // namespace
 
-TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
-  setObjectName(QStringLiteral("FormKVTaxMain"));
-  setWindowTitle(QStringLiteral(" 세금계산서/거래명세서 관리"));
-  setFont(xFormFont(12));
-  auto* top = new QVBoxLayout(this);
-  auto* buttons = new QHBoxLayout;
-  auto* more = new QHBoxLayout;
-  auto button = [&](QHBoxLayout* row, const QString& caption, const char* name) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(b);
-    return b;
-  };
-  SpeedButtonAdd = button(buttons, QStringLiteral("신규입력[F2]"), "SpeedButtonAdd");
-  SpeedButtonRep = button(buttons, QStringLiteral("자료수정[F3]"), "SpeedButtonRep");
-  SpeedButtonSek = button(buttons, QStringLiteral("자료검색[F5]"), "SpeedButtonSek");
-  SpeedButtonSrt = button(buttons, QStringLiteral("정렬순서[F6]"), "SpeedButtonSrt");
-  SpeedButtonPr1 = button(buttons, QStringLiteral("세금계산서 인쇄[F7]"), "SpeedButtonPr1");
-  SpeedButtonPr2 = button(buttons, QStringLiteral("거래명세서 인쇄[F8]"), "SpeedButtonPr2");
-  SpeedButtonLs1 = button(buttons, QStringLiteral("기간별 발행내역[F9]"), "SpeedButtonLs1");
-  SpeedButtonLs2 = button(buttons, QStringLiteral("업체별 발행내역[F10]"), "SpeedButtonLs2");
-  SpeedButtonSco = button(buttons, QStringLiteral("범위설정[F11]"), "SpeedButtonSco");
-  SpeedButtonAll = button(buttons, QStringLiteral("전체자료[F12]"), "SpeedButtonAll");
-  SpeedButtonExt = button(buttons, QStringLiteral("완료[Esc]"), "SpeedButtonExt");
-  buttons->addStretch(1);
-  top->addLayout(buttons);
-  SpeedButtonSet = button(more, QStringLiteral("환경설정"), "SpeedButtonSet");
-  SpeedButtonTax = button(more, QStringLiteral("전자세금계산서"), "SpeedButtonTax");
+TFormKVTaxMain::TFormKVTaxMain(QWidget* parent)
+    : xMarkedListScreen(QStringLiteral("FormKVTaxMain"), QStringLiteral(" 세금계산서/거래명세서 관리"),
+                        {kKvTaxMainSection, kKvTaxMainKey, 5, kKvTaxMainMarkField}, parent,
+                        Qt::Window | Qt::WindowStaysOnTopHint) {
+  QHBoxLayout* keys = addRow();
+  addButtons(keys,
+             {
+                 {&SpeedButtonAdd, "신규입력[F2]", "SpeedButtonAdd", Qt::Key_F2, [this] { AddDocument(); }},
+                 {&SpeedButtonRep, "자료수정[F3]", "SpeedButtonRep", Qt::Key_F3, [this] { ChangeDocument(); }},
+                 {&SpeedButtonSek, "자료검색[F5]", "SpeedButtonSek", Qt::Key_F5, [this] { SeekDocument(); }},
+                 {&SpeedButtonSrt, "정렬순서[F6]", "SpeedButtonSrt", Qt::Key_F6, [this] { SortOrder(); }},
+                 {&SpeedButtonPr1, "세금계산서 인쇄[F7]", "SpeedButtonPr1", Qt::Key_F7,
+                  [this] { PrintForms(TaxFormKind::Invoice); }},
+                 {&SpeedButtonPr2, "거래명세서 인쇄[F8]", "SpeedButtonPr2", Qt::Key_F8,
+                  [this] { PrintForms(TaxFormKind::Statement); }},
+                 {&SpeedButtonLs1, "기간별 발행내역[F9]", "SpeedButtonLs1", Qt::Key_F9, [this] { IssueList(false); }},
+                 {&SpeedButtonLs2, "업체별 발행내역[F10]", "SpeedButtonLs2", Qt::Key_F10, [this] { IssueList(true); }},
+                 {&SpeedButtonSco, "범위설정[F11]", "SpeedButtonSco", Qt::Key_F11, [this] { SetRange(); }},
+                 {&SpeedButtonAll, "전체자료[F12]", "SpeedButtonAll", Qt::Key_F12, [this] { ShowAll(); }},
+                 {&SpeedButtonExt, "완료[Esc]", "SpeedButtonExt", Qt::Key_Escape, [this] { close(); }},
+             });
+  keys->addStretch(1);
+  QHBoxLayout* more = addRow();
+  addButtons(more, {
+                       {&SpeedButtonSet, "환경설정", "SpeedButtonSet", 0, [this] { OpenSettings(); }},
+                       {&SpeedButtonTax, "전자세금계산서", "SpeedButtonTax", 0, [this] { OpenETax(); }},
+                       {&SpeedButtonPri, "개별발행이력", "SpeedButtonPri", 0, [this] { OpenHistory(); }},
+                   });
   SpeedButtonTax->setToolTip(QStringLiteral("전자세금계산서를 인터넷을 통해 일괄적으로 임시발행합니다 "));
-  SpeedButtonPri = button(more, QStringLiteral("개별발행이력"), "SpeedButtonPri");
-  // The buttons without a key are reached with Tab from the grid.
-  for (QPushButton* b : {SpeedButtonSet, SpeedButtonTax, SpeedButtonPri}) b->setFocusPolicy(Qt::TabFocus);
   more->addSpacing(16);
-  more->addWidget(new QLabel(QStringLiteral("마우스 우측버튼을 클릭하면 숨어있는 기능이 보입니다"), this));
-  more->addStretch(1);
-  LabelPosition = new QLabel(this);
-  LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
-  more->addWidget(LabelPosition);
-  top->addLayout(more);
-  DBGrid1 = xAddMarkedListGrid(
-      this, top, [](xSearchGrid* g) { return new RowStateDelegate(g); },
-      {[this] { ToggleMark(); }, [this](QKeyEvent* k) { keyPressEvent(k); }, [this] { ShowRecordPosition(); }});
+  addPositionLine(more);
+  addGrid([](xSearchGrid* g) { return new RowStateDelegate(g); }, SpeedButtonRep);
 
-  PopupMenu1 = new QMenu(this);
   PopUpCancel = PopupMenu1->addAction(QStringLiteral("&1. 연동취소 - 현재위치의 자료를 연동취소합니다 "));
   PopUpAbort = PopupMenu1->addAction(QStringLiteral("&2. 연동취소 - 화면에 없는 연동문서를 연동취소합니다"));
   PopUpDele = PopupMenu1->addAction(QStringLiteral("&3. 현재위치삭제 - 현재위치의 세금계산서 자료를 삭제합니다"));
   PopUpDocu = PopupMenu1->addAction(QStringLiteral("&4. 문서번호정리 - 세금계산서 문서번호를 새로 부여합니다"));
-  QAction* font =
-      PopupMenu1->addAction(QStringLiteral("&5. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
-  QAction* reset = PopupMenu1->addAction(
-      QStringLiteral("&6. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
+  xAddGridFontItems(PopupMenu1, DBGrid1, kKvTaxMainKey, 5);
   PopUpHelp = PopupMenu1->addAction(QStringLiteral("&7. 도움말 - 세금계산서/거래명세서에 대한 도움말을 제공합니다"));
   connect(PopUpCancel, &QAction::triggered, this, [this] { WithdrawCurrent(); });
   connect(PopUpAbort, &QAction::triggered, this, [this] { WithdrawByKey(); });
   connect(PopUpDele, &QAction::triggered, this, [this] { DeleteCurrent(); });
   connect(PopUpDocu, &QAction::triggered, this, [this] { RepadNumbers(); });
-  connect(font, &QAction::triggered, this, [this] { xChangeGridFont(DBGrid1); });
-  connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kKvTaxMainKey); });
   xHelpAction(PopUpHelp, [this] { OpenHelp(); });
-  DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
-
-  connect(SpeedButtonAdd, &QPushButton::clicked, this, [this] { AddDocument(); });
-  connect(SpeedButtonRep, &QPushButton::clicked, this, [this] { ChangeDocument(); });
-  connect(SpeedButtonSek, &QPushButton::clicked, this, [this] { SeekDocument(); });
-  connect(SpeedButtonSrt, &QPushButton::clicked, this, [this] { SortOrder(); });
-  connect(SpeedButtonAll, &QPushButton::clicked, this, [this] { ShowAll(); });
-  connect(SpeedButtonSco, &QPushButton::clicked, this, [this] { SetRange(); });
-  connect(SpeedButtonSet, &QPushButton::clicked, this, [this] { OpenSettings(); });
-  connect(SpeedButtonPr1, &QPushButton::clicked, this, [this] { PrintForms(TaxFormKind::Invoice); });
-  connect(SpeedButtonPr2, &QPushButton::clicked, this, [this] { PrintForms(TaxFormKind::Statement); });
-  connect(SpeedButtonLs1, &QPushButton::clicked, this, [this] { IssueList(false); });
-  connect(SpeedButtonLs2, &QPushButton::clicked, this, [this] { IssueList(true); });
-  connect(SpeedButtonTax, &QPushButton::clicked, this, [this] { OpenETax(); });
-  connect(SpeedButtonPri, &QPushButton::clicked, this, [this] { OpenHistory(); });
-  connect(SpeedButtonExt, &QPushButton::clicked, this, &QWidget::close);
-  connect(DBGrid1, &xSearchGrid::chosen, this, [this] {
-    if (SpeedButtonRep->isEnabled()) ChangeDocument();
-  });
   resize(1100, 620);
 }
 
@@ -198,44 +142,20 @@ QList<xGridColumn> xTaxMainColumns(const QString& mark) {
   return cols;
 }
 
-void TFormKVTaxMain::refreshGrid() {
-  DBGrid1->model().setTable(m_head.active() ? &m_head.table() : nullptr, xTaxMainColumns(m_mark));
-  DBGrid1->model().syncCurrent();
+QList<xGridColumn> TFormKVTaxMain::gridColumns() const { return xTaxMainColumns(m_mark); }
+
+void TFormKVTaxMain::openTables() {
+  if (!m_head.active()) {
+    OpenKVTAX(xServerPath(), m_head, true);
+    OpenKVTAXB(xServerPath(), m_lines, true);
+    m_lines.setOrderByName(QStringLiteral("KVTAXB01"));
+  }
+  m_rangeCount = 0;
 }
 
-void TFormKVTaxMain::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
-  try {
-    if (!m_head.active()) {
-      OpenKVTAX(xServerPath(), m_head, true);
-      OpenKVTAXB(xServerPath(), m_lines, true);
-      m_lines.setOrderByName(QStringLiteral("KVTAXB01"));
-    }
-    xMarkedListBegin(m_head, kKvTaxMainSection, 5, kKvTaxMainMarkField, m_mark, m_markCount, m_savedFilter);
-    m_rangeCount = 0;
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
-  refreshGrid();
-  xLoadGridLayout(kKvTaxMainKey, DBGrid1);
-  xReadPosition(this, kKvTaxMainKey, 130, 12);
-  MarkSortColumn();
+void TFormKVTaxMain::shown() {
   m_settings = LoadTaxSettings();
   ApplyRights();
-  DBGrid1->setFocus();
-}
-
-void TFormKVTaxMain::closeTables() {
-  // A head that will not close does not keep the lines open.
-  xMarkedListClose(m_head, kKvTaxMainSection, kKvTaxMainKey, DBGrid1, {&m_head, &m_lines});
-}
-
-void TFormKVTaxMain::closeEvent(QCloseEvent* e) {
-  if (m_head.active()) xWritePosition(this, kKvTaxMainKey, y(), x());
-  closeTables();
-  QWidget::closeEvent(e);
 }
 
 void TFormKVTaxMain::ApplyRights() {
@@ -267,12 +187,6 @@ TTaxListView TFormKVTaxMain::listView() const {
   return v;
 }
 
-void TFormKVTaxMain::RefreshList() {
-  if (!m_head.active()) return;
-  xMarkedListReread(m_head, DBGrid1);
-  ShowRecordPosition();
-}
-
 void TFormKVTaxMain::MarkSortColumn() {
   DBGrid1->clearColumnColors();
   if (m_head.active() && m_head.order() > 0) DBGrid1->setColumnColor(m_head.orderName().toUpper(), Qt::yellow);
@@ -301,10 +215,6 @@ void TFormKVTaxMain::AddDocument() {
   item.Settings = m_settings;
   item.exec();
   RefreshList();
-}
-
-bool TFormKVTaxMain::takeShownRow(xShownRow& row, bool check) {
-  return xMarkedListRow(m_head, DBGrid1, row, check, [this] { RefreshList(); });
 }
 
 void TFormKVTaxMain::ChangeDocument() {
@@ -504,22 +414,6 @@ void TFormKVTaxMain::ToggleMark() {
     xEngineErrorMessage(error);
   }
   RefreshList();
-}
-
-void TFormKVTaxMain::keyPressEvent(QKeyEvent* e) {
-  if (xPressKeyButton(e, {{Qt::Key_F2, SpeedButtonAdd},
-                          {Qt::Key_F3, SpeedButtonRep},
-                          {Qt::Key_F5, SpeedButtonSek},
-                          {Qt::Key_F6, SpeedButtonSrt},
-                          {Qt::Key_F7, SpeedButtonPr1},
-                          {Qt::Key_F8, SpeedButtonPr2},
-                          {Qt::Key_F9, SpeedButtonLs1},
-                          {Qt::Key_F10, SpeedButtonLs2},
-                          {Qt::Key_F11, SpeedButtonSco},
-                          {Qt::Key_F12, SpeedButtonAll},
-                          {Qt::Key_Escape, SpeedButtonExt}}))
-    return;
-  QWidget::keyPressEvent(e);
 }
 
 #include "moc_uKVTaxMain.cpp"

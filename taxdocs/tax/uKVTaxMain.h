@@ -6,8 +6,7 @@
 // withdraws registered e-tax invoices and opens a partner's history. The
 // main window makes it at start, hands it SeekPartner before every show
 // (IxTakesHandOffs) and shows it on top, not modal.
-#include <QWidget>
-
+#include "grids/xMarkedList.h"
 #include "orderlib/uLibDQPrt.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
@@ -16,17 +15,14 @@
 #include <optional>
 
 struct xGridColumn;
-class QLabel;
-class QMenu;
 class QPushButton;
-class xSearchGrid;
 struct xShownRow;
 
 // The list's 28 columns: "선택" (the row carries `mark`), then the header
 // fields with their titles, amounts as "###,###,##0".
 QList<xGridColumn> xTaxMainColumns(const QString& mark);
 
-class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
+class TFormKVTaxMain : public xMarkedListScreen, public IxTakesHandOffs {
   Q_OBJECT
  public:
   explicit TFormKVTaxMain(QWidget* parent = nullptr);
@@ -56,20 +52,15 @@ class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
   // The mark, the range and their counts as the printers and the e-tax
   // window get them.
   TTaxListView listView() const;
-  void ToggleMark();  // Space
+  void ToggleMark() override;  // Space
   void ApplyRights();
-  void RefreshList();
-  void MarkSortColumn();
-  void ShowRecordPosition();
+  void MarkSortColumn() override;
+  void ShowRecordPosition() override;
 
   xDataSet& head() { return m_head; }
   xDataSet& lines() { return m_lines; }
-  const QString& mark() const { return m_mark; }
-  int markCount() const { return m_markCount; }
   const TSGSet& settings() const { return m_settings; }
 
-  xSearchGrid* DBGrid1 = nullptr;
-  QLabel* LabelPosition = nullptr;
   QPushButton* SpeedButtonAdd = nullptr;
   QPushButton* SpeedButtonRep = nullptr;
   QPushButton* SpeedButtonSek = nullptr;
@@ -84,7 +75,6 @@ class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
   QPushButton* SpeedButtonLs2 = nullptr;
   QPushButton* SpeedButtonTax = nullptr;
   QPushButton* SpeedButtonPri = nullptr;
-  QMenu* PopupMenu1 = nullptr;
   QAction* PopUpCancel = nullptr;
   QAction* PopUpAbort = nullptr;
   QAction* PopUpDele = nullptr;
@@ -92,22 +82,14 @@ class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
   QAction* PopUpHelp = nullptr;
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  xDataSet& listSet() override { return m_head; }
+  QList<xGridColumn> gridColumns() const override;
+  void openTables() override;
+  void shown() override;
+  void closeTables() override { closeListTables({&m_head, &m_lines}); }
 
  private:
-  void closeTables();
-  void refreshGrid();
-  // The highlighted row (the table moves to it); with `check`, it is also
-  // read again under its lock and must be as shown, else the message says
-  // what another PC did and the list is read again. False: no row to act on.
-  bool takeShownRow(xShownRow& row, bool check);
-
   xDataSet m_head, m_lines;
-  QString m_mark;
-  int m_markCount = 0;
-  QString m_savedFilter;
   TSGSet m_settings;
   int m_rangeCount = 0;
   std::optional<xbase::Condition> m_range;

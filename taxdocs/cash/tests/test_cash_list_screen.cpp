@@ -14,6 +14,7 @@
 #include "platform/xbase/Filter.h"
 #include "testsupport/TestHome.h"
 #include "cash/ECashPrint.h"
+#include "cash/ECashRecord.h"
 #include "cash/uCashScreens.h"
 #include "cash/uKVECash.h"
 #include "cash/uKVECashCancel.h"
@@ -98,6 +99,41 @@ class CashListScreen : public ::testing::Test {
     return n;
   }
 };
+
+// Text fields wider than six characters are drawn at the left (the month,
+// seven wide, the narrowest of them), narrower ones and the mark centred, the amounts as the grid draws them. A
+// cancelled receipt is red and a failed one blue, both one light colour
+// when selected; an approved one keeps the grid's colours.
+TEST_F(CashListScreen, RowsTakeTheColourOfTheirStateAndFieldsTheirAlignment) {
+  rows({ecash::kCancelled, ecash::kFailed, ecash::kApproved});
+  TFormKVECash m;
+  m.show();
+  auto rowOf = [&](const char* number) {
+    for (int r = 0; r < m.DBGrid1->model().rowCount(); ++r)
+      if (xTrim(m.DBGrid1->model().index(r, column(m.DBGrid1, "KVEC18")).data().toString()) == QLatin1String(number))
+        return r;
+    return -1;
+  };
+  ftest::expectTextColours(m.DBGrid1, rowOf, [&](const char* field) { return column(m.DBGrid1, field); },
+                           {
+                               {"1000-00001", "KVEC15", false, Qt::red},
+                               {"1000-00001", "KVEC15", true, QColor(252, 231, 158)},
+                               {"1000-00001", "KVEC06", false, QColor()},
+                               {"1000-00002", "KVEC03", false, Qt::blue},
+                               {"1000-00002", "KVEC03", true, QColor(252, 231, 158)},
+                               {"1000-00003", "KVEC15", false, QColor()},
+                               {"1000-00003", "KVEC15", true, QColor()},
+                           });
+  const Qt::Alignment amount = ftest::cellStyle(m.DBGrid1, 0, column(m.DBGrid1, "KVEC06"), false).displayAlignment;
+  EXPECT_TRUE(amount & Qt::AlignRight) << "an amount keeps the grid's alignment";
+  const std::pair<const char*, Qt::Alignment> alignments[] = {
+      {"KVEC15", Qt::AlignLeft}, {"KVEC02", Qt::AlignLeft}, {"KVEC03", Qt::AlignHCenter}, {"", Qt::AlignHCenter}};
+  for (const auto& [field, horizontal] : alignments) {
+    const QStyleOptionViewItem o = ftest::cellStyle(m.DBGrid1, 0, column(m.DBGrid1, field), false);
+    EXPECT_EQ(o.displayAlignment & Qt::AlignHorizontal_Mask, horizontal) << field;
+  }
+  m.close();
+}
 
 TEST_F(CashListScreen, RegisteredAndShownOnTheLastRowOfTheStoredOrder) {
   rows({"승인완료", "", ""});

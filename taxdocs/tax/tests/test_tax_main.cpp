@@ -13,6 +13,7 @@
 #include "shell/xHandOff.h"
 #include "tax/uKVTaxDocument.h"
 #include "tax/uKVTaxMain.h"
+#include "tax/uKVTaxRecords.h"
 #include "tax/uTaxScreens.h"
 #include "tax/uKVTaxSeek.h"
 #include "tax/uKVTaxChange.h"
@@ -86,6 +87,45 @@ TEST(TaxMainScreen, DeleteAskedAndRightsFollowTheSession) {
   EXPECT_FALSE(r.SpeedButtonRep->isEnabled());
   EXPECT_FALSE(r.PopUpDele->isEnabled());
   r.close();
+}
+
+// The rows take the colour of their e-tax state, lighter when selected; a
+// row issued keeps the grid's colour, and so do the amounts of every row.
+TEST(TaxMainScreen, RowsTakeTheColourOfTheirETaxState) {
+  {
+    taxtest::TaxTables t;
+    taxtest::addDocument(t.head, "1000-00001", "2024.03.05", "15", "", "가", false,
+                         {{"KVTAX29", QString::fromUtf8(TaxEState::Deleted)}});
+    taxtest::addDocument(t.head, "1000-00002", "2024.03.05", "15", "", "나", false,
+                         {{"KVTAX29", QString::fromUtf8(TaxEState::Issued)}});
+    taxtest::addDocument(t.head, "1000-00003", "2024.03.05", "15", "", "다", false,
+                         {{"KVTAX29", QString::fromUtf8(TaxEState::NotIssued)}});
+  }
+  TFormKVTaxMain m;
+  m.show();
+  auto column = [&](const char* field) {
+    const QList<xGridColumn>& cols = m.DBGrid1->model().columns();
+    for (int c = 0; c < cols.size(); ++c)
+      if (cols[c].field == QLatin1String(field)) return c;
+    return -1;
+  };
+  auto rowOf = [&](const char* number) {
+    for (int r = 0; r < m.DBGrid1->model().rowCount(); ++r)
+      if (m.DBGrid1->model().index(r, column("KVTAX01")).data().toString() == QLatin1String(number)) return r;
+    return -1;
+  };
+  ftest::expectTextColours(m.DBGrid1, rowOf, column,
+                           {
+                               {"1000-00001", "KVTAX05", false, Qt::red},
+                               {"1000-00001", "KVTAX05", true, QColor(252, 231, 158)},
+                               {"1000-00001", "KVTAX13", false, QColor()},
+                               {"1000-00002", "KVTAX05", false, QColor()},
+                               {"1000-00002", "KVTAX05", true, QColor()},
+                               {"1000-00003", "KVTAX05", false, Qt::blue},
+                               {"1000-00003", "KVTAX05", true, QColor(128, 255, 255)},
+                               {"1000-00003", "KVTAX18", true, QColor()},
+                           });
+  m.close();
 }
 
 TEST(TaxMainScreen, SortDialogByKeys) {
