@@ -396,7 +396,7 @@ TEST_F(CorpScreenTest, SortDialogChangesTheOrderAtOnceAndKeysClose) {
   EXPECT_EQ(f.companies().orderName(), "KVM05");
   f.ShowCorpRecord();
   EXPECT_EQ(f.LabelSortName->text(), "관리번호순");
-  sort.choose(8);
+  sort.Select(8);
   EXPECT_EQ(f.companies().orderName(), "KVC41");
   f.close();
   // The order is kept for the next showing; a tag number that names no tag opens tag 1.

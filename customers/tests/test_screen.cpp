@@ -499,7 +499,7 @@ TEST(GuestSort, KeysChooseTheOrder) {
     TFormDQGuestSort sort;
     sort.setTable(&t.dqm);
     sort.show();
-    EXPECT_TRUE(sort.RadioGroupSort->button(8)->isChecked());
+    EXPECT_TRUE(sort.Items->button(8)->isChecked());
     QTest::keyClicks(&sort, QString::fromLatin1(c.key));
     EXPECT_EQ(t.dqm.order(), c.tag);
     EXPECT_EQ(sort.isVisible(), !c.closes);
