@@ -43,7 +43,20 @@ void setBackground(QWidget* w, const QColor& c) {
 }
 }  // namespace
 
-void xShowAboveModal(QWidget* w) {
+void xShowWithoutKeys(QWidget* w) {
+  // The activation guard and the window manager leave a window shown so
+  // alone.
+  const bool without = w->testAttribute(Qt::WA_ShowWithoutActivating);
+  w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+  if (w->isMinimized())
+    w->showNormal();
+  else
+    w->show();
+  w->setAttribute(Qt::WA_ShowWithoutActivating, without);
+  w->raise();
+}
+
+void xShowAboveModal(QWidget* w, bool takeKeys) {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal == w || (modal && modal->window() == w)) modal = nullptr;
   const Qt::WindowFlags flags = w->windowFlags() | Qt::Window;
@@ -62,6 +75,10 @@ void xShowAboveModal(QWidget* w) {
     QObject::connect(modal, &QObject::destroyed, w, release);
   } else if (!modal && w->parentWidget()) {
     w->setParent(nullptr, flags);
+  }
+  if (!takeKeys) {
+    xShowWithoutKeys(w);
+    return;
   }
   w->show();
   w->raise();

@@ -87,5 +87,11 @@ class TFormKVCallerBig : public QWidget {
 // Shows a long-lived window that must stay usable while an application-
 // modal dialog runs: as a window of that dialog while one is active, as a
 // top-level window otherwise. It is handed back to the top level before the
-// dialog goes away.
-void xShowAboveModal(QWidget* w);
+// dialog goes away. It takes the keys unless `takeKeys` is false (another
+// window takes them right after it).
+void xShowAboveModal(QWidget* w, bool takeKeys = true);
+
+// Shows `w` (restored when minimised) and raises it without asking the
+// window manager for the keys: a window that comes up beside the one that
+// takes them.
+void xShowWithoutKeys(QWidget* w);

@@ -599,19 +599,30 @@ void TFormKVCallerMain::notice(const CallNotice& n) {
   if (n.blackFont) setPaneColour(current, Qt::black);
   current->setPlainText(QString(n.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
   if (current == MemoCID_L) m_leftLines = current->toPlainText().split(QLatin1Char('\n'));
-  if (n.restoreWindow) xShowAboveOthersOnTop(this);
+  // One window of a call takes the keys: the confirmation when it comes up,
+  // else the large display, else the call log. The others come up without
+  // asking for them, so the keys do not pass from one to the next while
+  // the worker may already be typing elsewhere.
+  const bool confirm = n.autoClose && YN && xCountWorkWindows() > 0;
+  const bool big = n.bigDisplay && Big;
+  if (n.restoreWindow) {
+    if (confirm || big)
+      xShowWithoutKeys(this);
+    else
+      xShowAboveOthersOnTop(this);
+  }
   if (n.alternateColour) {
     m_noticeColour = m_noticeColour == QColor(Qt::blue) ? QColor(Qt::red) : QColor(Qt::blue);
     setPaneColour(current, m_noticeColour);
   }
-  if (n.bigDisplay && Big) {
-    showBig(n.row);
+  if (big) {
+    showBig(n.row, !confirm);
     Big->MemoAtTop = n.memoAtTop;
     Big->ShowCaller(n.bigNumber, n.row.info);
   }
   // The confirmation last: it stands above the large display and takes
   // the keys (Y or N).
-  if (n.autoClose && YN && xCountWorkWindows() > 0) {
+  if (confirm) {
     fillAutoClose(n.text, n.row);
     YN->showConfirmation();
   }
@@ -909,8 +920,8 @@ void TFormKVCallerMain::RepairKeys() {
   xMessage(QStringLiteral("작업을 완료하였습니다 ") + QString::number(changed));
 }
 
-void TFormKVCallerMain::showBig(const CallRow& r) {
-  xShowAboveModal(Big);
+void TFormKVCallerMain::showBig(const CallRow& r, bool takeKeys) {
+  xShowAboveModal(Big, takeKeys);
   Big->CallerNumber = r.shown;
   Big->CallerAddress = r.addr;
   Big->CustomerNo = r.custNo;

@@ -154,7 +154,7 @@ class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
   void buildButtons(QFrame* bar, int perRow);
   void applyLayout();
   void enableSms();
-  void showBig(const CallRow& row);
+  void showBig(const CallRow& row, bool takeKeys = true);
   void fillAutoClose(const QString& text, const CallRow& row);
   void rowChanged(int row);
   void doubleClicked(int row);

@@ -21,7 +21,9 @@
 #include "shell/xHandOff.h"
 #include "shell/xSMS.h"
 #include "text/xClock.h"
+#include "uKVCallerBig.h"
 #include "uKVCallerMain.h"
+#include "uKVCallerYN.h"
 #include "uMainCallDesk.h"
 #include "widgets/xMessageSeam.h"
 
@@ -459,6 +461,58 @@ TEST(CallLogWindow, TextMessagesGoThroughTheRegisteredSender) {
   w->LoadCallerSettings();
   EXPECT_FALSE(item2->isEnabled());
   EXPECT_EQ(item2->text(), QStringLiteral("&2. 알림중지 - 부재시 알림이 서비스가 중지 상태입니다"));
+}
+
+// The windows that got the keys, in order.
+struct KeysLog : QObject {
+  KeysLog() { qApp->installEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::WindowActivate && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+      names << o->objectName();
+    return false;
+  }
+  QStringList names;
+};
+
+// A call brings up the call log, the large display and the auto-close
+// confirmation as set, and one of them takes the keys, the one the worker
+// answers in: the keys do not pass from one window to the next.
+TEST(CallLogWindow, ACallGivesTheKeysToOneWindow) {
+  struct Case {
+    const char* big;
+    const char* autoClose;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"N", "N", "FormKVCallerMain"},
+      {"Y", "N", "FormKVCallerBig"},
+      {"Y", "Y", "FormKVCallerYN"},
+  };
+  addCustomer({{{"KVM05", "        79"}, {"KVM01", "큰글손님"}, {"KVM65", "0299990000"}}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    setCaller("SCRON", QStringLiteral("Y"));
+    setCaller("AUTGO", QString::fromLatin1(c.autoClose));
+    setCaller("BIGON", QString::fromLatin1(c.big));
+    Tray tray;
+    TFormKVCallerMain* w = tray.log();
+    // The call log and the large display are up from an earlier call; the
+    // worker types in a work window, which the confirmation offers to close.
+    w->show();
+    w->Big->show();
+    QWidget elsewhere;
+    elsewhere.setObjectName(QStringLiteral("FormWork"));
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QTRY_VERIFY(elsewhere.isActiveWindow());
+    KeysLog keys;
+    w->recorder()->RecordIncomingCall(1, 1, QString(), QStringLiteral("2026.12.13 12:00"), QStringLiteral("0299990000"),
+                                      QString(), QString());
+    QTest::qWait(100);
+    EXPECT_EQ(keys.names.join(QLatin1Char(',')).toStdString(), c.keys);
+    if (w->YN) w->YN->hide();
+    w->Big->hide();
+  }
 }
 
 TEST(CallLogWindow, CopyAppendsARowAndHandsItOff) {

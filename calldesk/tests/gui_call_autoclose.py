@@ -205,13 +205,21 @@ def call_rows(home):
 
 def more_calls(desk, box, home):
     """MORE_CALLS calls of numbers nobody has, one after the other, each
-    waited for in the log."""
+    answered while the worker types in OrderDesk's settings window. A call
+    writes its row to the log and then brings the large display up, which
+    alone takes the keys: a call is through once its row is in the log and
+    the large display has the keys, and no call takes them after the walk
+    has gone on."""
     rows = call_rows(home)
+    settings = desk.windows(SETTINGS)[0]
     for n in range(MORE_CALLS):
+        desk.activate(settings)
+        desk.wait_active(SETTINGS)
         box.stdin.write(("call 1 02555%05d\n" % n).encode())
         box.stdin.flush()
         rows += 1
         xdesk.wait_for("call %d in the log" % (n + 1), lambda: call_rows(home) >= rows, 30)
+        desk.wait_active(BIG, 30)
 
 
 def selected_rows(desk, wid):
