@@ -50,7 +50,7 @@ void TLineReport::Execute() {
   r.Execute();
 }
 
-bool xDeleteShownRow(xDataSet& ds, const QString& question) {
+bool xDeleteCurrentRow(xDataSet& ds, const QString& question) {
   if (!ds.active()) return false;
   xbase::Table& t = ds.table();
   if (xbase::visibleCount(t) == 0 || t.eof()) {

@@ -34,7 +34,8 @@ struct TLineReport {
   void Execute();
 };
 
-// Deletes the current row of a list after the question: "삭제할 자료가
+// Deletes the current record of a list after the question (a grid's shown
+// row goes through xDeleteShownRow instead): "삭제할 자료가
 // 없습니다..." when nothing is shown; one lock, delete, commit; the next row
 // (or the last) becomes current. False when nothing was deleted.
-bool xDeleteShownRow(xDataSet& ds, const QString& question);
+bool xDeleteCurrentRow(xDataSet& ds, const QString& question);

@@ -489,7 +489,7 @@ void TFormKVFront::refreshGrid() {
 
 void TFormKVFront::DeleteCurrent() {
   if (!SpeedButtonDel->isEnabled()) return;
-  xDeleteShownRow(m_front, QStringLiteral("확실히 삭제하겠습니까 ?"));
+  xDeleteCurrentRow(m_front, QStringLiteral("확실히 삭제하겠습니까 ?"));
   refreshGrid();
 }
 

@@ -226,7 +226,7 @@ void TFormCorpRep::PrintDM() {
 
 void TFormCorpRep::DeleteCurrent() {
   if (!BitBtnDel->isEnabled()) return;
-  xDeleteShownRow(
+  xDeleteCurrentRow(
       m_rows, QStringLiteral(
                   "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 고객자료만 삭제되고 관련된\r정보는 변동이 없습니다.\r\r"));
   refresh();
