@@ -5,6 +5,7 @@
 // reporter that prints "engine / SQLite" ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -210,26 +211,55 @@ void xbaseSharedCommit(benchmark::State& state, const std::string& dbf, const st
 #endif
 
 // Keeps the time per iteration of every run, by its full name and by the
-// name before its first "/", and prints the ratio of two of them.
+// name before its first "/", and prints the ratio of two of them. A
+// benchmark run several times (--benchmark_repetitions=N, best with
+// --benchmark_enable_random_interleaving=true, so that a slow spell of a
+// shared disk falls on both sides alike) is kept as its fastest run, and
+// its ratio line adds the ratio of the medians.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> perItem;
+  std::map<std::string, std::vector<double>> rounds;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.iterations <= 0) continue;
+      if (r.iterations <= 0 || r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       // Already the time of one iteration (in the run's time unit).
       const double t = r.GetAdjustedRealTime();
       const std::string name = r.benchmark_name();
-      perItem[name] = t;
-      perItem[name.substr(0, name.find('/'))] = t;
+      std::vector<double>& times = rounds[name];
+      times.push_back(t);
+      perItem[name] = *std::min_element(times.begin(), times.end());
+      const std::string base = name.substr(0, name.find('/'));
+      if (base != name) {
+        perItem[base] = perItem[name];
+        m_lastOf[base] = name;
+      }
     }
   }
   void printHeading() const { std::printf("\nEngine / SQLite (below 1 means the engine is faster):\n"); }
   void printRatio(const std::string& what, const std::string& engine, const std::string& sqlite) const {
     auto x = perItem.find(engine), y = perItem.find(sqlite);
     if (x == perItem.end() || y == perItem.end() || y->second <= 0) return;
-    std::printf("  %-58s %6.2f\n", what.c_str(), x->second / y->second);
+    const std::vector<double>& a = roundsOf(engine);
+    const std::vector<double>& b = roundsOf(sqlite);
+    if (a.size() < 2 || b.size() < 2) {
+      std::printf("  %-58s %6.2f\n", what.c_str(), x->second / y->second);
+      return;
+    }
+    std::printf("  %-58s %6.2f  (medians %.2f, %zu and %zu runs)\n", what.c_str(), x->second / y->second,
+                median(a) / median(b), a.size(), b.size());
+  }
+  // The runs kept under `name` (a name before its first "/": its last run's).
+  const std::vector<double>& roundsOf(const std::string& name) const {
+    auto it = rounds.find(name);
+    if (it == rounds.end()) it = rounds.find(m_lastOf.at(name));
+    return it->second;
+  }
+  static double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
   }
   // The ratio of benchmark `name` with the arguments `large` to `name` with `small`.
   void printBySize(const std::string& what, const std::string& name, const std::string& large,
@@ -252,6 +282,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
                x + "1/iterations:1", s + "1/1/iterations:1");
     printRatio("the same; SQLite rollback journal, full sync", x + "1/iterations:1", s + "1/0/iterations:1");
   }
+
+ private:
+  std::map<std::string, std::string> m_lastOf;
 };
 
 // The shared-commit benchmarks, one iteration each: the engine at both

@@ -4,7 +4,9 @@
 //    one by one and in batches (an import's bulk appends),
 //  - append at the full commit level (each row written through; SQLite:
 //    synchronous=FULL, one transaction per row, with its rollback journal
-//    and in WAL mode).
+//    and in WAL mode), and beside a bare write and flush of each row (what
+//    the disk allows any durable append),
+//  - memo appends and replaces at the full level.
 // Prints each ratio (engine time / SQLite time) at the end.
 // XBASE_BENCH_SMALL=1 runs tiny sizes (CI); XBASE_BENCH_FULL_ROWS sets the
 // row count of the full-commit pair (default 5,000: each row is an fsync).
@@ -14,9 +16,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/xbase/Table.h"
 
@@ -99,7 +105,7 @@ void BM_XbaseRead(benchmark::State& state) {
   const std::string base = dir() + "/READ";
   static bool made = false;
   if (!made) {
-    removeTable(base);
+    std::remove((base + ".DBF").c_str());  // the SQLite file may be made already
     xbaseFill(base + ".DBF", readRows(), xbase::CommitLevel::Normal, true);
     made = true;
   }
@@ -184,6 +190,69 @@ void BM_SqliteAppend(benchmark::State& state) {
     removeTable(base);
     state.ResumeTiming();
     sqliteFill(base + ".db", n, full, state.range(0) == 2);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// What the disk allows a durable append: each row's bytes (127, as large as
+// the engine's log entry of such a row) written after the last into a file
+// of zeros made beforehand, and flushed. Neither a table nor SQLite can
+// commit a row for less than one write and one flush of the disk.
+// range(0): 1 writes the 512-byte sectors that hold the row past the page
+// cache (O_DIRECT), the cheapest write and flush this disk knows.
+void BM_BareFlush(benchmark::State& state) {
+  const bool direct = state.range(0) != 0;
+  const long n = fullRows();
+  const std::string path = dir() + "/FLUSH.BIN";
+  constexpr size_t kEntry = 127, kSector = 512;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      const std::string zeros(static_cast<size_t>(n) * kEntry + 4096, '\0');
+      FILE* f = std::fopen(path.c_str(), "wb");
+      if (!f || std::fwrite(zeros.data(), 1, zeros.size(), f) != zeros.size()) std::abort();
+      std::fflush(f);
+      ::fsync(fileno(f));
+      std::fclose(f);
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (direct ? O_DIRECT : 0));
+    if (fd < 0) {
+      state.SkipWithError("this file system does not write past the page cache");
+      std::remove(path.c_str());
+      break;
+    }
+    // Two sectors, aligned as O_DIRECT wants: a row never spans more.
+    auto* buffer = static_cast<char*>(std::aligned_alloc(4096, 2 * kSector));
+    std::memset(buffer, 0, 2 * kSector);
+    benchsupport::settleDisk();
+    state.ResumeTiming();
+    for (long i = 0; i < n; ++i) {
+      const off_t at = static_cast<off_t>(i) * static_cast<off_t>(kEntry);
+      ssize_t w;
+      if (direct) {
+        const off_t first = at / kSector * kSector, last = (at + kEntry + kSector - 1) / kSector * kSector;
+        std::memset(buffer + (at - first), 'x', kEntry);
+        w = ::pwrite(fd, buffer, static_cast<size_t>(last - first), first) == last - first ? kEntry : -1;
+        // The sector the next row starts in moves to the front.
+        const off_t next = (at + kEntry) / kSector * kSector;
+        if (next > first) std::memmove(buffer, buffer + (next - first), kSector);
+      } else {
+        std::memset(buffer, 'x', kEntry);
+        w = ::pwrite(fd, buffer, kEntry, at);
+      }
+      if (w != static_cast<ssize_t>(kEntry) || ::fdatasync(fd) != 0) {
+        // A disk with larger sectors refuses the direct write of 512 bytes.
+        if (!direct) std::abort();
+        state.SkipWithError("this disk does not take 512-byte writes past the page cache");
+        break;
+      }
+    }
+    state.PauseTiming();
+    std::free(buffer);
+    ::close(fd);
+    std::remove(path.c_str());
+    state.ResumeTiming();
+    if (state.error_occurred()) break;
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
@@ -305,6 +374,7 @@ BENCHMARK(BM_XbaseRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XbaseAppend)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteAppend)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareFlush)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_XbaseMemo)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteMemo)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -331,6 +401,12 @@ int main(int argc, char** argv) {
   ratio(label, "BM_XbaseAppend/1/iterations:1", "BM_SqliteAppend/1/iterations:1");
   std::snprintf(label, sizeof label, "append of %ld records, full commit, SQLite in WAL mode", fullRows());
   ratio(label, "BM_XbaseAppend/1/iterations:1", "BM_SqliteAppend/2/iterations:1");
+  ratio("the same, beside a bare write and flush of each row", "BM_XbaseAppend/1/iterations:1",
+        "BM_BareFlush/0/iterations:1");
+  ratio("a bare write and flush of each row, beside SQLite in WAL mode", "BM_BareFlush/0/iterations:1",
+        "BM_SqliteAppend/2/iterations:1");
+  ratio("the same past the page cache, beside SQLite in WAL mode", "BM_BareFlush/1/iterations:1",
+        "BM_SqliteAppend/2/iterations:1");
   const char* shapes[] = {"customer note", "consultation text"};
   for (int shape = 0; shape < 2; ++shape)
     for (int op = 0; op < 2; ++op) {
