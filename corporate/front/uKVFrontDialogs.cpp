@@ -29,66 +29,19 @@ bool kvFrontDialogsEmptyDate(const QString& s) { return s.trimmed().remove(QLati
 
 // ---- sort ----------------------------------------------------------------------------
 
-const QStringList& TFormKVFrontSort::Items() {
+const QStringList& xFrontSortItems() {
   static const QStringList items = {"1. 상담일자+시간순", "2. 상담자+상담일자순", "3. 고객번호순", "4. 고객정보순",
                                     "5. 처리자+처리일자순"};
   return items;
 }
 
-TFormKVFrontSort::TFormKVFrontSort(xDataSet* table, QWidget* parent) : QDialog(parent), m_table(table) {
+TFormKVFrontSort::TFormKVFrontSort(xDataSet* table, QWidget* parent)
+    : TxTagSortDialog(
+          xFrontSortItems(),
+          {.rows = 5, .letters = false, .marksClose = false, .returnCloses = true, .pastLastPicksLast = false},
+          QStringLiteral("KVFrontSort"), 320, 370, parent) {
   setObjectName(QStringLiteral("FormKVFrontSort"));
-  setWindowTitle(QStringLiteral(" 정렬순서"));
-  setFont(xFormFont(12));
-  auto* top = new QVBoxLayout(this);
-  auto* box = new QGroupBox(this);
-  auto* v = new QVBoxLayout(box);
-  RadioGroupSort = new QButtonGroup(this);
-  for (int i = 0; i < Items().size(); ++i) {
-    auto* b = new QRadioButton(Items()[i], box);
-    b->setFocusPolicy(Qt::NoFocus);
-    RadioGroupSort->addButton(b, i);
-    v->addWidget(b);
-  }
-  top->addWidget(box);
-  BitBtnOk = new QPushButton(QStringLiteral("확인[Esc]"), this);
-  top->addWidget(BitBtnOk, 0, Qt::AlignRight);
-  connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
-  connect(RadioGroupSort, &QButtonGroup::idClicked, this, [this](int id) { choose(id); });
-}
-
-void TFormKVFrontSort::choose(int item) {
-  if (item < 0 || item >= Items().size()) return;
-  if (QAbstractButton* b = RadioGroupSort->button(item)) b->setChecked(true);
-  if (m_table && m_table->active()) m_table->setOrder(item + 1);
-}
-
-void TFormKVFrontSort::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
-  if (m_table && m_table->active())
-    if (QAbstractButton* b = RadioGroupSort->button(m_table->order() - 1)) b->setChecked(true);
-  xReadPosition(this, QStringLiteral("KVFrontSort"), 320, 370);
-  BitBtnOk->setFocus();
-}
-
-void TFormKVFrontSort::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    BitBtnOk->click();
-    return;
-  }
-  const QString t = e->text();
-  if (t.size() == 1 && t.at(0) >= QLatin1Char('1') && t.at(0) <= QLatin1Char('5')) {
-    choose(t.at(0).unicode() - '1');
-    BitBtnOk->click();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
-
-void TFormKVFrontSort::done(int r) {
-  xWritePosition(this, QStringLiteral("KVFrontSort"), y(), x());
-  QDialog::done(r);
+  setTable(table);
 }
 
 // ---- quick search --------------------------------------------------------------------

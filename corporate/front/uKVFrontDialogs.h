@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "front/FrontLog.h"
+#include "grids/xTagSortDialog.h"
 #include "tables/uLibKV.h"
 
 class QButtonGroup;
@@ -17,23 +18,16 @@ class QRadioButton;
 class TListGrid;
 class TxEdit;
 
-// " 정렬순서": items 1-5 choose index tag 1-5 of the log's table at once.
-class TFormKVFrontSort : public QDialog {
+// "1. 상담일자+시간순" .. "5. 처리자+처리일자순" (item n is tag n).
+const QStringList& xFrontSortItems();
+
+// " 정렬순서": items 1-5 choose index tag 1-5 of the log's table at once;
+// the keys 1-5 choose and close (6-9 and letters do nothing); Return, Enter
+// and Esc close.
+class TFormKVFrontSort : public TxTagSortDialog {
   Q_OBJECT
  public:
   explicit TFormKVFrontSort(xDataSet* table, QWidget* parent = nullptr);
-  static const QStringList& Items();
-  void choose(int item);  // 0-based
-  QButtonGroup* RadioGroupSort = nullptr;
-  QPushButton* BitBtnOk = nullptr;  // "확인[Esc]"
-  void done(int r) override;
-
- protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-
- private:
-  xDataSet* m_table;
 };
 
 // " 빠른검색": its own instance of KVFRONT.DBF; the handed filter (the

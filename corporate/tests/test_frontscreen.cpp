@@ -2,6 +2,7 @@
 // clock pause, the multi-condition dialog), its Excel round trip and its
 // two prints: the list report against a golden file and as PDF, the
 // receipt's bytes on a file port.
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -176,6 +177,47 @@ TEST_F(FrontScreenTest, MultiConditionDialogWritesItsKeysOnCancelAndSelectsOnOk)
   ASSERT_FALSE(messages.messages.isEmpty());
   EXPECT_EQ(messages.messages.last(), "전체 3개중에\r\r2개의 자료가 선택되었습니다.\r");
   EXPECT_EQ(f.LabelPosition->text(), "2");
+  f.close();
+}
+
+TEST_F(FrontScreenTest, SortDialogChoosesByTheDigitsOfItsFiveItemsOnly) {
+  add("2024.01.02", "나");
+  add("2024.01.01", "다");
+  add("2024.01.03", "가");
+  TFormKVFront f;
+  f.show();
+  ASSERT_EQ(f.front().order(), 1);
+  struct Opening {
+    const char* what;
+    int checked;        // the item checked at show
+    const char* stays;  // keys that leave the dialog open and the order alone
+    Qt::Key key;        // then the key that closes it
+    int order;
+    QStringList consultants;
+  } openings[] = {
+      {"2 chooses", 0, "", Qt::Key_2, 2, {"가", "나", "다"}},
+      {"past the last and letters stay", 1, "69A:e", Qt::Key_Return, 2, {"가", "나", "다"}},
+      {"Esc keeps the order", 1, "", Qt::Key_Escape, 2, {"가", "나", "다"}},
+      {"1 chooses", 1, "0", Qt::Key_1, 1, {"다", "나", "가"}},
+  };
+  for (const Opening& o : openings) {
+    SCOPED_TRACE(o.what);
+    ftest::ModalPoller<TFormKVFrontSort> sort([&](TFormKVFrontSort& d) {
+      EXPECT_EQ(d.windowTitle(), " 정렬순서");
+      EXPECT_EQ(d.Items->checkedId(), o.checked);
+      for (const char* k = o.stays; *k; ++k) {
+        QTest::keyClick(&d, *k);
+        EXPECT_TRUE(d.isVisible()) << *k;
+        EXPECT_EQ(f.front().order(), o.checked + 1) << *k;
+      }
+      QTest::keyClick(&d, o.key);
+      EXPECT_FALSE(d.isVisible());
+    });
+    QTest::keyClick(&f, Qt::Key_F6);
+    ASSERT_EQ(sort.seen, 1);
+    EXPECT_EQ(f.front().order(), o.order);
+    EXPECT_EQ(ftest::columnOf(f.front(), "KVFRONT03"), o.consultants);
+  }
   f.close();
 }
 

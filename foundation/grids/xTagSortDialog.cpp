@@ -58,11 +58,20 @@ void TxTagSortDialog::Select(int item) {
 int TxTagSortDialog::itemOfKey(const QString& text) const {
   if (text.size() != 1 || m_count == 0) return -2;
   const QChar c = text.at(0);
-  if (c >= QLatin1Char('1') && c <= QLatin1Char('9')) return qMin(c.unicode() - '0', m_count) - 1;
-  if (m_style.marksClose && c > QLatin1Char('9') && c < QLatin1Char('A')) return -1;
-  if (m_style.letters && c >= QLatin1Char('A') && c <= QLatin1Char('E'))
-    return qMin(10 + c.unicode() - 'A', m_count) - 1;
-  return -2;
+  int number = 0;  // the item's number, 1-based
+  if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+    number = c.unicode() - '0';
+  else if (m_style.marksClose && c > QLatin1Char('9') && c < QLatin1Char('A'))
+    return -1;
+  else if (m_style.letters && c >= QLatin1Char('A') && c <= QLatin1Char('E'))
+    number = 10 + c.unicode() - 'A';
+  else
+    return -2;
+  if (number > m_count) {
+    if (!m_style.pastLastPicksLast) return -2;
+    number = m_count;
+  }
+  return number - 1;
 }
 
 void TxTagSortDialog::firstShow() {

@@ -2,8 +2,8 @@
 // " 정렬순서" of a list screen: one radio item per tag of the table (item i
 // is tag position i + 1). Showing it checks the item of the active tag; a
 // click makes that tag active; a key 1-9 or A-E (capital letters; A is 10,
-// E is 14; a number past the last item picks the last) selects and closes;
-// "확인[Esc]" closes. A screen that opens the dialog through the screen
+// E is 14; by default a key past the last item picks the last) selects and
+// closes; "확인[Esc]" closes. A screen that opens the dialog through the screen
 // registry gives the table after construction (setTable).
 #include <QStringList>
 
@@ -26,6 +26,9 @@ class TxTagSortDialog : public TxOrderDialog {
     bool marksClose = false;
     // Return, Enter and Esc press "확인[Esc]" (the dialog is accepted).
     bool returnCloses = false;
+    // A key past the last item picks the last; otherwise the dialog leaves
+    // that key alone.
+    bool pastLastPicksLast = true;
   };
 
   TxTagSortDialog(xDataSet& table, const QStringList& captions, const QString& positionKey, int top, int left,

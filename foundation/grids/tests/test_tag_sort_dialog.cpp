@@ -45,6 +45,8 @@ TEST(TagSortDialog, KeysChooseAndCloseByTheScreensStyle) {
   const TxTagSortDialog::Style plain;
   const TxTagSortDialog::Style digitsOnly{.rows = 5, .letters = false, .marksClose = false, .returnCloses = true};
   const TxTagSortDialog::Style marks{.rows = 5, .letters = true, .marksClose = true, .returnCloses = true};
+  const TxTagSortDialog::Style upToLast{.rows = 5, .letters = false, .returnCloses = true, .pastLastPicksLast = false};
+  const TxTagSortDialog::Style lettersUpToLast{.letters = true, .pastLastPicksLast = false};
   struct Case {
     const char* what;
     const TxTagSortDialog::Style& style;
@@ -72,6 +74,10 @@ TEST(TagSortDialog, KeysChooseAndCloseByTheScreensStyle) {
       {"marks at closes", marks, 13, Qt::Key_At, "@", 4, true, QDialog::Accepted},
       {"marks E", marks, 13, Qt::Key_E, "E", 13, true, QDialog::Accepted},
       {"marks small e", marks, 13, Qt::Key_E, "e", 4, false, 0},
+      {"up to last 5", upToLast, 5, Qt::Key_5, "5", 5, true, QDialog::Accepted},
+      {"up to last 6 does nothing", upToLast, 5, Qt::Key_6, "6", 4, false, 0},
+      {"letters up to last B", lettersUpToLast, 11, Qt::Key_B, "B", 11, true, QDialog::Accepted},
+      {"letters up to last C does nothing", lettersUpToLast, 11, Qt::Key_C, "C", 4, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
