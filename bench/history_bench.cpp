@@ -8,7 +8,6 @@
 #include <QString>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "tables/uLibDQ.h"
@@ -71,8 +70,6 @@ std::string root(long rows) {
   return d;
 }
 
-std::map<long, double> g_ns;
-
 void BM_ShowCustomer(benchmark::State& state) {
   const long rows = state.range(0);
   const std::string d = root(rows);
@@ -91,22 +88,9 @@ void BM_ShowCustomer(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ShowCustomer)->Arg(small() ? 2000 : 20000)->Arg(small() ? 20000 : 2000000)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  class Ratio : public benchmark::ConsoleReporter {
-   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-      ConsoleReporter::ReportRuns(runs);
-      for (const Run& r : runs)
-        g_ns[r.iterations ? static_cast<long>(r.per_family_instance_index) : 0] = r.GetAdjustedRealTime();
-    }
-  } reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (g_ns.size() == 2 && g_ns[0] > 0)
-    std::printf("ShowCustomer large / small: %.2f (aim: at most 1.5)\n", g_ns[1] / g_ns[0]);
-  benchmark::Shutdown();
-  benchsupport::removeDir(benchsupport::dir("history-bench"));
-  return 0;
+  return benchsupport::runOneBySize(argc, argv, benchsupport::dir("history-bench"), "BM_ShowCustomer", BM_ShowCustomer,
+                                    small() ? 2000 : 20000, small() ? 20000 : 2000000, benchmark::kMillisecond,
+                                    "\nShowing a customer's sales, history of %ld rows / history of %ld rows:\n",
+                                    "ShowCustomer (aim: at most 1.5)");
 }

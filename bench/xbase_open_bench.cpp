@@ -111,7 +111,8 @@ void BM_SqliteOpenClose(benchmark::State& state) {
   }
 }
 
-// Wall and CPU time of each run, for the two ratios.
+// Wall and CPU time of each benchmark, for the two ratios: the fastest of
+// its runs when it runs several times (never the summaries of those runs).
 class Reporter : public benchmark::ConsoleReporter {
  public:
   // 0: the engine, 1: SQLite with a rollback journal, 2: in WAL mode.
@@ -119,11 +120,12 @@ class Reporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.iterations <= 0) continue;
+      if (r.iterations <= 0 || r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       const std::string name = r.benchmark_name();
       const int k = name.find("Sqlite") == std::string::npos ? 0 : name.find("/1") != std::string::npos ? 2 : 1;
-      wall[k] = r.GetAdjustedRealTime();
-      cpu[k] = r.GetAdjustedCPUTime();
+      const double w = r.GetAdjustedRealTime(), c = r.GetAdjustedCPUTime();
+      if (wall[k] <= 0 || w < wall[k]) wall[k] = w;
+      if (cpu[k] <= 0 || c < cpu[k]) cpu[k] = c;
     }
   }
 };
