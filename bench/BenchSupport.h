@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -227,6 +228,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       // Already the time of one iteration (in the run's time unit).
       const double t = r.GetAdjustedRealTime();
       const std::string name = r.benchmark_name();
+      if (auto c = r.counters.find("ratio"); c != r.counters.end()) m_pairedRatios[name].push_back(c->second);
       std::vector<double>& times = rounds[name];
       times.push_back(t);
       perItem[name] = *std::min_element(times.begin(), times.end());
@@ -261,6 +263,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
   }
+  // The ratio a side-by-side benchmark `name` (sideBySideCommits) measured:
+  // the lowest of its runs and their median.
+  void printSideBySide(const std::string& what, const std::string& name) const {
+    auto it = m_pairedRatios.find(name);
+    if (it == m_pairedRatios.end() || it->second.empty()) return;
+    const std::vector<double>& v = it->second;
+    if (v.size() < 2) {
+      std::printf("  %-58s %6.2f\n", what.c_str(), v[0]);
+      return;
+    }
+    std::printf("  %-58s %6.2f  (median %.2f, %zu runs)\n", what.c_str(), *std::min_element(v.begin(), v.end()),
+                median(v), v.size());
+  }
   // The ratio of benchmark `name` with the arguments `large` to `name` with `small`.
   void printBySize(const std::string& what, const std::string& name, const std::string& large,
                    const std::string& small) const {
@@ -285,6 +300,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, std::string> m_lastOf;
+  std::map<std::string, std::vector<double>> m_pairedRatios;
 };
 
 // The shared-commit benchmarks, one iteration each: the engine at both
@@ -303,6 +319,77 @@ inline void registerSharedCommits(const char* engine, void (*engineRun)(benchmar
 }
 
 #if defined(BENCH_WITH_SQLITE) && defined(BENCH_WITH_XBASE)
+// One row per commit at the full level on both, side by side: the engine's
+// shared table `base`.DBF (made anew by `create()`, opened with `tags`) and
+// a SQLite database `base`.db in WAL mode with synchronous=FULL (its table
+// and prepared insert made by `createSqlite(db)`), n rows each, in blocks of
+// 50 commits taken in turn (which side goes first alternates), so both meet
+// the disk in the same state. A flush takes 150 to 400 us here and drifts
+// over seconds, which moves separate runs by a third either way. The time
+// is the two sides' sum; the counters hold each side and their ratio
+// (printSideBySide prints it).
+template <class Create, class CreateSqlite, class Append, class Insert>
+void sideBySideCommits(benchmark::State& state, const std::string& base, const std::vector<xbase::TagDef>& tags, long n,
+                       Create create, CreateSqlite createSqlite, Append append, Insert insert) {
+  using Clock = std::chrono::steady_clock;
+  constexpr long kBlock = 50;
+  for (auto _ : state) {
+    removeTableFiles(base);
+    create();
+    xbase::Table t;
+    xbase::Index idx(t);
+    xbase::openIndexed(t, idx, base + ".DBF", tags);
+    t.setCommitLevel(xbase::CommitLevel::Full);
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2((base + ".db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                          nullptr),
+          db);
+    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, "PRAGMA synchronous=FULL");
+    sqlite3_stmt* ins = createSqlite(db);
+    settleDisk();
+    Clock::duration ours{}, theirs{};
+    for (long from = 0, block = 0; from < n; from += kBlock, ++block) {
+      const long to = std::min(n, from + kBlock);
+      auto engine = [&] {
+        const auto t0 = Clock::now();
+        for (long i = from; i < to; ++i) {
+          append(t, i);
+          t.unlockRecord(t.recNo());
+        }
+        ours += Clock::now() - t0;
+      };
+      auto sqlite = [&] {
+        const auto t0 = Clock::now();
+        for (long i = from; i < to; ++i) insert(db, ins, i);
+        theirs += Clock::now() - t0;
+      };
+      if (block % 2) {
+        sqlite();
+        engine();
+      } else {
+        engine();
+        sqlite();
+      }
+    }
+    sqlite3_finalize(ins);
+    sqlite3_close(db);
+    idx.close();
+    t.close();
+    const double a = std::chrono::duration<double>(ours).count(), b = std::chrono::duration<double>(theirs).count();
+    state.SetIterationTime(a + b);
+    state.counters["engine_ms"] = a * 1e3;
+    state.counters["sqlite_ms"] = b * 1e3;
+    state.counters["ratio"] = b > 0 ? a / b : 0;
+  }
+  state.SetItemsProcessed(state.iterations() * n * 2);
+}
+
+// Registers a side-by-side benchmark: one run, its own time.
+inline void registerSideBySide(const char* name, void (*run)(benchmark::State&)) {
+  benchmark::RegisterBenchmark(name, run)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
 // The set-up of the search benchmarks beside SQLite: the engine's table
 // `dbf` (made by the caller) opened alone, and a SQLite database made by
 // `createSql` whose rows `insertSql` adds, all in one transaction. The

@@ -30,7 +30,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -590,68 +589,18 @@ void BM_SqliteBuild4Indexes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The full-level append of both side by side: blocks of commits taken in
-// turn (which side goes first alternates), so both meet the disk in the
-// same state. A flush takes 150 to 400 us here and drifts over seconds,
-// which moves the separate runs above by a third either way. The time is
-// the two sides' sum; the counters hold each side and their ratio.
+// The full-level append of both side by side (see sideBySideCommits).
 void BM_SharedCommitFullSideBySide(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  constexpr long kBlock = 50;
-  const long n = benchsupport::perCommitRows(true);
-  const std::string base = dir() + "/SIDE";
   Customer c;
-  for (auto _ : state) {
-    benchsupport::removeTableFiles(base);
-    xbase::Table::create(base + ".DBF", shape());
-    xbase::Table t;
-    xbase::Index idx(t);
-    xbase::openIndexed(t, idx, base + ".DBF", commitTags());
-    t.setCommitLevel(xbase::CommitLevel::Full);
-    sqlite3* db = nullptr;
-    check(sqlite3_open_v2((base + ".db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                          nullptr),
-          db);
-    exec(db, "PRAGMA journal_mode=WAL");
-    exec(db, "PRAGMA synchronous=FULL");
-    createSqliteTable(db, false);
-    sqlite3_stmt* ins = prepareInsert(db);
-    benchsupport::settleDisk();
-    Clock::duration ours{}, theirs{};
-    for (long from = 0, block = 0; from < n; from += kBlock, ++block) {
-      const long to = std::min(n, from + kBlock);
-      auto engine = [&] {
-        const auto t0 = Clock::now();
-        for (long i = from; i < to; ++i) {
-          putCustomer(t, i, c);
-          t.unlockRecord(t.recNo());
-        }
-        ours += Clock::now() - t0;
-      };
-      auto sqlite = [&] {
-        const auto t0 = Clock::now();
-        for (long i = from; i < to; ++i) insertCustomer(db, ins, i, c);
-        theirs += Clock::now() - t0;
-      };
-      if (block % 2) {
-        sqlite();
-        engine();
-      } else {
-        engine();
-        sqlite();
-      }
-    }
-    sqlite3_finalize(ins);
-    sqlite3_close(db);
-    idx.close();
-    t.close();
-    const double a = std::chrono::duration<double>(ours).count(), b = std::chrono::duration<double>(theirs).count();
-    state.SetIterationTime(a + b);
-    state.counters["engine_ms"] = a * 1e3;
-    state.counters["sqlite_ms"] = b * 1e3;
-    state.counters["ratio"] = b > 0 ? a / b : 0;
-  }
-  state.SetItemsProcessed(state.iterations() * n * 2);
+  benchsupport::sideBySideCommits(
+      state, dir() + "/SIDE", commitTags(), benchsupport::perCommitRows(true),
+      [] { xbase::Table::create(dir() + "/SIDE.DBF", shape()); },
+      [](sqlite3* db) {
+        createSqliteTable(db, false);
+        return prepareInsert(db);
+      },
+      [&](xbase::Table& t, long i) { putCustomer(t, i, c); },
+      [&](sqlite3* db, sqlite3_stmt* ins, long i) { insertCustomer(db, ins, i, c); });
 }
 
 void registerAll() {
@@ -691,10 +640,7 @@ void registerAll() {
   }
   benchsupport::registerSharedCommits("BM_XbaseSharedCommit", BM_XbaseSharedCommit, "BM_SqliteSharedCommit",
                                       BM_SqliteSharedCommit);
-  benchmark::RegisterBenchmark("BM_SharedCommitFullSideBySide", BM_SharedCommitFullSideBySide)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(1);
+  benchsupport::registerSideBySide("BM_SharedCommitFullSideBySide", BM_SharedCommitFullSideBySide);
 }
 
 }  // namespace
@@ -726,6 +672,8 @@ int main(int argc, char** argv) {
           "BM_SqliteBuild4Indexes/" + r + "/iterations:2");
   }
   reporter.printSharedCommits("BM_XbaseSharedCommit", "BM_SqliteSharedCommit");
+  reporter.printSideBySide("the same side by side, in turns of 50 commits",
+                           "BM_SharedCommitFullSideBySide/iterations:1/manual_time");
   std::printf("\nEngine / plain read() of the same file:\n");
   for (long rows : {walkRows(), bigRows()}) {
     const std::string r = std::to_string(rows);

@@ -227,18 +227,30 @@ void BM_XbaseSharedCommit(benchmark::State& state) {
       [](xbase::Table& t, long i) { appendCustomer(t, i); });
 }
 
+// SQLite's table of the per-commit appends with the three indexes; returns
+// its prepared insert.
+sqlite3_stmt* createCustomerTable(sqlite3* db) {
+  exec(db, "CREATE TABLE c(kvm05 TEXT, kvm01 TEXT, kvm34 TEXT, kvm65 TEXT, dqm18 INTEGER)");
+  exec(db, "CREATE INDEX c1 ON c(kvm05)");
+  exec(db, "CREATE INDEX c2 ON c(kvm01)");
+  exec(db, "CREATE INDEX c3 ON c(kvm34)");
+  sqlite3_stmt* ins = nullptr;
+  check(sqlite3_prepare_v2(db, "INSERT INTO c VALUES(?,?,?,?,?)", -1, &ins, nullptr), db);
+  return ins;
+}
+
 void BM_SqliteSharedCommit(benchmark::State& state) {
   benchsupport::sqliteSharedCommit(
-      state, dir() + "/COMMIT.db",
-      [](sqlite3* db) {
-        exec(db, "CREATE TABLE c(kvm05 TEXT, kvm01 TEXT, kvm34 TEXT, kvm65 TEXT, dqm18 INTEGER)");
-        exec(db, "CREATE INDEX c1 ON c(kvm05)");
-        exec(db, "CREATE INDEX c2 ON c(kvm01)");
-        exec(db, "CREATE INDEX c3 ON c(kvm34)");
-        sqlite3_stmt* ins = nullptr;
-        check(sqlite3_prepare_v2(db, "INSERT INTO c VALUES(?,?,?,?,?)", -1, &ins, nullptr), db);
-        return ins;
-      },
+      state, dir() + "/COMMIT.db", [](sqlite3* db) { return createCustomerTable(db); },
+      [](sqlite3* db, sqlite3_stmt* ins, long i) { insertCustomer(db, ins, i); });
+}
+
+// The full-level commit of both side by side (see sideBySideCommits).
+void BM_SharedCommitFullSideBySide(benchmark::State& state) {
+  const std::string base = dir() + "/SIDE";
+  benchsupport::sideBySideCommits(
+      state, base, customerTags(), benchsupport::perCommitRows(true), [&] { xbaseCustomers(base + ".DBF", 0, true); },
+      [](sqlite3* db) { return createCustomerTable(db); }, [](xbase::Table& t, long i) { appendCustomer(t, i); },
       [](sqlite3* db, sqlite3_stmt* ins, long i) { insertCustomer(db, ins, i); });
 }
 
@@ -430,6 +442,7 @@ int main(int argc, char** argv) {
       [] {
         benchsupport::registerSharedCommits("BM_XbaseSharedCommit", BM_XbaseSharedCommit, "BM_SqliteSharedCommit",
                                             BM_SqliteSharedCommit);
+        benchsupport::registerSideBySide("BM_SharedCommitFullSideBySide", BM_SharedCommitFullSideBySide);
       },
       [](const benchsupport::RatioReporter& reporter) {
         reporter.printHeading();
@@ -443,5 +456,7 @@ int main(int argc, char** argv) {
         ratio("\"$\" contains filter over " + std::to_string(customers()) + " rows", "BM_XbaseContainsFilter",
               "BM_SqliteContainsFilter");
         reporter.printSharedCommits("BM_XbaseSharedCommit", "BM_SqliteSharedCommit");
+        reporter.printSideBySide("the same side by side, in turns of 50 commits",
+                                 "BM_SharedCommitFullSideBySide/iterations:1/manual_time");
       });
 }
