@@ -9,6 +9,7 @@ ORDERDESK_REQUIRE_TOOLS=1 it fails instead).
 """
 
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -84,20 +85,11 @@ class Desktop:
         for n in displays():
             if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
                 continue
-            xvfb = subprocess.Popen(
-                ["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"],
-                stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.log_dir, "xvfb.log"), "w"))
-            self.display = ":%d" % n
-            try:
-                wait_for("Xvfb on " + self.display,
-                         lambda: xvfb.poll() is not None or self._run_ok(["xprop", "-root", "-len", "1"]), 60)
-            except WalkFailed:
-                xvfb.kill()
-                raise
-            if xvfb.poll() is not None:  # another X server took the number first
-                continue
-            self.procs.append(xvfb)
-            break
+            xvfb = self._claim(n)
+            if xvfb:
+                self.procs.append(xvfb)
+                self.display = ":%d" % n
+                break
         else:
             raise WalkFailed("no free display among " + ", ".join(":%d" % n for n in displays()))
         # openbox, started again should it end before it manages the screen.
@@ -111,6 +103,45 @@ class Desktop:
             if wm.poll() is None:
                 return self
         raise WalkFailed("openbox ended before it managed the screen (see openbox*.log)")
+
+    def _claim(self, n):
+        """Xvfb on display n, once it takes connections; None when another X
+        server has the number. Whether a server answers on the display says
+        nothing of whose it is: two walks that chose the same free number
+        at once both find the winner's server answering while the loser's
+        is still on its way to finding the number taken, and would share one
+        desktop. So the server itself says when it is ready (-displayfd):
+        it writes the number, or ends without writing it."""
+        ready, ready_w = os.pipe()
+        try:
+            try:
+                xvfb = subprocess.Popen(
+                    ["Xvfb", ":%d" % n, "-displayfd", str(ready_w), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT),
+                     "-nolisten", "tcp"],
+                    pass_fds=(ready_w,), stdout=subprocess.DEVNULL,
+                    stderr=open(os.path.join(self.log_dir, "xvfb.log"), "a"))
+            finally:
+                os.close(ready_w)
+            answer = b""
+            end = time.monotonic() + 60
+            while not answer.endswith(b"\n"):
+                left = end - time.monotonic()
+                if left <= 0 or not select.select([ready], [], [], left)[0]:
+                    xvfb.kill()
+                    xvfb.wait()
+                    raise WalkFailed("Xvfb did not start on :%d (see xvfb.log)" % n)
+                chunk = os.read(ready, 64)
+                if not chunk:  # it ended: the number is taken
+                    break
+                answer += chunk
+        finally:
+            os.close(ready)
+        if answer.strip() == str(n).encode():
+            return xvfb
+        if xvfb.poll() is None:
+            xvfb.kill()
+        xvfb.wait()
+        return None
 
     def __exit__(self, *exc):
         if exc[0] is not None and self.display:
