@@ -67,6 +67,22 @@ xListGrid xMakeListGrid(QWidget* owner, const QString& layoutKey) {
   return g;
 }
 
+QVBoxLayout* xLayListDialog(QWidget* owner, QTableView* grid, std::initializer_list<QWidget*> left,
+                            std::initializer_list<QWidget*> right, const QSize& size, QAbstractButton* onRow) {
+  auto* buttons = new QHBoxLayout;
+  for (QWidget* w : left) buttons->addWidget(w);
+  buttons->addStretch();
+  for (QWidget* w : right) buttons->addWidget(w);
+  auto* top = new QVBoxLayout(owner);
+  top->addWidget(grid);
+  top->addLayout(buttons);
+  owner->resize(size);
+  QObject::connect(grid, &QTableView::doubleClicked, onRow, [onRow](const QModelIndex& i) {
+    if (i.isValid()) onRow->click();
+  });
+  return top;
+}
+
 void xAddNavigatorButtons(QWidget* owner, QHBoxLayout* row, xDataSet& ds, xTableModel* model,
                           const std::function<bool()>& canMove, const std::function<void()>& moved) {
   const struct {

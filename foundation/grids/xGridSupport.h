@@ -9,10 +9,12 @@
 #include <functional>
 #include <initializer_list>
 
+class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSize;
 class QVBoxLayout;
 class QTableView;
 class QWidget;
@@ -53,6 +55,13 @@ struct xListGrid {
   TColumnColorDelegate* colors = nullptr;
 };
 xListGrid xMakeListGrid(QWidget* owner, const QString& layoutKey);
+
+// A list dialog laid out: `grid` over a row of buttons, `left` at its left
+// and `right` at its right, in a new layout of `owner` (returned, for rows a
+// dialog puts above the grid), `owner` sized `size`. A double-click on a row
+// presses `onRow`, which does nothing while it is off.
+QVBoxLayout* xLayListDialog(QWidget* owner, QTableView* grid, std::initializer_list<QWidget*> left,
+                            std::initializer_list<QWidget*> right, const QSize& size, QAbstractButton* onRow);
 
 // Pale blue of marked columns (RGB 218, 237, 250).
 QColor xPaleBlue();

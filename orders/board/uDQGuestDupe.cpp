@@ -46,20 +46,9 @@ TFormDQGuestDupe::TFormDQGuestDupe(QWidget* parent) : QDialog(parent) {
   ButtonCancel = new QPushButton(QStringLiteral("해당 자료없음 [ESC]"), this);
   ButtonOK->setAutoDefault(false);
   ButtonCancel->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(CheckBoxCID);
-  buttons->addStretch();
-  buttons->addWidget(ButtonOK);
-  buttons->addWidget(ButtonCancel);
-  auto* top = new QVBoxLayout(this);
-  top->addWidget(Grid);
-  top->addLayout(buttons);
-  resize(980, 360);
+  xLayListDialog(this, Grid, {CheckBoxCID}, {ButtonOK, ButtonCancel}, QSize(980, 360), ButtonOK);
   connect(ButtonOK, &QPushButton::clicked, this, [this] { accept(); });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
-  connect(Grid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-    if (i.isValid()) ButtonOK->click();
-  });
 }
 
 TFormDQGuestDupe::~TFormDQGuestDupe() {

@@ -65,24 +65,11 @@ TFormDQDayBDItem::TFormDQDayBDItem(QWidget* parent) : QDialog(parent) {
   ButtonCancel = new QPushButton(QStringLiteral("선택취소[Esc]"), this);
   for (QPushButton* b : {ButtonSMS, ButtonOK, ButtonCancel}) b->setAutoDefault(false);
   ButtonSMS->setEnabled(xSMSSenderRegistered());
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(ButtonSMS);
-  buttons->addStretch();
-  buttons->addWidget(ButtonOK);
-  buttons->addWidget(ButtonCancel);
-
-  auto* top = new QVBoxLayout(this);
-  top->addLayout(nav);
-  top->addWidget(Grid);
-  top->addLayout(buttons);
-  resize(330, 420);
+  xLayListDialog(this, Grid, {ButtonSMS}, {ButtonOK, ButtonCancel}, QSize(330, 420), ButtonOK)->insertLayout(0, nav);
 
   connect(ButtonOK, &QPushButton::clicked, this, [this] { accept(); });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(ButtonSMS, &QPushButton::clicked, this, [this] { SendSMS(); });
-  connect(Grid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-    if (i.isValid()) ButtonOK->click();
-  });
 }
 
 TFormDQDayBDItem::~TFormDQDayBDItem() {

@@ -235,22 +235,12 @@ TFormDQDayDelList::TFormDQDayDelList(const QDate& boardDate, QWidget* parent) : 
     b->setFocusPolicy(Qt::NoFocus);
   }
   ButtonReaccept->setEnabled(xCanRep());
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(ButtonReaccept);
-  buttons->addWidget(ButtonPrint);
-  buttons->addStretch();
-  buttons->addWidget(ButtonClose);
-  auto* top = new QVBoxLayout(this);
-  top->addWidget(Grid);
-  top->addLayout(buttons);
-  resize(900, 480);
+  // A double-click re-accepts, only where the user may change rows.
+  xLayListDialog(this, Grid, {ButtonReaccept, ButtonPrint}, {ButtonClose}, QSize(900, 480), ButtonReaccept);
 
   connect(ButtonReaccept, &QPushButton::clicked, this, [this] { Reaccept(); });
   connect(ButtonPrint, &QPushButton::clicked, this, [this] { Print(); });
   connect(ButtonClose, &QPushButton::clicked, this, [this] { accept(); });
-  connect(Grid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-    if (i.isValid() && ButtonReaccept->isEnabled()) ButtonReaccept->click();
-  });
 }
 
 TFormDQDayDelList::~TFormDQDayDelList() {

@@ -114,20 +114,10 @@ TFormDQDayItem::TFormDQDayItem(QWidget* parent) : QDialog(parent) {
   ButtonCancel = new QPushButton(QStringLiteral("선택취소[Esc]"), this);
   ButtonOK->setAutoDefault(false);
   ButtonCancel->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ButtonOK);
-  buttons->addWidget(ButtonCancel);
-  auto* top = new QVBoxLayout(this);
-  top->addWidget(Grid);
-  top->addLayout(buttons);
-  resize(760, 460);
+  xLayListDialog(this, Grid, {}, {ButtonOK, ButtonCancel}, QSize(760, 460), ButtonOK);
 
   connect(ButtonOK, &QPushButton::clicked, this, [this] { choose(); });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
-  connect(Grid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-    if (i.isValid()) ButtonOK->click();
-  });
 }
 
 TFormDQDayItem::~TFormDQDayItem() {
