@@ -191,18 +191,7 @@ void TFormKVCorpMember::done(int r) {
 }
 
 void TFormKVCorpMember::EnterBrowseMode() {
-  m_entry->browse();
-  const bool open = m_kvcmem.active();
-  const bool onRow = open && !m_kvcmem.table().eof();
-  BitBtnNew->setEnabled(open && xCanAdd());
-  BitBtnRep->setEnabled(onRow && xCanRep());
-  BitBtnDel->setEnabled(open && xCanDel());
-  if (open) {
-    DBGrid1->model().refresh();
-    DBGrid1->model().syncCurrent();
-  }
-  ShowCorpMember();
-  DBGrid1->setFocus();
+  xSideBrowse(*m_entry, DBGrid1, m_kvcmem, BitBtnNew, BitBtnRep, BitBtnDel, [this] { ShowCorpMember(); });
 }
 
 void TFormKVCorpMember::EnterEditMode(const QString& caption) {

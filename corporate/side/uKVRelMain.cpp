@@ -23,6 +23,7 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "grids/uSearchGrid.h"
+#include "side/CorpSideKit.h"
 #include "tables/xNavigator.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
@@ -199,18 +200,7 @@ void TFormKVRelMain::showEvent(QShowEvent* e) {
 }
 
 void TFormKVRelMain::EnterRelBrowseMode() {
-  m_entry->browse();
-  const bool open = m_rel.active();
-  const bool onRow = open && !m_rel.table().eof();
-  BitBtnNew->setEnabled(open && xCanAdd());
-  BitBtnRep->setEnabled(onRow && xCanRep());
-  BitBtnDel->setEnabled(open && xCanDel());
-  if (open) {
-    DBGrid1->model().refresh();
-    DBGrid1->model().syncCurrent();
-  }
-  ShowRelRecord();
-  DBGrid1->setFocus();
+  xSideBrowse(*m_entry, DBGrid1, m_rel, BitBtnNew, BitBtnRep, BitBtnDel, [this] { ShowRelRecord(); });
 }
 
 void TFormKVRelMain::EnterRelEditMode(const QString& caption) {
