@@ -3,6 +3,7 @@
 // was made (as the screen registry makes it).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QApplication>
 #include <QDir>
