@@ -43,6 +43,18 @@ inline void writeFully(int fd, const void* data, size_t n, uint64_t at, const st
   }
 }
 
+// Where the open file `fd` ends (its size), or -1 with errno set. Not
+// fstat: where change times are kept finer than the clock tick, a look at
+// a file's attributes makes the file system stamp a fresh time at the
+// next write of any file, and a durable commit then waits for its log's
+// file record to be written as well (on ext4 without a journal, one more
+// write to the disk in every commit).
+inline int64_t fileEnd(int fd) { return static_cast<int64_t>(::lseek(fd, 0, SEEK_END)); }
+
+// Whether `path` names a file (or folder). Not stat, for the reason
+// fileEnd gives.
+inline bool pathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
 // Closes a file descriptor when it goes out of scope, unless released.
 class FileGuard {
  public:

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <numeric>
 #include <optional>
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <mutex>
@@ -440,7 +439,7 @@ void Index::open(const std::vector<TagDef>& tags, const BuildProgress& progress)
 
   std::vector<TagDef> rebuildFrom;
   std::string why;
-  if (!indexFileExists(m_path)) {
+  if (!pathExists(m_path)) {
     if (tags.empty()) return;  // a table without an index
     why = "missing";
     rebuildFrom = tags;
@@ -578,7 +577,7 @@ void Index::createTags(const std::vector<TagDef>& tags, const BuildProgress& pro
   if (!isOpen()) {
     // No index file yet: the first tag creates it.
     m_path = indexFileFor(m_table.path());
-    if (indexFileExists(m_path)) {
+    if (pathExists(m_path)) {
       open({}, progress);
       if (!isOpen()) throw Error("Cannot open index file " + m_path);
     } else {
@@ -849,7 +848,7 @@ void openIndexed(Table& table, Index& index, const std::string& path, const std:
     try {
       if (deleteFirst) {
         std::string nsxPath = index.indexFileFor(table.path());
-        if (indexFileExists(nsxPath)) ::unlink(nsxPath.c_str());
+        if (pathExists(nsxPath)) ::unlink(nsxPath.c_str());
       }
       index.open(tags, progress);
       index.close();
@@ -861,7 +860,7 @@ void openIndexed(Table& table, Index& index, const std::string& path, const std:
     }
   };
   std::string nsxPath = index.indexFileFor(resolvePath(path));
-  bool missing = !indexFileExists(nsxPath);
+  bool missing = !pathExists(nsxPath);
   if ((rebuild || missing) && !tags.empty()) buildExclusively(rebuild && !missing);
 
   table.open(path, options);

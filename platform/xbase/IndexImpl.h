@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "Index.h"
 #include "Lock.h"
 #include "Nsx.h"
+#include "FileIo.h"
 #include "RedoLog.h"
 
 namespace xbase {
@@ -64,11 +64,6 @@ inline std::string damagedText(const std::string& index, const std::string& tabl
   return "Damaged index file " + index + " of table " + table + ": " + why +
          ". The index must be rebuilt: run the system check, or xbtool reindex " + table +
          "; it is rebuilt by itself when the table is opened while nobody else uses it";
-}
-
-inline bool indexFileExists(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
 }
 
 // Pages held in memory, by page number. The map owns them; beside it a
@@ -245,9 +240,8 @@ struct Index::Impl : nsx::PageStore {
   };
 
   uint64_t fileSize() const {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return 0;
-    return static_cast<uint64_t>(st.st_size);
+    const int64_t end = fileEnd(fd);
+    return end < 0 ? 0 : static_cast<uint64_t>(end);
   }
 
   // The fixed fields of the header (page count, generation, flags): from

@@ -77,8 +77,8 @@ void Index::Impl::writeJournal(CommitLevel level) {
 void Index::Impl::recover() {
   if (!journalLive()) return;
   if (readOnly) damaged("an update was cut short; it is mended when the table is next opened for writing");
-  struct stat st;
-  if (::fstat(jfd, &st) != 0) return;
+  const int64_t size = fileEnd(jfd);
+  if (size < 0) return;
   char h[kJournalHead];
   readFully(jfd, h, sizeof h, 0);
   notWhole.clear();
@@ -106,7 +106,7 @@ void Index::Impl::recover() {
                  headLen = nsx::get32(h + kJournalHeaderLenAt), pages = nsx::get32(h + kJournalPagesAt);
   std::string j;
   bool ok =
-      total >= kJournalHead && total <= static_cast<uint64_t>(st.st_size) && headLen >= nsx::kHeaderFixed &&
+      total >= kJournalHead && total <= static_cast<uint64_t>(size) && headLen >= nsx::kHeaderFixed &&
       headLen <= nsx::kHeaderSize &&
       static_cast<uint64_t>(kJournalHead) + headLen + static_cast<uint64_t>(pages) * kJournalPageEntry + beforeLen ==
           total;

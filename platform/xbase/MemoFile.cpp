@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "DbfHeader.h"
@@ -65,9 +64,9 @@ std::string MemoFile::read(std::string_view ptr) {
   const uint64_t block = static_cast<uint64_t>(le16(p)) * 8;
   if (le32(p + 2) == 0) return {};
   if (block == 0) memoFileDamaged(m_path, "a memo pointer with no block size");
-  struct stat st;
-  if (fstat(m_fd, &st) != 0) memoFileDamaged(m_path, std::strerror(errno));
-  return readWithin(ptr, static_cast<uint64_t>(st.st_size));
+  const int64_t end = fileEnd(m_fd);
+  if (end < 0) memoFileDamaged(m_path, std::strerror(errno));
+  return readWithin(ptr, static_cast<uint64_t>(end));
 }
 
 std::string MemoFile::readWithin(std::string_view ptr, uint64_t size) {
@@ -105,8 +104,8 @@ std::string MemoFile::place(std::string_view oldPtr, std::string_view data, cons
   const uint64_t need = (data.size() + bs - 1) / bs;
   // One look at the file's size serves the old memo's bounds and the new
   // blocks' place.
-  struct stat st;
-  if (fstat(m_fd, &st) != 0) throw Error("Cannot read memo file " + m_path + ": " + std::strerror(errno));
+  const int64_t size = fileEnd(m_fd);
+  if (size < 0) throw Error("Cannot read memo file " + m_path + ": " + std::strerror(errno));
   // The same text again (a screen saves every field): the memo stays where
   // it is and the file does not grow. Only a text of the same length is
   // read to be compared.
@@ -114,7 +113,7 @@ std::string MemoFile::place(std::string_view oldPtr, std::string_view data, cons
     auto* p = reinterpret_cast<const unsigned char*>(oldPtr.data());
     if (static_cast<uint64_t>(le16(p)) * 8 == bs && le32(p + 2) == data.size()) {
       try {
-        if (readWithin(oldPtr, static_cast<uint64_t>(st.st_size)) == data) return std::string(oldPtr);
+        if (readWithin(oldPtr, static_cast<uint64_t>(size)) == data) return std::string(oldPtr);
       } catch (const Error&) {
         // A damaged old pointer: the text goes to new blocks.
       }
@@ -124,7 +123,7 @@ std::string MemoFile::place(std::string_view oldPtr, std::string_view data, cons
   // still points to the old memo until its commit, and a writer killed
   // before that commit must leave the old memo as it was. A next-free
   // block in the header beyond the end (a damaged header) is not followed.
-  const uint64_t end = (static_cast<uint64_t>(st.st_size) + bs - 1) / bs;
+  const uint64_t end = (static_cast<uint64_t>(size) + bs - 1) / bs;
   const uint64_t minFirst = (kHeaderSize + bs - 1) / bs;
   const uint64_t first = std::max({end, minFirst, m_placedEnd});
   if (first + need > 0xFFFFFFFFULL) throw Error("Memo file " + m_path + " is full");

@@ -37,11 +37,6 @@ uint64_t getLe64(const unsigned char* p) {
   return v;
 }
 
-bool exists(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 std::string sideFile(const std::string& dbf) { return sideFilePath(dbf, SideFile::Pack); }
@@ -86,7 +81,7 @@ void finish(const std::string& dbf) {
 
 bool recover(const std::string& dbf) {
   const std::string side = sideFile(dbf);
-  if (!exists(side)) return false;
+  if (!pathExists(side)) return false;
   FileGuard fd(openNoAtime(dbf.c_str(), O_RDWR | O_CLOEXEC));
   if (fd.get() < 0) return false;
   // Let go before the descriptor closes (guards end in reverse order).
@@ -96,7 +91,7 @@ bool recover(const std::string& dbf) {
   if (!lock::tryLock(fd.get(), lock::kUsage, true, dbf)) return false;
   usage.hold(fd.get(), lock::kUsage);
   // Looked at again under the locks: another opener may have undone it.
-  if (!exists(side)) return false;
+  if (!pathExists(side)) return false;
   FileGuard in(::open(side.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) throw Error("Cannot read " + side + ": " + std::strerror(errno));
   struct stat st;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -481,9 +480,9 @@ uint32_t RedoLog::checkpoint(int tableFd, uint32_t gen, bool shrink) {
 // entry are never taken for an entry (no magic).
 void RedoLog::growPast(uint64_t end) {
   if (end <= m_size) return;
-  struct stat st;
-  if (::fstat(m_fd, &st) != 0) throw Error("Cannot read the log " + m_path + ": " + std::strerror(errno));
-  m_size = static_cast<uint64_t>(st.st_size);
+  const int64_t size = fileEnd(m_fd);
+  if (size < 0) throw Error("Cannot read the log " + m_path + ": " + std::strerror(errno));
+  m_size = static_cast<uint64_t>(size);
   if (end <= m_size) return;
   const uint64_t step = std::clamp<uint64_t>(redoLogLimit() / 4, 64u << 10, 1u << 20);
   const uint64_t target = (end + step - 1) / step * step;

@@ -65,11 +65,6 @@ bool sameIgnoringCase(const char* a, const std::string& b) {
 
 std::string memoPathFor(const std::string& dbf) { return sideFilePath(dbf, SideFile::Memo); }
 
-bool fileExists(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
-
 // The memo file of another dBASE family beside `dbf` (".DBT", ".FPT"),
 // found without regard to letter case; empty when there is none.
 std::string foreignMemoFile(const std::string& dbf, const char* ext) {
@@ -78,7 +73,7 @@ std::string foreignMemoFile(const std::string& dbf, const char* ext) {
   std::string base =
       (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? dbf.substr(0, dot) : dbf;
   std::string p = resolvePath(base + ext);
-  return fileExists(p) ? p : std::string();
+  return pathExists(p) ? p : std::string();
 }
 
 // Refuses a table whose memos another dBASE family keeps (dBASE III/IV
@@ -93,7 +88,7 @@ void refuseForeignMemo(const std::string& path, uint8_t version, bool hasMemo) {
     kind = "dBASE IV";
     ext = ".DBT";
   }
-  if (!kind && hasMemo && !fileExists(resolvePath(memoPathFor(path)))) {
+  if (!kind && hasMemo && !pathExists(resolvePath(memoPathFor(path)))) {
     if (!foreignMemoFile(path, ".DBT").empty()) {
       kind = "dBASE III";
       ext = ".DBT";
@@ -151,7 +146,7 @@ std::string resolvePath(const std::string& path) {
   if (path.empty()) return path;
   // The usual case in one look: the name exists as written (and has no
   // empty component, which the walk below would drop).
-  if (path.find("//") == std::string::npos && fileExists(path)) return path;
+  if (path.find("//") == std::string::npos && pathExists(path)) return path;
   std::string cur = path[0] == '/' ? "/" : "";
   bool scanning = true;
   size_t pos = 0;
@@ -166,7 +161,7 @@ std::string resolvePath(const std::string& path) {
     }
     std::string base = cur.empty() ? "." : cur;
     std::string joined = cur.empty() ? comp : (cur.back() == '/' ? cur + comp : cur + "/" + comp);
-    if (scanning && comp != "." && comp != ".." && !fileExists(joined)) {
+    if (scanning && comp != "." && comp != ".." && !pathExists(joined)) {
       std::string found;
       if (DIR* dir = ::opendir(base.c_str())) {
         while (dirent* e = ::readdir(dir)) {
@@ -190,9 +185,9 @@ std::string resolvePath(const std::string& path) {
 }
 
 uint64_t Table::Impl::fileSize() const {
-  struct stat st;
-  if (fstat(fd, &st) != 0) throw Error("Cannot read table " + path + ": " + std::strerror(errno));
-  return static_cast<uint64_t>(st.st_size);
+  const int64_t end = fileEnd(fd);
+  if (end < 0) throw Error("Cannot read table " + path + ": " + std::strerror(errno));
+  return static_cast<uint64_t>(end);
 }
 
 void Table::Impl::reloadHeader() {
@@ -401,7 +396,7 @@ void clearCreationLeftovers(const std::string& folder) {
 
 void Table::create(const std::string& path0, const std::vector<Field>& fields, const CreateOptions& options) {
   const std::string path = resolvePath(path0);
-  if (fileExists(path)) throw Error("Table " + path + " already exists");
+  if (pathExists(path)) throw Error("Table " + path + " already exists");
   DbfLayout L;
   L.fields = checkFields(fields, path);
   L.recordLength = 1;
@@ -468,7 +463,7 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
       FileGuard other(::open(memoPath.c_str(), O_RDWR | O_CLOEXEC));
       if (other.get() >= 0)
         lock::waitLock(other.get(), lock::kCreating, true, gDefaultTimeoutMs, "memo file " + memoPath, memoPath);
-      if (fileExists(resolvePath(path))) throw Error("Table " + path + " already exists");
+      if (pathExists(resolvePath(path))) throw Error("Table " + path + " already exists");
       rc = ::rename(tmp.c_str(), memoPath.c_str());
       err = errno;
     }
@@ -488,11 +483,11 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
 }
 
 bool Table::createIfMissing(const std::string& path, const std::vector<Field>& fields, const CreateOptions& options) {
-  if (fileExists(resolvePath(path))) return false;
+  if (pathExists(resolvePath(path))) return false;
   try {
     create(path, fields, options);
   } catch (const Error&) {
-    if (fileExists(resolvePath(path))) return false;  // another PC was first
+    if (pathExists(resolvePath(path))) return false;  // another PC was first
     throw;
   }
   return true;
@@ -502,7 +497,7 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
   if (isOpen()) close();
   const std::string path = resolvePath(path0);
   // A pack cut short by a crash is undone before anything is read.
-  if (fileExists(packguard::sideFile(path))) packguard::recover(path);
+  if (pathExists(packguard::sideFile(path))) packguard::recover(path);
   int fd = openNoAtime(path.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd < 0) throw Error("Cannot open table " + path + ": " + std::strerror(errno));
   d->fd = fd;
@@ -557,7 +552,7 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
       // The memo file's name as the rule makes it, found by letter case
       // only when that name is missing.
       d->memoPath = memoPathFor(path);
-      if (!fileExists(d->memoPath)) {
+      if (!pathExists(d->memoPath)) {
         d->memoPath = resolvePath(d->memoPath);
         refuseForeignMemo(path, d->layout.version, true);
       }
