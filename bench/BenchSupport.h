@@ -319,15 +319,16 @@ inline void registerSharedCommits(const char* engine, void (*engineRun)(benchmar
 }
 
 #if defined(BENCH_WITH_SQLITE) && defined(BENCH_WITH_XBASE)
-// One row per commit at the full level on both, side by side: the engine's
-// shared table `base`.DBF (made anew by `create()`, opened with `tags`) and
-// a SQLite database `base`.db in WAL mode with synchronous=FULL (its table
-// and prepared insert made by `createSqlite(db)`), n rows each, in blocks of
-// 50 commits taken in turn (which side goes first alternates), so both meet
-// the disk in the same state. A flush takes 150 to 400 us here and drifts
-// over seconds, which moves separate runs by a third either way. The time
-// is the two sides' sum; the counters hold each side and their ratio
-// (printSideBySide prints it).
+// One commit after another at the full level on both, side by side: the
+// engine's shared table `base`.DBF (made anew by `create()`, opened with
+// `tags`, if any) and a SQLite database `base`.db in WAL mode with
+// synchronous=FULL (its table and prepared statement made by
+// `createSqlite(db)`), n commits each (`append(table, i)`, `insert(db,
+// statement, i)`), in blocks of 50 commits taken in turn (which side goes
+// first alternates), so both meet the disk in the same state. A flush takes
+// 150 to 400 us here and drifts over seconds, which moves separate runs by
+// a third either way. The time is the two sides' sum; the counters hold
+// each side and their ratio (printSideBySide prints it).
 template <class Create, class CreateSqlite, class Append, class Insert>
 void sideBySideCommits(benchmark::State& state, const std::string& base, const std::vector<xbase::TagDef>& tags, long n,
                        Create create, CreateSqlite createSqlite, Append append, Insert insert) {
@@ -335,10 +336,14 @@ void sideBySideCommits(benchmark::State& state, const std::string& base, const s
   constexpr long kBlock = 50;
   for (auto _ : state) {
     removeTableFiles(base);
+    std::remove((base + ".SMT").c_str());
     create();
     xbase::Table t;
     xbase::Index idx(t);
-    xbase::openIndexed(t, idx, base + ".DBF", tags);
+    if (tags.empty())
+      t.open(base + ".DBF");
+    else
+      xbase::openIndexed(t, idx, base + ".DBF", tags);
     t.setCommitLevel(xbase::CommitLevel::Full);
     sqlite3* db = nullptr;
     check(sqlite3_open_v2((base + ".db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,

@@ -12,6 +12,7 @@
 // row count of the full-commit pair (default 5,000: each row is an fsync).
 // Files go to XBASE_BENCH_DIR (default: a fresh folder in /tmp).
 #define BENCH_WITH_SQLITE
+#define BENCH_WITH_XBASE
 #include "BenchSupport.h"
 
 #include <cstdio>
@@ -370,6 +371,76 @@ void BM_SqliteMemo(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The memo commits of both side by side (see sideBySideCommits); the same
+// arguments as BM_XbaseMemo.
+void BM_MemoSideBySide(benchmark::State& state) {
+  const long shape = state.range(0), n = memoRows();
+  const bool replace = state.range(1) != 0;
+  const std::string base = dir() + "/MEMOSIDE";
+  std::string text;
+  benchsupport::sideBySideCommits(
+      state, base, {}, n,
+      [&] {
+        xbase::Table::create(base + ".DBF", kMemoFields);
+        if (!replace) return;
+        xbase::Table t;
+        t.open(base + ".DBF");
+        t.setCommitLevel(xbase::CommitLevel::Normal);
+        for (long i = 0; i < n; ++i) {
+          t.appendBlank();
+          t.replace(0, std::to_string(i));
+          t.replace(2, memoText(shape, i, 0));
+          t.commit();
+        }
+        t.close();
+        benchsupport::flushFiles({base + ".DBF", base + ".SMT"});
+      },
+      [&](sqlite3* db) {
+        benchsupport::exec(db, "CREATE TABLE t(code TEXT PRIMARY KEY, name TEXT, note TEXT)");
+        sqlite3_stmt* ins = nullptr;
+        check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,'',?)", -1, &ins, nullptr), db);
+        if (!replace) return ins;
+        benchsupport::exec(db, "BEGIN");
+        for (long i = 0; i < n; ++i) {
+          const std::string code = std::to_string(i);
+          text = memoText(shape, i, 0);
+          sqlite3_bind_text(ins, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_bind_text(ins, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+          check(sqlite3_step(ins), db);
+          sqlite3_reset(ins);
+        }
+        benchsupport::exec(db, "COMMIT");
+        sqlite3_finalize(ins);
+        sqlite3_stmt* upd = nullptr;
+        check(sqlite3_prepare_v2(db, "UPDATE t SET note=? WHERE rowid=?", -1, &upd, nullptr), db);
+        return upd;
+      },
+      [&](xbase::Table& t, long i) {
+        if (replace) {
+          t.goTo(static_cast<uint32_t>(i + 1));
+          t.lockRecord(static_cast<uint32_t>(i + 1));
+        } else {
+          t.appendBlank();
+          t.replace(0, std::to_string(i));
+        }
+        t.replace(2, memoText(shape, i, 1));
+        t.commit();
+      },
+      [&](sqlite3* db, sqlite3_stmt* st, long i) {
+        text = memoText(shape, i, 1);
+        if (replace) {
+          sqlite3_bind_text(st, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+          sqlite3_bind_int64(st, 2, i + 1);
+        } else {
+          const std::string code = std::to_string(i);
+          sqlite3_bind_text(st, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_bind_text(st, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        }
+        check(sqlite3_step(st), db);
+        sqlite3_reset(st);
+      });
+}
+
 BENCHMARK(BM_XbaseRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XbaseAppend)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -377,6 +448,11 @@ BENCHMARK(BM_SqliteAppend)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_BareFlush)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_XbaseMemo)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteMemo)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemoSideBySide)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Keeps each run's time per item so the ratios can be printed at the end.
 }  // namespace
@@ -414,6 +490,8 @@ int main(int argc, char** argv) {
                     op ? "memo replace" : "append", memoRows(), shapes[shape], memoLength(shape));
       const std::string args = "/" + std::to_string(shape) + "/" + std::to_string(op) + "/iterations:1";
       ratio(label, ("BM_XbaseMemo" + args).c_str(), ("BM_SqliteMemo" + args).c_str());
+      reporter.printSideBySide("the same side by side, in turns of 50 commits",
+                               "BM_MemoSideBySide" + args + "/manual_time");
     }
   benchmark::Shutdown();
   benchsupport::removeDir(dir());
