@@ -159,8 +159,9 @@ bool beginImport(const QString& question, const QString& folder, const QStringLi
 
 // Holds the live tables exclusively from before the new ones are built
 // until they have taken their places, so no other PC writes a table that is
-// being replaced. False when one is in use (the ones taken are let go).
-bool holdExclusively(const QStringList& paths, std::vector<std::unique_ptr<xbase::Table>>& held) {
+// being replaced. False after the message `inUse` when one is in use (the
+// ones taken are let go).
+bool holdExclusively(const QStringList& paths, std::vector<std::unique_ptr<xbase::Table>>& held, const QString& inUse) {
   held.clear();
   for (const QString& p : paths) {
     if (!QFileInfo::exists(p)) continue;
@@ -171,6 +172,7 @@ bool holdExclusively(const QStringList& paths, std::vector<std::unique_ptr<xbase
       t->open(local(p), o);
     } catch (const xbase::Error&) {
       held.clear();
+      xMessage(inUse);
       return false;
     }
     held.push_back(std::move(t));
@@ -196,6 +198,26 @@ std::vector<xbase::Field> fieldsOf(const QString& path, const char* schema) {
 
 void swapFailedMessage(const QString& why) {
   xMessage(QStringLiteral("새 자료로 바꾸지 못하였습니다.\r기존 자료는 그대로 있습니다.\r\r") + why);
+}
+
+// The swap's work folder taken; false after the message why not.
+bool beginSwap(xTableSwap& swap) {
+  QString why;
+  if (swap.begin(&why)) return true;
+  swapFailedMessage(why);
+  return false;
+}
+
+// The staged tables take the live ones' places; the import is done only
+// then, with its skipped lines told.
+void commitSwap(xTableSwap& swap, xImportReport& report) {
+  QString why;
+  if (!swap.commit(&why)) {
+    swapFailedMessage(why);
+    return;
+  }
+  reportSkipped(report);
+  report.done = true;
 }
 
 }  // namespace
@@ -234,17 +256,10 @@ xImportReport TxPostalImport::Run(const QString& folder, const xImportProgress& 
   QDir().mkpath(zipFolder());
   const QString live = xResolvePath(xJoinPath(zipFolder(), QStringLiteral("ZIPCODE.DBF")));
   std::vector<std::unique_ptr<xbase::Table>> held;
-  if (!holdExclusively({live}, held)) {
-    xMessage(InUseMessage());
-    return report;
-  }
+  if (!holdExclusively({live}, held, InUseMessage())) return report;
   const std::vector<xbase::Field> structure = fieldsOf(live, "ZIPCODE");
   xTableSwap swap(xResolvePath(zipFolder()));
-  QString why;
-  if (!swap.begin(&why)) {
-    swapFailedMessage(why);
-    return report;
-  }
+  if (!beginSwap(swap)) return report;
   xDataSet ds;
   swap.stageEmptyTable("OpenZipCode", QFileInfo(live).fileName(), structure, ds);
   ds.setOrderByName(QStringLiteral("ETC"));
@@ -289,12 +304,7 @@ xImportReport TxPostalImport::Run(const QString& folder, const xImportProgress& 
   }
   finishCommit(ds);
   ds.close();
-  if (!swap.commit(&why)) {
-    swapFailedMessage(why);
-    return report;
-  }
-  reportSkipped(report);
-  report.done = true;
+  commitSwap(swap, report);
   return report;
 }
 
@@ -337,16 +347,9 @@ xImportReport TxMatchingImport::Run(const QString& folder, const xImportProgress
   QStringList livePaths;
   for (const Source& s : sources) livePaths << xResolvePath(xJoinPath(zipFolder(), s.table + QStringLiteral(".DBF")));
   std::vector<std::unique_ptr<xbase::Table>> held;
-  if (!holdExclusively(livePaths, held)) {
-    xMessage(InUseMessage());
-    return report;
-  }
+  if (!holdExclusively(livePaths, held, InUseMessage())) return report;
   xTableSwap swap(xResolvePath(zipFolder()));
-  QString why;
-  if (!swap.begin(&why)) {
-    swapFailedMessage(why);
-    return report;
-  }
+  if (!beginSwap(swap)) return report;
 
   for (int n = 0; n < sources.size(); ++n) {
     const Source& s = sources[n];
@@ -392,12 +395,7 @@ xImportReport TxMatchingImport::Run(const QString& folder, const xImportProgress
       return report;
     }
   }
-  if (!swap.commit(&why)) {
-    swapFailedMessage(why);
-    return report;
-  }
-  reportSkipped(report);
-  report.done = true;
+  commitSwap(swap, report);
   return report;
 }
 
