@@ -76,6 +76,42 @@ void abandonRun(TxPrtOn& prt, std::unique_ptr<TFormPrtStat>& status, const std::
   xEngineErrorMessage(e);
 }
 
+// A job's printer object under the report's page set-up, and its spool file.
+template <typename Report>
+TxPrtOn& startJob(Report& r, const QString& rangeKind, bool autoPrint, bool excelAllowed) {
+  r.SpoolFile = xSpoolFilePath();
+  r.PrtOn = std::make_unique<TxPrtOn>();
+  TxPrtOn& p = *r.PrtOn;
+  p.RangeKind = rangeKind;
+  p.AutoPrint = autoPrint;
+  copyPageSetUp(r, p);
+  p.ExcelAllowed = excelAllowed;
+  return p;
+}
+
+// A run's rows printed under its status window. An error of the table engine
+// (or of the report's own code) abandons the output; otherwise the window
+// goes and the output ends in the preview, the text-file message or the
+// export.
+template <typename Report, typename Rows>
+void printUnderStatus(Report& r, Rows&& rows) {
+  auto status = std::make_unique<TFormPrtStat>(r.Title);
+  r.StatusForm = status.get();
+  r.StatusForm->show();
+  try {
+    rows();
+  } catch (const std::exception& e) {
+    r.StatusForm = nullptr;
+    abandonRun(*r.PrtOn, status, e, r.OwnOutput);
+    return;
+  }
+  r.StatusForm->hide();
+  r.StatusForm = nullptr;
+  status.reset();
+  QApplication::processEvents();
+  if (!r.OwnOutput) finishOutput(*r.PrtOn, r.FormName, r.SpoolFile);
+}
+
 }  // namespace
 
 void xSetExcelExportHandler(TxExcelExportHandler handler) { excelHandler() = std::move(handler); }
@@ -94,14 +130,8 @@ TxDBReport::TxDBReport() = default;
 TxDBReport::~TxDBReport() = default;
 
 void TxDBReport::Execute() {
-  SpoolFile = xSpoolFilePath();
   const uint32_t remembered = currentRecord(Table);
-  PrtOn = std::make_unique<TxPrtOn>();
-  TxPrtOn& p = *PrtOn;
-  p.RangeKind = QStringLiteral("ALL");
-  p.AutoPrint = false;
-  copyPageSetUp(*this, p);
-  p.ExcelAllowed = true;
+  TxPrtOn& p = startJob(*this, QStringLiteral("ALL"), false, true);
   for (;;) {
     p.PageSetUp(FormName);
     if (p.Mode == QLatin1String("LOOP")) continue;
@@ -131,15 +161,11 @@ void TxDBReport::run(uint32_t startRecord) {
     xMessage(p.OutputError());
     return;
   }
-  auto status = std::make_unique<TFormPrtStat>(Title);
-  StatusForm = status.get();
-  StatusForm->Cancelled = false;
-  StatusForm->show();
   const bool paging = !OwnOutput;
   // An Excel file holds the rows once, whatever the copies of a paper print.
   const int copies = p.Mode == QLatin1String("EXC") ? 1 : std::max(1, p.Copies);
   const auto cancelled = [this] { return StatusForm->Cancelled; };
-  try {
+  printUnderStatus(*this, [&] {
     for (int copy = 0; copy < copies && !cancelled(); ++copy) {
       goRecord(Table, startRecord);
       call(OnStart);
@@ -172,16 +198,7 @@ void TxDBReport::run(uint32_t startRecord) {
       }
       if (copy + 1 < copies && !cancelled() && !p.Aborted() && paging) p.NewPage();
     }
-  } catch (const std::exception& e) {
-    StatusForm = nullptr;
-    abandonRun(p, status, e, OwnOutput);
-    return;
-  }
-  StatusForm->hide();
-  StatusForm = nullptr;
-  status.reset();
-  QApplication::processEvents();
-  if (!OwnOutput) finishOutput(p, FormName, SpoolFile);
+  });
 }
 
 void TxDBReport::subLoop() {
@@ -208,14 +225,8 @@ TxDBReport2::TxDBReport2() = default;
 TxDBReport2::~TxDBReport2() = default;
 
 void TxDBReport2::Execute() {
-  SpoolFile = xSpoolFilePath();
   const uint32_t remembered = currentRecord(Table);
-  PrtOn = std::make_unique<TxPrtOn>();
-  TxPrtOn& p = *PrtOn;
-  p.RangeKind = QStringLiteral("ONE");
-  p.AutoPrint = AutoPrint;
-  copyPageSetUp(*this, p);
-  p.ExcelAllowed = false;
+  TxPrtOn& p = startJob(*this, QStringLiteral("ONE"), AutoPrint, false);
   p.NoPaging = NoPaging;
   for (;;) {
     QApplication::processEvents();
@@ -259,14 +270,11 @@ void TxDBReport2::run(bool allFromHere, uint32_t record) {
         p.Canvas()->drawText(0, 0, QString(QChar(0x1B)) + QLatin1Char('E') + QChar(0x01));
     }
   }
-  auto status = std::make_unique<TFormPrtStat>(Title);
-  StatusForm = status.get();
-  StatusForm->show();
   // An Excel file holds the rows once, whatever the copies of a paper print.
   const int copies = p.Mode == QLatin1String("EXC") ? 1 : std::max(1, p.Copies);
   const auto cancelled = [this] { return StatusForm->Cancelled; };
   const auto passes = [this] { return OwnOutput || !OnFilter || OnFilter(); };
-  try {
+  printUnderStatus(*this, [&] {
     if (allFromHere) {
       bool first = true;
       for (int copy = 0; copy < copies && !cancelled(); ++copy) {
@@ -292,14 +300,5 @@ void TxDBReport2::run(bool allFromHere, uint32_t record) {
         if (copy + 1 < copies && !cancelled() && !OwnOutput) p.NewPage();
       }
     }
-  } catch (const std::exception& e) {
-    StatusForm = nullptr;
-    abandonRun(p, status, e, OwnOutput);
-    return;
-  }
-  StatusForm->hide();
-  StatusForm = nullptr;
-  status.reset();
-  QApplication::processEvents();
-  if (!OwnOutput) finishOutput(p, FormName, SpoolFile);
+  });
 }
