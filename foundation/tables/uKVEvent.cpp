@@ -101,44 +101,17 @@ class EnterToButton : public QObject {
   QPushButton* m_target;
 };
 
-TxEdit* dateEdit(QWidget* parent, const QString& mask, const QString& name) {
-  auto* e = new TxEdit(parent);
-  e->setObjectName(name);
-  e->setTextFormat(mask);
-  e->setImeMode(TxEdit::ImeMode::Alpha);
-  return e;
-}
-
 }  // namespace
 
 TFormKVScope92::TFormKVScope92(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" 범위설정"));
   setObjectName(QStringLiteral("FormKVScope92"));
   auto* group = new QGroupBox(QStringLiteral("해당일자 범위지정"), this);
-  RadioDay = new QRadioButton(QStringLiteral("일  별"), group);
-  RadioMonth = new QRadioButton(QStringLiteral("월  별"), group);
-  RadioPeriod = new QRadioButton(QStringLiteral("기간별"), group);
-  RadioDay->setChecked(true);
-  EditDay = dateEdit(group, QStringLiteral("9999.99.99"), QStringLiteral("EditDay"));
-  EditMonth = dateEdit(group, QStringLiteral("9999.99"), QStringLiteral("EditMonth"));
-  EditFirst = dateEdit(group, QStringLiteral("9999.99.99"), QStringLiteral("EditFirst"));
-  EditLast = dateEdit(group, QStringLiteral("9999.99.99"), QStringLiteral("EditLast"));
+  buildDates(group);
   ButtonOK = new QPushButton(QStringLiteral("설정[F12]"), this);
   ButtonCancel = new QPushButton(QStringLiteral("취소[Esc]"), this);
   ButtonCancel->setAutoDefault(false);
 
-  auto* radios = new QHBoxLayout;
-  radios->addWidget(RadioDay);
-  radios->addWidget(RadioMonth);
-  radios->addWidget(RadioPeriod);
-  auto* edits = new QHBoxLayout;
-  edits->addWidget(EditDay);
-  edits->addWidget(EditMonth);
-  edits->addWidget(EditFirst);
-  edits->addWidget(EditLast);
-  auto* g = new QVBoxLayout(group);
-  g->addLayout(radios);
-  g->addLayout(edits);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ButtonOK);
@@ -156,12 +129,6 @@ TFormKVScope92::TFormKVScope92(QWidget* parent) : QDialog(parent) {
   connect(RadioPeriod, &QRadioButton::toggled, this, [this] { kindChanged(); });
   connect(ButtonOK, &QPushButton::clicked, this, [this] { store(); });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
-
-  const QDate today = xToday();
-  EditDay->setText(today.toString(QStringLiteral("yyyy.MM.dd")));
-  EditMonth->setText(today.toString(QStringLiteral("yyyy.MM")));
-  EditFirst->setText(QDate(today.year(), today.month(), 1).toString(QStringLiteral("yyyy.MM.dd")));
-  EditLast->setText(today.toString(QStringLiteral("yyyy.MM.dd")));
   kindChanged();
 }
 
@@ -185,12 +152,7 @@ void TFormKVScope92::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void TFormKVScope92::kindChanged() {
-  EditDay->setVisible(RadioDay->isChecked());
-  EditMonth->setVisible(RadioMonth->isChecked());
-  EditFirst->setVisible(RadioPeriod->isChecked());
-  EditLast->setVisible(RadioPeriod->isChecked());
-}
+void TFormKVScope92::kindChanged() { showDates(); }
 
 void TFormKVScope92::store() {
   if (RadioDay->isChecked()) {

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "tables/uLibKV.h"
+#include "widgets/xDateRangeBox.h"
 
 class QLabel;
 class QMenu;
@@ -44,7 +45,7 @@ QString xEventRangeFilter(int kind, const QString& first, const QString& last = 
 
 // Range dialog " 범위설정": after exec() the caller reads Kind (0 when closed
 // with "취소[Esc]") and Text1 / Text2.
-class TFormKVScope92 : public QDialog {
+class TFormKVScope92 : public QDialog, public TxDayMonthPeriod {
   Q_OBJECT
  public:
   explicit TFormKVScope92(QWidget* parent = nullptr);
@@ -53,13 +54,6 @@ class TFormKVScope92 : public QDialog {
   QString Text1;  // day "YYYY.MM.DD", month "YYYY.MM" or first day
   QString Text2;  // last day (kind 3)
 
-  QRadioButton* RadioDay = nullptr;     // "일  별"
-  QRadioButton* RadioMonth = nullptr;   // "월  별"
-  QRadioButton* RadioPeriod = nullptr;  // "기간별"
-  TxEdit* EditDay = nullptr;
-  TxEdit* EditMonth = nullptr;
-  TxEdit* EditFirst = nullptr;
-  TxEdit* EditLast = nullptr;
   QPushButton* ButtonOK = nullptr;      // "설정[F12]"
   QPushButton* ButtonCancel = nullptr;  // "취소[Esc]"
 

@@ -8,12 +8,72 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 #include "text/xClock.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
+
+namespace {
+
+// The day, month, first and last edits of `parent` in a row, named EditDay,
+// EditMonth, `from` and `to`, starting at today, this month and the first of
+// the month to today.
+struct DateEdits {
+  TxEdit* day;
+  TxEdit* month;
+  TxEdit* from;
+  TxEdit* to;
+  QHBoxLayout* row;
+};
+
+DateEdits makeDateEdits(QWidget* parent, const char* from, const char* to) {
+  const auto edit = [parent](const char* format, const char* name) {
+    auto* e = new TxEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setTextFormat(QString::fromLatin1(format));
+    return e;
+  };
+  DateEdits d{edit("9999.99.99", "EditDay"), edit("9999.99", "EditMonth"), edit("9999.99.99", from),
+              edit("9999.99.99", to), new QHBoxLayout};
+  const QString today = xDateToStr(xToday());
+  d.day->setText(today);
+  d.month->setText(today.left(7));
+  d.from->setText(today.left(8) + QStringLiteral("01"));
+  d.to->setText(today);
+  for (TxEdit* e : {d.day, d.month, d.from, d.to}) d.row->addWidget(e);
+  return d;
+}
+
+}  // namespace
+
+void TxDayMonthPeriod::buildDates(QGroupBox* group) {
+  RadioDay = new QRadioButton(QStringLiteral("일  별"), group);
+  RadioMonth = new QRadioButton(QStringLiteral("월  별"), group);
+  RadioPeriod = new QRadioButton(QStringLiteral("기간별"), group);
+  RadioDay->setChecked(true);
+  const DateEdits d = makeDateEdits(group, "EditFirst", "EditLast");
+  EditDay = d.day;
+  EditMonth = d.month;
+  EditFirst = d.from;
+  EditLast = d.to;
+  for (TxEdit* e : {EditDay, EditMonth, EditFirst, EditLast}) e->setImeMode(TxEdit::ImeMode::Alpha);
+  auto* radios = new QHBoxLayout;
+  for (QRadioButton* r : {RadioDay, RadioMonth, RadioPeriod}) radios->addWidget(r);
+  auto* rows = new QVBoxLayout(group);
+  rows->addLayout(radios);
+  rows->addLayout(d.row);
+}
+
+TxEdit* TxDayMonthPeriod::showDates() const {
+  EditDay->setVisible(RadioDay->isChecked());
+  EditMonth->setVisible(RadioMonth->isChecked());
+  EditFirst->setVisible(RadioPeriod->isChecked());
+  EditLast->setVisible(RadioPeriod->isChecked());
+  return RadioDay->isChecked() ? EditDay : RadioMonth->isChecked() ? EditMonth : EditFirst;
+}
 
 void TxDateRangeBox::build(QWidget* dialog, QGroupBox* group, bool withAll) {
   auto* g = new QGridLayout(group);
@@ -31,26 +91,16 @@ void TxDateRangeBox::build(QWidget* dialog, QGroupBox* group, bool withAll) {
       if (on) showKind(true);
     });
   }
-  const auto edit = [dialog](const char* format, const char* name) {
-    auto* e = new TxEdit(dialog);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setTextFormat(QString::fromLatin1(format));
+  const DateEdits d = makeDateEdits(dialog, "EditFrom", "EditTo");
+  EditDay = d.day;
+  EditMonth = d.month;
+  EditFrom = d.from;
+  EditTo = d.to;
+  for (TxEdit* e : {EditDay, EditMonth, EditFrom, EditTo}) {
     e->setKeyEnter(false);
     e->installEventFilter(dialog);
-    return e;
-  };
-  EditDay = edit("9999.99.99", "EditDay");
-  EditMonth = edit("9999.99", "EditMonth");
-  EditFrom = edit("9999.99.99", "EditFrom");
-  EditTo = edit("9999.99.99", "EditTo");
-  auto* row = new QHBoxLayout;
-  for (TxEdit* e : {EditDay, EditMonth, EditFrom, EditTo}) row->addWidget(e);
-  g->addLayout(row, 1, 0, 1, column);
-  const QString today = xDateToStr(xToday());
-  EditDay->setText(today);
-  EditMonth->setText(today.left(7));
-  EditFrom->setText(today.left(8) + QStringLiteral("01"));
-  EditTo->setText(today);
+  }
+  g->addLayout(d.row, 1, 0, 1, column);
   RadioDay->setChecked(true);
   showKind(true);
 }

@@ -48,6 +48,24 @@ struct TxDateRangeBox {
   static bool dialogKey(QDialog* dialog, QKeyEvent* e, const std::function<void()>& confirm);
 };
 
+// The date part of the book and change-log range dialogs: the radios in a
+// row over the four edits in a row, all `group`'s own, the edits typed in
+// Latin letters and starting as TxDateRangeBox's do, with the day chosen.
+// What a kind, Enter and the keys do is the dialog's.
+struct TxDayMonthPeriod {
+  QRadioButton* RadioDay = nullptr;     // "일  별"
+  QRadioButton* RadioMonth = nullptr;   // "월  별"
+  QRadioButton* RadioPeriod = nullptr;  // "기간별"
+  TxEdit* EditDay = nullptr;
+  TxEdit* EditMonth = nullptr;
+  TxEdit* EditFirst = nullptr;
+  TxEdit* EditLast = nullptr;
+
+  void buildDates(QGroupBox* group);
+  // Shows the chosen kind's edits; returns the first of them.
+  TxEdit* showDates() const;
+};
+
 // A range dialog (" 범위설정") over the date part: its place kept under its
 // key, the day's edit chosen at every show, F12 confirms, Esc cancels.
 class TxRangeDialog : public QDialog, public TxDateRangeBox {

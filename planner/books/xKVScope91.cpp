@@ -16,35 +16,11 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 
-namespace {
-TxEdit* dateBox(QWidget* parent, const QString& mask, const char* name) {
-  auto* e = new TxEdit(parent);
-  e->setObjectName(QString::fromLatin1(name));
-  e->setTextFormat(mask);
-  e->setImeMode(TxEdit::ImeMode::Alpha);
-  return e;
-}
-}  // namespace
-
 TFormKVScope91::TFormKVScope91(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormKVScope91"));
   setWindowTitle(QStringLiteral(" 예금관리 범위설정"));
   auto* dates = new QGroupBox(QStringLiteral("해당일자 범위지정"), this);
-  RadioDay = new QRadioButton(QStringLiteral("일  별"), dates);
-  RadioMonth = new QRadioButton(QStringLiteral("월  별"), dates);
-  RadioPeriod = new QRadioButton(QStringLiteral("기간별"), dates);
-  RadioDay->setChecked(true);
-  EditDay = dateBox(dates, QStringLiteral("9999.99.99"), "EditDay");
-  EditMonth = dateBox(dates, QStringLiteral("9999.99"), "EditMonth");
-  EditFirst = dateBox(dates, QStringLiteral("9999.99.99"), "EditFirst");
-  EditLast = dateBox(dates, QStringLiteral("9999.99.99"), "EditLast");
-  auto* radios = new QHBoxLayout;
-  for (QRadioButton* r : {RadioDay, RadioMonth, RadioPeriod}) radios->addWidget(r);
-  auto* edits = new QHBoxLayout;
-  for (TxEdit* e : {EditDay, EditMonth, EditFirst, EditLast}) edits->addWidget(e);
-  auto* dl = new QVBoxLayout(dates);
-  dl->addLayout(radios);
-  dl->addLayout(edits);
+  buildDates(dates);
 
   auto* words = new QGroupBox(QStringLiteral("적요"), this);
   LabelDescription = xPlannerButton(QStringLiteral("*적   요"), words, "LabelDescription");
@@ -78,23 +54,10 @@ TFormKVScope91::TFormKVScope91(QWidget* parent) : QDialog(parent) {
   connect(ButtonOK, &QPushButton::clicked, this, [this] { Confirm(); });
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
   for (TxEdit* e : {EditDay, EditMonth, EditDescription}) e->installEventFilter(this);
-
-  const QDate today = xToday();
-  EditDay->setText(today.toString(QStringLiteral("yyyy.MM.dd")));
-  EditMonth->setText(today.toString(QStringLiteral("yyyy.MM")));
-  EditFirst->setText(QDate(today.year(), today.month(), 1).toString(QStringLiteral("yyyy.MM.dd")));
-  EditLast->setText(today.toString(QStringLiteral("yyyy.MM.dd")));
   kindChanged();
 }
 
-void TFormKVScope91::kindChanged() {
-  EditDay->setVisible(RadioDay->isChecked());
-  EditMonth->setVisible(RadioMonth->isChecked());
-  EditFirst->setVisible(RadioPeriod->isChecked());
-  EditLast->setVisible(RadioPeriod->isChecked());
-  TxEdit* first = RadioDay->isChecked() ? EditDay : RadioMonth->isChecked() ? EditMonth : EditFirst;
-  first->setFocus();
-}
+void TFormKVScope91::kindChanged() { showDates()->setFocus(); }
 
 bool TFormKVScope91::PickDescription() {
   TxTable t;

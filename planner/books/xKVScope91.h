@@ -6,11 +6,13 @@
 #include <QDialog>
 #include <QString>
 
+#include "widgets/xDateRangeBox.h"
+
 class QPushButton;
 class QRadioButton;
 class TxEdit;
 
-class TFormKVScope91 : public QDialog {
+class TFormKVScope91 : public QDialog, public TxDayMonthPeriod {
   Q_OBJECT
  public:
   explicit TFormKVScope91(QWidget* parent = nullptr);
@@ -20,13 +22,6 @@ class TFormKVScope91 : public QDialog {
   QString DateTo;
   QString Description;
 
-  QRadioButton* RadioDay = nullptr;     // "일  별"
-  QRadioButton* RadioMonth = nullptr;   // "월  별"
-  QRadioButton* RadioPeriod = nullptr;  // "기간별"
-  TxEdit* EditDay = nullptr;
-  TxEdit* EditMonth = nullptr;
-  TxEdit* EditFirst = nullptr;
-  TxEdit* EditLast = nullptr;
   TxEdit* EditDescription = nullptr;
   QPushButton* LabelDescription = nullptr;  // "*적   요"
   QPushButton* ButtonOK = nullptr;          // "설정[F12]"
