@@ -148,9 +148,13 @@ class ActivationGuard : public QObject {
       if (o->isVisible() && !o->isMinimized()) return o;
       o = openerOf(o);
     }
-    // Nothing recorded: the window it belongs to.
+    // Nothing recorded: the window it belongs to, unless that one takes no
+    // keys when it appears (a bar beside the work has them only when the
+    // worker goes to it); then the window system chooses.
     QWidget* parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
-    return parent && parent->isVisible() ? parent : nullptr;
+    if (!parent || !parent->isVisible()) return nullptr;
+    if (parent->testAttribute(Qt::WA_ShowWithoutActivating) || parent->property(kxNoActivate).toBool()) return nullptr;
+    return parent;
   }
 
   QHash<const QObject*, QPointer<QWidget>> m_opener;

@@ -7,7 +7,10 @@
 //   raised and takes the keys once it is on the screen;
 // - when the window that has the keys is hidden (a dialog ends, a picker
 //   closes), the keys go back to the window that had them when it opened
-//   (or, when that one is gone, to the window that opened that one...).
+//   (or, when that one is gone, to the window that opened that one..., and
+//   with none recorded to the window it belongs to, unless that one takes
+//   no keys when it appears: a bar beside the work has them only when the
+//   worker goes to it).
 // Pop-ups, tool tips and windows shown without activation are left alone; a
 // window that must not take the keys when it appears (a notice beside the
 // work) sets the property kxNoActivate or Qt::WA_ShowWithoutActivating.

@@ -102,6 +102,32 @@ TEST_F(ActivationGuardTest, AWindowOpenedAsTheDialogEndsKeepsTheKeys) {
   EXPECT_EQ(QApplication::activeWindow(), order);
 }
 
+// A bar beside the work that takes no keys when it appears (CallDesk's) has
+// them only when the worker goes to it: a window of the bar that closes
+// once the windows it was opened from are gone (the company screen opened
+// from a call's confirmation) leaves the keys to the window system instead
+// of handing them to the bar.
+TEST_F(ActivationGuardTest, AWindowOfABarThatTakesNoKeysDoesNotHandThemToTheBar) {
+  QWidget* bar = topWindow("bar", Qt::Window | Qt::WindowStaysOnTopHint);
+  bar->setAttribute(Qt::WA_ShowWithoutActivating);
+  bar->show();
+  QWidget* work = topWindow("work");
+  work->show();
+  OD_WAIT_EQ(QApplication::activeWindow(), work);
+  QWidget* confirmation = topWindow("confirmation");
+  confirmation->show();
+  OD_WAIT_EQ(QApplication::activeWindow(), confirmation);
+  QWidget* company = topWindow("company");
+  company->setParent(bar, company->windowFlags());
+  company->show();
+  OD_WAIT_EQ(QApplication::activeWindow(), company);
+  confirmation->hide();
+  delete work;
+  company->close();
+  QTest::qWait(50);  // the hand-back, were there one, would have come
+  EXPECT_NE(QApplication::activeWindow(), bar);
+}
+
 // A modal dialog opened while the board (a window on top) is up belongs to
 // the board, whichever window it was given; one whose owners reach a window
 // on top already keeps them; without a window on top nothing changes.
