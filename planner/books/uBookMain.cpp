@@ -92,12 +92,25 @@ const QString kEmptyDate = QStringLiteral("    .  .  ");
 
 QString today() { return xToday().toString(QStringLiteral("yyyy.MM.dd")); }
 
-TBookConfig bankConfig() {
+// A book's names all come from its stem ("Bank"): the form's class
+// (TFormBankMain), the settings keys of the screen (BankMain) and of its
+// find, sort, master and picker dialogs (BankFound, BankSort, BankData,
+// BankSeek).
+TBookConfig namedConfig(TBookKind kind, const QString& stem) {
   TBookConfig c;
-  c.kind = TBookKind::Bank;
-  c.className = QStringLiteral("TFormBankMain");
+  c.kind = kind;
+  c.className = QStringLiteral("TForm") + stem + QStringLiteral("Main");
+  c.key = stem + QStringLiteral("Main");
+  c.findKey = stem + QStringLiteral("Found");
+  c.sortKey = stem + QStringLiteral("Sort");
+  c.master.editorKey = stem + QStringLiteral("Data");
+  c.master.pickerKey = stem + QStringLiteral("Seek");
+  return c;
+}
+
+TBookConfig bankConfig() {
+  TBookConfig c = namedConfig(TBookKind::Bank, QStringLiteral("Bank"));
   c.caption = QStringLiteral(" 예금관리");
-  c.key = QStringLiteral("BankMain");
   c.top = 120;
   c.left = 12;
   c.storesSort = true;
@@ -119,11 +132,9 @@ TBookConfig bankConfig() {
   c.findHint = QStringLiteral(
       "찾을 자료를 입력하고 [Enter]를 누르면 검색을 시작합니다.\n"
       "적요일자,적요,거래은행중 한가지로 검색할 수 있습니다.");
-  c.findKey = QStringLiteral("BankFound");
   c.findTop = 250;
   c.findLeft = 320;
   c.sortChoices = {QStringLiteral("적요일자순"), QStringLiteral("적요순"), QStringLiteral("거래은행순")};
-  c.sortKey = QStringLiteral("BankSort");
   c.sortTop = 280;
   c.sortLeft = 450;
   c.reportCaption = QStringLiteral("적요별 예금현황 보고서[F9]");
@@ -136,7 +147,6 @@ TBookConfig bankConfig() {
   c.popup = TBookConfig::BankItems;
   TBookMasterConfig& m = c.master;
   m.editorCaption = QStringLiteral(" 은행자료");
-  m.editorKey = QStringLiteral("BankData");
   m.editorTop = 120;
   m.editorLeft = 12;
   m.boxes = {{"KVG01", "은 행 명", 20, TBookBox::Text, {}, true, " "},
@@ -153,7 +163,6 @@ TBookConfig bankConfig() {
   m.cancelCaption = QStringLiteral("저장취소[Esc]");
   m.questionFields = {"KVG01", "KVG02"};
   m.pickerCaption = QStringLiteral(" 은행찾기");
-  m.pickerKey = QStringLiteral("BankSeek");
   m.pickerTop = 270;
   m.pickerLeft = 24;
   m.pickerColumns = m.editorColumns;
@@ -162,11 +171,8 @@ TBookConfig bankConfig() {
 }
 
 TBookConfig lentConfig() {
-  TBookConfig c;
-  c.kind = TBookKind::Lent;
-  c.className = QStringLiteral("TFormLentMain");
+  TBookConfig c = namedConfig(TBookKind::Lent, QStringLiteral("Lent"));
   c.caption = QStringLiteral(" 대출관리");
-  c.key = QStringLiteral("LentMain");
   c.top = 170;
   c.left = 170;
   c.storesSort = false;
@@ -186,11 +192,9 @@ TBookConfig lentConfig() {
   c.findHint = QStringLiteral(
       "찾을 자료를 입력하고 [Enter]를 누르면 검색을 시작합니다\n"
       "적요일자,거래은행중 한가지로 검색할 수 있습니다");
-  c.findKey = QStringLiteral("LentFound");
   c.findTop = 320;
   c.findLeft = 280;
   c.sortChoices = {QStringLiteral("적요일자순"), QStringLiteral("거래은행순")};
-  c.sortKey = QStringLiteral("LentSort");
   c.sortTop = 350;
   c.sortLeft = 420;
   c.reportCaption = QStringLiteral("기간별 대출현황 보고서[F9]");
@@ -203,7 +207,6 @@ TBookConfig lentConfig() {
   c.popup = TBookConfig::LentItems;
   TBookMasterConfig& m = c.master;
   m.editorCaption = QStringLiteral(" 대출자료");
-  m.editorKey = QStringLiteral("LentData");
   m.editorTop = 220;
   m.editorLeft = 150;
   m.boxes = {{"KVL01", " 대출구분", 12, TBookBox::Text, {}, false, " "},
@@ -222,7 +225,6 @@ TBookConfig lentConfig() {
   m.cancelCaption = QStringLiteral("취소[Esc]");
   m.questionFields = {"KVL01", "KVL02"};
   m.pickerCaption = QStringLiteral(" 대출찾기");
-  m.pickerKey = QStringLiteral("LentSeek");
   m.pickerTop = 300;
   m.pickerLeft = 320;
   m.pickerColumns = m.editorColumns;
@@ -233,11 +235,8 @@ TBookConfig lentConfig() {
 }
 
 TBookConfig cardConfig() {
-  TBookConfig c;
-  c.kind = TBookKind::Card;
-  c.className = QStringLiteral("TFormCardMain");
+  TBookConfig c = namedConfig(TBookKind::Card, QStringLiteral("Card"));
   c.caption = QStringLiteral(" 카드관리");
-  c.key = QStringLiteral("CardMain");
   c.top = 120;
   c.left = 12;
   c.storesSort = true;
@@ -262,11 +261,9 @@ TBookConfig cardConfig() {
   c.findHint = QStringLiteral(
       "찾을 자료를 입력하고 [Enter]를 누르면 검색 시작합니다\n"
       "적요일자,거래카드중 한가지로 검색할 수 있습니다");
-  c.findKey = QStringLiteral("CardFound");
   c.findTop = 280;
   c.findLeft = 320;
   c.sortChoices = {QStringLiteral("적요일자순"), QStringLiteral("거래카드순")};
-  c.sortKey = QStringLiteral("CardSort");
   c.sortTop = 300;
   c.sortLeft = 450;
   c.reportCaption = QStringLiteral("기간별 내역 보고서[F9]");
@@ -279,7 +276,6 @@ TBookConfig cardConfig() {
   c.popup = TBookConfig::CardItems;
   TBookMasterConfig& m = c.master;
   m.editorCaption = QStringLiteral(" 카드자료");
-  m.editorKey = QStringLiteral("CardData");
   m.editorTop = 120;
   m.editorLeft = 12;
   m.boxes = {{"KVD01", "카 드 명", 14, TBookBox::Text, {}, true, " "},
@@ -296,7 +292,6 @@ TBookConfig cardConfig() {
   m.cancelCaption = QStringLiteral("저장취소[Esc]");
   m.questionFields = {"KVD01", "KVD02"};
   m.pickerCaption = QStringLiteral(" 카드찾기");
-  m.pickerKey = QStringLiteral("CardSeek");
   m.pickerTop = 280;
   m.pickerLeft = 350;
   m.pickerColumns = {{"KVD01", "카드명", {}}, {"KVD02", "카드번호", {}}, {"KVD03", "개설점", {}}};

@@ -285,3 +285,28 @@ TEST_F(BookScreens, PopupItemsPerBook) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names a book's screen and dialogs keep their places and order under
+// in the settings file: a shop's saved settings are found again only under
+// these.
+TEST(BookNames, EachBookKeepsItsSettingsUnderItsOwnNames) {
+  const struct {
+    TBookKind kind;
+    const char* names[6];  // class, screen, find, sort, master, picker
+  } cases[] = {
+      {TBookKind::Bank, {"TFormBankMain", "BankMain", "BankFound", "BankSort", "BankData", "BankSeek"}},
+      {TBookKind::Lent, {"TFormLentMain", "LentMain", "LentFound", "LentSort", "LentData", "LentSeek"}},
+      {TBookKind::Card, {"TFormCardMain", "CardMain", "CardFound", "CardSort", "CardData", "CardSeek"}},
+  };
+  for (const auto& c : cases) {
+    const TBookConfig& b = xBookConfig(c.kind);
+    const QStringList names{b.className, b.key, b.findKey, b.sortKey, b.master.editorKey, b.master.pickerKey};
+    QStringList expected;
+    for (const char* n : c.names) expected << QString::fromLatin1(n);
+    EXPECT_EQ(names, expected) << c.names[0];
+  }
+}
+
+}  // namespace
