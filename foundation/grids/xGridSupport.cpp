@@ -15,6 +15,9 @@
 #include "tables/xNavigator.h"
 #include "tables/xTableModel.h"
 #include "widgets/uFontChange.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xMessage.h"
+#include "widgets/xOrderDialog.h"
 #include "widgets/xRowsApart.h"
 
 void TColumnColorDelegate::setColumnColor(int column, const QColor& color) {
@@ -81,6 +84,22 @@ QVBoxLayout* xLayListDialog(QWidget* owner, QTableView* grid, std::initializer_l
     if (i.isValid()) onRow->click();
   });
   return top;
+}
+
+void xOpenListDialog(QWidget* dialog, QTableView* grid, const QString& key, int top, int left,
+                     const std::function<void()>& open, const std::function<void()>& letGo) {
+  xApplyFormColor(dialog);
+  dialog->setAutoFillBackground(true);
+  xColorGridHeader(grid);
+  try {
+    open();
+  } catch (const std::exception& err) {
+    letGo();
+    xEngineErrorMessage(err);
+  }
+  xLoadGridLayout(key, grid);
+  xReadPosition(dialog, key, top, left);
+  grid->setFocus();
 }
 
 void xAddNavigatorButtons(QWidget* owner, QHBoxLayout* row, xDataSet& ds, xTableModel* model,

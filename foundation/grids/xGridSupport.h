@@ -63,6 +63,13 @@ xListGrid xMakeListGrid(QWidget* owner, const QString& layoutKey);
 QVBoxLayout* xLayListDialog(QWidget* owner, QTableView* grid, std::initializer_list<QWidget*> left,
                             std::initializer_list<QWidget*> right, const QSize& size, QAbstractButton* onRow);
 
+// The first show of a list dialog: its form colour and grid header, then
+// `open`, whose error of the table engine is shown after `letGo` has let the
+// table go; then the grid's layout and the dialog's place kept under `key`
+// (at `top`, `left` the first time) and the keys in the grid.
+void xOpenListDialog(QWidget* dialog, QTableView* grid, const QString& key, int top, int left,
+                     const std::function<void()>& open, const std::function<void()>& letGo);
+
 // Pale blue of marked columns (RGB 218, 237, 250).
 QColor xPaleBlue();
 

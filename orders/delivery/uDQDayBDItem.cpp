@@ -80,28 +80,22 @@ TFormDQDayBDItem::~TFormDQDayBDItem() {
 void TFormDQDayBDItem::showEvent(QShowEvent* e) {
   if (!m_opened) {
     m_opened = true;
-    xApplyFormColor(this);
-    setAutoFillBackground(true);
-    xColorGridHeader(Grid);
-    try {
-      m_dqb.setTableName(QStringLiteral("DQB.DBF"));
-      OpenDQBTable(xServerPath(), m_dqb, true);
-      xGridColumn name, mobile;
-      name.field = QStringLiteral("DQB01");
-      name.title = QStringLiteral("배달자명");
-      mobile.field = QStringLiteral("DQB02");
-      mobile.title = QStringLiteral("휴대폰번호");
-      m_model->setTable(&m_dqb.table(), {name, mobile});
-      m_model->followView(Grid);
-      m_dqb.table().goTop();
-      m_model->syncCurrent();
-    } catch (const std::exception& err) {
-      m_dqb.close();
-      xEngineErrorMessage(err);
-    }
-    xLoadGridLayout(kDqDayBdItemKey, Grid);
-    xReadPosition(this, kDqDayBdItemKey, 180, 370);
-    Grid->setFocus();
+    xOpenListDialog(
+        this, Grid, kDqDayBdItemKey, 180, 370,
+        [this] {
+          m_dqb.setTableName(QStringLiteral("DQB.DBF"));
+          OpenDQBTable(xServerPath(), m_dqb, true);
+          xGridColumn name, mobile;
+          name.field = QStringLiteral("DQB01");
+          name.title = QStringLiteral("배달자명");
+          mobile.field = QStringLiteral("DQB02");
+          mobile.title = QStringLiteral("휴대폰번호");
+          m_model->setTable(&m_dqb.table(), {name, mobile});
+          m_model->followView(Grid);
+          m_dqb.table().goTop();
+          m_model->syncCurrent();
+        },
+        [this] { m_dqb.close(); });
   }
   QDialog::showEvent(e);
 }

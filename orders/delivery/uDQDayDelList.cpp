@@ -251,26 +251,22 @@ TFormDQDayDelList::~TFormDQDayDelList() {
 void TFormDQDayDelList::showEvent(QShowEvent* e) {
   if (!m_opened) {
     m_opened = true;
-    xApplyFormColor(this);
-    setAutoFillBackground(true);
-    xColorGridHeader(Grid);
-    try {
-      QDir().mkpath(xJoinPath(xServerPath(), QStringLiteral("DATA")));
-      OpenDayTable(xServerPath(), m_day, false, xDayTableName(m_date.year(), m_date.month(), m_date.day()));
-      m_day.setOrder(0);
-      xbase::setQuery(m_day.table(), cancelledFilter().toStdString());
-      m_model->setTable(&m_day.table(), columns());
-      m_model->followView(Grid);
-      m_day.table().goBottom();
-      m_model->syncCurrent();
-    } catch (const std::exception& err) {
-      m_model->setTable(nullptr);
-      m_day.close();
-      xEngineErrorMessage(err);
-    }
-    xLoadGridLayout(kDqDayDelListKey, Grid);
-    xReadPosition(this, kDqDayDelListKey, 110, 100);
-    Grid->setFocus();
+    xOpenListDialog(
+        this, Grid, kDqDayDelListKey, 110, 100,
+        [this] {
+          QDir().mkpath(xJoinPath(xServerPath(), QStringLiteral("DATA")));
+          OpenDayTable(xServerPath(), m_day, false, xDayTableName(m_date.year(), m_date.month(), m_date.day()));
+          m_day.setOrder(0);
+          xbase::setQuery(m_day.table(), cancelledFilter().toStdString());
+          m_model->setTable(&m_day.table(), columns());
+          m_model->followView(Grid);
+          m_day.table().goBottom();
+          m_model->syncCurrent();
+        },
+        [this] {
+          m_model->setTable(nullptr);
+          m_day.close();
+        });
   }
   QDialog::showEvent(e);
 }

@@ -1,6 +1,8 @@
 // The list dialogs' grid over their buttons: a double-click on a row presses
 // the dialog's row button, never while it is off nor below the last row, and
-// the buttons stand at the two ends of their row.
+// the buttons stand at the two ends of their row. Their first show: an error
+// of the opening lets the table go before it is told, and the dialog still
+// comes up with the keys in its grid.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -9,7 +11,9 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <stdexcept>
 
+#include "FoundationTestSupport.h"
 #include "grids/xGridSupport.h"
 
 namespace {
@@ -65,6 +69,42 @@ TEST(LayListDialog, ButtonsStandAtBothEndsUnderTheGrid) {
   EXPECT_LT(d.ok->x(), d.cancel->x());
   EXPECT_GT(d.ok->x(), d.left->geometry().right() + 50);
   EXPECT_GE(d.left->y(), d.grid->geometry().bottom());
+}
+
+TEST(OpenListDialog, AnOpeningErrorLetsTheTableGoBeforeItIsToldAndTheGridStillTakesTheKeys) {
+  const struct {
+    const char* what;
+    bool fails;
+    int letGo;
+    QStringList told;
+  } cases[] = {
+      {"opens", false, 0, {}},
+      {"fails", true, 1, {QStringLiteral("디스크 오류")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ftest::RecordingMessages messages;
+    LaidListDialog d;
+    int letGo = 0;
+    int toldBeforeLetGo = -1;
+    xOpenListDialog(
+        &d.dialog, d.grid, QStringLiteral("OpenListDialogTest"), 10, 20,
+        [&] {
+          if (c.fails) throw std::runtime_error("디스크 오류");
+        },
+        [&] {
+          ++letGo;
+          toldBeforeLetGo = int(messages.texts.size());
+        });
+    EXPECT_EQ(letGo, c.letGo);
+    if (c.fails) {
+      EXPECT_EQ(toldBeforeLetGo, 0);
+    }
+    ASSERT_EQ(messages.texts.size(), c.told.size());
+    for (int i = 0; i < c.told.size(); ++i)
+      EXPECT_TRUE(messages.texts[i].contains(c.told[i])) << messages.texts[i].toStdString();
+    EXPECT_TRUE(d.grid->hasFocus());
+  }
 }
 
 }  // namespace
