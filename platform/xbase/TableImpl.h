@@ -152,7 +152,6 @@ struct Table::Impl {
     if (!isDirty) orig = rec;
   }
   void setEof() {
-    readAt = 0;
     recno = count + 1;
     rec = blank;
     orig = blank;
@@ -161,7 +160,6 @@ struct Table::Impl {
     pendingMemo.clear();
   }
   void land(uint32_t r) {
-    readAt = 0;
     recno = r;
     atEof = false;
     isDirty = false;
@@ -220,13 +218,7 @@ struct Table::Impl {
   uint32_t cacheFirst = 0, cacheN = 0;  // cacheN == 0: empty
   uint32_t cacheRun = 0;                // read-ahead blocks read in a row in one direction
   uint32_t justRead = 0;                // record read alone by readRecord, not yet looked at again
-  // goTo() read record readAt after it saw the change counter at
-  // readAtCounter (0: no such record). A lock of that record finds the
-  // counter there still when nobody committed since: every commit moves the
-  // counter before its writer lets the record's lock go, so the record as
-  // read is the one the lock holds.
-  uint32_t readAt = 0, readAtCounter = 0;
-  std::string scanBuf;  // pieces of scanRecords
+  std::string scanBuf;                  // pieces of scanRecords
 
   // A walk in an index order under a filter that passes few records would
   // read one record for every key. Once a walk has passed over kSetAfter

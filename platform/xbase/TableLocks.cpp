@@ -58,11 +58,11 @@ void Table::lockRecord(uint32_t r) {
   }
   d->locks.insert(r);
   if (r == d->autoLock) d->autoLock = 0;  // now held on purpose
+  // Read again: another user may have changed the record before the lock
+  // was had. The change counter cannot tell that it did not: a commit moves
+  // the counter before it writes the record, so a record read between the
+  // two writes is old under the counter as it now stands.
   if (r == d->recno && !d->atEof && !d->isDirty) {
-    if (r == d->readAt && !d->exclusive) {
-      d->reloadHeader();  // no system call once the header is mapped
-      if (d->counter == d->readAtCounter) return;
-    }
     d->dropCache();
     d->readPlain(r, d->rec);
   }

@@ -257,7 +257,6 @@ void Table::goTo(uint32_t r) {
   if (!justRead) d->dropCache();
   d->reloadHeader();
   d->atBof = false;
-  d->readAt = 0;
   if (r == 0 || !d->readPlain(r, d->rec)) {
     d->setEof();
     return;
@@ -266,8 +265,6 @@ void Table::goTo(uint32_t r) {
   d->atEof = false;
   d->isDirty = false;
   d->pendingMemo.clear();
-  d->readAt = r;
-  d->readAtCounter = d->counter;
 }
 
 void Table::refresh() {

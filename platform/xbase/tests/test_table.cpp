@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <csignal>
 #include <sys/resource.h>
@@ -751,6 +752,47 @@ TEST(Table, AnotherUsersChangesAreSeenBeforeAndAfterTheHeaderIsMapped) {
     reader.goBottom();
     ASSERT_EQ(reader.number("N"), i) << "round " << i;
   }
+}
+
+// Another user's change moves the header's change counter before it writes
+// the record. A record read between the two writes holds the old bytes
+// under the new counter: its lock must read it again, or an increment made
+// under that lock is lost. The writer's commit is stopped there by putting
+// the record's old bytes back until the reader has read it.
+TEST(Table, ARecordReadInTheMiddleOfAnotherUsersCommitIsReadAgainWhenLocked) {
+  const std::string p = dir() + "/MIDWAY.DBF";
+  Table::create(p, {{"A", 'C', 10}, {"N", 'N', 8}});
+  Table writer;
+  writer.open(p);
+  writer.appendBlank();
+  writer.replace("N", 0);
+  writer.commit();
+  const off_t at = writer.headerLength();
+  const size_t len = static_cast<size_t>(writer.recordLength());
+  const int fd = ::open(p.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  Table reader;
+  reader.open(p);
+  // On both sides of the header's mapping, the writer at either level.
+  for (int i = 1; i <= static_cast<int>(3 * HeadMap::kMapAfter); ++i) {
+    std::string before(len, '\0'), after(len, '\0');
+    ASSERT_EQ(::pread(fd, before.data(), len, at), static_cast<ssize_t>(len));
+    writer.setCommitLevel(i % 2 ? CommitLevel::Full : CommitLevel::Normal);
+    writer.goTo(1);
+    writer.lockRecord(1);
+    writer.replace("N", i);
+    writer.commit();
+    ASSERT_EQ(::pread(fd, after.data(), len, at), static_cast<ssize_t>(len));
+    ASSERT_EQ(::pwrite(fd, before.data(), len, at), static_cast<ssize_t>(len));  // header written, record not yet
+    reader.goTo(1);
+    ASSERT_EQ(reader.number("N"), i - 1) << "round " << i;
+    ASSERT_EQ(::pwrite(fd, after.data(), len, at), static_cast<ssize_t>(len));  // the commit ends
+    writer.unlockRecord(1);
+    reader.lockRecord(1);
+    EXPECT_EQ(reader.number("N"), i) << "round " << i;
+    reader.unlockRecord(1);
+  }
+  ::close(fd);
 }
 
 // Every file that belongs to a table is named by one rule: the table's name
