@@ -274,6 +274,70 @@ std::string memoText(long shape, long i, long version) {
 }
 const std::vector<xbase::Field> kMemoFields = {{"CODE", 'C', 10}, {"NAME", 'C', 20}, {"NOTE", 'M', 10}};
 
+// The rows of a replace run: each with text version 0, at the normal level.
+void xbaseMemoFill(xbase::Table& t, long shape, long n) {
+  t.setCommitLevel(xbase::CommitLevel::Normal);
+  for (long i = 0; i < n; ++i) {
+    t.appendBlank();
+    t.replace(0, std::to_string(i));
+    t.replace(2, memoText(shape, i, 0));
+    t.commit();
+  }
+  t.setCommitLevel(xbase::CommitLevel::Full);
+}
+
+// One timed memo commit: row i's text version 1 in a new record, or over
+// the text of record i + 1, which stays locked (the caller unlocks it).
+void xbaseMemoCommit(xbase::Table& t, long shape, long i, bool replace) {
+  if (replace) {
+    t.goTo(static_cast<uint32_t>(i + 1));
+    t.lockRecord(static_cast<uint32_t>(i + 1));
+  } else {
+    t.appendBlank();
+    t.replace(0, std::to_string(i));
+  }
+  t.replace(2, memoText(shape, i, 1));
+  t.commit();
+}
+
+// SQLite's table of the memo runs; returns its prepared insert.
+sqlite3_stmt* sqliteMemoTable(sqlite3* db) {
+  benchsupport::exec(db, "CREATE TABLE t(code TEXT PRIMARY KEY, name TEXT, note TEXT)");
+  sqlite3_stmt* ins = nullptr;
+  check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,'',?)", -1, &ins, nullptr), db);
+  return ins;
+}
+sqlite3_stmt* sqliteMemoUpdate(sqlite3* db) {
+  sqlite3_stmt* upd = nullptr;
+  check(sqlite3_prepare_v2(db, "UPDATE t SET note=? WHERE rowid=?", -1, &upd, nullptr), db);
+  return upd;
+}
+
+// Row i with text `version` through the insert `ins`, or (`upd` given) the
+// text of row i + 1 replaced through it.
+void sqliteMemoCommit(sqlite3* db, sqlite3_stmt* ins, sqlite3_stmt* upd, long shape, long i, long version) {
+  const std::string text = memoText(shape, i, version);
+  if (upd) {
+    sqlite3_bind_text(upd, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(upd, 2, i + 1);
+    check(sqlite3_step(upd), db);
+    sqlite3_reset(upd);
+    return;
+  }
+  const std::string code = std::to_string(i);
+  sqlite3_bind_text(ins, 1, code.c_str(), -1, SQLITE_STATIC);
+  sqlite3_bind_text(ins, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  check(sqlite3_step(ins), db);
+  sqlite3_reset(ins);
+}
+
+// The rows of a replace run in one transaction.
+void sqliteMemoFill(sqlite3* db, sqlite3_stmt* ins, long shape, long n) {
+  benchsupport::exec(db, "BEGIN");
+  for (long i = 0; i < n; ++i) sqliteMemoCommit(db, ins, nullptr, shape, i, 0);
+  benchsupport::exec(db, "COMMIT");
+}
+
 // range(0): shape (0 customer, 1 consultation); range(1): 0 append, 1 replace.
 void BM_XbaseMemo(benchmark::State& state) {
   const long shape = state.range(0), n = memoRows();
@@ -287,29 +351,12 @@ void BM_XbaseMemo(benchmark::State& state) {
     xbase::Table::create(base + ".DBF", kMemoFields);
     xbase::Table t;
     t.open(base + ".DBF");
-    if (replace) {
-      t.setCommitLevel(xbase::CommitLevel::Normal);
-      for (long i = 0; i < n; ++i) {
-        t.appendBlank();
-        t.replace(0, std::to_string(i));
-        t.replace(2, memoText(shape, i, 0));
-        t.commit();
-      }
-      t.setCommitLevel(xbase::CommitLevel::Full);
-    }
+    if (replace) xbaseMemoFill(t, shape, n);
     benchsupport::flushFiles({base + ".DBF", base + ".SMT"});
     benchsupport::settleDisk();
     state.ResumeTiming();
     for (long i = 0; i < n; ++i) {
-      if (replace) {
-        t.goTo(static_cast<uint32_t>(i + 1));
-        t.lockRecord(static_cast<uint32_t>(i + 1));
-      } else {
-        t.appendBlank();
-        t.replace(0, std::to_string(i));
-      }
-      t.replace(2, memoText(shape, i, 1));
-      t.commit();
+      xbaseMemoCommit(t, shape, i, replace);
       if (replace) t.unlockRecord(static_cast<uint32_t>(i + 1));
     }
     state.PauseTiming();
@@ -329,39 +376,13 @@ void BM_SqliteMemo(benchmark::State& state) {
     sqlite3* db = nullptr;
     check(sqlite3_open((base + ".db").c_str(), &db), db);
     benchsupport::exec(db, "PRAGMA journal_mode=WAL");
-    benchsupport::exec(db, "CREATE TABLE t(code TEXT PRIMARY KEY, name TEXT, note TEXT)");
-    sqlite3_stmt* ins = nullptr;
-    sqlite3_stmt* upd = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,'',?)", -1, &ins, nullptr), db);
-    check(sqlite3_prepare_v2(db, "UPDATE t SET note=? WHERE rowid=?", -1, &upd, nullptr), db);
-    std::string text;
-    auto insert = [&](long i, long version) {
-      const std::string code = std::to_string(i);
-      text = memoText(shape, i, version);
-      sqlite3_bind_text(ins, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-      check(sqlite3_step(ins), db);
-      sqlite3_reset(ins);
-    };
-    if (replace) {
-      benchsupport::exec(db, "BEGIN");
-      for (long i = 0; i < n; ++i) insert(i, 0);
-      benchsupport::exec(db, "COMMIT");
-    }
+    sqlite3_stmt* ins = sqliteMemoTable(db);
+    sqlite3_stmt* upd = replace ? sqliteMemoUpdate(db) : nullptr;
+    if (replace) sqliteMemoFill(db, ins, shape, n);
     benchsupport::exec(db, "PRAGMA synchronous=FULL");
     benchsupport::settleDisk();
     state.ResumeTiming();
-    for (long i = 0; i < n; ++i) {
-      if (replace) {
-        text = memoText(shape, i, 1);
-        sqlite3_bind_text(upd, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(upd, 2, i + 1);
-        check(sqlite3_step(upd), db);
-        sqlite3_reset(upd);
-      } else {
-        insert(i, 1);
-      }
-    }
+    for (long i = 0; i < n; ++i) sqliteMemoCommit(db, ins, upd, shape, i, 1);
     state.PauseTiming();
     sqlite3_finalize(ins);
     sqlite3_finalize(upd);
@@ -377,7 +398,6 @@ void BM_MemoSideBySide(benchmark::State& state) {
   const long shape = state.range(0), n = memoRows();
   const bool replace = state.range(1) != 0;
   const std::string base = dir() + "/MEMOSIDE";
-  std::string text;
   benchsupport::sideBySideCommits(
       state, base, {}, n,
       [&] {
@@ -385,59 +405,20 @@ void BM_MemoSideBySide(benchmark::State& state) {
         if (!replace) return;
         xbase::Table t;
         t.open(base + ".DBF");
-        t.setCommitLevel(xbase::CommitLevel::Normal);
-        for (long i = 0; i < n; ++i) {
-          t.appendBlank();
-          t.replace(0, std::to_string(i));
-          t.replace(2, memoText(shape, i, 0));
-          t.commit();
-        }
+        xbaseMemoFill(t, shape, n);
         t.close();
         benchsupport::flushFiles({base + ".DBF", base + ".SMT"});
       },
       [&](sqlite3* db) {
-        benchsupport::exec(db, "CREATE TABLE t(code TEXT PRIMARY KEY, name TEXT, note TEXT)");
-        sqlite3_stmt* ins = nullptr;
-        check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,'',?)", -1, &ins, nullptr), db);
+        sqlite3_stmt* ins = sqliteMemoTable(db);
         if (!replace) return ins;
-        benchsupport::exec(db, "BEGIN");
-        for (long i = 0; i < n; ++i) {
-          const std::string code = std::to_string(i);
-          text = memoText(shape, i, 0);
-          sqlite3_bind_text(ins, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-          sqlite3_bind_text(ins, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-          check(sqlite3_step(ins), db);
-          sqlite3_reset(ins);
-        }
-        benchsupport::exec(db, "COMMIT");
+        sqliteMemoFill(db, ins, shape, n);
         sqlite3_finalize(ins);
-        sqlite3_stmt* upd = nullptr;
-        check(sqlite3_prepare_v2(db, "UPDATE t SET note=? WHERE rowid=?", -1, &upd, nullptr), db);
-        return upd;
+        return sqliteMemoUpdate(db);
       },
-      [&](xbase::Table& t, long i) {
-        if (replace) {
-          t.goTo(static_cast<uint32_t>(i + 1));
-          t.lockRecord(static_cast<uint32_t>(i + 1));
-        } else {
-          t.appendBlank();
-          t.replace(0, std::to_string(i));
-        }
-        t.replace(2, memoText(shape, i, 1));
-        t.commit();
-      },
+      [&](xbase::Table& t, long i) { xbaseMemoCommit(t, shape, i, replace); },
       [&](sqlite3* db, sqlite3_stmt* st, long i) {
-        text = memoText(shape, i, 1);
-        if (replace) {
-          sqlite3_bind_text(st, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-          sqlite3_bind_int64(st, 2, i + 1);
-        } else {
-          const std::string code = std::to_string(i);
-          sqlite3_bind_text(st, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-          sqlite3_bind_text(st, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-        }
-        check(sqlite3_step(st), db);
-        sqlite3_reset(st);
+        sqliteMemoCommit(db, replace ? nullptr : st, replace ? st : nullptr, shape, i, 1);
       });
 }
 
