@@ -42,6 +42,9 @@
 
 namespace {
 
+// A grid column as wide as its widest text, 4 pixels spare, 400 at most.
+int fittedWidth(int contentWidth) { return std::min(contentWidth + 4, 400); }
+
 struct ButtonDef {
   const char* action;
   const char* caption;
@@ -159,6 +162,8 @@ TFormKVCallerMain::TFormKVCallerMain(QWidget* parent) : QWidget(parent, Qt::Wind
   AdvStringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   xRowsApart(AdvStringGrid1, 19);
+  // Rows take the height set for the font; none is ever sized by its texts.
+  AdvStringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   AdvStringGrid1->verticalHeader()->hide();
   AdvStringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   gridLayout->addWidget(AdvStringGrid1);
@@ -525,7 +530,7 @@ void TFormKVCallerMain::LoadCallGrid() {
   Grid->setRows(m_follower.load(*LogTable));
   AdvStringGrid1->resizeColumnsToContents();
   for (int c = 0; c < CallGridModel::ColumnCount; ++c)
-    AdvStringGrid1->setColumnWidth(c, std::min(AdvStringGrid1->columnWidth(c) + 4, 400));
+    AdvStringGrid1->setColumnWidth(c, fittedWidth(AdvStringGrid1->columnWidth(c)));
   if (Grid->rowCount() > 0) {
     const bool was = m_busy;
     m_busy = true;  // loading is no row change of the user
@@ -538,7 +543,14 @@ void TFormKVCallerMain::LoadCallGrid() {
 
 void TFormKVCallerMain::appendGridRow(const CallGridRow& row) {
   Grid->append(row);
-  AdvStringGrid1->resizeColumnsToContents();
+  // A call costs the same whatever the grid holds: only the new row's texts
+  // are measured, and a column grows when one of them needs more room. The
+  // rows already shown are never measured or laid out again.
+  const int r = Grid->rowCount() - 1;
+  for (int c = 0; c < CallGridModel::ColumnCount; ++c) {
+    const int w = fittedWidth(AdvStringGrid1->sizeHintForIndex(Grid->index(r, c)).width());
+    if (w > AdvStringGrid1->columnWidth(c)) AdvStringGrid1->setColumnWidth(c, w);
+  }
   const bool was = m_busy;
   m_busy = true;
   AdvStringGrid1->setCurrentIndex(Grid->index(Grid->rowCount() - 1, 1));

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -570,6 +572,70 @@ TEST(CallLogWindow, TimerShowsTheCallsOfAnotherPcOnce) {
   b.TimerNetworkTimer();
   EXPECT_EQ(b.Grid->at(1).row.name, QStringLiteral("새손님"));
   EXPECT_EQ(b.Grid->at(1).row.custNo, QStringLiteral("501"));
+}
+
+// The delegate of the grid, noting every row it is asked to measure.
+struct MeasuredRows : QStyledItemDelegate {
+  using QStyledItemDelegate::QStyledItemDelegate;
+  mutable QSet<int> rows;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    rows.insert(index.row());
+    return QStyledItemDelegate::sizeHint(option, index);
+  }
+};
+
+TEST(CallLogWindow, ACallMeasuresOnlyItsOwnRowAndWidensAColumnItNeeds) {
+  prepareRoot();
+  setCaller("CIDP1", QStringLiteral("N"));
+  {
+    xDataSet log;
+    OpenKVCIDT(root(), log, false);
+    addCalls(log, 300);
+  }
+  xDataSet log;
+  OpenKVCIDT(root(), log, false);
+  TFormKVCallerMain w;
+  w.LogTable = &log;
+  w.StartCallerSources(true);
+  w.show();
+  QTest::qWait(20);
+  ASSERT_EQ(w.Grid->rowCount(), 300);
+  auto* measured = new MeasuredRows(w.AdvStringGrid1);
+  w.AdvStringGrid1->setItemDelegate(measured);
+  const int rowHeight = w.AdvStringGrid1->rowHeight(0);
+  std::vector<int> widths;
+  for (int c = 0; c < CallGridModel::ColumnCount; ++c) widths.push_back(w.AdvStringGrid1->columnWidth(c));
+
+  // A number far longer than any in the log, and then a short one.
+  const QString longNumber = QStringLiteral("0212345678901234567");
+  struct Case {
+    QString number;
+    bool wider;
+  };
+  const Case cases[] = {{longNumber, true}, {QStringLiteral("021"), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number.toStdString());
+    measured->rows.clear();
+    w.recorder()->RecordIncomingCall(1, 1, QString(), QStringLiteral("2026.12.13 12:00"), c.number, QString(),
+                                     QString());
+    QTest::qWait(20);
+    const int newRow = w.Grid->rowCount() - 1;
+    EXPECT_EQ(w.currentRow(), newRow);
+    EXPECT_EQ(measured->rows, QSet<int>{newRow});
+    EXPECT_EQ(w.AdvStringGrid1->rowHeight(newRow), rowHeight);
+    const int shownWidth = w.AdvStringGrid1->columnWidth(CallGridModel::ColShown);
+    if (c.wider) {
+      EXPECT_GT(shownWidth, widths[CallGridModel::ColShown]);
+      EXPECT_GE(shownWidth,
+                w.AdvStringGrid1->fontMetrics().horizontalAdvance(w.Grid->text(newRow, CallGridModel::ColShown)));
+    } else {
+      EXPECT_EQ(shownWidth, widths[CallGridModel::ColShown]);
+    }
+    // No column ever narrows for a call.
+    for (int col = 0; col < CallGridModel::ColumnCount; ++col)
+      EXPECT_GE(w.AdvStringGrid1->columnWidth(col), widths[size_t(col)]) << col;
+    for (int col = 0; col < CallGridModel::ColumnCount; ++col) widths[size_t(col)] = w.AdvStringGrid1->columnWidth(col);
+  }
 }
 
 TEST(TrayForm, NumericCallerKeyTurnsCallerIdOff) {
