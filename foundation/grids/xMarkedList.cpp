@@ -55,7 +55,14 @@ xSearchGrid* xAddMarkedListGrid(QWidget* owner, QVBoxLayout* top,
                                 xMarkedListKeys keys) {
   auto* grid = new xSearchGrid(owner);
   grid->setObjectName(QStringLiteral("DBGrid1"));
-  grid->installEventFilter(new MarkedListGridKeys(grid, std::move(keys)));
+  auto* gridKeys = new MarkedListGridKeys(grid, keys);
+  grid->installEventFilter(gridKeys);
+  // A click lands on the grid's viewport; whatever moves the highlight (a
+  // click, a key, a search, the rows read again) names its place.
+  grid->viewport()->installEventFilter(gridKeys);
+  QObject::connect(&grid->model(), &xTableModel::currentRowChanged, grid, [show = keys.showPosition] {
+    if (show) show();
+  });
   grid->setTabKeyNavigation(false);
   grid->setItemDelegate(delegate(grid));
   top->addWidget(grid, 1);
@@ -71,9 +78,18 @@ void xMarkedListBegin(xDataSet& ds, const QString& section, int tags, const QStr
 }
 
 void xMarkedListReread(xDataSet& ds, xSearchGrid* grid) {
-  ds.table().refresh();
-  grid->model().refresh();
-  grid->model().syncCurrent();
+  xTableModel& model = grid->model();
+  xbase::Table& t = ds.table();
+  t.refresh();
+  model.refresh();
+  // A record no row shows any more (another PC deleted it, it left the
+  // view) hands the highlight to the row that took its place, the last row
+  // when it was the last: rows are never shown with none highlighted.
+  if (model.currentRow() < 0 && model.rowCount() > 0) {
+    if (!t.eof()) t.skip(1);
+    if (t.eof()) t.goBottom();
+  }
+  model.syncCurrent();
 }
 
 bool xMarkedListRow(xDataSet& ds, xSearchGrid* grid, xShownRow& row, bool check, const std::function<void()>& reread) {

@@ -2,6 +2,7 @@
 
 #include "cash/ECashRecord.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
@@ -22,6 +23,7 @@ QString ECashEntry::DuplicateQuestion() {
 }
 
 ECashEntry::ECashEntry(xDataSet& kvecash) : m_ds(kvecash) {}
+ECashEntry::ECashEntry(xDataSet& kvecash, xLoadedRecord& loaded) : m_ds(kvecash), m_loaded(&loaded) {}
 
 QString ECashEntry::ProposeNumber() {
   const QString next = ecash::NextReceiptNumber(m_ds);
@@ -72,12 +74,24 @@ ECashEntry::Result ECashEntry::Save(ECashMode mode, ECashInput& in, uint32_t rec
     xLockedWrite(t, xWriteTo::NewRecord, [&] { writeFields(in, false, true); });
     return Result::Saved;
   }
-  if (takenByOther(ecash::NumberKey(in.number), recno)) {
-    lock.release();
-    return refuse(Result::NumberRefused, DuplicateMessage());
+  // The row is written only while it is live and as the dialog loaded it;
+  // the check's lock stays for the write (and goes with the save).
+  struct LoadedLock {
+    xLoadedRecord* loaded;
+    ~LoadedLock() {
+      if (loaded) loaded->release();
+    }
+  } loadedLock{m_loaded};
+  if (m_loaded) {
+    recno = m_loaded->recNo();
+    if (m_loaded->check(m_ds) != xLoadedRecord::State::Same) return refuse(Result::Elsewhere, m_loaded->message());
+  } else {
+    t.goTo(recno);
+    if (t.eof() || t.deleted())
+      return refuse(Result::Elsewhere, xLoadedRecord::deletedMessage(QStringLiteral("현금영수증 ") + xTrim(in.number)));
   }
+  if (takenByOther(ecash::NumberKey(in.number), recno)) return refuse(Result::NumberRefused, DuplicateMessage());
   t.goTo(recno);
-  if (t.eof() || t.deleted()) return Result::Refused;
   xLockedWrite(t, [&] {
     t.refresh();
     // As read under the lock: a row another PC sent meanwhile keeps its state.

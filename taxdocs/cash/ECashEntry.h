@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class xDataSet;
+class xLoadedRecord;
 
 enum class ECashMode { New, Change };
 
@@ -33,13 +34,18 @@ struct ECashInput {
 class ECashEntry {
  public:
   explicit ECashEntry(xDataSet& kvecash);
+  // The receipt as the dialog loaded it: a change is written only while its
+  // row is still live and as loaded (xLoadedRecord).
+  ECashEntry(xDataSet& kvecash, xLoadedRecord& loaded);
 
   enum class Result {
     Saved,          // written and committed
     NumberRefused,  // blank, taken by another row, or no proposal fits: the number field is to be selected
     AskNewNumber,   // mode "신규" with a taken number: nothing written; message() is the question,
                     // and a yes saves again with newNumberAgreed
-    Refused,        // nothing to change (the row is gone) or text the table cannot hold
+    Refused,        // text the table cannot hold
+    Elsewhere,      // mode "수정": another PC deleted the row or (with a loaded record) changed it since it
+                    // was loaded; nothing written, message() says what
   };
 
   // The proposal of mode "신규": the number after the highest one; empty
@@ -67,5 +73,6 @@ class ECashEntry {
   void writeFields(const ECashInput& in, bool keepSent, bool fresh);
 
   xDataSet& m_ds;
+  xLoadedRecord* m_loaded = nullptr;
   QString m_message;
 };

@@ -112,6 +112,8 @@ TFormKVECashData::TFormKVECashData(ECashMode mode, xDataSet& table, TSeekPartner
   // The total is the sum of the two amounts: shown, never typed.
   xSetFieldReadOnly(xEditEC09, true);
   // Tab and Enter go down the form as it stands.
+  // The total is the supply amount and the VAT added, as the save stores it.
+  xSetFieldReadOnly(xEditEC09, true);
   xSetTabOrder({xEditEC18, xEditEC02, xEditEC15, xEditEC04, ComboBoxEC03, xEditEC06, xEditEC07, xEditEC14, xEditEC17});
   runSeek = [](TFormKVECashSeek& d) { return d.exec(); };
   resize(460, 380);
@@ -134,6 +136,19 @@ void TFormKVECashData::loadRow() {
   if (!d.active() || d.table().eof()) return;
   m_recno = d.table().recNo();
   auto v = [&](const char* f) { return xTrim(d.fieldText(QString::fromLatin1(f))); };
+  m_loaded.load(d, QStringLiteral("현금영수증 ") + v("KVEC18"),
+                {{QStringLiteral("KVEC18"), QStringLiteral("문서번호")},
+                 {QStringLiteral("KVEC02"), QStringLiteral("해당년월")},
+                 {QStringLiteral("KVEC15"), QStringLiteral("고객명")},
+                 {QStringLiteral("KVEC04"), QStringLiteral("신분확인")},
+                 {QStringLiteral("KVEC03"), QStringLiteral("구분")},
+                 {QStringLiteral("KVEC06"), QStringLiteral("공급가액")},
+                 {QStringLiteral("KVEC07"), QStringLiteral("부가세")},
+                 {QStringLiteral("KVEC09"), QStringLiteral("합계금액")},
+                 {QStringLiteral("KVEC14"), LabelEC14->text()},
+                 {QStringLiteral("KVEC17"), QStringLiteral("품목")},
+                 {QStringLiteral("KVEC10"), QStringLiteral("발행상태")},
+                 {QStringLiteral("KVEC05"), QStringLiteral("승인번호")}});
   xEditEC02->setText(v("KVEC02"));
   xEditEC15->setText(v("KVEC15"));
   xEditEC04->setText(v("KVEC04"));
@@ -198,14 +213,34 @@ void TFormKVECashData::SaveData() {
   if (!m_table.active()) return;
   UpdateTotal();
   ECashInput in = input();
-  ECashEntry entry(m_table);
+  ECashEntry entry(m_table, m_loaded);
   BitBtnSave->setEnabled(false);
   ECashEntry::Result r = ECashEntry::Result::Refused;
-  if (!xSaveAsking([&](bool newNumberAgreed) {
-        r = entry.Save(m_mode, in, m_recno, newNumberAgreed);
-        return xSaveAnswer{entry.message(), r == ECashEntry::Result::AskNewNumber};
-      }))
-    r = ECashEntry::Result::Refused;
+  // A receipt another PC deleted or changed: the loaded record's answer;
+  // the typed contents stay unless the clerk loads the receipt again.
+  auto reload = [this] {
+    try {
+      m_table.table().goTo(m_loaded.recNo());
+      loadRow();
+    } catch (const std::exception& error) {
+      xEngineErrorMessage(error);
+    }
+  };
+  auto asNew = [this] {
+    m_mode = ECashMode::New;
+    m_recno = 0;
+  };
+  if (!xSaveLoadedRecord(
+          m_loaded,
+          [&](bool newNumberAgreed) {
+            r = entry.Save(m_mode, in, m_recno, newNumberAgreed);
+            if (r == ECashEntry::Result::Elsewhere) return xSaveAnswer{};
+            return xSaveAnswer{entry.message(), r == ECashEntry::Result::AskNewNumber};
+          },
+          reload, asNew)) {
+    BitBtnSave->setEnabled(true);
+    return;
+  }
   BitBtnSave->setEnabled(true);
   xEditEC18->setText(in.number);
   switch (r) {

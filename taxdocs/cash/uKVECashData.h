@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include "cash/ECashEntry.h"
+#include "tables/xLoadedRecord.h"
 #include "shell/xHandOff.h"
 
 class QComboBox;
@@ -68,5 +69,6 @@ class TFormKVECashData : public QDialog {
   xDataSet& m_table;
   TSeekPartnerEvent m_seekPartner;
   uint32_t m_recno = 0;
+  xLoadedRecord m_loaded;
   bool m_shown = false;
 };

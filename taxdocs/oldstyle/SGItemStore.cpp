@@ -9,6 +9,7 @@
 #include "oldstyle/uKVPrt46.h"
 #include "oldstyle/uKVPrt47.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xUniqueKeys.h"
 #include "tables/xScope.h"
 #include "tax/uKVTaxDocument.h"
@@ -106,7 +107,7 @@ QString SGItemStore::GoneMessage() {
   return QStringLiteral("다른 컴퓨터에서 이미 삭제된 자료입니다.\r\r저장하지 않았습니다.");
 }
 
-SGItemStore::Result SGItemStore::Save(bool append, const TSGLine& line) {
+SGItemStore::Result SGItemStore::Save(bool append, const TSGLine& line, xLoadedRecord* loaded) {
   m_refused = xCP949Unencodable(line.Number + line.Year + line.Month + line.Day + line.Item + line.Spec);
   if (!m_refused.isEmpty()) return Result::Refused;
   xbase::Table& t = m_lines.table();
@@ -127,6 +128,16 @@ SGItemStore::Result SGItemStore::Save(bool append, const TSGLine& line) {
   };
   if (append) {
     xLockedWrite(t, xWriteTo::NewRecord, write);
+    return Result::Done;
+  }
+  if (loaded && loaded->loaded()) {
+    if (loaded->check(m_lines) != xLoadedRecord::State::Same) return Result::Gone;
+    try {
+      xCommitLocked(t, write);
+    } catch (...) {
+      loaded->release();
+      throw;
+    }
     return Result::Done;
   }
   if (t.eof()) return Result::Gone;

@@ -10,6 +10,7 @@
 #include "orderlib/uLibDQPrt.h"
 
 class xDataSet;
+class xLoadedRecord;
 class TSGFormPrinter;
 
 // ---- amounts as they are typed ---------------------------------------------------
@@ -59,8 +60,10 @@ class SGItemStore {
   // A new line (append) or the current one; every field written, LST01 the
   // partner's key, LST20 "Y" or blank. Text the code page cannot hold is
   // refused with nothing written (RefusedText()); a line another PC
-  // deleted meanwhile is Gone.
-  Result Save(bool append, const TSGLine& line);
+  // deleted meanwhile is Gone. With `loaded` (the line as the screen
+  // loaded it) the change is written only while the line is live and as
+  // loaded; otherwise Gone, and the loaded record's message says what.
+  Result Save(bool append, const TSGLine& line, xLoadedRecord* loaded = nullptr);
   Result Delete();
   QString RefusedText() const { return m_refused; }
   static QString GoneMessage();

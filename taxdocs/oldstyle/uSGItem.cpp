@@ -27,6 +27,7 @@
 #include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
+#include "widgets/xSaveAsking.h"
 #include "widgets/xMessage.h"
 #include "widgets/xKeyButtons.h"
 
@@ -127,11 +128,12 @@ TFormSGItem::TFormSGItem(QWidget* owner) : TxOrderDialog(kSgItemKey, 130, 2, own
     for (const char* f : {"LST15", "LST16", "LST17", "LST19"}) edit(f)->setText(QStringLiteral("0"));
     edit("LST18")->setText(QStringLiteral("10"));
     CheckBoxLST20->setChecked(false);
+    m_loaded.forget();
     enterEdit(kNew);
   });
   connect(SpeedButtonRep, &QPushButton::clicked, this, [this] {
     if (!m_lines.active() || m_lines.table().eof()) return;
-    ShowLine();
+    loadLine();
     enterEdit(kChange);
   });
   connect(DBGrid1, &QTableView::doubleClicked, this, [this] {
@@ -250,6 +252,21 @@ void TFormSGItem::ShowLine() {
   CheckBoxLST20->setChecked(l.Included);
 }
 
+void TFormSGItem::loadLine() {
+  ShowLine();
+  m_loaded.load(m_lines, QStringLiteral("문서 ") + xTrim(edit("LST02")->text()),
+                {{QStringLiteral("LST02"), QStringLiteral("문서번호")},
+                 {QStringLiteral("LST10"), QStringLiteral("년")},
+                 {QStringLiteral("LST11"), QStringLiteral("월")},
+                 {QStringLiteral("LST12"), QStringLiteral("일")},
+                 {QStringLiteral("LST13"), QStringLiteral("품목")},
+                 {QStringLiteral("LST14"), QStringLiteral("규격")},
+                 {QStringLiteral("LST15"), QStringLiteral("단가")},
+                 {QStringLiteral("LST16"), QStringLiteral("수량")},
+                 {QStringLiteral("LST17"), QStringLiteral("공급가액")},
+                 {QStringLiteral("LST19"), QStringLiteral("세액")}});
+}
+
 void TFormSGItem::enterBrowse() {
   GroupBoxEdit->browse();
   const bool open = m_lines.active();
@@ -309,10 +326,25 @@ void TFormSGItem::SaveLine() {
   l.Included = CheckBoxLST20->isChecked();
   SGItemStore store(m_lines, m_partnerKey);
   SGItemStore::Result r = SGItemStore::Result::Done;
-  try {
-    r = store.Save(state() == kNew, l);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
+  bool append = state() == kNew;
+  // A line another PC deleted or changed: the loaded record's answer; the
+  // entry stays with what was typed unless the clerk loads the line again.
+  const bool ran = xSaveLoadedRecord(
+      m_loaded,
+      [&](bool) {
+        r = store.Save(append, l, append ? nullptr : &m_loaded);
+        return xSaveAnswer{};
+      },
+      [this] {
+        try {
+          m_lines.table().goTo(m_loaded.recNo());
+          loadLine();
+        } catch (const std::exception& error) {
+          xEngineErrorMessage(error);
+        }
+      },
+      [&] { append = true; });
+  if (!ran) {
     takeFocusBack();
     return;
   }

@@ -8,6 +8,7 @@
 // "PartnerRecNo" (its row in EJDOC.DBF), runs it and frees it.
 #include "orderlib/uLibDQPrt.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xTableModel.h"
 #include "widgets/xEntryGroup.h"
 #include "widgets/xOrderDialog.h"
@@ -72,8 +73,12 @@ class TFormSGItem : public TxOrderDialog {
   void closeTables();
   void takeFocusBack();
 
+  // The line an entry of "자료수정" loaded (none in "신규입력").
+  void loadLine();
+
   QString m_partnerKey;
   xDataSet m_lines, m_partners;
+  xLoadedRecord m_loaded;
   xTableModel* m_model = nullptr;
   TColumnColorDelegate* m_colors = nullptr;
   TSGSet m_settings;

@@ -28,10 +28,10 @@
 //       sends every waiting tax document to the e-tax service of
 //       LOG/KVETAX.INI as "바로빌로 전송[F5]" does (nothing marked, no
 //       range) and prints "<done> <passed over> <failed>".
-//   taxdocs_peer edit tax|cash <number> delete
-//   taxdocs_peer edit tax|cash <number> <field> <text>
-//       deletes the live tax document (KVTAX01) or cash receipt (KVEC18)
-//       of that number, or writes a text into one of its fields, under the
+//   taxdocs_peer edit tax|cash|quote <number> delete
+//   taxdocs_peer edit tax|cash|quote <number> <field> <text>
+//       deletes the live tax document (KVTAX01), cash receipt (KVEC18) or
+//       quote (KVGJ01) of that number, or writes a text into one of its fields, under the
 //       row's lock, as another PC's list or entry screen would. Exit code 3
 //       when no live row has that number.
 //   taxdocs_peer hold-tax <record number>
@@ -218,12 +218,19 @@ int linesNew(const QString& partner, int count, const QString& prefix) {
 }
 int editRow(const QString& which, const QString& number, const QString& field, const QString& text) {
   xDataSet ds;
-  const bool tax = which == QLatin1String("tax");
-  if (tax)
+  QString keyField;
+  if (which == QLatin1String("tax")) {
     OpenKVTAX(xServerPath(), ds, false);
-  else
+    keyField = QStringLiteral("KVTAX01");
+  } else if (which == QLatin1String("cash")) {
     OpenKVECASH(xServerPath(), ds, false);
-  const QString keyField = tax ? QStringLiteral("KVTAX01") : QStringLiteral("KVEC18");
+    keyField = QStringLiteral("KVEC18");
+  } else if (which == QLatin1String("quote")) {
+    OpenKVGJ(xServerPath(), ds, false);
+    keyField = QStringLiteral("KVGJ01");
+  } else {
+    return 1;
+  }
   xbase::Table& t = ds.table();
   for (uint32_t r = 1; r <= t.recCount(); ++r) {
     t.goTo(r);
@@ -274,9 +281,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.what());
     return 4;
   }
-  std::fprintf(
-      stderr,
-      "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel "
-      "<number> <reason> | etax-send | edit tax|cash <number> delete|<field> <text> | hold-tax <record number>\n");
+  std::fprintf(stderr,
+               "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel "
+               "<number> <reason> | etax-send | edit tax|cash|quote <number> delete|<field> <text> | hold-tax <record "
+               "number>\n");
   return 1;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xScope.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
@@ -201,8 +202,25 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
     });
     mode = QuoteMode::Change;
   } else {
-    xLockedWrite(q, writeHeader);
+    // Written only while the quote is live and as the dialog loaded it.
+    if (m_loaded) {
+      if (m_loaded->check(m_quotes) != xLoadedRecord::State::Same) {
+        m_message = m_loaded->message();
+        return SaveResult::Elsewhere;
+      }
+    } else if (q.eof() || q.deleted()) {
+      m_message = xLoadedRecord::deletedMessage(QStringLiteral("견적서 ") + xTrim(header.Number));
+      return SaveResult::Elsewhere;
+    }
+    try {
+      xLockedWrite(q, writeHeader);
+    } catch (...) {
+      if (m_loaded) m_loaded->release();
+      throw;
+    }
   }
+  // What is written is what a repeated save checks against.
+  if (m_loaded) m_loaded->load(m_quotes, QStringLiteral("견적서 ") + xTrim(header.Number), m_loaded->titles());
   const uint32_t quoteRecNo = q.recNo();
 
   xbase::Table& l = m_lines.table();

@@ -12,6 +12,7 @@
 #include <functional>
 
 class xDataSet;
+class xLoadedRecord;
 
 inline constexpr int kQuoteLines = 30;
 
@@ -101,7 +102,13 @@ class QuoteStore {
                    // the question is DuplicateQuestion(), and a yes saves again with newNumberAgreed
     Refused,       // text CP949 cannot hold (RefusedText() names the characters), or no
                    // free number: nothing written
+    Elsewhere,     // "수정": another PC deleted the quote or (with a loaded record) changed it since
+                   // it was loaded; nothing written, message() says what
   };
+  // The quote as the dialog loaded it: a change is written only while its
+  // row is live and as loaded; a quote the save appends becomes the loaded
+  // one (xLoadedRecord).
+  void setLoaded(xLoadedRecord* loaded) { m_loaded = loaded; }
   // Writes the header and the lines. The header's supply, VAT and total
   // are those of the lines stored (RecalcQuoteTotals), whatever the edits
   // held, and each stored amount is price x quantity. In "신규" and "복사" a
@@ -141,5 +148,6 @@ class QuoteStore {
   xDataSet& m_quotes;
   xDataSet& m_lines;
   QString m_refused;
+  xLoadedRecord* m_loaded = nullptr;
   QString m_message;
 };

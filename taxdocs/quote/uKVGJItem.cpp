@@ -23,6 +23,8 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "widgets/xSaveAsking.h"
+#include "tables/uLibKV.h"
+#include "widgets/xTabOrder.h"
 
 namespace {
 
@@ -71,9 +73,12 @@ TFormKVGJItem::TFormKVGJItem(QuoteMode mode, xDataSet& quotes, xDataSet& lines, 
   xEditKVGJ07 = makeEdit(this, QStringLiteral("xEditKVGJ07"), 0);
   xEditKVGJ10 = makeEdit(this, QStringLiteral("xEditKVGJ10"), 0);
   xEditKVGJ11 = makeEdit(this, QStringLiteral("xEditKVGJ11"), 0);
+  // The three totals are the sums of the lines under the VAT mode, as the
+  // save stores them: shown, never typed.
   for (TxEdit* e : {xEditKVGJ07, xEditKVGJ10, xEditKVGJ11}) {
     e->setAlignment(Qt::AlignRight);
     e->setImeMode(TxEdit::ImeMode::Alpha);
+    xSetFieldReadOnly(e, true);
   }
   MemoKVGJ88 = new QPlainTextEdit(this);
   MemoKVGJ88->setObjectName(QStringLiteral("MemoKVGJ88"));
@@ -190,8 +195,11 @@ TFormKVGJItem::TFormKVGJItem(QuoteMode mode, xDataSet& quotes, xDataSet& lines, 
   connect(CheckBox_Spec, &QCheckBox::toggled, this, [this] { applyInputModes(); });
   connect(ComboBoxKVGJ12, &QComboBox::currentIndexChanged, this, [this] { RecalcQuoteTotals(); });
   resize(900, 700);
+  m_store.setLoaded(&m_loaded);
+  loadQuote();
+}
 
-  // The header and the quoteSlots by mode.
+void TFormKVGJItem::loadQuote() {
   const QString today = xDateToStr(xToday());
   TQuoteHeader h;
   if (m_mode == QuoteMode::New) {
@@ -200,6 +208,16 @@ TFormKVGJItem::TFormKVGJItem(QuoteMode mode, xDataSet& quotes, xDataSet& lines, 
     h.VatMode = QStringLiteral("별도");
   } else {
     h = m_store.ReadHeader();
+    if (m_mode == QuoteMode::Change)
+      m_loaded.load(m_quotes, QStringLiteral("견적서 ") + xTrim(h.Number),
+                    {{QStringLiteral("KVGJ02"), QStringLiteral("견적일자")},
+                     {QStringLiteral("KVGJ04"), QStringLiteral("판매처")},
+                     {QStringLiteral("KVGJ05"), QStringLiteral("담당자")},
+                     {QStringLiteral("KVGJ12"), QStringLiteral("부가세 구분")},
+                     {QStringLiteral("KVGJ07"), QStringLiteral("판매금액")},
+                     {QStringLiteral("KVGJ10"), QStringLiteral("부가세")},
+                     {QStringLiteral("KVGJ11"), QStringLiteral("합계금액")},
+                     {QStringLiteral("KVGJ88"), QStringLiteral("참고사항")}});
     m_slots = m_store.LoadQuoteLines(h.Number);
     if (m_mode == QuoteMode::Copy) {
       h.Number = m_store.NextQuoteNumber();
@@ -226,6 +244,8 @@ TFormKVGJItem::TFormKVGJItem(QuoteMode mode, xDataSet& quotes, xDataSet& lines, 
     xEditKVGJ01->setFocusPolicy(Qt::NoFocus);
   }
   for (int r = 0; r < kQuoteLines; ++r) showRow(r);
+  // The totals shown are the sums the save stores.
+  RecalcQuoteTotals();
 }
 
 void TFormKVGJItem::firstShow() {
@@ -386,10 +406,29 @@ void TFormKVGJItem::SaveQuote() {
   h.Remarks = MemoKVGJ88->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   BitBtnSave->setEnabled(false);
   QuoteStore::SaveResult result = QuoteStore::SaveResult::Saved;
-  const bool answered = xSaveAsking([&](bool newNumberAgreed) {
-    result = m_store.SaveQuote(m_mode, h, m_slots, newNumberAgreed);
-    return xSaveAnswer{m_store.message(), result == QuoteStore::SaveResult::AskNewNumber};
-  });
+  auto reload = [this] {
+    try {
+      m_quotes.table().goTo(m_loaded.recNo());
+      m_slots = TQuoteSlots();
+      loadQuote();
+    } catch (const std::exception& error) {
+      xEngineErrorMessage(error);
+    }
+  };
+  auto asNew = [this] { m_mode = QuoteMode::New; };
+  const bool answered = xSaveLoadedRecord(
+      m_loaded,
+      [&](bool newNumberAgreed) {
+        result = m_store.SaveQuote(m_mode, h, m_slots, newNumberAgreed);
+        if (result == QuoteStore::SaveResult::Elsewhere) return xSaveAnswer{};
+        return xSaveAnswer{m_store.message(), result == QuoteStore::SaveResult::AskNewNumber};
+      },
+      reload, asNew);
+  if (result == QuoteStore::SaveResult::Elsewhere) {
+    // The typed contents stay (unless loaded again); nothing was written.
+    BitBtnSave->setEnabled(true);
+    return;
+  }
   xEditKVGJ01->setText(h.Number);
   if (!answered) {
     // What was written stays; the quote now exists, so the next save
@@ -409,6 +448,7 @@ void TFormKVGJItem::SaveQuote() {
       reject();
       return;
     case QuoteStore::SaveResult::Refused:
+    case QuoteStore::SaveResult::Elsewhere:
       BitBtnSave->setEnabled(true);
       return;
   }

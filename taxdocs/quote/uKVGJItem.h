@@ -7,6 +7,7 @@
 
 #include "widgets/xOrderDialog.h"
 #include "quote/QuoteStore.h"
+#include "tables/xLoadedRecord.h"
 
 class QCheckBox;
 class QComboBox;
@@ -62,6 +63,9 @@ class TFormKVGJItem : public TxOrderDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // The header and the lines by mode: "수정" and "복사" from the current
+  // quote ("수정" noted as loaded), "신규" a new number.
+  void loadQuote();
   void showRow(int r);
   void takeRow(int r);  // the five edits of the row into its slot
   void applyInputModes();
@@ -71,4 +75,5 @@ class TFormKVGJItem : public TxOrderDialog {
   xDataSet& m_quotes;
   QuoteStore m_store;
   TQuoteSlots m_slots;
+  xLoadedRecord m_loaded;
 };

@@ -6,6 +6,7 @@
 
 #include "customers/KVDaysLogic.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
@@ -278,6 +279,14 @@ TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, 
   }
   xbase::Table& head = m_head.table();
   xAppendLock lock(head);
+  // The loaded row's lock, when its check left it held and no write took
+  // it over, goes with the save.
+  struct LoadedLock {
+    xLoadedRecord* loaded;
+    ~LoadedLock() {
+      if (loaded) loaded->release();
+    }
+  } loadedLock{m_loaded};
   QString key = xTaxNumberKey(xTrim(doc.Header.Number));
   if (mode == Mode::New && liveHeaderOf(m_head, key, 0)) {
     // Agreed: the next number, drawn under the lock.
@@ -292,8 +301,19 @@ TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, 
       lock.release();
       return refuse(Outcome::AskNewNumber, duplicateQuestion());
     }
-  } else if (mode != Mode::New && liveHeaderOf(m_head, key, recNo)) {
-    return refuse(Outcome::Duplicate, duplicateMessage());
+  } else if (mode != Mode::New) {
+    // The row is written only while it is live and as the window loaded it;
+    // the check's lock stays for the write.
+    if (m_loaded) {
+      recNo = m_loaded->recNo();
+      if (m_loaded->check(m_head) != xLoadedRecord::State::Same) return refuse(Outcome::Elsewhere, m_loaded->message());
+    } else {
+      head.goTo(recNo);
+      if (head.eof() || head.deleted())
+        return refuse(Outcome::Elsewhere,
+                      xLoadedRecord::deletedMessage(QStringLiteral("세금계산서 ") + xTrim(oldNumber)));
+    }
+    if (liveHeaderOf(m_head, key, recNo)) return refuse(Outcome::Duplicate, duplicateMessage());
   }
   const QString oldKey = mode == Mode::New ? key : xTaxNumberKey(oldNumber);
   // Lines under the number being saved that belong to no live document

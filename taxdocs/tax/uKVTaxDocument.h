@@ -15,6 +15,7 @@
 #include "tax/uKVTaxRecords.h"
 
 class xDataSet;
+class xLoadedRecord;
 
 inline constexpr qint64 kTaxPriceLimit = 2140000000;  // unit price and line amount
 inline constexpr qint64 kTaxQuantityLimit = 9999999;
@@ -116,11 +117,17 @@ class TaxDocumentWriter {
     AskNewNumber,  // a new document's number is taken: nothing written; message() is the question,
                    // and a yes saves again with newNumberAgreed
     NoNumber,
-    Refused
+    Refused,
+    Elsewhere  // change mode: another PC deleted or changed the document since it was loaded; nothing
+               // written, message() says what (the loaded record's check)
   };
 
   // The two tables, open with their tags (the list screen's components).
   TaxDocumentWriter(xDataSet& head, xDataSet& lines) : m_head(head), m_lines(lines) {}
+  // The document as the window loaded it: a change is written only while
+  // its header row is still live and as loaded (xLoadedRecord).
+  TaxDocumentWriter(xDataSet& head, xDataSet& lines, xLoadedRecord& loaded)
+      : m_head(head), m_lines(lines), m_loaded(&loaded) {}
 
   // The proposal for a new document (NextDocumentNumber); "" when it
   // would not fit the field.
@@ -132,7 +139,8 @@ class TaxDocumentWriter {
   // `newNumberAgreed` the next number is drawn into doc.Header.Number.
   // Change mode: recNo is the header row being changed
   // and oldNumber its number as loaded; another live row of the number is
-  // refused. Lines stored under the saved number that belong to no live
+  // refused, and so is a row another PC deleted (Elsewhere), or with a
+  // loaded record one it changed since. Lines stored under the saved number that belong to no live
   // document (new mode, or a renumbered document) are deleted first. Shows
   // nothing: a refusal's text is message(); the engine's errors are raised.
   Outcome Save(TaxDocument& doc, Mode mode, uint32_t recNo = 0, const QString& oldNumber = QString(),
@@ -152,5 +160,6 @@ class TaxDocumentWriter {
 
   xDataSet& m_head;
   xDataSet& m_lines;
+  xLoadedRecord* m_loaded = nullptr;
   QString m_message;
 };

@@ -115,6 +115,7 @@ TFormKVTaxItem::TFormKVTaxItem(QWidget* parent) : QDialog(parent) {
     if (korean) e->setImeMode(TxEdit::ImeMode::Hangul);
     e->installEventFilter(this);
     m_edits.insert(QString::fromLatin1(field), e);
+    if (!caption.isEmpty()) m_titles.emplace_back(QString::fromLatin1(field), caption.trimmed());
     if (!caption.isEmpty()) g->addWidget(new QLabel(caption, this), row, col);
     g->addWidget(e, row, col + 1);
     return e;
@@ -156,7 +157,11 @@ TFormKVTaxItem::TFormKVTaxItem(QWidget* parent) : QDialog(parent) {
   add("KVTAX16", 8, 0, QStringLiteral("이전미수"), 0, kHeaderAmount);
   add("KVTAX17", 8, 2, QStringLiteral("입금금액"), 0, kHeaderAmount);
   add("KVTAX18", 8, 4, QStringLiteral("결제잔액"), 0, kHeaderAmount);
+  m_titles.emplace_back(QStringLiteral("KVTAX02"), QStringLiteral("발행일자"));
+  m_titles.emplace_back(QStringLiteral("KVTAX03"), QStringLiteral("업체번호"));
+  m_titles.emplace_back(QStringLiteral("KVTAX22"), QStringLiteral("사업자정보 구분"));
   auto combo = [&](int row, int col, const QString& caption, const QStringList& items, const char* name) {
+    m_titles.emplace_back(QStringLiteral("KVTAX") + QString::fromLatin1(name).right(2), caption);
     g->addWidget(new QLabel(caption, this), row, col);
     auto* c = new QComboBox(this);
     c->setObjectName(QString::fromLatin1(name));
@@ -254,8 +259,7 @@ void TFormKVTaxItem::showEvent(QShowEvent* e) {
   TxEdit* number = m_edits.value(QStringLiteral("KVTAX01"));
   try {
     if (Mode == TaxDocumentWriter::Mode::Change && HeadTable && LineTable) {
-      m_recNo = HeadTable->table().recNo();
-      m_oldNumber = xLoadTaxDocument(*HeadTable, *LineTable, m_doc);
+      loadDocument();
     } else if (HeadTable && LineTable) {
       TaxDocumentWriter w(*HeadTable, *LineTable);
       const QString next = w.NewDocumentNumber();
@@ -283,6 +287,13 @@ void TFormKVTaxItem::showEvent(QShowEvent* e) {
     number->setFocus();
     number->selectAll();
   }
+}
+
+void TFormKVTaxItem::loadDocument() {
+  m_recNo = HeadTable->table().recNo();
+  m_loaded.load(*HeadTable, QStringLiteral("세금계산서 ") + xTrim(HeadTable->fieldText(QStringLiteral("KVTAX01"))),
+                m_titles);
+  m_oldNumber = xLoadTaxDocument(*HeadTable, *LineTable, m_doc);
 }
 
 void TFormKVTaxItem::showDocument() {
@@ -414,13 +425,32 @@ bool TFormKVTaxItem::SaveOk() {
   if (!HeadTable || !LineTable) return false;
   readHeader();
   TxEdit* number = m_edits.value(QStringLiteral("KVTAX01"));
-  TaxDocumentWriter w(*HeadTable, *LineTable);
+  TaxDocumentWriter w(*HeadTable, *LineTable, m_loaded);
   TaxDocumentWriter::Outcome outcome = TaxDocumentWriter::Outcome::Refused;
-  // A lock held elsewhere: the engine's message; the window keeps its content.
-  if (!xSaveAsking([&](bool newNumberAgreed) {
-        outcome = w.Save(m_doc, Mode, m_recNo, m_oldNumber, newNumberAgreed);
-        return xSaveAnswer{w.message(), outcome == TaxDocumentWriter::Outcome::AskNewNumber};
-      }))
+  // A lock held elsewhere: the engine's message; a document another PC
+  // deleted or changed: the loaded record's answer. The window keeps its
+  // content either way.
+  auto reload = [this] {
+    try {
+      HeadTable->table().goTo(m_loaded.recNo());
+      loadDocument();
+    } catch (const std::exception& error) {
+      xEngineErrorMessage(error);
+    }
+    showDocument();
+  };
+  auto asNew = [this] {
+    Mode = TaxDocumentWriter::Mode::New;
+    m_recNo = 0;
+  };
+  if (!xSaveLoadedRecord(
+          m_loaded,
+          [&](bool newNumberAgreed) {
+            outcome = w.Save(m_doc, Mode, m_recNo, m_oldNumber, newNumberAgreed);
+            if (outcome == TaxDocumentWriter::Outcome::Elsewhere) return xSaveAnswer{};
+            return xSaveAnswer{w.message(), outcome == TaxDocumentWriter::Outcome::AskNewNumber};
+          },
+          reload, asNew))
     return false;
   if (outcome != TaxDocumentWriter::Outcome::Saved) {
     number->setText(m_doc.Header.Number);

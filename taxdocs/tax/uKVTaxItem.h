@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include "shell/xHandOff.h"
+#include "tables/xLoadedRecord.h"
 #include "tax/uKVTaxDocument.h"
 
 class QCheckBox;
@@ -69,6 +70,7 @@ class TFormKVTaxItem : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  void loadDocument();  // change mode: the header table's current document -> model, noted as loaded
   void showDocument();  // model -> controls
   void showRow(int row);
   void showTotals();
@@ -79,6 +81,8 @@ class TFormKVTaxItem : public QDialog {
   TaxDocument m_doc;
   QString m_oldNumber;
   uint32_t m_recNo = 0;
+  xLoadedRecord m_loaded;
+  xLoadedRecord::Titles m_titles;  // the header's fields and their captions
   QHash<QString, TxEdit*> m_edits;
   bool m_filling = false;
   bool m_closed = false;

@@ -175,3 +175,61 @@ TEST(TaxListShownRows, ADocumentDeletedOrChangedElsewhereIsRefused) {
     m.close();
   }
 }
+
+// The label names the highlighted row's place after every way it moves: a
+// click, a search, a refused action on a row another PC deleted, and a save
+// that found its document gone. Never "0 / n" while rows are shown.
+TEST(TaxListShownRows, PositionLabelFollowsTheHighlightedRow) {
+  struct Move {
+    const char* name;
+    std::function<void(TFormKVTaxMain&)> move;
+    const char* number;  // highlighted afterwards
+  };
+  const Move moves[] = {
+      {"click on the fifth row",
+       [](TFormKVTaxMain& m) {
+         const QRect cell = m.DBGrid1->visualRect(m.DBGrid1->model().index(4, 1));
+         QTest::mouseClick(m.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+       },
+       "1000-00005"},
+      {"quick search", [](TFormKVTaxMain& m) { shownTaxSeek(m, "1000-00003"); }, "1000-00003"},
+      {"F3 on a row deleted elsewhere",
+       [](TFormKVTaxMain& m) {
+         for (int i = 0; i < 4; ++i) QTest::keyClick(m.DBGrid1, Qt::Key_Down);
+         tdtest::runPeer({"edit", "tax", "1000-00005", "delete"});
+         QTest::keyClick(m.DBGrid1, Qt::Key_F3);
+       },
+       "1000-00006"},
+      {"save that found its document gone",
+       [](TFormKVTaxMain& m) {
+         for (int i = 0; i < 4; ++i) QTest::keyClick(m.DBGrid1, Qt::Key_Down);
+         ftest::whenModal<TFormKVTaxItem>([](TFormKVTaxItem* d) {
+           tdtest::runPeer({"edit", "tax", "1000-00005", "delete"});
+           QTest::keyClick(d, Qt::Key_F12);
+           d->reject();
+         });
+         QTest::keyClick(m.DBGrid1, Qt::Key_F3);
+       },
+       "1000-00006"},
+  };
+  for (const Move& mv : moves) {
+    SCOPED_TRACE(mv.name);
+    const QDir root(xServerPath());
+    for (const QString& f : root.entryList({"KVTAX*"}, QDir::Files)) QFile::remove(root.filePath(f));
+    taxtest::saveDocuments(10);
+    ftest::RecordingMessages messages(false);
+    TFormKVTaxMain m;
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    QTest::keyClick(m.DBGrid1, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(shownTaxNumber(m), "1000-00001");
+    ASSERT_EQ(m.LabelPosition->text(), "1 / 10");
+    mv.move(m);
+    QTest::qWait(20);
+    EXPECT_EQ(shownTaxNumber(m), mv.number);
+    EXPECT_EQ(m.head().fieldText("KVTAX01").trimmed(), mv.number);
+    EXPECT_EQ(m.LabelPosition->text(), shownTaxPlace(m));
+    EXPECT_FALSE(m.LabelPosition->text().startsWith("0 ")) << m.LabelPosition->text().toStdString();
+    m.close();
+  }
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The record an entry window loaded to change it, and the one way its save
+// finds out whether it may still write there.
+//
+// The window notes the record as it loads it (load: its number and its
+// bytes as the file held them). The writer, before it writes, takes the
+// record's lock and reads it again (check): still live and byte for byte
+// what the window loaded, it writes under that lock; deleted by another PC
+// meanwhile, or changed by one, it writes nothing and answers with the
+// check's message. The screen then shows that message (xAnswerLoadedCheck):
+// a record gone is refused, the typed contents stay on the screen, and a
+// screen that can make a new record offers to save them as one; a record
+// changed elsewhere names what changed and asks whether to write over it
+// (the writer saves again, now against the bytes seen) or load it again.
+//
+//   // the window, loading
+//   m_loaded.load(ds, QStringLiteral("세금계산서 ") + number, {{"KVTAX05", "업체상호"}});
+//   // the writer, in change mode
+//   switch (loaded.check(ds)) {
+//     case xLoadedRecord::State::Same: break;   // the lock is held
+//     default: m_message = loaded.message(); return Outcome::Elsewhere;
+//   }
+//   xLockedWrite(ds.table(), [&] { ... });      // writes and lets the lock go
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class xDataSet;
+struct xSaveAnswer;
+
+class xLoadedRecord {
+ public:
+  enum class State { Same, Deleted, Changed };
+  // A field and the caption the screen shows it under ("KVTAX05", "업체상호").
+  using Titles = std::vector<std::pair<QString, QString>>;
+
+  xLoadedRecord() = default;
+  ~xLoadedRecord();
+  xLoadedRecord(const xLoadedRecord&) = delete;
+  xLoadedRecord& operator=(const xLoadedRecord&) = delete;
+
+  // What counts as a change elsewhere: any byte of the record, or only the
+  // titled fields (the screen's own, where other PCs keep counters and
+  // balances in the same record that the writer leaves to them).
+  enum class Compare { Record, Titled };
+  // Notes the data set's current record as the window loads it: its record
+  // number and bytes. `what` names it in the messages ("세금계산서
+  // 1000-00005"); `titles` name the fields a change elsewhere is told by
+  // (with Compare::Record a field without a title changes silently in the
+  // list, not in the answer). Nothing is noted at the end of the table.
+  void load(xDataSet& ds, const QString& what, Titles titles = {}, Compare compare = Compare::Record);
+  // A window that makes a new record has none loaded.
+  void forget();
+  bool loaded() const { return m_recNo != 0; }
+  uint32_t recNo() const { return m_recNo; }
+  const QString& what() const { return m_what; }
+  const Titles& titles() const { return m_titles; }
+
+  // Locks the loaded record (the engine waits for another PC's lock and
+  // raises its time-out), puts the data set on it and reads it again.
+  // Same: the lock is held for the write that follows (a write bracket
+  // gives it up, or release()). Deleted or Changed: the lock is given up
+  // and nothing was written; message() says what another PC did. A data set
+  // with no record loaded answers Same without locking anything.
+  State check(xDataSet& ds);
+  State state() const { return m_state; }
+  // The captions of the titled fields another PC changed (last check).
+  const QStringList& changed() const { return m_changed; }
+  // The last check's answer for the screen: for Deleted the refusal
+  // "다른 컴퓨터에서 삭제된 <what>입니다. ...", for Changed the question
+  // "다른 컴퓨터에서 바뀐 <what>입니다 (captions). ... 덮어쓰겠습니까 ?"
+  // (yes: write over it); empty for Same.
+  QString message() const;
+  // Asked after a no to writing over: yes loads the record again, no keeps
+  // the typed contents unsaved.
+  static QString reloadQuestion();
+  // The clerk agreed to write over the change the last check found: the
+  // bytes it saw become those loaded, so the next save writes unless
+  // another PC changes the record once more.
+  void agreeOverwrite();
+  // The writer wrote the loaded record: what it wrote is what a repeated
+  // save checks against (a screen that stays on the record after a save).
+  void noteWritten(xDataSet& ds);
+  // Forgets the last check's answer (a save that stops before its check
+  // then reads as Same).
+  void clearCheck();
+  // Gives up the lock a Same check left held (a write bracket run since
+  // gives it up too). Never throws.
+  void release() noexcept;
+
+  static QString deletedMessage(const QString& what);
+
+ private:
+  xDataSet* m_ds = nullptr;
+  uint32_t m_recNo = 0;
+  std::string m_bytes;  // the record as loaded
+  std::string m_seen;   // the record as the last check read it
+  QString m_what;
+  Titles m_titles;
+  Compare m_compare = Compare::Record;
+  State m_state = State::Same;
+  QStringList m_changed;
+  bool m_held = false;
+};
+
+// What a screen does after a save that its loaded record's check stopped.
+enum class xLoadedAnswer {
+  Refused,    // nothing written, the typed contents stay (the record is gone, or the clerk keeps them)
+  SaveAgain,  // the clerk writes over another PC's change: save again
+  Reload,     // the clerk loads the changed record again
+  SaveAsNew,  // the record is gone and the clerk saves the contents as a new one
+};
+// Shows the last check of `loaded` through the message seam: a record gone
+// is told (with `canSaveAsNew`, asked whether the typed contents become a
+// new record); a record changed elsewhere is asked about (a yes agrees to
+// write over it; after a no, whether to load it again). Call only after a
+// check that was not Same.
+xLoadedAnswer xAnswerLoadedCheck(xLoadedRecord& loaded, bool canSaveAsNew);
+
+// The save of an entry window, the one way: xSaveAsking's run of the
+// writer's save (its question asked, a yes saving again), and when the
+// loaded record's check stopped it (the writer answers with an empty
+// xSaveAnswer then), xAnswerLoadedCheck: a yes to write over another PC's
+// change saves again; a record gone is refused, or with `asNew` (null: the
+// screen cannot make a new record) the contents are saved as a new record
+// once `asNew` turned the screen to one; a no loads the record again
+// through `reload`. True when the save ran to its end (the caller reads its
+// writer's result: saved, or a refusal already shown); false when an engine
+// error ended it (shown), or the check stopped it (refused or reloaded).
+bool xSaveLoadedRecord(xLoadedRecord& loaded, const std::function<xSaveAnswer(bool agreed)>& save,
+                       const std::function<void()>& reload, const std::function<void()>& asNew = nullptr);
