@@ -173,7 +173,8 @@ BENCHMARK(BM_RingToPainted)
 
 // The offscreen platform says at every call that it cannot raise a window.
 void quietRaise(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (!text.contains(QLatin1String("does not support raise"))) std::fprintf(stderr, "%d: %s\n", int(type), qPrintable(text));
+  if (!text.contains(QLatin1String("does not support raise")))
+    std::fprintf(stderr, "%d: %s\n", int(type), qPrintable(text));
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 //  - append at the full commit level (each row written through; SQLite:
 //    synchronous=FULL, one transaction per row, with its rollback journal
 //    and in WAL mode), and beside a bare write and flush of each row (what
-//    the disk allows any durable append),
+//    the disk allows any durable append), separately and side by side in
+//    turns of 50 rows,
 //  - memo appends and replaces at the full level.
 // Prints each ratio (engine time / SQLite time) at the end.
 // XBASE_BENCH_SMALL=1 runs tiny sizes (CI); XBASE_BENCH_FULL_ROWS sets the
@@ -15,6 +16,8 @@
 #define BENCH_WITH_XBASE
 #include "BenchSupport.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -258,6 +261,81 @@ void BM_BareFlush(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The engine's full-level appends (a shared table, as BM_XbaseAppend/1)
+// beside a bare write and flush of each row (as BM_BareFlush/0), in turns
+// of 50 rows (which side goes first alternates), so that both meet the disk
+// in the same state: a flush drifts over seconds by a third either way,
+// which separate runs cannot tell from the engine's own cost. The counters
+// hold each side and their ratio.
+void BM_BareSideBySide(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr long kBlock = 50;
+  constexpr size_t kEntry = 127;
+  const long n = fullRows();
+  const std::string base = dir() + "/APPSIDE", bare = dir() + "/SIDE.BIN";
+  for (auto _ : state) {
+    benchsupport::removeTableFiles(base);
+    xbase::Table::create(base + ".DBF", {{"NAME", 'C', 20}, {"AMT", 'N', 10}, {"TEL", 'C', 15}});
+    xbase::Table t;
+    t.open(base + ".DBF");
+    t.setCommitLevel(xbase::CommitLevel::Full);
+    {
+      const std::string zeros(static_cast<size_t>(n) * kEntry + 4096, '\0');
+      FILE* f = std::fopen(bare.c_str(), "wb");
+      if (!f || std::fwrite(zeros.data(), 1, zeros.size(), f) != zeros.size()) std::abort();
+      std::fflush(f);
+      ::fsync(fileno(f));
+      std::fclose(f);
+    }
+    const int fd = ::open(bare.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) std::abort();
+    char row[kEntry];
+    std::memset(row, 'x', sizeof row);
+    benchsupport::settleDisk();
+    Clock::duration ours{}, theirs{};
+    for (long from = 0, block = 0; from < n; from += kBlock, ++block) {
+      const long to = std::min(n, from + kBlock);
+      auto engine = [&] {
+        const auto t0 = Clock::now();
+        for (long i = from; i < to; ++i) {
+          Row r = rowOf(i);
+          t.appendBlank();
+          t.replace(0, std::string_view(r.name));
+          t.replace(1, static_cast<double>(r.amount));
+          t.replace(2, std::string_view(r.tel));
+          t.commit();
+        }
+        ours += Clock::now() - t0;
+      };
+      auto plain = [&] {
+        const auto t0 = Clock::now();
+        for (long i = from; i < to; ++i)
+          if (::pwrite(fd, row, kEntry, static_cast<off_t>(i) * static_cast<off_t>(kEntry)) != ssize_t(kEntry) ||
+              ::fdatasync(fd) != 0)
+            std::abort();
+        theirs += Clock::now() - t0;
+      };
+      if (block % 2) {
+        plain();
+        engine();
+      } else {
+        engine();
+        plain();
+      }
+    }
+    ::close(fd);
+    std::remove(bare.c_str());
+    if (t.recCount() != static_cast<uint32_t>(n)) state.SkipWithError("wrong count");
+    t.close();
+    const double a = std::chrono::duration<double>(ours).count(), b = std::chrono::duration<double>(theirs).count();
+    state.SetIterationTime(a + b);
+    state.counters["engine_ms"] = a * 1e3;
+    state.counters["bare_ms"] = b * 1e3;
+    state.counters["ratio"] = b > 0 ? a / b : 0;
+  }
+  state.SetItemsProcessed(state.iterations() * n * 2);
+}
+
 // ---- memo writes --------------------------------------------------------
 long memoRows() { return small() ? 20 : envLong("XBASE_BENCH_MEMO_ROWS", 1000); }
 size_t memoLength(long shape) { return shape == 0 ? 200 : 2000; }
@@ -427,6 +505,7 @@ BENCHMARK(BM_SqliteRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XbaseAppend)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteAppend)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareFlush)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_XbaseMemo)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteMemo)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MemoSideBySide)
@@ -460,6 +539,7 @@ int main(int argc, char** argv) {
   ratio(label, "BM_XbaseAppend/1/iterations:1", "BM_SqliteAppend/2/iterations:1");
   ratio("the same, beside a bare write and flush of each row", "BM_XbaseAppend/1/iterations:1",
         "BM_BareFlush/0/iterations:1");
+  reporter.printSideBySide("the same side by side, in turns of 50 rows", "BM_BareSideBySide/iterations:1/manual_time");
   ratio("a bare write and flush of each row, beside SQLite in WAL mode", "BM_BareFlush/0/iterations:1",
         "BM_SqliteAppend/2/iterations:1");
   ratio("the same past the page cache, beside SQLite in WAL mode", "BM_BareFlush/1/iterations:1",

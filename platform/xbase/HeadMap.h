@@ -55,6 +55,8 @@ class HeadMap {
   }
   // Mapped already (for the tests).
   bool mapped() const { return m_p != nullptr; }
+  // `fd` lies on a disk of this machine (see above).
+  static bool localDisk(int fd) { return onLocalDisk(fd); }
   // The watched file lies on a disk of this machine: its header, read or
   // mapped, shows another process's writes at once.
   bool local() {

@@ -190,6 +190,20 @@ uint64_t Table::Impl::fileSize() const {
   return static_cast<uint64_t>(end);
 }
 
+uint64_t Table::Impl::dataEnd(uint64_t size) const {
+  const uint64_t floor = static_cast<uint64_t>(layout.headerLength);
+  char chunk[64 << 10];
+  for (uint64_t end = size; end > floor;) {
+    const uint64_t from = end - std::min<uint64_t>(sizeof chunk, end - floor);
+    const size_t n = readFully(fd, chunk, static_cast<size_t>(end - from), from);
+    if (n != end - from) return size;  // the file changed under us: as it stands
+    for (size_t i = n; i > 0; --i)
+      if (chunk[i - 1] != 0) return from + i;
+    end = from;
+  }
+  return std::min(size, floor);
+}
+
 void Table::Impl::reloadHeader() {
   if (exclusive || headerKnown) return;
   unsigned char buf[kDbfHeadSize];
@@ -251,10 +265,19 @@ void Table::Impl::mend(uint32_t headerCount) {
   // table"): they are counted in without a report.
   const bool lagged = dbfCountLags(head);
   setDbfCountLags(head, false);
-  const uint64_t size = fileSize();
+  const uint64_t physical = fileSize();
+  const uint64_t size = lagged ? dataEnd(physical) : physical;
   const uint32_t phys = physicalCount(size);
   const uint64_t whole = offsetOf(phys + 1);
   if (headerCount == phys && size <= whole + 1 && !lagged) return;
+  // The zeros an exclusive writer's mapped appends left past the records
+  // go; the end mark stands after the last one.
+  if (size < physical && size <= whole + 1) {
+    if (::ftruncate(fd, static_cast<off_t>(whole)) != 0)
+      throw Error("Cannot mend table " + path + ": " + std::strerror(errno));
+    char eofMark = '\x1A';
+    writeFully(fd, &eofMark, 1, whole, "table " + path);
+  }
   std::string cut;
   if (size > whole + 1) {
     cut.resize(static_cast<size_t>(size - whole));
@@ -293,6 +316,9 @@ void Table::Impl::mend(uint32_t headerCount) {
 
 void Table::Impl::closeFiles() {
   wroteAny = false;
+  unmapTail();
+  tailRefused = false;
+  countLags = false;
   log.close();
   memo.close();
   if (fd >= 0) ::close(fd);  // releases every OFD lock of this table
@@ -579,7 +605,7 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
       if (c->check() != d->layout.check) throw Error("Invalid password for table " + path);
       d->cipher = std::move(c);
     }
-    uint32_t phys = d->physicalCount(size);
+    uint32_t phys = d->physicalCount(dbfCountLags(d->head) ? d->dataEnd(size) : size);
     d->knownPhys = phys;
     // Whole records past a lagging count are committed ones.
     d->count = dbfCountLags(d->head) ? phys : std::min(d->layout.recCount, phys);

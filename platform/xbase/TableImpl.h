@@ -82,7 +82,15 @@ struct Table::Impl {
     if (readOnly) throw Error("Table " + path + " is opened read-only");
   }
   uint64_t fileSize() const;
-  uint32_t physicalCount() const { return physicalCount(fileSize()); }
+  uint32_t physicalCount() const {
+    const uint64_t size = fileSize();
+    return physicalCount(dbfCountLags(head) ? dataEnd(size) : size);
+  }
+  // Past a lagging count the file may end in zeros: the rest of the span
+  // an exclusive writer mapped for its appends (DESIGN.md, "Appends of an
+  // exclusive table"). The size up to the last byte that is not zero, for a
+  // file of `size` bytes that ends in zeros; `size` for any other.
+  uint64_t dataEnd(uint64_t size) const;
   uint32_t physicalCount(uint64_t size) const {
     if (size <= static_cast<uint64_t>(layout.headerLength)) return 0;
     uint64_t n = (size - layout.headerLength) / static_cast<uint64_t>(recLen());
@@ -129,6 +137,16 @@ struct Table::Impl {
   // when the table is let go or changes level (DESIGN.md, "Appends of an
   // exclusive table"). True: this append's header may wait.
   bool countLags = false;
+  // Those records (and the end mark after each) are stored through a
+  // mapping of the file's end, [tailFrom, tailTo) of the file, which the
+  // file is grown to: no system call per append. settleCount() unmaps it
+  // and cuts the file after the last record's end mark.
+  char* tail = nullptr;
+  uint64_t tailFrom = 0, tailTo = 0;
+  bool tailRefused = false;  // the file cannot be mapped: appends are written
+  bool writeMapped(uint32_t r, const char* stored);
+  bool mapTail(uint64_t at, uint64_t end);
+  void unmapTail();
   bool headerWaits(bool appending);
   void settleCount();
   void gather(uint32_t r, const std::string& plain);

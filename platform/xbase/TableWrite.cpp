@@ -1,11 +1,13 @@
 // The write path of a table: edits, commits, appends and batches, through the
 // redo log or around it (DESIGN.md, "Commits step by step", "The redo log").
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "FileIo.h"
@@ -34,13 +36,76 @@ size_t fitWidth(std::string_view s, size_t width) {
 void Table::Impl::writePlain(uint32_t r, const std::string& plain, bool last) {
   wroteAny = true;
   const size_t len = static_cast<size_t>(recLen());
-  scratchWrite = plain;
-  if (cipher) cipher->encrypt(r, scratchWrite.data() + 1, scratchWrite.size() - 1);
-  if (last) scratchWrite.push_back('\x1A');
-  writeFully(fd, scratchWrite.data(), scratchWrite.size(), offsetOf(r), "table " + path);
+  const char* stored = plain.data();
+  if (cipher) {
+    scratchWrite = plain;
+    cipher->encrypt(r, scratchWrite.data() + 1, scratchWrite.size() - 1);
+    stored = scratchWrite.data();
+  }
+  if (!last || !countLags || !writeMapped(r, stored)) {
+    if (!cipher) scratchWrite = plain;
+    if (last) scratchWrite.push_back('\x1A');
+    writeFully(fd, scratchWrite.data(), scratchWrite.size(), offsetOf(r), "table " + path);
+    stored = scratchWrite.data();
+  }
   if (r > knownPhys) knownPhys = r;
   if (r >= cacheFirst && r < cacheFirst + cacheN)
-    std::memcpy(cache.data() + static_cast<size_t>(r - cacheFirst) * len, scratchWrite.data(), len);
+    std::memcpy(cache.data() + static_cast<size_t>(r - cacheFirst) * len, stored, len);
+}
+
+bool Table::Impl::writeMapped(uint32_t r, const char* stored) {
+  const size_t len = static_cast<size_t>(recLen());
+  const uint64_t at = offsetOf(r), end = at + len + 1;
+  if ((!tail || at < tailFrom || end > tailTo) && !mapTail(at, end)) return false;
+  char* p = tail + (at - tailFrom);
+  // The record's last byte, then its end mark, each after everything
+  // before it: a writer killed on the way leaves the record without its
+  // mark, and either cut short or whole up to its last byte (the opener
+  // sets a cut one aside, DESIGN.md).
+  std::memcpy(p, stored, len - 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  p[len - 1] = stored[len - 1];
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  p[len] = '\x1A';
+  return true;
+}
+
+bool Table::Impl::mapTail(uint64_t at, uint64_t end) {
+  unmapTail();
+  if (tailRefused) return false;
+  // Another PC's view of a mapping on a network share is not the file's.
+  if (!HeadMap::localDisk(fd)) {
+    tailRefused = true;
+    return false;
+  }
+  constexpr uint64_t kSpan = 1u << 20;
+  const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  const uint64_t from = at / page * page, to = (std::max(end, from + kSpan) + page - 1) / page * page;
+  // The header already marks the count as lagging (it went with the first
+  // append): zeros past the end mark are the opener's to drop.
+  if (::ftruncate(fd, static_cast<off_t>(to)) != 0) {
+    tailRefused = true;
+    return false;
+  }
+  void* m = ::mmap(nullptr, to - from, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(from));
+  if (m == MAP_FAILED) {
+    tailRefused = true;
+    // The file ends after the end mark at `at` again. Unchecked: the
+    // zeros after it are dropped by the next opener anyway.
+    (void)!::ftruncate(fd, static_cast<off_t>(at + 1));
+    return false;
+  }
+  tail = static_cast<char*>(m);
+  tailFrom = from;
+  tailTo = to;
+  return true;
+}
+
+void Table::Impl::unmapTail() {
+  if (!tail) return;
+  ::munmap(tail, tailTo - tailFrom);
+  tail = nullptr;
+  tailFrom = tailTo = 0;
 }
 
 void Table::Impl::gather(uint32_t r, const std::string& plain) {
@@ -80,6 +145,13 @@ bool Table::Impl::headerWaits(bool appending) {
 
 void Table::Impl::settleCount() {
   if (!countLags) return;
+  if (tail) {
+    unmapTail();
+    // The file ends after the last record's end mark again, before the
+    // header says the count is whole.
+    if (::ftruncate(fd, static_cast<off_t>(offsetOf(knownPhys + 1) + 1)) != 0)
+      throw Error("Cannot write table " + path + ": " + std::strerror(errno));
+  }
   setDbfCountLags(head, false);
   writeHeader();
   countLags = false;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <csignal>
 #include <sys/resource.h>
@@ -523,9 +524,88 @@ TEST(Table, ExclusiveNormalCommitsSurviveAKilledProgram) {
     const uint32_t count = head[4] | head[5] << 8 | head[6] << 16 | static_cast<uint32_t>(head[7]) << 24;
     EXPECT_EQ(count, c.next.readOnly ? 1u : 201u);    // a reader writes nothing
     EXPECT_EQ((head[24] & 2) != 0, c.next.readOnly);  // the lagging mark
+    // Nothing but the records and the end mark stays for other readers.
+    const uint32_t headerLength = head[8] | head[9] << 8, recordLength = head[10] | head[11] << 8;
+    if (!c.next.readOnly) {
+      EXPECT_EQ(std::filesystem::file_size(p), headerLength + 201u * recordLength + 1);
+    }
     Table t;
     t.open(p);
     EXPECT_EQ(t.recCount(), c.next.readOnly ? 200u : 201u);
+  }
+}
+
+// An exclusive writer killed during its appends at the normal level leaves
+// zeros past its records, behind a header that marks its count lagging.
+// The opener counts the records up to the last one whole, sets a record
+// cut short aside with a report, and (when it may write) cuts the zeros
+// off; a reader writes nothing.
+TEST(Table, ZerosPastALaggingCountAreNoRecords) {
+  struct Case {
+    const char* name;
+    size_t fourth;  // bytes of a fourth record before the zeros
+    bool mark;      // the end mark after them
+    uint32_t records;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"zeros after the mark", 0, false, 3, false},
+      {"a record cut short", 9, false, 3, true},
+      {"a whole record without its mark", 29, false, 4, false},
+      {"a whole record with its mark", 29, true, 4, false},
+  };
+  for (const Case& c : cases) {
+    for (bool readOnly : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (readOnly ? ", read-only" : ", exclusive"));
+      const std::string p = dir() + "/ZEROS.DBF";
+      std::remove(p.c_str());
+      Table::create(p, {{"A", 'C', 20}, {"N", 'N', 8}});
+      {
+        Table t;
+        t.open(p, {.exclusive = true});
+        for (int i = 1; i <= 3; ++i) {
+          t.appendBlank();
+          t.replace("A", "row " + std::to_string(i));
+          t.replace("N", i);
+          t.commit();
+        }
+      }
+      std::string bytes;
+      {
+        std::ifstream in(p, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+      }
+      const size_t headerLength = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+      ASSERT_EQ(bytes.size(), headerLength + 3 * 29 + 1);
+      bytes[4] = 1;  // the count the header held since the first append
+      bytes[24] = static_cast<char>(bytes[24] | 2);
+      std::string fourth = " row 4               " + std::string("       4");
+      ASSERT_EQ(fourth.size(), 29u);
+      bytes.pop_back();  // the end mark goes under the fourth record, if any
+      bytes += c.fourth ? fourth.substr(0, c.fourth) : std::string("\x1A");
+      if (c.mark) bytes += '\x1A';
+      bytes += std::string(100000, '\0');
+      {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      }
+      std::vector<Repair> reports;
+      setRepairHandler([&](const Repair& r) { reports.push_back(r); });
+      {
+        Table t;
+        t.open(p, {.exclusive = !readOnly, .readOnly = readOnly});
+        EXPECT_EQ(t.recCount(), c.records);
+        long sum = 0;
+        for (t.goTop(); !t.eof(); t.skip()) sum += static_cast<long>(t.number("N"));
+        EXPECT_EQ(sum, long(c.records) * (c.records + 1) / 2);
+      }
+      setRepairHandler(nullptr);
+      EXPECT_EQ(reports.size(), c.cut && !readOnly ? 1u : 0u);
+      if (!reports.empty()) {
+        EXPECT_EQ(reports[0].kind, RepairKind::RecordCut) << reports[0].what;
+      }
+      EXPECT_EQ(std::filesystem::file_size(p), readOnly ? bytes.size() : headerLength + c.records * 29 + 1);
+    }
   }
 }
 
