@@ -1,5 +1,7 @@
 #include "company/CorpWriter.h"
 
+#include "tables/xLoadedRecord.h"
+
 #include <QFileInfo>
 
 #include "platform/xbase/Filter.h"
@@ -195,10 +197,15 @@ CorpWriter::Result CorpWriter::SaveCorp(xEntryMode mode, CorpEntry& entry, const
       writeFields(entry);
     });
   } else {
-    if (t.eof()) return Result::Refused;
-    // The record as it is now: a company that another PC deleted or
-    // renumbered meanwhile is not written over.
-    if (!xLockIfUnchanged(m_kvc, {kNumber})) {
+    // The record as it is now: a company that another PC deleted,
+    // renumbered or changed in the screen's fields meanwhile is not written
+    // over.
+    if (m_loaded && m_loaded->loaded()) {
+      if (m_loaded->check(m_kvc) != xLoadedRecord::State::Same) {
+        m_message = m_loaded->message();
+        return Result::Elsewhere;
+      }
+    } else if (t.eof() || !xLockIfUnchanged(m_kvc, {kNumber})) {
       m_message = corpChangedElsewhere();
       return Result::Refused;
     }

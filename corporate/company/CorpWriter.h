@@ -75,6 +75,8 @@ QString xCorpNumberRefusedMessage();
 // No free number was found after the highest (numbers that are no numbers).
 QString xCorpNumbersExhaustedMessage();
 
+class xLoadedRecord;
+
 class CorpWriter {
  public:
   CorpWriter(xDataSet& kvc, xDataSet& events);
@@ -91,7 +93,12 @@ class CorpWriter {
     AskNewNumber,  // a New save whose number a live row holds: nothing written;
                    // message() is the question, and a yes saves again with newNumberAgreed
     Refused,       // bad input or the row changed elsewhere (message()): nothing written
+    Elsewhere,     // a Change of a company another PC deleted or changed (in the screen's fields)
+                   // since the screen loaded it (xLoadedRecord): nothing written, message() says what
   };
+  // The company as the screen loaded it: a Change is written only while it
+  // is live and its fields are as loaded.
+  void setLoaded(xLoadedRecord* loaded) { m_loaded = loaded; }
   // Saves the entry in mode New or Change (Change: the current record).
   // A New save whose number is taken answers AskNewNumber; saved again with
   // `newNumberAgreed`, it takes the number after the highest (changing the
@@ -114,6 +121,7 @@ class CorpWriter {
   const QString& message() const { return m_message; }
 
  private:
+  xLoadedRecord* m_loaded = nullptr;
   void writeFields(const CorpEntry& entry);
   void writeCaller(const QString& callerKey, const CorpEntry& entry);
 

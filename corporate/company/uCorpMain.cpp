@@ -95,6 +95,7 @@ TFormCorpMain::TFormCorpMain(QWidget* owner)
   // The mobiles and telephones are formatted when they are left.
   m_telephoneFields = {"KVM12", "KVM13", "KVM27", "KVM28", "KVM29", "KVM34", "KVM35", "KVM36"};
   m_writer = std::make_unique<CorpWriter>(m_kvc, m_events);
+  m_writer->setLoaded(&m_loaded);
   m_settings = xLoadCorpSettings();
   EnterCorpBrowseMode();
 }
@@ -346,6 +347,10 @@ void TFormCorpMain::ShowCorpRecord() {
   SetCorpViewColours();
   xbase::Table& t = m_kvc.table();
   m_shown = t.eof() ? CorpEntry() : xReadCorp(m_kvc);
+  xLoadedRecord::Titles titles = fieldCaptions();
+  titles.emplace_back(kCorpMainNumber, QStringLiteral("업체번호"));
+  m_loaded.load(m_kvc, QStringLiteral("업체 ") + xTrim(m_shown.value(kCorpMainNumber)), titles,
+                xLoadedRecord::Compare::Titled);
   fillFields(m_shown);
   ShowCorpPosition();
   const QString number = m_shown.value(kCorpMainNumber);
@@ -498,10 +503,20 @@ bool TFormCorpMain::SaveEntry() {
   // A key whose company was not found serves only a new company.
   const QString key = (m_callerKeyNewOnly && m_mode != xEntryMode::New) ? QString() : m_callerKey;
   CorpWriter::Result result = CorpWriter::Result::Refused;
-  if (!xSaveAsking([&](bool newNumberAgreed) {
-        result = m_writer->SaveCorp(m_mode, entry, key, newNumberAgreed);
-        return xSaveAnswer{m_writer->message(), result == CorpWriter::Result::AskNewNumber};
-      }))
+  // A company another PC deleted or changed: the loaded record's answer;
+  // the typed entry stays unless the clerk loads the company again.
+  if (!xSaveLoadedRecord(
+          m_loaded,
+          [&](bool newNumberAgreed) {
+            result = m_writer->SaveCorp(m_mode, entry, key, newNumberAgreed);
+            if (result == CorpWriter::Result::Elsewhere) return xSaveAnswer{};
+            return xSaveAnswer{m_writer->message(), result == CorpWriter::Result::AskNewNumber};
+          },
+          [this] {
+            m_kvc.table().goTo(m_loaded.recNo());
+            ShowCorpRecord();
+          },
+          [this] { EnterCorpEditMode(xEntryMode::New); }))
     return false;
   if (result != CorpWriter::Result::Saved) {
     if (m_mode == xEntryMode::New) m_edits.value(kCorpMainNumber)->setText(entry.value(kCorpMainNumber));

@@ -11,6 +11,7 @@
 // unknown caller through IxNewCorpForCaller. Writing is CorpWriter's.
 #include <memory>
 
+#include "tables/xLoadedRecord.h"
 #include "company/CorpWriter.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
@@ -137,6 +138,8 @@ class TFormCorpMain : public TxTableRecordScreen, public IxCorpForCall, public I
   xDataSet m_kvc;
   xDataSet m_kvdoc;
   std::unique_ptr<CorpWriter> m_writer;
+  // The company shown, as a change starting from it was loaded.
+  xLoadedRecord m_loaded;
   bool m_openedByCall = false;
   QString m_callerKey;
   // The hand-off did not find its company: the key serves a new company only.

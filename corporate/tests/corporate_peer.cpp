@@ -8,6 +8,9 @@
 //       "yes, take a new one", as a user would.
 //   corporate_peer delete <company number>
 //       deletes the company through the writer, as the master screen does.
+//   corporate_peer set <company number> <field> <text>
+//       writes the text into that field of the company under the row's
+//       lock, as another PC's company screen would.
 //   corporate_peer renumber <company number> <new number>
 //       gives the company a new number through the renumbering of the
 //       roster (F2), dependent tables included.
@@ -39,10 +42,10 @@ int main(int argc, char** argv) {
   const QString verb = args.value(1);
   if (!((verb == QLatin1String("new") || verb == QLatin1String("doc") || verb == QLatin1String("renumber")) &&
         args.size() >= 4) &&
-      !(verb == QLatin1String("delete") && args.size() >= 3)) {
+      !(verb == QLatin1String("delete") && args.size() >= 3) && !(verb == QLatin1String("set") && args.size() >= 5)) {
     std::fprintf(stderr,
                  "usage: corporate_peer new <count> <prefix> | doc <count> <file> | delete <number> | "
-                 "renumber <number> <new>\n");
+                 "set <number> <field> <text> | renumber <number> <new>\n");
     return 1;
   }
   try {
@@ -60,10 +63,14 @@ int main(int argc, char** argv) {
     OpenKVC(root, kvc, false);
     OpenKVEVENT(root, events, false);
     CorpWriter writer(kvc, events);
-    if (verb == QLatin1String("delete") || verb == QLatin1String("renumber")) {
+    if (verb == QLatin1String("delete") || verb == QLatin1String("renumber") || verb == QLatin1String("set")) {
       const QString number = args.at(2).rightJustified(10, QLatin1Char(' '));
       kvc.setOrderByName(QStringLiteral("KVM05"));
       if (!kvc.seek(number)) return 3;
+      if (verb == QLatin1String("set")) {
+        xLockedWrite(kvc.table(), [&] { kvc.setFieldText(args.at(3), args.at(4)); });
+        return 0;
+      }
       if (verb == QLatin1String("delete")) {
         return writer.DeleteCorp() ? 0 : 2;
       }

@@ -6,12 +6,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
 #include "CorporateTestSupport.h"
 #include "testsupport/TestHome.h"
+#include "testsupport/TestPaths.h"
 #include "settings/xIniFile.h"
 #include "shell/xMailSend.h"
 #include "shell/xSMS.h"
@@ -644,4 +646,48 @@ TEST_F(CorpScreenTest, CallHistoryAndBusinessRegistrationOpenForTheCompanyOnScre
     d->done(QDialog::Rejected);
   });
   f.ButtonSaup->click();
+}
+
+// The company on screen is changed (F3) while another PC deletes it,
+// renumbers it or changes a field the screen shows. F12 tells what
+// happened; refused, the typed name stays and KVC.DBF is as the other PC
+// left it.
+TEST_F(CorpScreenTest, ACompanyDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  struct Case {
+    const char* name;
+    QStringList peer;
+    const char* told;  // the start of the first text
+    std::deque<bool> answers;
+  };
+  const Case cases[] = {
+      {"deleted", {"delete", "2"}, "다른 컴퓨터에서 삭제된 업체 2입니다.", {false}},
+      {"renumbered", {"renumber", "2", "9"}, "다른 컴퓨터에서 바뀐 업체 2입니다 (업체번호).", {false, false}},
+      {"representative changed",
+       {"set", "2", "KVC08", "딴대표"},
+       "다른 컴퓨터에서 바뀐 업체 2입니다 (대표자명).",
+       {false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QDir root(xServerPath());
+    for (const QString& f : root.entryList({"KVC.*"}, QDir::Files)) QFile::remove(root.filePath(f));
+    corptest::createTables();
+    addThree();
+    TFormCorpMain f;
+    f.show();
+    goTo(f, 2);
+    key(&f, Qt::Key_F3);
+    edit(f, "KVM01")->setText("바뀐상사");
+    ASSERT_EQ(QProcess::execute(CORPORATE_PEER, c.peer), 0);
+    const QByteArray before = ftest::readFile(xServerPath() + "/KVC.DBF");
+    messages.texts.clear();
+    messages.answers = c.answers;
+    key(edit(f, "KVM01"), Qt::Key_F12);
+    ASSERT_FALSE(messages.texts.isEmpty());
+    EXPECT_TRUE(messages.texts.first().startsWith(QString::fromUtf8(c.told))) << messages.texts.first().toStdString();
+    EXPECT_EQ(f.GroupBoxBase->title(), "수정");
+    EXPECT_EQ(edit(f, "KVM01")->text(), "바뀐상사");
+    EXPECT_EQ(ftest::readFile(xServerPath() + "/KVC.DBF"), before);
+    f.close();
+  }
 }

@@ -1,5 +1,7 @@
 #include "master/CustomerWriter.h"
 
+#include "tables/xLoadedRecord.h"
+
 #include "orderlib/xGuestRecord.h"
 #include "sync/uSyncGuest.h"
 #include "tables/uKVEvent.h"
@@ -144,9 +146,14 @@ CustomerWriter::Result CustomerWriter::Save(xEntryMode mode, CustomerEntry& entr
     });
   } else {
     number = xPadLeft(xTrim(m_dqm.fieldText(kNumberTag)), kNumberWidth);
-    // The record as it is now: one that another PC deleted or renumbered
-    // meanwhile is not written over.
-    if (!xLockIfUnchanged(m_dqm, {kNumberTag, kKeyTag})) {
+    // The record as it is now: one that another PC deleted, renumbered or
+    // changed in the screen's fields meanwhile is not written over.
+    if (m_loaded && m_loaded->loaded()) {
+      if (m_loaded->check(m_dqm) != xLoadedRecord::State::Same) {
+        m_message = m_loaded->message();
+        return Result::Elsewhere;
+      }
+    } else if (!xLockIfUnchanged(m_dqm, {kNumberTag, kKeyTag})) {
       m_message = xGuestChangedElsewhereMessage();
       return Result::Refused;
     }

@@ -75,6 +75,8 @@ QString xGuestNumberRefusedMessage();
 // since the screen read it.
 QString xGuestChangedElsewhereMessage();
 
+class xLoadedRecord;
+
 class CustomerWriter {
  public:
   CustomerWriter(xDataSet& dqm, xDataSet& dqs, xDataSet& kvms, xDataSet& events);
@@ -94,7 +96,12 @@ class CustomerWriter {
     AskNewNumber,  // a New save whose number a live record holds: nothing written;
                    // message() is the question, and a yes saves again with newNumberAgreed
     Refused,       // bad input or the record changed elsewhere (message()): nothing written
+    Elsewhere,     // a Change of a customer another PC deleted or changed (in the screen's fields)
+                   // since the screen loaded it (xLoadedRecord): nothing written, message() says what
   };
+  // The customer as the screen loaded it: a Change is written only while
+  // it is live and its fields are as loaded.
+  void setLoaded(xLoadedRecord* loaded) { m_loaded = loaded; }
   // Saves the entry in mode New or Change (Change: the data set's current
   // record). A New save whose number is taken answers AskNewNumber; saved
   // again with `newNumberAgreed`, it takes the number after the highest
@@ -120,6 +127,7 @@ class CustomerWriter {
   const QString& message() const { return m_message; }
 
  private:
+  xLoadedRecord* m_loaded = nullptr;
   // The refusal of bad input; empty when the entry can be stored.
   QString checkInput(const CustomerEntry& entry);
   void writeFields(xEntryMode mode, const CustomerEntry& entry, const QString& searchText);

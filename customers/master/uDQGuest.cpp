@@ -71,6 +71,7 @@ TFormDQGuest::TFormDQGuest(QWidget* owner)
   // The telephones formatted when they are left.
   m_telephoneFields = {"KVM34", "KVM12", "KVM27", "KVM28", "KVM35"};
   m_writer = std::make_unique<CustomerWriter>(m_dqm, m_dqs, m_kvms, m_events);
+  m_writer->setLoaded(&m_loaded);
   SetBrowseMode();
 }
 
@@ -300,6 +301,27 @@ void TFormDQGuest::ShowGuest() {
   ShowPosition();
   xbase::Table& t = m_dqm.table();
   m_shown = t.eof() ? CustomerEntry() : xReadCustomer(m_dqm);
+  // What another PC may change meanwhile without a word: the counters an
+  // order or a payment moves, which the save leaves to them.
+  m_loaded.load(m_dqm, QStringLiteral("고객 ") + xTrim(m_shown.value(kNumber)),
+                {{kNumber, QStringLiteral("고객번호")},
+                 {QStringLiteral("KVM00"), QStringLiteral("고객키")},
+                 {QStringLiteral("KVM01"), QStringLiteral("고객성명")},
+                 {QStringLiteral("DQM01"), QStringLiteral("등록일자")},
+                 {QStringLiteral("DQM11"), QStringLiteral("고객정보")},
+                 {QStringLiteral("DQM07"), QStringLiteral("배달장소")},
+                 {QStringLiteral("DQM10"), QStringLiteral("배달장소")},
+                 {QStringLiteral("KVM34"), QStringLiteral("전화번호")},
+                 {QStringLiteral("KVM12"), QStringLiteral("휴대폰")},
+                 {QStringLiteral("KVM27"), QStringLiteral("기타전화")},
+                 {QStringLiteral("KVM28"), QStringLiteral("기타전화")},
+                 {QStringLiteral("KVM35"), QStringLiteral("기타전화")},
+                 {QStringLiteral("KVM31"), QStringLiteral("주소")},
+                 {QStringLiteral("KVM32"), QStringLiteral("주소")},
+                 {QStringLiteral("KVM33"), QStringLiteral("주소")},
+                 {QStringLiteral("KVM39"), QStringLiteral("D.M 발송")},
+                 {QStringLiteral("KVM49"), QStringLiteral("문자발송")}},
+                xLoadedRecord::Compare::Titled);
   fillFields(m_shown);
   m_filling = true;
   const QString number = m_shown.value(kNumber);
@@ -470,10 +492,20 @@ bool TFormDQGuest::SaveEntry() {
   if (m_mode == xEntryMode::Browse || !tablesOpen()) return m_mode == xEntryMode::Browse;
   CustomerEntry entry = readEntry();
   CustomerWriter::Result result = CustomerWriter::Result::Refused;
-  if (!xSaveAsking([&](bool newNumberAgreed) {
-        result = m_writer->Save(m_mode, entry, newNumberAgreed);
-        return xSaveAnswer{m_writer->message(), result == CustomerWriter::Result::AskNewNumber};
-      }))
+  // A customer another PC deleted or changed: the loaded record's answer;
+  // the typed entry stays unless the clerk loads the customer again.
+  if (!xSaveLoadedRecord(
+          m_loaded,
+          [&](bool newNumberAgreed) {
+            result = m_writer->Save(m_mode, entry, newNumberAgreed);
+            if (result == CustomerWriter::Result::Elsewhere) return xSaveAnswer{};
+            return xSaveAnswer{m_writer->message(), result == CustomerWriter::Result::AskNewNumber};
+          },
+          [this] {
+            m_dqm.table().goTo(m_loaded.recNo());
+            ShowGuest();
+          },
+          [this] { SetEditMode(xEntryMode::New); }))
     return false;
   if (result != CustomerWriter::Result::Saved) {
     if (m_mode == xEntryMode::New) m_edits.value(kNumber)->setText(entry.value(kNumber));

@@ -9,6 +9,7 @@
 // Writing is CustomerWriter's; the checks while typing are CustomerChecks'.
 #include <memory>
 
+#include "tables/xLoadedRecord.h"
 #include "master/CustomerWriter.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
@@ -131,5 +132,7 @@ class TFormDQGuest : public TxTableRecordScreen, public IxGotoGuest {
   bool m_filling = false;
   TGuestSettings m_settings;
   CustomerEntry m_shown;
+  // The customer shown, as a change starting from it was loaded.
+  xLoadedRecord m_loaded;
   QString m_dataRoot;
 };

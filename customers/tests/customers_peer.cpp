@@ -13,6 +13,9 @@
 //   customers_peer add <customer number> <amount>
 //       adds the amount to DQM03 of the customer under the record's lock,
 //       as order taking does when an order is saved.
+//   customers_peer set <customer number> <field> <text>
+//       writes the text into that field of the customer under the
+//       record's lock, as another PC's customer screen would.
 //   customers_peer delete <customer number>
 //       deletes the customer through the customer writer, as the master
 //       screen's deletion does.
@@ -106,6 +109,12 @@ int main(int argc, char** argv) {
       xLockedWrite(t, [&] { t.replace("DQM03", t.number("DQM03") + args.at(3).toDouble()); });
       return 0;
     }
+    if (args.value(1) == QLatin1String("set") && args.size() >= 5) {
+      dqm.setOrderByName(QStringLiteral("KVM05"));
+      if (!dqm.seek(xPadLeft(args.at(2), 10))) return 3;
+      xLockedWrite(dqm.table(), [&] { dqm.setFieldText(args.at(3), args.at(4)); });
+      return 0;
+    }
     if (args.value(1) == QLatin1String("delete") && args.size() >= 3) {
       OpenDQSTable(root, dqs, false);
       OpenKVMS(root, kvms, false);
@@ -131,7 +140,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: customers_peer new <count> <prefix> [<seconds>] | import <count> <prefix> [<seconds>] | add "
-                 "<number> <amount> | delete <number> | renumber "
+                 "<number> <amount> | set <number> <field> <text> | delete <number> | renumber "
                  "<number> <new> | sync <number> <mode>\n");
     return 1;
   } catch (const std::exception& error) {

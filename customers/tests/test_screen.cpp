@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "master/CustomerChecks.h"
 #include "CustomersTestSupport.h"
 #include "testsupport/TestHome.h"
+#include "testsupport/TestPaths.h"
 #include "settings/xIniFile.h"
 #include "shell/xGuestJump.h"
 #include "lists/xTable.h"
@@ -554,3 +556,55 @@ TEST(GuestSet, DefaultsF12WritesTheSevenKeysAndEscNothing) {
 }
 
 }  // namespace
+
+// The customer on screen is changed (F3) while another PC deletes it,
+// renumbers it, changes a field the screen shows or adds to a counter an
+// order moves. F12: the first three are told and, refused, leave the typed
+// name on screen and DQM.DBF as the other PC left it; the counter alone
+// asks nothing and stays as the other PC made it.
+TEST_F(ScreenTest, ACustomerDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  struct Case {
+    const char* name;
+    QStringList peer;
+    const char* told;  // the start of the first text; "" when nothing is said
+    std::deque<bool> answers;
+  };
+  const Case cases[] = {
+      {"deleted", {"delete", "2"}, "다른 컴퓨터에서 삭제된 고객 2입니다.", {false}},
+      {"renumbered", {"renumber", "2", "9"}, "다른 컴퓨터에서 바뀐 고객 2입니다 (고객번호).", {false, false}},
+      {"name changed",
+       {"set", "2", "KVM01", "딴이름"},
+       "다른 컴퓨터에서 바뀐 고객 2입니다 (고객성명).",
+       {false, false}},
+      {"counter moved", {"add", "2", "500"}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(xServerPath() + "/DQM.DBF");
+    QFile::remove(xServerPath() + "/DQM.NSX");
+    SetUp();
+    TFormDQGuest f;
+    f.show();
+    goTo(f, 2);
+    key(&f, Qt::Key_F3);
+    edit(f, "KVM01")->setText("박민수");
+    ASSERT_EQ(QProcess::execute(CUSTOMERS_PEER, c.peer), 0);
+    const QByteArray before = ftest::readFile(xServerPath() + "/DQM.DBF");
+    messages.texts.clear();
+    messages.answers = c.answers;
+    key(edit(f, "KVM01"), Qt::Key_F12);
+    if (*c.told) {
+      ASSERT_FALSE(messages.texts.isEmpty());
+      EXPECT_TRUE(messages.texts.first().startsWith(QString::fromUtf8(c.told))) << messages.texts.first().toStdString();
+      EXPECT_EQ(f.GroupBoxBasic->title(), "수정");
+      EXPECT_EQ(edit(f, "KVM01")->text(), "박민수");
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/DQM.DBF"), before);
+    } else {
+      EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+      EXPECT_EQ(f.GroupBoxBasic->title(), "조회");
+      EXPECT_EQ(xTrim(f.guests().fieldText("KVM01")), "박민수");
+      EXPECT_EQ(f.guests().table().number("DQM03"), 3500);
+    }
+    f.close();
+  }
+}

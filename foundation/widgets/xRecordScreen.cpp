@@ -43,6 +43,18 @@ TxEdit* TxRecordScreen::makeEdit(const QString& field, int maxBytes, const QStri
   return e;
 }
 
+std::vector<std::pair<QString, QString>> TxRecordScreen::fieldCaptions() const {
+  std::vector<std::pair<QString, QString>> out;
+  QStringList fields = m_labels.keys();
+  fields.sort();
+  for (const QString& f : fields) {
+    QString caption = m_labels.value(f)->text();
+    caption.remove(QLatin1Char('*')).remove(QLatin1Char(' '));
+    out.emplace_back(f, caption);
+  }
+  return out;
+}
+
 QLabel* TxRecordScreen::makeLabel(const QString& field, const QString& text, bool clickable) {
   QLabel* l = xFieldLabel(this, QStringLiteral("Label") + field, text, clickable, this);
   if (clickable) l->setProperty("pickField", field);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QWidget>
+#include <vector>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -43,6 +44,9 @@ class TxRecordScreen : public QWidget {
 
   TxEdit* makeEdit(const QString& field, int maxBytes, const QString& format = QString());
   QLabel* makeLabel(const QString& field, const QString& text, bool clickable = false);
+  // Every labelled field with its caption as the clerk reads it ("*직    책"
+  // gives "직책"), in field order: what a change made elsewhere is told by.
+  std::vector<std::pair<QString, QString>> fieldCaptions() const;
   // The head row: "관리번호" with the number edit, the sort caption and name,
   // the position and the five navigator buttons (calling move 0..4).
   QHBoxLayout* makeHeadRow(const QString& numberField);
