@@ -1,6 +1,7 @@
 #include "RedoLog.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <mutex>
 
 #include "FileIo.h"
+#include "HeadMap.h"
 #include "Lock.h"
 #include "Nsx.h"
 #include "Record.h"
@@ -232,7 +234,26 @@ void RedoLog::attach(const std::string& tablePath) {
   m_dir = slash == std::string::npos ? std::string() : tablePath.substr(0, slash + 1);
 }
 
+void RedoLog::mapTo(uint64_t size) {
+  if (size <= m_mapped || m_fd < 0) return;
+  if (m_mapLocal < 0) m_mapLocal = HeadMap::localDisk(m_fd) ? 1 : 0;
+  if (!m_mapLocal) return;
+  unmap();
+  void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, m_fd, 0);
+  if (p == MAP_FAILED) return;  // looked at with a read, as before
+  m_map = static_cast<const char*>(p);
+  m_mapped = size;
+}
+
+void RedoLog::unmap() {
+  if (m_map) ::munmap(const_cast<char*>(m_map), m_mapped);
+  m_map = nullptr;
+  m_mapped = 0;
+}
+
 void RedoLog::close() {
+  unmap();
+  m_mapLocal = -1;
   if (m_fd >= 0) ::close(m_fd);
   if (m_ixFd >= 0) ::close(m_ixFd);
   if (m_memoFd >= 0) ::close(m_memoFd);
@@ -419,6 +440,13 @@ void writeRun(int fd, const struct iovec* iov, int n, uint64_t at, const std::st
 
 bool RedoLog::replay(int tableFd, uint32_t gen, uint32_t at) {
   if (!open(false)) return false;
+  // Mostly nothing is there: seen in the mapping, without a read.
+  if (m_map && at >= kFirst && at + kEntryHead <= m_mapped) {
+    const char* h = m_map + at;
+    if (nsx::get32(h) != kEntryMagic || nsx::get32(h + kEntryGenerationAt) != (gen & 0xFFFFFFu) ||
+        nsx::get32(h + kEntryOffsetAt) != at)
+      return false;
+  }
   std::string e;
   bool any = false;
   lock::Held indexLock;
@@ -453,6 +481,7 @@ uint32_t RedoLog::checkpoint(int tableFd, uint32_t gen, bool shrink) {
   syncFiles(tableFd);
   readHead();
   if (shrink && m_fd >= 0) {
+    unmap();
     if (::ftruncate(m_fd, 0) != 0) throw Error("Cannot empty the log " + m_path + ": " + std::strerror(errno));
     flushFile(m_fd, m_path);
     m_known = false;
@@ -483,6 +512,7 @@ void RedoLog::growPast(uint64_t end) {
   const int64_t size = fileEnd(m_fd);
   if (size < 0) throw Error("Cannot read the log " + m_path + ": " + std::strerror(errno));
   m_size = static_cast<uint64_t>(size);
+  mapTo(m_size);
   if (end <= m_size) return;
   const uint64_t step = std::clamp<uint64_t>(redoLogLimit() / 4, 64u << 10, 1u << 20);
   const uint64_t target = (end + step - 1) / step * step;
@@ -493,6 +523,7 @@ void RedoLog::growPast(uint64_t end) {
     at += n;
   }
   m_size = target;
+  mapTo(m_size);
 }
 
 void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync,

@@ -151,7 +151,18 @@ class RedoLog {
   int m_ixFd = -1;
   std::string m_memoPath;  // the table's memo file (empty: none)
   int m_memoFd = -1;
-  uint64_t m_size = 0;                // the log file's size as last seen (0: look again)
+  uint64_t m_size = 0;  // the log file's size as last seen (0: look again)
+  // The log's first m_mapped bytes, mapped read-only (on a disk of this
+  // machine) once this writer has seen its size: the look for a killed
+  // writer's entry at the header's mark needs no system call. Nobody cuts
+  // the log below a writer's view of it: only a writer alone does (the
+  // last to close, or the opener that replays), and every writer holds
+  // the writers' lock while it is open.
+  const char* m_map = nullptr;
+  uint64_t m_mapped = 0;
+  int m_mapLocal = -1;  // the log lies on a disk of this machine (-1: not asked)
+  void mapTo(uint64_t size);
+  void unmap();
   std::vector<LogEntry::Put> m_puts;  // put()'s
 };
 

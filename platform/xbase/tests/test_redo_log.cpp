@@ -236,40 +236,54 @@ TEST(RedoLog, APowerLossAfterTheLogFlushLosesNoReturnedCommit) {
 
 // A writer killed after its entry reached the disk and before it wrote the
 // files: the next writer finds the entry and applies it.
+// The next writer finds the dead one's entry at the header's mark: one
+// that opens after it, and one that committed before it (and looks at the
+// mark through its mapping of the log).
 TEST(RedoLog, AWriterKilledAfterTheLogFlushIsCompletedByTheNextWriter) {
-  const std::string p = redoLogMakeTable();
-  Table t;
-  Index idx(t);
-  openIndexed(t, idx, p, kRedoLogTags);
-  t.setCommitLevel(CommitLevel::Full);
-  std::fflush(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int logFlushes = 0;
-    setFlushObserver([&](const std::string& f) {
-      if (base(f) == "WAL.NSW" && ++logFlushes == 4) _exit(0);  // the fourth commit
-    });
-    try {
-      Table w;
-      Index wi(w);
-      openIndexed(w, wi, p, kRedoLogTags);
-      w.setCommitLevel(CommitLevel::Full);
-      for (int i = 0; i < 10; ++i) run(w, i);
-    } catch (...) {
-      _exit(3);
+  for (bool committedBefore : {false, true}) {
+    SCOPED_TRACE(committedBefore ? "a writer that committed before" : "a writer's first commit");
+    fs::remove(odtest::home() + "/WAL.DBF");
+    fs::remove(odtest::home() + "/WAL.NSX");
+    fs::remove(odtest::home() + "/WAL.NSW");
+    fs::remove(odtest::home() + "/WAL.NSJ");
+    const std::string p = redoLogMakeTable();
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, kRedoLogTags);
+    t.setCommitLevel(CommitLevel::Full);
+    Model m;
+    if (committedBefore) {
+      run(t, 10);
+      m.apply(10);
     }
-    _exit(4);
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int logFlushes = 0;
+      setFlushObserver([&](const std::string& f) {
+        if (base(f) == "WAL.NSW" && ++logFlushes == 4) _exit(0);  // the fourth commit
+      });
+      try {
+        Table w;
+        Index wi(w);
+        openIndexed(w, wi, p, kRedoLogTags);
+        w.setCommitLevel(CommitLevel::Full);
+        for (int i = 0; i < 10; ++i) run(w, i);
+      } catch (...) {
+        _exit(3);
+      }
+      _exit(4);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    run(t, 5);  // this writer's commit comes after the dead one's
+    for (int i = 0; i < 4; ++i) m.apply(i);
+    m.apply(5);
+    idx.close();
+    t.close();
+    expectTable(p, m, false);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  run(t, 5);  // this writer's commit comes after the dead one's
-  Model m;
-  for (int i = 0; i < 4; ++i) m.apply(i);
-  m.apply(5);
-  idx.close();
-  t.close();
-  expectTable(p, m, false);
 }
 
 // A commit that changes only fields no tag holds leaves the index file as
