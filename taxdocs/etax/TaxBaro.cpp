@@ -1,6 +1,7 @@
 #include "etax/TaxBaro.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QSaveFile>
 #include <cmath>
 
@@ -216,13 +217,30 @@ namespace {
 
 constexpr int kStatementTemplateLines = 60;
 constexpr int kStatementListedLines = 17;
-constexpr int kStatementTokenLines = 15;
 
 void add(TFillList& fill, const char* token, const QString& value) {
   fill.append({QString::fromLatin1(token), value, QString()});
 }
 
-TFillList statementTokens(const TTaxBaro& d, const TBaroSupplier& supplier, const TSGSet& s) {
+// The line rows a template holds: the highest row n whose supply token
+// (".F" and the row's key) it carries.
+int statementRowsOf(const QStringList& templateLines) {
+  int rows = 0;
+  for (int n = 1; n <= kTaxLines; ++n) {
+    const QString token = QStringLiteral(".F") + xTaxLineKey(n);
+    for (int i = 0; i < kStatementTemplateLines && i < templateLines.size(); ++i) {
+      const QString& line = templateLines.at(i);
+      if (line.contains(QLatin1String(".EOF"))) break;
+      if (line.contains(token)) {
+        rows = n;
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+TFillList statementTokens(const TTaxBaro& d, const TBaroSupplier& supplier, const TSGSet& s, int rows) {
   TFillList fill;
   // The supplier first, so that ".FRNAME" is filled before ".NAME" is looked for.
   const std::pair<const char*, QString> from[] = {{".FRNO", supplier.No},       {".FRCOMP", supplier.Comp},
@@ -244,21 +262,40 @@ TFillList statementTokens(const TTaxBaro& d, const TBaroSupplier& supplier, cons
   add(fill, ".FS", xFormatIntMaskWide(d.SumSupply, QStringLiteral("9999,999,999")));
   add(fill, ".HS", xFormatIntMaskWide(d.SumTax, QStringLiteral("9,999,999")));
 
-  const int listed = std::min(d.LineCount, kStatementListedLines);
-  const int last = std::max(listed, kStatementTokenLines);
-  for (int n = 1; n <= last; ++n) {
+  // Every line counted in the totals above is on the paper: with more
+  // lines than the template has rows, its last row holds the rest as one
+  // ("... 외 n건" with their supply and tax). Rows past the lines print
+  // blank, however many the template has.
+  const int capacity = rows > 0 ? rows : kStatementListedLines;
+  const bool folded = d.LineCount > capacity;
+  const int listed = folded ? capacity - 1 : d.LineCount;
+  for (int n = 1; n <= kTaxLines; ++n) {
     const QString code = xTaxLineKey(n);
-    const bool filled = n <= listed;
     auto line = [&](char kind, const QString& value) {
-      fill.append({QStringLiteral(".") + QLatin1Char(kind) + code, filled ? value : QString(), QString()});
+      fill.append({QStringLiteral(".") + QLatin1Char(kind) + code, value, QString()});
     };
-    line('B', d.LineDate[n].mid(4, 4));
-    line('C', d.LineItem[n]);
-    line('D', d.LineSpec[n]);
-    line('E', xFormatIntMaskWide(d.LineQty[n], QStringLiteral("9,999")));
-    line('F', xFormatIntMaskWide(d.LineSupply[n], QStringLiteral("999,999,999")));
-    line('G', xFormatIntMaskWide(d.LinePrice[n], QStringLiteral("99,999,999")));
-    line('H', xFormatIntMaskWide(d.LineTax[n], QStringLiteral("9,999,999")));
+    if (n <= listed) {
+      line('B', d.LineDate[n].mid(4, 4));
+      line('C', d.LineItem[n]);
+      line('D', d.LineSpec[n]);
+      line('E', xFormatIntMaskWide(d.LineQty[n], QStringLiteral("9,999")));
+      line('F', xFormatIntMaskWide(d.LineSupply[n], QStringLiteral("999,999,999")));
+      line('G', xFormatIntMaskWide(d.LinePrice[n], QStringLiteral("99,999,999")));
+      line('H', xFormatIntMaskWide(d.LineTax[n], QStringLiteral("9,999,999")));
+    } else if (folded && n == capacity) {
+      qint64 supply = 0, tax = 0;
+      for (int k = n; k <= d.LineCount; ++k) {
+        supply += d.LineSupply[k];
+        tax += d.LineTax[k];
+      }
+      line('B', d.LineDate[n].mid(4, 4));
+      line('C', xTrim(d.LineItem[n]) + QStringLiteral(" 외 %1건").arg(d.LineCount - n));
+      for (char kind : {'D', 'E', 'G'}) line(kind, QString());
+      line('F', xFormatIntMaskWide(supply, QStringLiteral("999,999,999")));
+      line('H', xFormatIntMaskWide(tax, QStringLiteral("9,999,999")));
+    } else {
+      for (char kind : {'B', 'C', 'D', 'E', 'F', 'G', 'H'}) line(kind, QString());
+    }
   }
   return fill;
 }
@@ -284,7 +321,35 @@ TBaroSupplier BaroSupplierOf(const ETaxSettings& e) {
   return s;
 }
 
-bool BaroSupplierBlank(const ETaxSettings& e) { return digitsOf(e.NO).isEmpty() || xIsBlank(e.COMP); }
+namespace {
+
+// A registration number with a digit other than 0: the shipped settings
+// hold "000-00-00000" where the shop's number belongs.
+bool namesANumber(const QString& no) {
+  return std::any_of(no.begin(), no.end(), [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); });
+}
+
+}  // namespace
+
+TSGSet xShopSupplier(const TSGSet& print, const ETaxSettings& account) {
+  TSGSet out = print;
+  QString block[7];
+  if (!BaroSupplierBlank(account)) {
+    const TBaroSupplier s = BaroSupplierOf(account);
+    const QString own[7] = {s.No, s.Comp, s.Name, s.Addr1, s.Addr2, s.Up, s.Jong};
+    std::copy(std::begin(own), std::end(own), std::begin(block));
+  } else {
+    if (namesANumber(print.value(QStringLiteral("SGS_FRNO")))) return out;
+  }
+  const char* const keys[7] = {"SGS_FRNO",    "SGS_FRCOMP", "SGS_FRNAME", "SGS_FRADDR1",
+                               "SGS_FRADDR2", "SGS_FRUP",   "SGS_FRJONG"};
+  for (int i = 0; i < 7; ++i) out.setValue(QString::fromLatin1(keys[i]), block[i]);
+  return out;
+}
+
+TSGSet xShopSupplier(const TSGSet& print) { return xShopSupplier(print, ETaxSettings::Load()); }
+
+bool BaroSupplierBlank(const ETaxSettings& e) { return !namesANumber(e.NO) || xIsBlank(e.COMP); }
 
 QString BaroSupplierBlankText() { return QStringLiteral("공급자 사업자번호/상호 없음"); }
 
@@ -298,10 +363,10 @@ bool WriteBaroStatement(const QString& key, const TTaxBaro& doc, const TBaroSupp
   const QString k = key.trimmed();
   if (k.isEmpty() || k.contains(QLatin1Char('/')) || k.contains(QLatin1Char('\\')) || k.contains(QStringLiteral("..")))
     return fail(QStringLiteral("첨부파일 이름이 올바르지 않습니다: ") + k);
-  if (xIsBlank(supplier.No) || xIsBlank(supplier.Comp)) return fail(BaroSupplierBlankText());
+  if (!namesANumber(supplier.No) || xIsBlank(supplier.Comp)) return fail(BaroSupplierBlankText());
   QDir().mkpath(xProgramFolder() + QStringLiteral("DOC"));
 
-  const TFillList fill = statementTokens(doc, supplier, settings);
+  const TFillList fill = statementTokens(doc, supplier, settings, statementRowsOf(templateLines));
   QString text;
   for (int i = 0; i < kStatementTemplateLines; ++i) {
     const QString line = i < templateLines.size() ? templateLines.at(i) : QString();

@@ -100,8 +100,18 @@ struct TBaroSupplier {
   QString No, Comp, Name, Addr1, Addr2, Up, Jong;
 };
 TBaroSupplier BaroSupplierOf(const ETaxSettings& etax);
-// True when the account settings name no supplier (number or company
-// blank): nothing may be sent, since the invoice and its attachment would
+// The supplier block a paper document prints, in the keys of the print
+// settings (SGS_FRNO, SGS_FRCOMP, SGS_FRNAME, SGS_FRADDR1, SGS_FRADDR2,
+// SGS_FRUP, SGS_FRJONG): the shop's own registration from the account
+// settings when they name a supplier, as the e-tax statement takes it;
+// otherwise the print settings' own block, unless it is the shipped
+// placeholder (a registration number without a digit other than 0), which
+// prints blank. The other keys stay as they are.
+TSGSet xShopSupplier(const TSGSet& print, const ETaxSettings& account);
+// The same with the account settings of the data root.
+TSGSet xShopSupplier(const TSGSet& print);
+// True when the account settings name no supplier (number blank or the
+// shipped "000-00-00000", or company blank): nothing may be sent, since the invoice and its attachment would
 // name nobody.
 bool BaroSupplierBlank(const ETaxSettings& etax);
 // The refusal of a send without a supplier (fits KVTAX27).
@@ -111,8 +121,10 @@ QString BaroSupplierBlankText();
 // template's lines 1 to 60, up to the first line holding ".EOF" (not
 // written), each filled with the document's tokens; CP949 with CR LF,
 // under a temporary name and then renamed. Lines past the template's end
-// are empty. The lines of slots 1..LineCount up to the 17th are listed,
-// whatever SGS_DETOK says. The supplier placeholders (".FRNO" to ".FRJONG")
+// are empty. The lines of slots 1..LineCount are listed whatever SGS_DETOK
+// says, one a row; with more lines than the template has rows, its last
+// row holds the rest as one ("<item> 외 n건", their supply and tax), and
+// rows past the lines print blank. The supplier placeholders (".FRNO" to ".FRJONG")
 // take `supplier`. False, with the reason in `error`, for a key that is
 // blank or could leave the folder, a blank supplier, or a file that cannot
 // be written.

@@ -16,6 +16,7 @@
 
 #include <cmath>
 
+#include "etax/TaxBaro.h"
 #include "forms/TaxFormCells.h"
 #include "print/xPrtOn.h"
 #include "reports/cards/uDQStatement.h"
@@ -107,6 +108,8 @@ QString TSGFormPrinter::Partner(const char* field) const { return Partners ? xDQ
 
 bool TSGFormPrinter::Print(const QString& title) {
   if (!Lines || !Partners) return false;
+  // The supplier block of the paper is the shop's own registration.
+  Settings = xShopSupplier(Settings);
   if (m_rows > 0) {
     // Each sheet of these forms is a whole document with its own totals:
     // one that leaves lines out would understate what the buyer pays.
@@ -198,8 +201,6 @@ void TSGFormPrinter::HeadValues(TFormValues& v) const {
   v.Set("GLINE", On("SGS_GLINEOK") ? Setting("SGS_GLINE") : QString());
 }
 
-bool TSGFormPrinter::RowExists(int k, const TTaxLine&) const { return k == 0 || k < m_doc.Count(); }
-
 void TSGFormPrinter::RowValues(int, const TTaxLine& l, TFormValues& r) const {
   r.Set("M", l.Month);
   r.Set("D", l.Day);
@@ -226,7 +227,7 @@ void TSGFormPrinter::SheetZeroRules(int k, const TTaxLine& l, TFormValues& r) co
     r.SetFlag("QTY", both);
     r.SetFlag("PRICE", both);
   }
-  r.SetFlag("AMT", !(On("SGS_ZEROBUGA") && (l.Supply == 0 || l.Vat == 0)));
+  r.SetFlag("AMT", !(On("SGS_ZEROBUGA") && l.Supply == 0 && l.Vat == 0));
 }
 
 void TSGFormPrinter::PrepareValues(TFormValues& head, std::vector<TFormValues>& rows) {
@@ -236,11 +237,10 @@ void TSGFormPrinter::PrepareValues(TFormValues& head, std::vector<TFormValues>& 
   const int n = std::max(1, m_doc.Count());
   for (int k = 0; k < n; ++k) {
     const TTaxLine l = k < m_doc.Count() ? m_doc.Lines[size_t(k)] : TTaxLine();
+    // Every line is printed, whatever it holds: each counts in the totals.
     TFormValues r;
-    if (RowExists(k, l)) {
-      r.SetFlag("ROW", true);
-      RowValues(k, l, r);
-    }
+    r.SetFlag("ROW", true);
+    RowValues(k, l, r);
     rows.push_back(r);
   }
 }

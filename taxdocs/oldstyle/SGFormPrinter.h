@@ -80,13 +80,11 @@ class TSGFormPrinter : public TDQPrtFrame {
   virtual void HeadValues(TFormValues& v) const;
   // Values of row `k` (0-based) holding line `l`.
   virtual void RowValues(int k, const TTaxLine& l, TFormValues& r) const;
-  // Whether row `k` holds a line the form prints (default: the first row
-  // always, later rows while lines are left).
-  virtual bool RowExists(int k, const TTaxLine& l) const;
   // The zero rules of the sheet tax invoices on row `k`: with SGS_ZEROHIDE
   // "Y" the first row hides a quantity or unit price of 0 each by itself,
   // later rows hide both when either is 0; with SGS_ZEROBUGA "Y" a row
-  // hides supply and VAT when either is 0.
+  // hides supply and VAT when both are 0 (a tax-free line's supply counts
+  // in the totals, so it is shown).
   void SheetZeroRules(int k, const TTaxLine& l, TFormValues& r) const;
 
   QString Setting(const char* key) const { return Settings.value(QString::fromLatin1(key)); }

@@ -17,8 +17,6 @@ void TKVPrt43::HeadValues(TFormValues& v) const {
   v.SetFlag("CELLSVAT", true);
 }
 
-bool TKVPrt43::RowExists(int k, const TTaxLine& l) const { return k == 0 || (k < m_doc.Count() && !xIsBlank(l.Month)); }
-
 void TKVPrt43::RowValues(int k, const TTaxLine& l, TFormValues& r) const {
   TSGFormPrinter::RowValues(k, l, r);
   SheetZeroRules(k, l, r);

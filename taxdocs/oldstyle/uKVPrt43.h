@@ -14,6 +14,4 @@ class TKVPrt43 : public TSGFormPrinter {
   const TTaxFormLayout& Layout() const override { return Form(); }
   void HeadValues(TFormValues& v) const override;
   void RowValues(int k, const TTaxLine& l, TFormValues& r) const override;
-  // A later row is printed when its month holds something.
-  bool RowExists(int k, const TTaxLine& l) const override;
 };

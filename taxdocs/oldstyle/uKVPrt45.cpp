@@ -43,10 +43,6 @@ const TTaxFormLayout& TKVPrt45::Form() {
   return f;
 }
 
-bool TKVPrt45::RowExists(int k, const TTaxLine& l) const {
-  return k == 0 || (k < m_doc.Count() && !xIsBlank(l.Month + l.Item));
-}
-
 void TKVPrt45::RowValues(int k, const TTaxLine& l, TFormValues& r) const {
   TSGFormPrinter::RowValues(k, l, r);
   // With the size in the unit column the item stands alone; otherwise the

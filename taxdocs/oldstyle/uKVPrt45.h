@@ -11,6 +11,4 @@ class TKVPrt45 : public TSGFormPrinter {
  protected:
   const TTaxFormLayout& Layout() const override { return Form(); }
   void RowValues(int k, const TTaxLine& l, TFormValues& r) const override;
-  // A later row is printed when its month or item holds something.
-  bool RowExists(int k, const TTaxLine& l) const override;
 };

@@ -47,8 +47,6 @@ const TTaxFormLayout& TKVPrt46::Form() {
   return f;
 }
 
-bool TKVPrt46::RowExists(int k, const TTaxLine& l) const { return k < m_doc.Count() && !xIsBlank(l.Item); }
-
 void TKVPrt46::HeadValues(TFormValues& v) const {
   TSGFormPrinter::HeadValues(v);
   v.SetFlag("PAGED", false);

@@ -16,6 +16,4 @@ class TKVPrt46 : public TSGFormPrinter {
   void PrintRecord() override;
   void HeadValues(TFormValues& v) const override;
   void RowValues(int k, const TTaxLine& l, TFormValues& r) const override;
-  // A row is printed when its item holds something.
-  bool RowExists(int k, const TTaxLine& l) const override;
 };

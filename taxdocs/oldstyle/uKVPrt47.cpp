@@ -53,8 +53,6 @@ void TKVPrt47::HeadValues(TFormValues& v) const {
   v.SetCells("NOC", xDocNumberCells(xPadLeft(xTrim(Number), 7)));
 }
 
-bool TKVPrt47::RowExists(int k, const TTaxLine& l) const { return k == 0 || (k < m_doc.Count() && !xIsBlank(l.Month)); }
-
 void TKVPrt47::RowValues(int k, const TTaxLine& l, TFormValues& r) const {
   TSGFormPrinter::RowValues(k, l, r);
   r.SetFlag("SPEC31", On("SGS_DANOK"));

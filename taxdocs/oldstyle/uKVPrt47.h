@@ -14,6 +14,4 @@ class TKVPrt47 : public TSGFormPrinter {
   // The number's cells take the number padded on the left to 7 characters.
   void HeadValues(TFormValues& v) const override;
   void RowValues(int k, const TTaxLine& l, TFormValues& r) const override;
-  // A later row is printed when its month holds something.
-  bool RowExists(int k, const TTaxLine& l) const override;
 };

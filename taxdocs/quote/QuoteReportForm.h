@@ -22,7 +22,8 @@ class TQuoteReportForm {
   virtual int Rows() const = 0;
 
   // The captions of the data labels by name ("DATE", "CUSTOMER", "WORDS",
-  // "FIGURE", "TOTAL", "VAT", "FRNO".."FRFAX", "MEMO1".."MEMO6", and per
+  // "FIGURE", "TOTAL", "SUPPLY", "VATSUM", "VAT", "FRNO".."FRFAX",
+  // "MEMO1".."MEMO6", and per
   // row nn "NOnn", "NAMEnn", "SPECnn", "DANSnn", "SUEAnn", "COSTnn").
   TA4Values Labels;
 

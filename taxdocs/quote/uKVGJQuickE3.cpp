@@ -54,6 +54,11 @@ TA4Form build() {
     xQuoteLabel(f, xQuoteRowLabel("SUEA", n), 552, y, 49, 10, true);
     xQuoteLabel(f, xQuoteRowLabel("COST", n), 620, y, 81, 10, true);
   }
+  // The total with the sum before VAT and the VAT that make it up.
+  xQuoteText(f, QStringLiteral("공급가액"), 21, 750);
+  xQuoteLabel(f, QStringLiteral("SUPPLY"), 86, 750, 120, 10, true);
+  xQuoteText(f, QStringLiteral("부 가 세"), 236, 750);
+  xQuoteLabel(f, QStringLiteral("VATSUM"), 300, 750, 120, 10, true);
   xQuoteText(f, QStringLiteral("총     계"), 469, 750);
   xQuoteText(f, QStringLiteral("W"), 556, 749, 12);
   xQuoteLabel(f, QStringLiteral("TOTAL"), 592, 749, 113, 12);

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "etax/TaxBaro.h"
 #include "print/xPrtOn.h"
 #include "quote/uKVGJQuickE3.h"
 #include "quote/uKVGJQuickE4.h"
@@ -117,11 +118,23 @@ TQuoteTotals TKVPrtE0::PrintedTotals() const {
   return xQuoteTotals(sum, xDQAsRead(m_quotes, "KVGJ12"));
 }
 
+QString TKVPrtE0::VatWordOf(const QString& vatMode) {
+  return xQuoteCarriesVat(vatMode) ? QStringLiteral("부가세 포함") : QStringLiteral("부가세 없음");
+}
+
 QString TKVPrtE0::quoteNumber() const { return xDQAsRead(m_quotes, "KVGJ01"); }
 
 void TKVPrtE0::PrintQuote(const QString& title) {
   m_title = title;
   Settings = xReadQuoteSettings(QuoteDefaults::Printer);
+  // The supplier block is the shop's own registration, as on the tax
+  // documents; the shipped sample supplier is never printed.
+  TSGSet supplier;
+  for (const char* k : {"SGS_FRNO", "SGS_FRCOMP", "SGS_FRNAME", "SGS_FRADDR1", "SGS_FRADDR2", "SGS_FRUP", "SGS_FRJONG"})
+    supplier.setValue(QString::fromLatin1(k), Settings.value(QString::fromLatin1(k)));
+  supplier = xShopSupplier(supplier);
+  for (const char* k : {"SGS_FRNO", "SGS_FRCOMP", "SGS_FRNAME", "SGS_FRADDR1", "SGS_FRADDR2", "SGS_FRUP", "SGS_FRJONG"})
+    Settings.setValue(QString::fromLatin1(k), supplier.value(QString::fromLatin1(k)));
   const QString gform = Settings.GForm();
   m_file = TemplateFileOf(gform);
   if (m_file.isEmpty() || !m_quotes.active() || m_quotes.table().eof()) return;
@@ -189,7 +202,7 @@ TFillList TKVPrtE0::TemplateFill() {
           : QString());
   add(QStringLiteral(".KVGJ10"), won(totals.Vat));
   add(QStringLiteral(".KVGJ11"), won(totals.Total));
-  add(QStringLiteral(".KVGJ12"), QStringLiteral("부가세 ") + xTrim(xDQAsRead(m_quotes, "KVGJ12")));
+  add(QStringLiteral(".KVGJ12"), VatWordOf(vatMode));
   static const char* const kSupplier[] = {"FRNO", "FRCOMP", "FRNAME", "FRADDR1", "FRADDR2",
                                           "FRUP", "FRJONG", "FRTEL",  "FRFAX",   "FRDAM"};
   for (const char* k : kSupplier)
@@ -219,7 +232,11 @@ TFillList TKVPrtE0::TemplateFill() {
   const QStringList memo = remarkLines(m_quotes);
   for (int k = 0; k < 10; ++k) add(QStringLiteral(".MEMO_") + nn(k + 1), k < memo.size() ? memo[k] : QString());
   add(QStringLiteral(".TotSUEA"), xFormatIntMaskWide(QuantityTotal, kKvPrtE0AmountMask));
-  add(QStringLiteral(".TotCOST"), xFormatIntMaskWide(totals.Total, kKvPrtE0AmountMask));
+  // The amounts column's own sum: the total stands with the supply and VAT
+  // of the header (".KVGJ07", ".KVGJ10", ".KVGJ11").
+  qint64 lineSum = 0;
+  for (const TQuotePrintLine& l : lines) lineSum += l.Amount;
+  add(QStringLiteral(".TotCOST"), xFormatIntMaskWide(lineSum, kKvPrtE0AmountMask));
   return f;
 }
 
@@ -251,13 +268,16 @@ std::unique_ptr<TQuoteReportForm> TKVPrtE0::ReportForm(const QString& gform) con
   l.insert(QStringLiteral("DATE"), date.mid(0, 4) + QStringLiteral("년  ") + date.mid(5, 2) + QStringLiteral("월  ") +
                                        date.mid(8, 2) + QStringLiteral("일"));
   l.insert(QStringLiteral("CUSTOMER"), xDQAsRead(m_quotes, "KVGJ04"));
-  const qint64 total = PrintedTotals().Total;
+  const TQuoteTotals totals = PrintedTotals();
+  const qint64 total = totals.Total;
   l.insert(QStringLiteral("WORDS"), xNumberToKorean(total) + QStringLiteral(" 원정"));
   const QString figure = xFormatIntMaskWide(total, QStringLiteral("999,999,999"));
   l.insert(QStringLiteral("FIGURE"), xTrim(figure));
   l.insert(QStringLiteral("TOTAL"), layout4 ? xTrim(figure) : figure);
+  l.insert(QStringLiteral("SUPPLY"), xTrim(xFormatIntMaskWide(totals.Supply, QStringLiteral("999,999,999"))));
+  l.insert(QStringLiteral("VATSUM"), xTrim(xFormatIntMaskWide(totals.Vat, QStringLiteral("999,999,999"))));
   if (!layout4) {
-    l.insert(QStringLiteral("VAT"), QStringLiteral("부가세") + xTrim(xDQAsRead(m_quotes, "KVGJ12")));
+    l.insert(QStringLiteral("VAT"), VatWordOf(xDQAsRead(m_quotes, "KVGJ12")).remove(QLatin1Char(' ')));
     for (const char* k : {"FRNO", "FRCOMP", "FRNAME", "FRADDR1", "FRADDR2", "FRUP", "FRJONG", "FRTEL", "FRFAX"})
       l.insert(QLatin1String(k), Settings.value(QStringLiteral("SGS_") + QLatin1String(k)));
     const QStringList memo = remarkLines(m_quotes);

@@ -65,6 +65,11 @@ class TKVPrtE0 {
   // into blanks of their width, so no rate is printed.
   static QString TemplateLineOf(const QString& line, bool carriesVat);
 
+  // What stands beside a printed total of a quote in VAT mode `vatMode`:
+  // "부가세 포함" when the total holds VAT (modes "포함" and "별도": a
+  // quote with VAT on top prints the total with it), "부가세 없음" without.
+  static QString VatWordOf(const QString& vatMode);
+
   // ---- the steps, for the current quote (tests call them) ----
   // The settings as a print reads them.
   TQuoteSettings Settings;
@@ -76,7 +81,8 @@ class TKVPrtE0 {
   // so a figure on paper is always the sum of the lines beside it.
   TQuoteTotals PrintedTotals() const;
   // The template's placeholders: header, supplier, lines 01..30 (empty
-  // tokens after the printed ones), remarks, totals. Sets QuantityTotal.
+  // tokens after the printed ones), remarks, the column sums ".TotSUEA"
+  // and ".TotCOST" of the printed lines. Sets QuantityTotal.
   TFillList TemplateFill();
   // The rows of the report forms: the printed lines (PrintedLines) in
   // order; layout "4" puts "대" in the size column.

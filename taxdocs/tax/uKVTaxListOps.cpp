@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "customers/KVDaysLogic.h"
+#include "etax/TaxBaro.h"
 #include "tables/uLibKV.h"
 #include "tables/xMark.h"
 #include "tables/xUniqueKeys.h"
@@ -165,6 +166,8 @@ bool xTaxPrintHandOff(QWidget* owner, xDataSet& head, xDataSet& lines, const TTa
   uint32_t recNo = 0;
   xMarkFilter(head, markField, view.Mark, view.MarkCount, range, recNo);
   const bool marked = view.MarkCount > 0;
+  // The supplier block of the paper is the shop's own registration.
+  const TSGSet printed = xShopSupplier(settings);
   auto run = [&] {
     if (quick) {
       TTaxQuickJob job;
@@ -173,7 +176,7 @@ bool xTaxPrintHandOff(QWidget* owner, xDataSet& head, xDataSet& lines, const TTa
       job.Lines = &lines;
       job.Selection = marked;
       job.Pages = marked ? view.MarkCount : 1;
-      job.Settings = settings;
+      job.Settings = printed;
       quick(job);
       return;
     }
@@ -183,7 +186,7 @@ bool xTaxPrintHandOff(QWidget* owner, xDataSet& head, xDataSet& lines, const TTa
     job.Lines = &lines;
     job.KeepRange = true;
     job.FromStart = marked;
-    job.Settings = settings;
+    job.Settings = printed;
     job.Title = kind == TaxFormKind::Invoice ? QStringLiteral("세금계산서 인쇄") : QStringLiteral("거래명세서 인쇄");
     printer(job);
   };

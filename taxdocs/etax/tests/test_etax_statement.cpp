@@ -11,7 +11,11 @@
 #include "print/xPrintForm.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
+#include "testsupport/PrintedAmount.h"
 #include "testsupport/TestPaths.h"
+#include "text/xText.h"
+
+#include <QRegularExpression>
 
 using formtest::addLine;
 
@@ -53,15 +57,18 @@ TSGSet supplier() {
                              {"SGS_DETOK", "N"}});  // the attachment lists the lines all the same
 }
 
-// An 18-line document: line n item "품목n", quantity n % 3 + 1, price
-// 1000 × n, VAT a tenth; line 10 includes its VAT.
-TTaxBaro eighteenLines(const TSGSet& sg) {
+// A document of `count` lines: line n item "품목n", quantity n % 3 + 1,
+// price 1000 × n, VAT a tenth; line 10 includes its VAT, line 4 is a
+// return (negative) and line 5 has quantity 0.
+TTaxBaro documentOf(const TSGSet& sg, int count, bool oddLines = false) {
   taxtest::TaxTables t;
   taxtest::addDocument(t.head, "2026-00018", "2026.12.14", "18", "123-45-67891",
                        etaxStatementQ("(주)가나다라마바사아자차카"), false,
                        {{"KVTAX06", etaxStatementQ("홍길동")}, {"KVTAX13", "0"}, {"KVTAX14", "0"}});
-  for (int n = 1; n <= 18; ++n) {
-    const qint64 qty = n % 3 + 1, price = 1000LL * n;
+  for (int n = 1; n <= count; ++n) {
+    qint64 qty = n % 3 + 1, price = 1000LL * n;
+    if (oddLines && n == 4) price = -price;
+    if (oddLines && n == 5) qty = 0;
     addLine(t.lines, "2026-00018",
             {xTaxLineKey(n), QStringLiteral("품목%1").arg(n), price, qty, price * qty, price * qty / 10, n == 10,
              QStringLiteral("규격%1").arg(n)});
@@ -70,6 +77,8 @@ TTaxBaro eighteenLines(const TSGSet& sg) {
   LoadBaroLines(d, t.lines, sg);
   return d;
 }
+
+TTaxBaro eighteenLines(const TSGSet& sg) { return documentOf(sg, 18); }
 
 }  // namespace
 
@@ -87,6 +96,7 @@ TEST(ETaxStatement, EighteenLinesFillTheTemplate) {
   const QString path = xProgramFolder() + "DOC/tv261214093000123.TXT";
   EXPECT_EQ(BaroStatementPath("tv261214093000123"), path);
   const QByteArray bytes = ftest::readFile(path);
+  ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/statement-18-lines.txt", bytes);
   EXPECT_EQ(bytes, cp949Lines(kGolden + "statement-18-lines.txt"));
 
   // What the golden file shows, said plainly.
@@ -97,13 +107,14 @@ TEST(ETaxStatement, EighteenLinesFillTheTemplate) {
   EXPECT_TRUE(text.contains(etaxStatementQ("대표 김대표")));                         // .FRNAME, not .NAME
   EXPECT_TRUE(text.contains(etaxStatementQ("공급받는자 (주)가나다라마바사아자 ")));  // 23 bytes, no half character
   EXPECT_TRUE(text.contains(xNumberToKorean(d.SumTotal) + etaxStatementQ(" 원정")));
-  EXPECT_TRUE(text.contains(etaxStatementQ("1214 품목17")));  // line 17 ("H"), the document's date
+  // The template's 17th row ("H") holds lines 17 and 18, with the document's date.
+  EXPECT_TRUE(text.contains(etaxStatementQ("1214 품목17 외 1건")));
   EXPECT_FALSE(text.contains(etaxStatementQ("품목18")));
   EXPECT_FALSE(text.contains(etaxStatementQ("쓰지 않습니다")));  // after ".EOF"
   EXPECT_FALSE(text.contains(".EOF"));
 }
 
-// Fewer lines leave the line tokens up to the 15th empty (a widened date
+// Fewer lines leave the tokens of every other row empty (a widened date
 // keeps its blank before the item); a missing
 // template gives 60 empty lines; a new file replaces the old one whole.
 TEST(ETaxStatement, ShortDocumentsMissingTemplateAndRewrite) {
@@ -120,7 +131,7 @@ TEST(ETaxStatement, ShortDocumentsMissingTemplateAndRewrite) {
   const QStringList form = {" .B1 .C1 |.B2|.CF|.HF|.BH|", ".NAME", ".EOF"};
   ASSERT_TRUE(WriteBaroStatement("tvS", d, BaroSupplierOf(account()), sg, form));
   EXPECT_EQ(xFromCP949(ftest::readFile(BaroStatementPath("tvS"))),
-            etaxStatementQ(" 1214 하나|   |   |   |.BH|\r\n짧은상사\r\n"));
+            etaxStatementQ(" 1214 하나|   |   |   |   |\r\n짧은상사\r\n"));
 
   ASSERT_TRUE(WriteBaroStatement("tvS", d, BaroSupplierOf(account()), sg, {}));
   EXPECT_EQ(ftest::readFile(BaroStatementPath("tvS")), QByteArray("\r\n").repeated(60));
@@ -174,4 +185,83 @@ TEST(ETaxStatement, TheSupplierIsTheShopsOwnRegistration) {
     EXPECT_FALSE(QFileInfo::exists(BaroStatementPath("tvB")));
   }
   EXPECT_FALSE(BaroSupplierBlank(account()));
+}
+
+// The shipped template read back: its rows add up to the totals printed
+// under them, a document shorter than its 16 rows leaves the rest blank
+// (no token of a row is left on the buyer's paper), and a longer one puts
+// the lines beyond its last row into that row.
+TEST(ETaxStatement, TheShippedTemplatesRowsAddUpToItsTotals) {
+  ftest::writeFile(xServerPath() + "/sys/KVPRT#T5.TXT", ftest::readFile(QString(TAXDOCS_TEMPLATES) + "/KVPRT#T5.TXT"));
+  QStringList form;
+  ASSERT_TRUE(LoadBaroStatementTemplate(form));
+  const TSGSet sg = supplier();
+  const struct {
+    int lines;
+    bool odd;
+    int rowsShown;
+  } cases[] = {{1, false, 1}, {5, true, 5}, {15, false, 15}, {16, true, 16}, {17, false, 16}, {20, true, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines");
+    const TTaxBaro d = documentOf(sg, c.lines, c.odd);
+    ASSERT_EQ(d.LineCount, c.lines);
+    ASSERT_TRUE(WriteBaroStatement("tvT", d, BaroSupplierOf(account()), sg, form));
+    const QString text = xFromCP949(ftest::readFile(BaroStatementPath("tvT")));
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_FALSE(text.contains(QRegularExpression("\\.[B-H][0-9A-K]\\b")));
+    qint64 supply = 0, tax = 0;
+    int shown = 0;
+    for (const QString& line : text.split("\r\n")) {
+      const QStringList cells = line.split('|');
+      // |월일| 품목 | 규격 |수량 | 단가 | 공급가액 | 세액 |
+      if (cells.size() != 9 || cells[1].contains(QStringLiteral("월일"))) continue;
+      if (!xIsBlank(cells[2])) ++shown;
+      supply += odtest::printedAmount(cells[6], odtest::BlankAmount::IsZero);
+      tax += odtest::printedAmount(cells[7], odtest::BlankAmount::IsZero);
+    }
+    EXPECT_EQ(shown, c.rowsShown);
+    EXPECT_EQ(supply, d.SumSupply);
+    EXPECT_EQ(tax, d.SumTax);
+    const QRegularExpressionMatch totals =
+        QRegularExpression(QStringLiteral("공급가액 합계:\\s*(\\S+)\\s+세액 합계:\\s*(\\S+)")).match(text);
+    ASSERT_TRUE(totals.hasMatch());
+    EXPECT_EQ(odtest::printedAmount(totals.captured(1)), supply);
+    EXPECT_EQ(odtest::printedAmount(totals.captured(2)), tax);
+    const QRegularExpressionMatch grand = QRegularExpression(QStringLiteral("\\(￦\\s*(\\S+)\\s*\\)")).match(text);
+    ASSERT_TRUE(grand.hasMatch());
+    EXPECT_EQ(odtest::printedAmount(grand.captured(1)), supply + tax);
+    if (c.lines > 16) {
+      EXPECT_TRUE(text.contains(QStringLiteral("품목16 외 %1건").arg(c.lines - 16)));
+    }
+  }
+}
+
+// A paper document's supplier block: the shop's registration from the
+// account settings when they name one; else the print settings' block,
+// never their shipped placeholder.
+TEST(ETaxStatement, PaperDocumentsTakeTheShopsRegistrationAndNeverThePlaceholder) {
+  const TSGSet placeholder = formtest::settings(
+      {{"SGS_FRNO", "000-00-00000"}, {"SGS_FRCOMP", "좋은회사(주)"}, {"SGS_FRUP", "서비스"}, {"SGS_SFORM", "3"}});
+  const TSGSet own = formtest::settings({{"SGS_FRNO", "220-81-12345"}, {"SGS_FRCOMP", "우리상회"}, {"SGS_SFORM", "3"}});
+  const struct {
+    const char* name;
+    const TSGSet& print;
+    bool account;
+    const char *no, *comp, *up;
+  } cases[] = {
+      {"account over placeholder", placeholder, true, "123-45-67890", "(주)똠양상회", "음식점업"},
+      {"account over own block", own, true, "123-45-67890", "(주)똠양상회", "음식점업"},
+      {"own block without account", own, false, "220-81-12345", "우리상회", nullptr},
+      {"placeholder without account", placeholder, false, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TSGSet out = xShopSupplier(c.print, c.account ? account() : ETaxSettings());
+    EXPECT_EQ(out.value("SGS_FRNO"), etaxStatementQ(c.no));
+    EXPECT_EQ(out.value("SGS_FRCOMP"), etaxStatementQ(c.comp));
+    if (c.up) {
+      EXPECT_EQ(out.value("SGS_FRUP"), etaxStatementQ(c.up));
+    }
+    EXPECT_EQ(out.value("SGS_SFORM"), "3");  // the other keys stay
+  }
 }

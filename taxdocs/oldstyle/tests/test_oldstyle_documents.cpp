@@ -599,8 +599,9 @@ TEST_F(OldStyleDocs, ZeroBugaHidesRowAmountsAndHeaderCellsOfAZeroDocument) {
     const double blanksLine = form == 0 ? 1 + 13 + 0.5 : 12 + 0.3, blanksCol = form == 0 ? 22.5 : 17.2;
     const double grandLine = form == 0 ? 1 + 25 + 0.5 + 0.2 : 24 + 0.3 - 0.4, grandCol = form == 0 ? 9.5 : 7;
     const auto free = form == 0 ? run<TKVPrt45>("1", "F", s) : run<TKVPrt47>("1", "F", s);
-    // No supply in the row; unit price and grand total, two copies each.
-    EXPECT_EQ(countText(free, "5,000"), 4);
+    // A tax-free line's supply counts in the totals, so the row shows it:
+    // unit price, supply and grand total, two copies each.
+    EXPECT_EQ(countText(free, "5,000"), 6);
     EXPECT_EQ(textsAt(free, blanksLine, blanksCol), QStringList{form == 0 ? "6" : "7"});
     EXPECT_EQ(xTrim(textsAt(free, grandLine, grandCol).value(0)), "5,000");
     xClearPageSetupChoices();

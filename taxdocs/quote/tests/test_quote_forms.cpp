@@ -150,7 +150,8 @@ TEST_F(QuoteForms, LayoutThreeShowsElevenRowsTheWordsAndTheSupplier) {
   ASSERT_TRUE(figure);
   EXPECT_LT(qAbs(figure->y - words->y), 5);  // the figure stands on the amount row
   const QStringList amountRow = lineOf(w, *figure);
-  EXPECT_TRUE(amountRow.contains("부가세별도")) << amountRow.join('|').toStdString();
+  // The figure holds the VAT added on top.
+  EXPECT_TRUE(amountRow.contains("부가세포함")) << amountRow.join('|').toStdString();
   for (const char* label : {"등록번호", "상    호", "전화번호", "팩스번호", "220-81-12345", "우리상회", "대표자",
                             "서비스", "소프트웨어개발", "주소(행정구역)"})
     EXPECT_TRUE(find(w, label)) << label;

@@ -135,7 +135,8 @@ TEST_F(QuotePrint, TokensOfAQuote) {
       {".KVGJ09", "10 % "},
       {".KVGJ10", "2,150 원"},
       {".KVGJ11", "23,650 원"},
-      {".KVGJ12", "부가세 별도"},
+      // The total printed beside it holds the VAT added on top.
+      {".KVGJ12", "부가세 포함"},
       {".FRCOMP", "좋은회사(주)"},
       {".FRDAM", "견적담당"},
       {".NAME_01", xPadRight(QStringLiteral("볼펜"), 22)},
@@ -156,7 +157,8 @@ TEST_F(QuotePrint, TokensOfAQuote) {
       {".MEMO_10", ""},
       // Only the printed lines: 10 + 5 + 3.
       {".TotSUEA", "             18"},
-      {".TotCOST", "         23,650"},
+      // The amounts column's own sum: the total stands with its VAT above.
+      {".TotCOST", "         21,500"},
   };
   for (const auto& c : cases) EXPECT_EQ(valueOf(fill, c.token), c.value) << c.token;
   EXPECT_EQ(p.QuantityTotal, 18);
@@ -225,7 +227,9 @@ TEST_F(QuotePrint, TheOtherTemplatesFillEveryToken) {
     EXPECT_TRUE(text.contains("사무용 책상"));
     EXPECT_TRUE(text.contains("1,100,000 원"));  // 1,000,000 and VAT on top
     EXPECT_TRUE(text.contains("설치비 포함"));
-    EXPECT_TRUE(text.contains("좋은회사(주)"));
+    // The settings' sample supplier is never printed.
+    EXPECT_FALSE(text.contains("좋은회사(주)"));
+    EXPECT_FALSE(text.contains("000-00-00000"));
     // No placeholder is left over.
     EXPECT_FALSE(text.contains(QRegularExpression("\\.[A-Za-z]{2,}")));
   }
@@ -381,7 +385,7 @@ TEST_F(QuotePrint, HeaderAndEveryLayoutAreTheSumOfTheStoredLines) {
     EXPECT_EQ(valueOf(fill, ".KVGJ10"), xFormatIntMaskWide(c.vat, "999,999,999,999").trimmed() + won);
     EXPECT_EQ(valueOf(fill, ".KVGJ11"), xFormatIntMaskWide(c.total, "999,999,999,999").trimmed() + won);
     EXPECT_EQ(valueOf(fill, ".KVGJ09"), QString::fromUtf8(c.rate));
-    EXPECT_EQ(xQuoteAmount(valueOf(fill, ".TotCOST")), c.total);
+    EXPECT_EQ(xQuoteAmount(valueOf(fill, ".TotCOST")), stored);
     qint64 printed = 0;
     for (int n = 1; n <= kQuoteLines; ++n)
       printed += xQuoteAmount(valueOf(fill, QStringLiteral(".COST_%1").arg(n, 2, 10, QLatin1Char('0'))));

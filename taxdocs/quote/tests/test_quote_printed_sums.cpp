@@ -1,0 +1,247 @@
+// Every quote layout read back from the page, in every VAT mode: the
+// templates ("0" to "2") as the text file they print, the report forms
+// ("3", "4") from their PDF. The rows add up to the lines stored, the
+// column's sum is theirs, the total is the supply and VAT printed with it,
+// and "별도" never stands beside a total that holds the VAT.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+#include <numeric>
+#include <optional>
+
+#include "QuoteTestSupport.h"
+#include "forms/tests/PreviewPdfCheck.h"
+#include "print/xPageSetupSeam.h"
+#include "print/xPrtOn.h"
+#include "quote/QuoteReportForm.h"
+#include "quote/uKVGJQuickE3.h"
+#include "quote/uKVGJQuickE4.h"
+#include "quote/uKVPrtE0.h"
+#include "settings/xIniFile.h"
+#include "testsupport/PrintedAmount.h"
+#include "testsupport/RequiredTools.h"
+#include "testsupport/TestHome.h"
+#include "testsupport/TestPaths.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+
+using qtest::no;
+
+namespace {
+
+// What a printed quote shows: its rows' amounts, the amounts column's sum
+// (where the layout prints one), supply, VAT and total.
+struct PrintedQuote {
+  std::vector<qint64> rows;
+  std::optional<qint64> columnSum, supply, vat, total;
+  QString page;  // the whole page, for the words beside the total
+};
+
+// A template layout's text file read back line by line against its
+// template (each template line prints one line). A row's amount is the
+// last figure of its printed line. A total is found by the words before
+// its token on the template line: the fill widens a line where a value is
+// longer than its token, so columns do not hold, but the words do.
+PrintedQuote readTemplateText(const QByteArray& templateBytes, const QByteArray& printedBytes) {
+  PrintedQuote q;
+  q.page = xFromCP949(printedBytes);
+  const QStringList tmpl = xFromCP949(templateBytes).split(QLatin1Char('\n'));
+  const QStringList printed = q.page.split(QLatin1Char('\n'));
+  static const QRegularExpression token(QStringLiteral("\\.[A-Za-z][A-Za-z0-9_]*"));
+  static const QRegularExpression number(QStringLiteral("^\\s*(-?[0-9][0-9,]*)"));
+  static const QRegularExpression lastNumber(QStringLiteral("(-?[0-9][0-9,]*)\\s*$"));
+  for (int i = 0; i < tmpl.size(); ++i) {
+    const QString& t = tmpl[i];
+    if (t.contains(QLatin1String(".EOF"), Qt::CaseInsensitive)) break;
+    const QString p = printed.value(i);
+    if (t.contains(QLatin1String(".COST_"))) {
+      const QRegularExpressionMatch m = lastNumber.match(p);
+      if (m.hasMatch() && !xIsBlank(p)) q.rows.push_back(odtest::printedAmount(m.captured(1)));
+      continue;
+    }
+    int from = 0, at = 0;
+    for (auto it = token.globalMatch(t); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      const QString words = t.mid(from, m.capturedStart() - from).trimmed();
+      from = int(m.capturedEnd());
+      if (!words.isEmpty()) {
+        const int found = p.indexOf(words, at);
+        if (found < 0) break;
+        at = found + int(words.size());
+      }
+      const QRegularExpressionMatch n = number.match(p.mid(at));
+      if (!n.hasMatch()) continue;
+      at += int(n.capturedEnd());
+      const qint64 a = odtest::printedAmount(n.captured(1));
+      const QString name = m.captured();
+      if (name == QLatin1String(".TotCOST")) q.columnSum = a;
+      if (name == QLatin1String(".KVGJ07")) q.supply = a;
+      if (name == QLatin1String(".KVGJ10")) q.vat = a;
+      if (name == QLatin1String(".KVGJ11")) q.total = a;
+    }
+  }
+  return q;
+}
+
+// The words of a report form's PDF inside a label's box (96 dpi pixels;
+// the band starts at the page's margins), joined.
+QString labelOnPage(const QVector<formtest::PdfWord>& words, const TA4Form& f, const QString& name) {
+  const TA4Item* label = f.FindLabel(name);
+  if (!label) return QString();
+  const double pxPerMm = 96 / 25.4;
+  const double left = f.MarginsMm.left() * pxPerMm + label->rect.left();
+  const double top = f.MarginsMm.top() * pxPerMm + label->rect.top();
+  const double right = left + (label->rect.width() > 0 ? label->rect.width() : 150.0);
+  QVector<formtest::PdfWord> in;
+  for (formtest::PdfWord w : words)
+    if (w.page == 1 && w.at.x() > left - 3 && w.at.x() < right && std::abs(w.at.y() - top) < label->pixels * 0.6) {
+      // pdftotext may join Korean across blanks (read as control
+      // characters) and give a character in a compatibility form.
+      w.text = w.text.normalized(QString::NormalizationForm_KC);
+      w.text.removeIf([](QChar c) { return c.unicode() <= 0x20; });
+      in << w;
+    }
+  std::sort(in.begin(), in.end(), [](const auto& a, const auto& b) { return a.at.x() < b.at.x(); });
+  QString out;
+  for (const formtest::PdfWord& w : in) out += w.text;
+  return out;
+}
+
+std::optional<qint64> amountOnPage(const QVector<formtest::PdfWord>& words, const TA4Form& f, const QString& name) {
+  const QString text = labelOnPage(words, f, name);
+  if (text.isEmpty()) return std::nullopt;
+  return odtest::printedAmount(text);
+}
+
+class QuotePrintedSums : public ::testing::Test {
+ protected:
+  qtest::QuoteTables t;
+  ftest::RecordingMessages messages;
+  QStringList noPrinters;
+
+  void SetUp() override {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+      OD_SKIP_WITHOUT_TOOL("pdftotext (poppler-utils) is not installed");
+    xSetInstalledPrintersForTest(&noPrinters);
+    t.quotes.setOrderByName(QStringLiteral("KVGJ01"));
+    QDir().mkpath(xServerPath() + "/sys");
+    for (const char* f : {"KVPRT#E0.TXT", "KVPRT#E1.TXT", "KVPRT#E2.TXT", "KVPRT#E4.TXT"}) {
+      QFile::remove(xServerPath() + "/sys/" + f);
+      ASSERT_TRUE(QFile::copy(QString(TAXDOCS_TEMPLATES) + "/" + f, xServerPath() + "/sys/" + f));
+    }
+  }
+  void TearDown() override {
+    xSetInstalledPrintersForTest(nullptr);
+    xClearPageSetupChoices();
+  }
+  // Saves quote n as the entry window does, from the slots typed.
+  void save(int n, const QString& vatMode, const TQuoteSlots& typedSlots) {
+    QuoteStore store(t.quotes, t.lines);
+    TQuoteHeader h;
+    h.Number = no(n);
+    h.Date = "2026.12.15";
+    h.Customer = "좋은상회";
+    h.VatMode = vatMode;
+    const TQuoteTotals shown = RecalcQuoteTotals(typedSlots, vatMode);
+    h.Supply = shown.Supply;
+    h.Vat = shown.Vat;
+    h.Total = shown.Total;
+    QuoteMode mode = QuoteMode::New;
+    ASSERT_EQ(store.SaveQuote(mode, h, typedSlots), QuoteStore::SaveResult::Saved);
+  }
+  qint64 storedSum(int n) {
+    qint64 sum = 0;
+    xbase::Table& l = t.lines.table();
+    for (l.goTop(); !l.eof(); l.skip(1))
+      if (!l.deleted() && t.lines.fieldText("KVGJS01") == no(n)) sum += qint64(std::llround(l.number("KVGJS06")));
+    return sum;
+  }
+  PrintedQuote print(int n, const char* gform) {
+    EXPECT_TRUE(xIniWrite(xQuoteSettingsPath(), "KVGJ", "SGS_GFORM", QString::fromLatin1(gform)));
+    EXPECT_TRUE(t.quotes.seek(no(n)));
+    const QString name = QStringLiteral("quote_sums_%1_%2").arg(n).arg(QString::fromLatin1(gform));
+    const QString out = QString::fromStdString(odtest::home()) + "/" + name;
+    TxPageSetupChoice c;
+    const bool report = QByteArray(gform) == "3" || QByteArray(gform) == "4";
+    c.mode = report ? "PRT" : "TXT";
+    c.textFile = out + ".txt";
+    c.pdfFile = out + ".pdf";
+    xPushPageSetupChoice(c);
+    TKVPrtE0(t.quotes, t.lines).PrintQuote(QStringLiteral("견적서출력"));
+    if (!report) {
+      const QByteArray printed = ftest::readFile(out + ".txt");
+      ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + name + ".txt", printed);
+      return readTemplateText(
+          ftest::readFile(xServerPath() + "/sys/" + TKVPrtE0::TemplateFileOf(QString::fromLatin1(gform))), printed);
+    }
+    const QVector<formtest::PdfWord> words = formtest::pdfWords(out + ".pdf");
+    const TA4Form& f = QByteArray(gform) == "3" ? TFormKVGJQuickE3().Form() : TFormKVGJQuickE4().Form();
+    PrintedQuote q;
+    for (const formtest::PdfWord& w : words) q.page += w.text + QLatin1Char(' ');
+    for (int r = 1; r <= kQuoteLines; ++r)
+      if (const auto a = amountOnPage(words, f, xQuoteRowLabel("COST", r))) q.rows.push_back(*a);
+    q.supply = amountOnPage(words, f, QStringLiteral("SUPPLY"));
+    q.vat = amountOnPage(words, f, QStringLiteral("VATSUM"));
+    q.total = amountOnPage(words, f, QStringLiteral("TOTAL"));
+    const auto figure = amountOnPage(words, f, QStringLiteral("FIGURE"));
+    EXPECT_EQ(figure, q.total) << "the amount in words' figure";
+    if (f.FindLabel(QStringLiteral("VAT"))) q.page += QStringLiteral(" [") + labelOnPage(words, f, "VAT") + "]";
+    return q;
+  }
+};
+
+TEST_F(QuotePrintedSums, EveryLayoutInEveryVatModeAddsUp) {
+  // As typed: a line whose name was cleared and one of quantity 0 (neither
+  // is stored), a return, a name of the field's full width, and the three
+  // lines of 1,000 + 3,000 + 5,000.
+  TQuoteSlots typedSlots;
+  const struct {
+    const char* name;
+    qint64 price, quantity;
+  } typed[] = {{"볼펜", 1000, 1}, {"", 20000, 1},    {"자", 3000, 0},
+               {"공책", 3000, 1}, {"반품", -700, 2}, {"가나다라마바사아자차카", 12345678, 3},
+               {"가위", 5000, 1}};
+  int s = 0;
+  for (const auto& l : typed) {
+    TGJSRec& r = typedSlots[size_t(s++)];
+    r.Name = QString::fromUtf8(l.name);
+    r.Price = l.price;
+    r.Quantity = l.quantity;
+    r.Amount = l.price * l.quantity;
+  }
+  const char* modes[] = {"포함", "별도", "없음"};
+  for (int m = 0; m < 3; ++m) save(m + 1, QString::fromUtf8(modes[m]), typedSlots);
+  for (int m = 0; m < 3; ++m) {
+    const QString mode = QString::fromUtf8(modes[m]);
+    const qint64 stored = storedSum(m + 1);
+    EXPECT_EQ(stored, 1000 + 3000 - 1400 + 37037034 + 5000);
+    for (const char* gform : {"0", "1", "2", "3", "4"}) {
+      SCOPED_TRACE(std::string("layout ") + gform + " VAT " + modes[m]);
+      const PrintedQuote q = print(m + 1, gform);
+      SCOPED_TRACE(q.page.toStdString());
+      EXPECT_EQ(q.rows.size(), 5u);
+      EXPECT_EQ(std::accumulate(q.rows.begin(), q.rows.end(), qint64(0)), stored);
+      if (q.columnSum) {
+        EXPECT_EQ(*q.columnSum, stored);
+      }
+      ASSERT_TRUE(q.total.has_value());
+      ASSERT_TRUE(q.supply.has_value()) << "no sum before VAT beside the total";
+      ASSERT_TRUE(q.vat.has_value()) << "no VAT beside the total";
+      EXPECT_EQ(*q.supply + *q.vat, *q.total);
+      // Lines with VAT on top are the supply; otherwise they are the total.
+      EXPECT_EQ(mode == QStringLiteral("별도") ? *q.supply : *q.total, stored);
+      if (xQuoteCarriesVat(mode)) {
+        EXPECT_GT(*q.vat, 0);
+      } else {
+        EXPECT_EQ(*q.vat, 0);
+      }
+      EXPECT_FALSE(q.page.contains(QStringLiteral("별도")));
+    }
+  }
+}
+
+}  // namespace
