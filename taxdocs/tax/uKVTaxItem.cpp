@@ -373,12 +373,15 @@ void TFormKVTaxItem::cellChanged(QTableWidgetItem* item) {
       m_doc.SetInclusive(n, item->checkState() == Qt::Checked);
       break;
     case ColVat:
-      // A VAT typed by hand counts from the next totals run on.
       r.Vat = xTaxAmountOf(item->text());
       break;
     default:
       break;
   }
+  // The totals shown are those the save stores, after every change of a
+  // row: an item cleared or typed counts at once.
+  m_doc.ComputeTotals();
+  m_doc.ComputeBalance();
   showRow(n);
   showTotals();
   if (!message.isEmpty()) xMessage(message);

@@ -89,6 +89,51 @@ TEST(TaxItemWindow, ChangeModeLoadsWithoutGapsAndRecomputesInclusiveVat) {
   EXPECT_EQ(ftest::readFile(xServerPath() + "/KVTAXB.DBF"), lines);
 }
 
+// The totals on screen follow every change of a row at once, by the rule
+// the save stores them with: what the clerk reads is what F12 writes.
+TEST(TaxItemWindow, TheTotalsFollowEveryChangeOfARowAndAreWhatIsSaved) {
+  taxtest::TaxTables t;
+  storeDocument(t);
+  t.head.table().goTop();
+  TFormKVTaxItem w;
+  w.Mode = TaxDocumentWriter::Mode::Change;
+  w.HeadTable = &t.head;
+  w.LineTable = &t.lines;
+  w.Settings = vatSettings();
+  w.show();
+  auto totals = [&w] {
+    return QStringList{w.edit("KVTAX13")->text().trimmed(), w.edit("KVTAX14")->text().trimmed(),
+                       w.edit("KVTAX15")->text().trimmed()};
+  };
+  EXPECT_EQ(totals(), (QStringList{"12,000", "1,200", "13,200"}));
+  const struct {
+    int row;
+    TFormKVTaxItem::Column column;
+    const char* text;
+    QStringList shown;
+  } steps[] = {
+      // Row 2's item cleared: the row is not stored, so it counts no more.
+      {2, TFormKVTaxItem::ColName, "", {"11,000", "1,100", "12,100"}},
+      // Typed again, it counts again.
+      {2, TFormKVTaxItem::ColName, "셋째", {"12,000", "1,200", "13,200"}},
+      // A VAT typed by hand.
+      {1, TFormKVTaxItem::ColVat, "90", {"12,000", "1,190", "13,190"}},
+      {1, TFormKVTaxItem::ColName, " ", {"11,000", "1,100", "12,100"}},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::string(s.text) + " in row " + std::to_string(s.row));
+    w.setCellText(s.row, s.column, QString::fromUtf8(s.text));
+    EXPECT_EQ(totals(), s.shown);
+  }
+  QTest::keyClick(&w, Qt::Key_F12);
+  ASSERT_EQ(w.result(), QDialog::Accepted);
+  t.head.setOrderByName("KVTAX01");
+  ASSERT_TRUE(t.head.seek("1000-00001"));
+  EXPECT_EQ(t.head.fieldText("KVTAX13").trimmed(), "11000");
+  EXPECT_EQ(t.head.fieldText("KVTAX14").trimmed(), "1100");
+  EXPECT_EQ(t.head.fieldText("KVTAX15").trimmed(), "12100");
+}
+
 TEST(TaxItemWindow, SaveOfAChangedDocumentMakesTheKeysDense) {
   taxtest::TaxTables t;
   storeDocument(t);
