@@ -107,7 +107,10 @@ QString SGItemStore::GoneMessage() {
   return QStringLiteral("다른 컴퓨터에서 이미 삭제된 자료입니다.\r\r저장하지 않았습니다.");
 }
 
+QString SGItemStore::BlankItemMessage() { return QStringLiteral("품목을 공백으로 입력하면 안됩니다."); }
+
 SGItemStore::Result SGItemStore::Save(bool append, const TSGLine& line, xLoadedRecord* loaded) {
+  if (xIsBlank(line.Item)) return Result::BlankItem;
   m_refused = xCP949Unencodable(line.Number + line.Year + line.Month + line.Day + line.Item + line.Spec);
   if (!m_refused.isEmpty()) return Result::Refused;
   xbase::Table& t = m_lines.table();

@@ -56,17 +56,21 @@ class SGItemStore {
   uint32_t Count();
   TSGLine Read() const;
 
-  enum class Result { Done, Refused, Gone };
+  enum class Result { Done, Refused, BlankItem, Gone };
   // A new line (append) or the current one; every field written, LST01 the
-  // partner's key, LST20 "Y" or blank. Text the code page cannot hold is
-  // refused with nothing written (RefusedText()); a line another PC
-  // deleted meanwhile is Gone. With `loaded` (the line as the screen
-  // loaded it) the change is written only while the line is live and as
-  // loaded; otherwise Gone, and the loaded record's message says what.
+  // partner's key, LST20 "Y" or blank. A line without an item is refused
+  // with nothing written (BlankItem): every line stored is printed and
+  // counted, and a row without a name explains nothing to the buyer. Text
+  // the code page cannot hold is refused with nothing written
+  // (RefusedText()); a line another PC deleted meanwhile is Gone. With
+  // `loaded` (the line as the screen loaded it) the change is written only
+  // while the line is live and as loaded; otherwise Gone, and the loaded
+  // record's message says what.
   Result Save(bool append, const TSGLine& line, xLoadedRecord* loaded = nullptr);
   Result Delete();
   QString RefusedText() const { return m_refused; }
   static QString GoneMessage();
+  static QString BlankItemMessage();  // "품목을 공백으로 입력하면 안됩니다."
 
  private:
   xDataSet& m_lines;

@@ -353,6 +353,12 @@ void TFormSGItem::SaveLine() {
     takeFocusBack();
     return;
   }
+  if (r == SGItemStore::Result::BlankItem) {
+    xMessage(SGItemStore::BlankItemMessage());
+    takeFocusBack();
+    edit("LST13")->setFocus();
+    return;
+  }
   if (r == SGItemStore::Result::Gone) xMessage(SGItemStore::GoneMessage());
   enterBrowse();
   ShowLine();

@@ -14,6 +14,7 @@
 #include "foundation/tests/FoundationTestSupport.h"
 #include "testsupport/TestHome.h"
 #include "finder/tests/ScreenTestSupport.h"
+#include "oldstyle/SGItemStore.h"
 #include "oldstyle/SGMainSettings.h"
 #include "oldstyle/uKVScope41.h"
 #include "oldstyle/uOldStyleScreens.h"
@@ -210,6 +211,34 @@ TEST_F(OldStyleItemScreen, LinesTypedSavedAndPrintedByKeys) {
   // F12 while browsing closes the screen.
   QTest::keyClick(&screen, Qt::Key_F12);
   EXPECT_FALSE(screen.isVisible());
+}
+
+// A line without an item is not stored: the printed documents show every
+// line they count, and a nameless row would tell the buyer nothing.
+TEST_F(OldStyleItemScreen, ALineWithoutAnItemIsRefusedAndKeptOnScreen) {
+  TFormSGItem screen;
+  screen.setProperty("PartnerKey", oldstyleItemScreenKey("1"));
+  screen.setProperty("PartnerName", QStringLiteral("가게상사"));
+  screen.show();
+  QApplication::setActiveWindow(&screen);
+  const QByteArray before = ftest::readFile(xServerPath() + "/EJDOCLST.DBF");
+  QTest::keyClick(&screen, Qt::Key_F2);
+  QTest::keyClicks(screen.edit("LST02"), "7");
+  typeText(screen.edit("LST13"), QStringLiteral("  "));
+  typeAmount(screen.edit("LST15"), "20000");
+  typeAmount(screen.edit("LST16"), "1");
+  QTest::keyClick(&screen, Qt::Key_F12);
+  EXPECT_EQ(messages.messages, QStringList{SGItemStore::BlankItemMessage()});
+  EXPECT_EQ(SGItemStore::BlankItemMessage(), "품목을 공백으로 입력하면 안됩니다.");
+  EXPECT_EQ(screen.state(), "신규입력");
+  EXPECT_EQ(screen.LabelCount->text(), "0");
+  EXPECT_EQ(ftest::readFile(xServerPath() + "/EJDOCLST.DBF"), before);
+  // What was typed stays: the item added, F12 stores the line.
+  EXPECT_EQ(xDigitsOnly(screen.edit("LST17")->text()), "20000");
+  typeText(screen.edit("LST13"), QStringLiteral("배상자"));
+  QTest::keyClick(&screen, Qt::Key_F12);
+  EXPECT_EQ(screen.state(), "자료조회");
+  EXPECT_EQ(screen.LabelCount->text(), "1");
 }
 
 TEST_F(OldStyleItemScreen, AmountLimitsReplaceTheFieldAsItIsLeft) {
