@@ -110,6 +110,41 @@ TEST_F(OldStyleScreens, NewPartnerByKeysSavesAndEscCancels) {
   screen.close();
 }
 
+// The number takes digits typed into whichever field has the keys, also
+// after the keys went elsewhere and came back (leaving pads the number to
+// the table's width; an empty one must not fill the field with blanks).
+TEST_F(OldStyleScreens, TheNumberTakesDigitsTypedAfterTheKeysCameBack) {
+  TFormSGMain screen;
+  screen.show();
+  QApplication::setActiveWindow(&screen);
+  const struct {
+    const char* typed;
+    bool away;  // the keys leave the number and come back before typing
+    const char* stored;
+  } cases[] = {{"1", false, "1"}, {"2", true, "2"}, {"34", true, "34"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    messages.messages.clear();
+    QTest::keyClick(&screen, Qt::Key_F2);
+    ASSERT_EQ(screen.state(), "신규입력");
+    ASSERT_EQ(QApplication::focusWidget(), screen.edit("EJDOC01"));
+    if (c.away) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      EXPECT_EQ(QApplication::focusWidget(), screen.edit("EJDOC03"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+      ASSERT_EQ(QApplication::focusWidget(), screen.edit("EJDOC01"));
+    }
+    QTest::keyClicks(QApplication::focusWidget(), c.typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    typeText(QApplication::focusWidget(), QStringLiteral("상회%1").arg(QString::fromLatin1(c.typed)));
+    QTest::keyClick(&screen, Qt::Key_F12);
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.value(0).toStdString();
+    EXPECT_EQ(screen.state(), "자료조회");
+    EXPECT_EQ(screen.partners().fieldText("EJDOC01"), oldstyleScreensKey(c.stored));
+  }
+  screen.close();
+}
+
 // A change keeps the number that a customer's (M) or company's (C) master
 // gave its row; the shop's own rows and a new one take a number. While
 // browsing nothing is typed into.
