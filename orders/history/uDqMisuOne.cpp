@@ -312,6 +312,7 @@ void TDQPrt62::detail() {
     p.ExcelRow(fill);
   };
   bool first = true;
+  qint64 linesSum = 0;
   if (History && History->active()) {
     xbase::Table& h = History->table();
     const QString key =
@@ -326,6 +327,7 @@ void TDQPrt62::detail() {
         printFill(rowFill(text(h, "DQH05"), xFormatIntMaskWide(dqMisuOneNum(h, "DQH07"), QStringLiteral("9,999,999")),
                           xFormatIntMaskWide(dqMisuOneNum(h, "DQH06"), QStringLiteral("999,999")), text(h, "DQH09"),
                           xFormatIntMaskWide(dqMisuOneNum(h, "DQH10"), kMask), first));
+        linesSum += dqMisuOneNum(h, "DQH10");
         first = false;
       }
     }
@@ -334,6 +336,11 @@ void TDQPrt62::detail() {
   if (first)
     printFill(
         rowFill(QString(), QString(), QString(), QString(), xFormatIntMaskWide(dqMisuOneNum(t, "DQS04"), kMask), true));
+  else if (const qint64 rest = dqMisuOneNum(t, "DQS04") - linesSum; rest != 0)
+    // Lines that do not add up to the sale's amount: the difference on a
+    // line of its own, so that the sale's lines explain what the total counts.
+    printFill(rowFill(QStringLiteral("판매금액 차이"), QString(), QString(), QString(), xFormatIntMaskWide(rest, kMask),
+                      false));
 }
 
 void TDQPrt62::footer() {
