@@ -318,6 +318,31 @@ inline void registerSharedCommits(const char* engine, void (*engineRun)(benchmar
       ->Iterations(1);
 }
 
+// n rows of two sides in blocks of `block` rows taken in turn (which side
+// goes first alternates), so both meet the disk in the same state; each
+// side's time is added to `first` and `second`. `one(from, to)` and
+// `other(from, to)` do rows from..to-1.
+template <class One, class Other>
+void inTurns(long n, long block, One one, Other other, std::chrono::steady_clock::duration& first,
+             std::chrono::steady_clock::duration& second) {
+  using Clock = std::chrono::steady_clock;
+  auto timed = [](auto& side, long from, long to, Clock::duration& sum) {
+    const auto t0 = Clock::now();
+    side(from, to);
+    sum += Clock::now() - t0;
+  };
+  for (long from = 0, turn = 0; from < n; from += block, ++turn) {
+    const long to = std::min(n, from + block);
+    if (turn % 2) {
+      timed(other, from, to, second);
+      timed(one, from, to, first);
+    } else {
+      timed(one, from, to, first);
+      timed(other, from, to, second);
+    }
+  }
+}
+
 #if defined(BENCH_WITH_SQLITE) && defined(BENCH_WITH_XBASE)
 // One commit after another at the full level on both, side by side: the
 // engine's shared table `base`.DBF (made anew by `create()`, opened with
@@ -354,29 +379,18 @@ void sideBySideCommits(benchmark::State& state, const std::string& base, const s
     sqlite3_stmt* ins = createSqlite(db);
     settleDisk();
     Clock::duration ours{}, theirs{};
-    for (long from = 0, block = 0; from < n; from += kBlock, ++block) {
-      const long to = std::min(n, from + kBlock);
-      auto engine = [&] {
-        const auto t0 = Clock::now();
-        for (long i = from; i < to; ++i) {
-          append(t, i);
-          t.unlockRecord(t.recNo());
-        }
-        ours += Clock::now() - t0;
-      };
-      auto sqlite = [&] {
-        const auto t0 = Clock::now();
-        for (long i = from; i < to; ++i) insert(db, ins, i);
-        theirs += Clock::now() - t0;
-      };
-      if (block % 2) {
-        sqlite();
-        engine();
-      } else {
-        engine();
-        sqlite();
-      }
-    }
+    inTurns(
+        n, kBlock,
+        [&](long from, long to) {
+          for (long i = from; i < to; ++i) {
+            append(t, i);
+            t.unlockRecord(t.recNo());
+          }
+        },
+        [&](long from, long to) {
+          for (long i = from; i < to; ++i) insert(db, ins, i);
+        },
+        ours, theirs);
     sqlite3_finalize(ins);
     sqlite3_close(db);
     idx.close();

@@ -10,7 +10,7 @@
 // median under 10 ms). Run pinned, several times in one go:
 //   taskset -c 6,7 build/bench/calllog_ring_bench --benchmark_repetitions=5
 // XBASE_BENCH_SMALL=1 uses 13, 300 and 2,000 rows (CI).
-#include "BenchSupport.h"
+#include "BenchSchema.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -30,8 +30,6 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
-#include "tables/xSchema.h"
-#include "text/xCodePage.h"
 
 namespace {
 
@@ -46,18 +44,10 @@ std::string two(long v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 void createLog(const std::string& path, long rows) {
   if (std::filesystem::exists(path)) return;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::vector<xbase::Field> fields;
-  for (const xFieldDef& f : xSchema("KVCIDT").fields) fields.push_back({f.name, f.type, f.width, 0, 0});
-  xbase::Table::create(path, fields);
-  xbase::Table t;
-  xbase::OpenOptions o;
-  o.exclusive = true;
-  t.open(path, o);
   const QByteArray name = xToCP949(QStringLiteral("홍길동"));
   const QByteArray addr = xToCP949(QStringLiteral("서울시 중구 세종대로 110"));
-  for (long i = 0; i < rows; ++i) {
+  benchsupport::fillNewTable(path, "KVCIDT", rows, [&](xbase::Table& t, long i) {
     const long day = i / 3000, minute = i % 3000 * 1440 / 3000;
-    t.appendBlank();
     t.replace("CIDDATE", "2026." + two(day / 28 % 12 + 1) + "." + two(day % 28 + 1));
     t.replace("CIDTIME", two(minute / 60) + ":" + two(minute % 60));
     t.replace("CIDTELE", "010-" + std::to_string(1000 + i % 9000) + "-" + std::to_string(1000 + i % 7919));
@@ -71,9 +61,7 @@ void createLog(const std::string& path, long rows) {
     }
     t.replace("CIDSNUM", "k" + std::to_string(i));
     t.replace("CIDSTAT", "T");
-    t.commit();
-  }
-  t.close();
+  });
 }
 
 // Tells that the watched widget painted.

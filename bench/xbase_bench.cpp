@@ -198,6 +198,18 @@ void BM_SqliteAppend(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// A file of `bytes` zeros on the disk, opened for writing with `flags`
+// added (-1: they are refused).
+int zeroFile(const std::string& path, size_t bytes, int flags) {
+  const std::string zeros(bytes, '\0');
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(zeros.data(), 1, zeros.size(), f) != zeros.size()) std::abort();
+  std::fflush(f);
+  ::fsync(fileno(f));
+  std::fclose(f);
+  return ::open(path.c_str(), O_RDWR | O_CLOEXEC | flags);
+}
+
 // What the disk allows a durable append: each row's bytes (127, as large as
 // the engine's log entry of such a row) written after the last into a file
 // of zeros made beforehand, and flushed. Neither a table nor SQLite can
@@ -211,15 +223,7 @@ void BM_BareFlush(benchmark::State& state) {
   constexpr size_t kEntry = 127, kSector = 512;
   for (auto _ : state) {
     state.PauseTiming();
-    {
-      const std::string zeros(static_cast<size_t>(n) * kEntry + 4096, '\0');
-      FILE* f = std::fopen(path.c_str(), "wb");
-      if (!f || std::fwrite(zeros.data(), 1, zeros.size(), f) != zeros.size()) std::abort();
-      std::fflush(f);
-      ::fsync(fileno(f));
-      std::fclose(f);
-    }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (direct ? O_DIRECT : 0));
+    const int fd = zeroFile(path, static_cast<size_t>(n) * kEntry + 4096, direct ? O_DIRECT : 0);
     if (fd < 0) {
       state.SkipWithError("this file system does not write past the page cache");
       std::remove(path.c_str());
@@ -279,50 +283,31 @@ void BM_BareSideBySide(benchmark::State& state) {
     xbase::Table t;
     t.open(base + ".DBF");
     t.setCommitLevel(xbase::CommitLevel::Full);
-    {
-      const std::string zeros(static_cast<size_t>(n) * kEntry + 4096, '\0');
-      FILE* f = std::fopen(bare.c_str(), "wb");
-      if (!f || std::fwrite(zeros.data(), 1, zeros.size(), f) != zeros.size()) std::abort();
-      std::fflush(f);
-      ::fsync(fileno(f));
-      std::fclose(f);
-    }
-    const int fd = ::open(bare.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = zeroFile(bare, static_cast<size_t>(n) * kEntry + 4096, 0);
     if (fd < 0) std::abort();
     char row[kEntry];
     std::memset(row, 'x', sizeof row);
     benchsupport::settleDisk();
     Clock::duration ours{}, theirs{};
-    for (long from = 0, block = 0; from < n; from += kBlock, ++block) {
-      const long to = std::min(n, from + kBlock);
-      auto engine = [&] {
-        const auto t0 = Clock::now();
-        for (long i = from; i < to; ++i) {
-          Row r = rowOf(i);
-          t.appendBlank();
-          t.replace(0, std::string_view(r.name));
-          t.replace(1, static_cast<double>(r.amount));
-          t.replace(2, std::string_view(r.tel));
-          t.commit();
-        }
-        ours += Clock::now() - t0;
-      };
-      auto plain = [&] {
-        const auto t0 = Clock::now();
-        for (long i = from; i < to; ++i)
-          if (::pwrite(fd, row, kEntry, static_cast<off_t>(i) * static_cast<off_t>(kEntry)) != ssize_t(kEntry) ||
-              ::fdatasync(fd) != 0)
-            std::abort();
-        theirs += Clock::now() - t0;
-      };
-      if (block % 2) {
-        plain();
-        engine();
-      } else {
-        engine();
-        plain();
-      }
-    }
+    benchsupport::inTurns(
+        n, kBlock,
+        [&](long from, long to) {
+          for (long i = from; i < to; ++i) {
+            Row r = rowOf(i);
+            t.appendBlank();
+            t.replace(0, std::string_view(r.name));
+            t.replace(1, static_cast<double>(r.amount));
+            t.replace(2, std::string_view(r.tel));
+            t.commit();
+          }
+        },
+        [&](long from, long to) {
+          for (long i = from; i < to; ++i)
+            if (::pwrite(fd, row, kEntry, static_cast<off_t>(i) * static_cast<off_t>(kEntry)) != ssize_t(kEntry) ||
+                ::fdatasync(fd) != 0)
+              std::abort();
+        },
+        ours, theirs);
     ::close(fd);
     std::remove(bare.c_str());
     if (t.recCount() != static_cast<uint32_t>(n)) state.SkipWithError("wrong count");
