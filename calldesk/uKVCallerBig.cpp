@@ -25,6 +25,7 @@
 #include "orders/entry/uKVImage.h"
 #include "orders/entry/uSketchEditor.h"
 #include "widgets/uFontChange.h"
+#include "widgets/xActivation.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "orders/entry/xPictureStore.h"
@@ -356,6 +357,7 @@ void TFormKVCallerBig::CancelPicture() {
 
 void TFormKVCallerBig::CustomerAction() {
   if (!ButtonCustomer->isEnabled()) return;
+  xCallHandOff handOff;  // the caller's screen is the call's now
   if (!CustomerNo.trimmed().isEmpty()) {
     if (OpenCustomer)
       OpenCustomer(QString(), QString(), xPadLeft(CustomerNo.trimmed(), 10), CustomerKind, LineLabel, CallerKey);

@@ -617,6 +617,8 @@ void TFormKVCallerMain::notice(const CallNotice& n) {
   // the worker may already be typing elsewhere.
   const bool confirm = n.autoClose && YN && xCountWorkWindows() > 0;
   const bool big = n.bigDisplay && Big;
+  // The keys go back where they were once the call's windows have closed.
+  if (confirm || big) xCallStarts();
   if (n.restoreWindow) {
     if (confirm || big)
       xShowWithoutKeys(this);
@@ -637,6 +639,7 @@ void TFormKVCallerMain::notice(const CallNotice& n) {
   if (confirm) {
     fillAutoClose(n.text, n.row);
     YN->showConfirmation();
+    xCallWindow(YN);
   }
   if (n.awaySms) {
     TxSMS sms;
@@ -934,6 +937,7 @@ void TFormKVCallerMain::RepairKeys() {
 
 void TFormKVCallerMain::showBig(const CallRow& r, bool takeKeys) {
   xShowAboveModal(Big, takeKeys);
+  xCallWindow(Big);
   Big->CallerNumber = r.shown;
   Big->CallerAddress = r.addr;
   Big->CustomerNo = r.custNo;
@@ -963,6 +967,7 @@ void TFormKVCallerMain::fillAutoClose(const QString& text, const CallRow& r) {
 void TFormKVCallerMain::ShowBigForRow() {
   if (!hasCurrentRow()) return;
   const CallRow r = Grid->at(currentRow()).row;
+  xCallStarts();
   showBig(r);
   Big->ShowCaller(xFormatTelNo(r.shown), r.info);
 }
@@ -972,7 +977,9 @@ void TFormKVCallerMain::ShowAutoCloseForRow() {
   const CallRow r = Grid->at(currentRow()).row;
   if (xCountWorkWindows() == 0) xMessage(QStringLiteral("작업중인 창이 없지만 테스트로 자동닫기가 실행됩니다"));
   fillAutoClose(r.info, r);
+  xCallStarts();
   YN->showConfirmation();
+  xCallWindow(YN);
 }
 
 void TFormKVCallerMain::enableSms() {

@@ -118,6 +118,7 @@ void TFormKVCallerYN::closeModalsThenWork(int windows) {
     return;
   }
   closeWorkWindows(windows);
+  xCallHandOff handOff;  // the caller's screen is the call's now
   if (OpenCustomer)
     OpenCustomer(QString(), QString(), xPadLeft(CustomerNo.trimmed(), 10), CustomerKind, LineLabel, CallerKey);
   m_running = false;

@@ -352,6 +352,28 @@ def check_whole(desk, wid, what, timeout=15.0):
         raise WalkFailed("%s is not whole on the screen: frame %dx%d at %d,%d" % (what, w, h, x, y))
 
 
+def program_of(pid):
+    """The name of the program a process runs, "" when unknown."""
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except (OSError, TypeError):
+        return ""
+
+
+def check_above(desk, wid, other, what):
+    """`wid` stands above the window `other` in the window manager's
+    stacking order (bottom to top, _NET_CLIENT_LIST_STACKING)."""
+    def above():
+        out = desk._out(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
+        order = [int(x, 16) for x in out.split("#", 1)[1].replace(" ", "").split(",")] if "#" in out else []
+        return wid in order and other in order and order.index(wid) > order.index(other)
+    try:
+        wait_for(what + " above " + desk.title(other).strip(), above, 10)
+    except WalkFailed:
+        raise WalkFailed("%s stands under '%s'" % (what, desk.title(other).strip()))
+
+
 def open_by_keys(desk, keys, title, tries=5):
     """Presses `keys` (a menu and its item) until the window `title` is the
     active one; returns its id. A menu that opened after its key went by is

@@ -27,32 +27,21 @@ usage: gui_call_autoclose.py BUILD_DIR [SHOTS_DIR]
 
 import datetime
 import os
-import subprocess
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "testsupport"))
 sys.path.insert(0, os.path.join(here, "..", "..", "orders", "tests"))
+sys.path.insert(0, here)
+import call_walk  # noqa: E402
 import order_walk  # noqa: E402
 import xdesk  # noqa: E402
+from call_walk import BIG, CALL_LOG, CALLER, COMPANY, COMPANY_CALLER, CONFIRM, MAIN  # noqa: E402
 from order_walk import BOARD, ORDER  # noqa: E402
 
-MAIN = " 주문배달"
 SETTINGS = " 접수환경설정"
-CALL_LOG = " CID 수신내역"
-CONFIRM = " 자동닫기-확인"
-BIG = " 마우스 우측버튼을 클릭하면 글씨크기를 변경할 수 있습니다"   # the large display
 STATISTICS = " 통화량 집계"
-CALLER = "01011112222"      # a customer of the demo data
-COMPANY_CALLER = "01022223333"  # the contact of the demo company 가나상사
-COMPANY = " 업체 자료관리"   # CallDesk's corporate screen
 MORE_CALLS = 45             # more rows than a log window shows at once
-
-
-def write_ini(path, lines):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", newline="\r\n") as f:
-        f.write("\n".join(lines) + "\n")
 
 
 def main():
@@ -62,7 +51,7 @@ def main():
     home = xdesk.scratch("orderdesk-gui-call-")
     # The confirmation for a known caller while other windows are open, and
     # the large display, which must not take the keys from it.
-    write_ini(os.path.join(home, "LOG", "KVCALLER.INI"), ["[SET]", "AUTGO=Y", "BIGON=Y"])
+    call_walk.write_settings(home)
     with xdesk.Desktop(home) as desk:
         def shot(name):
             if shots:
@@ -73,12 +62,7 @@ def main():
                                ORDERDESK_HOME=home)
         desk.wait_active(MAIN, 90)
 
-        # The stand-in caller-ID box on a pty, mapped to COM1 before CallDesk
-        # opens its ports; its first output line is the pty's path.
-        box = desk.start([os.path.join(build, "tools", "cidsim"), "--model", "7", "--map", "COM1"],
-                         "cidsim", stdin=subprocess.PIPE, ORDERDESK_HOME=home)
-        box_out = os.path.join(home, "cidsim.out")
-        xdesk.wait_for("cidsim's pty", lambda: os.path.exists(box_out) and "/dev/pts/" in open(box_out).read(), 30)
+        call = call_walk.start_box(desk, build, home)
 
         # OrderDesk's board, which stays on top.
         board = xdesk.open_by_keys(desk, ("alt+t", "1"), BOARD)
@@ -87,15 +71,9 @@ def main():
         # CallDesk from OrderDesk's menu while the board is up: its call log
         # comes up above the board with the keys and stays there; its small
         # stay-on-top bar does not take them when it appears.
-        desk.activate(desk.windows(MAIN)[0])
-        desk.wait_active(MAIN)
-        call_log = xdesk.open_by_keys(desk, ("alt+y", "3"), CALL_LOG, tries=1)
-        calldesk_pid = desk.pid(call_log)
-        if program_of(calldesk_pid) != "calldesk":
-            raise xdesk.WalkFailed("the call-log window is not CallDesk's")
-        desk.settle(call_log)
+        call_log, calldesk_pid = call_walk.start_calldesk(desk)
         desk.wait_active(CALL_LOG, 5)
-        check_above(desk, call_log, board, "CallDesk's call log")
+        xdesk.check_above(desk, call_log, board, "CallDesk's call log")
         shot("call-log-above-board")
 
         # The board's settings window.
@@ -111,8 +89,7 @@ def main():
         history_before = history_lines(home)
 
         # A company calls: Y opens it in CallDesk's corporate screen.
-        box.stdin.write(("call 1 %s\n" % COMPANY_CALLER).encode())
-        box.stdin.flush()
+        call(COMPANY_CALLER)
         confirm = desk.wait_active(CONFIRM, 30)
         if desk.pid(confirm) != calldesk_pid:
             raise xdesk.WalkFailed("the confirmation for the company is not CallDesk's")
@@ -123,7 +100,7 @@ def main():
         if desk.pid(company) != calldesk_pid:
             raise xdesk.WalkFailed("the company screen is not CallDesk's")
         xdesk.check_whole(desk, company, "the company screen")
-        check_above(desk, company, board, "the company screen")
+        xdesk.check_above(desk, company, board, "the company screen")
         desk.settle(company)
         shot("company")
         desk.key("Escape")
@@ -138,8 +115,7 @@ def main():
         desk.wait_active(SETTINGS)
 
         # The call: the confirmation has the keys, above the large display.
-        box.stdin.write(("call 1 %s\n" % CALLER).encode())
-        box.stdin.flush()
+        call(CALLER)
         confirm = desk.wait_active(CONFIRM, 30)
         if desk.pid(confirm) != calldesk_pid:
             raise xdesk.WalkFailed("the confirmation is not CallDesk's")
@@ -155,7 +131,7 @@ def main():
         order = desk.wait_active(ORDER, 30)
         if desk.pid(order) != calldesk_pid:
             raise xdesk.WalkFailed("the order window is not CallDesk's")
-        check_above(desk, order, board, "the caller's order window")
+        xdesk.check_above(desk, order, board, "the caller's order window")
         xdesk.check_whole(desk, order, "the caller's order window")
         desk.settle(order)
         shot("caller-order")
@@ -168,34 +144,10 @@ def main():
         desk.wait_gone(ORDER)
 
         call_log = desk.windows(CALL_LOG)[0]
-        more_calls(desk, box, home)
+        more_calls(desk, call, home)
         check_logs(desk, call_log, shot)
-        box.stdin.write(b"quit\n")
-        box.stdin.flush()
         check_order(home, history_before)
     print("PASS: CallDesk's windows come up above OrderDesk's board; a company's and a customer's call take Y")
-
-
-def program_of(pid):
-    """The name of the program a process runs, "" when unknown."""
-    try:
-        with open("/proc/%d/comm" % pid) as f:
-            return f.read().strip()
-    except (OSError, TypeError):
-        return ""
-
-
-def check_above(desk, wid, other, what):
-    """`wid` stands above the window `other` in the window manager's
-    stacking order (bottom to top, _NET_CLIENT_LIST_STACKING)."""
-    def above():
-        out = desk._out(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
-        order = [int(x, 16) for x in out.split("#", 1)[1].replace(" ", "").split(",")] if "#" in out else []
-        return wid in order and other in order and order.index(wid) > order.index(other)
-    try:
-        xdesk.wait_for(what + " above the board", above, 10)
-    except xdesk.WalkFailed:
-        raise xdesk.WalkFailed("%s stands under OrderDesk's board" % what)
 
 
 def call_rows(home):
@@ -203,7 +155,7 @@ def call_rows(home):
     return len(xdesk.dbf_rows(path)) if path else 0
 
 
-def more_calls(desk, box, home):
+def more_calls(desk, call, home):
     """MORE_CALLS calls of numbers nobody has, one after the other, each
     answered while the worker types in OrderDesk's settings window. A call
     writes its row to the log and then brings the large display up, which
@@ -215,8 +167,7 @@ def more_calls(desk, box, home):
     for n in range(MORE_CALLS):
         desk.activate(settings)
         desk.wait_active(SETTINGS)
-        box.stdin.write(("call 1 02555%05d\n" % n).encode())
-        box.stdin.flush()
+        call("02555%05d" % n)
         rows += 1
         xdesk.wait_for("call %d in the log" % (n + 1), lambda: call_rows(home) >= rows, 30)
         desk.wait_active(BIG, 30)

@@ -8,8 +8,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
 
 #include "settings/xScreenFit.h"
+#include "widgets/xDesktopKeys.h"
 #include "widgets/xDialogOwner.h"
 
 namespace {
@@ -19,6 +21,7 @@ namespace {
 bool g_aboveOthers = false;
 
 void holdAbove(QWidget* win);
+bool heldAboveForNow(const QWidget* win);
 
 // A window the guard hands the keys to when it is shown.
 bool takesKeysOnShow(const QWidget* w) {
@@ -43,9 +46,46 @@ bool standsWhole(const QWidget* w) {
   return !screen || screen->availableGeometry().contains(w->geometry().marginsAdded(xFrameMargins(w)));
 }
 
+// Whether the window, while it has the keys, is to stand in the layer of
+// the windows that stay on top: every window of CallDesk beside OrderDesk's
+// board, and a window of this program that would stand under one of its
+// own windows on top (a list opened from the menu under the board; the
+// main window itself stays under the board).
+bool holdsAboveWhileActive(const QWidget* win) {
+  if (win->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && !heldAboveForNow(win)) return false;
+  if (g_aboveOthers) return true;
+  return win->parentWidget() && !xStandsAboveStayOnTop(win) && xStayOnTopWindow(win);
+}
+
 class ActivationGuard : public QObject {
  public:
   explicit ActivationGuard(QObject* parent) : QObject(parent) {}
+
+  // ---- a call
+  void callStarts() {
+    if (m_call.up && !visibleOf(m_call.windows).isEmpty()) return;
+    m_call = Call{};
+    m_call.up = true;
+    if (QWidget* own = QApplication::activeWindow()) {
+      m_call.before = own;
+    } else {
+      const quintptr id = xDesktopActiveWindow();
+      if (QWidget* w = xOwnWindowOf(id))
+        m_call.before = w;
+      else
+        m_call.beforeDesktop = id;
+    }
+  }
+
+  void callWindow(QWidget* w) {
+    if (!m_call.up || !w) return;
+    m_call.windows.removeAll(w);
+    m_call.windows.append(w);
+  }
+
+  bool callUp() const { return m_call.up && !visibleOf(m_call.windows).isEmpty(); }
+
+  int handOffs = 0;  // hand-offs of a call under way
 
   QWidget* openerOf(const QWidget* w) const {
     const auto it = m_opener.constFind(w);
@@ -89,6 +129,27 @@ class ActivationGuard : public QObject {
           }
         }
         break;
+      case QEvent::WindowActivate:
+        // Given the keys by the window manager (the worker's click, or the
+        // keys handed back from another program): a window that stands in
+        // the layer on top while it has them goes there again, raised but
+        // without asking for the keys. Only once it has kept them a moment:
+        // the window manager hands them to some window for an instant when
+        // another program's window closes while the next one of that
+        // program is on its way, and such a window must not come up over it.
+        if (o->isWidgetType()) {
+          auto* w = static_cast<QWidget*>(o);
+          if (w->isWindow() && takesKeysOnShow(w) && !heldAboveForNow(w) && holdsAboveWhileActive(w)) {
+            QPointer<QWidget> p(w);
+            QTimer::singleShot(kKeptKeysMs, this, [p] {
+              if (p && p->isVisible() && p->isActiveWindow() && !heldAboveForNow(p) && holdsAboveWhileActive(p)) {
+                holdAbove(p);
+                p->raise();
+              }
+            });
+          }
+        }
+        break;
       case QEvent::Destroy:
         m_opener.remove(o);
         break;
@@ -114,6 +175,11 @@ class ActivationGuard : public QObject {
   void shown(QWidget* w) {
     if (!takesKeysOnShow(w)) return;
     ++m_shows;
+    // Shown by the hand-off of a call: the caller's screen.
+    if (m_call.up && handOffs > 0 && !m_call.windows.contains(w)) {
+      m_call.windows.append(w);
+      m_call.handedTo.append(w);
+    }
     QWidget* active = QApplication::activeWindow();
     if (active && active != w && !m_opener.contains(w)) m_opener.insert(w, active);
     xActivate(w);
@@ -128,6 +194,10 @@ class ActivationGuard : public QObject {
 
   void hidden(QWidget* w) {
     if (!w->isWindow()) return;
+    if (m_call.up && m_call.windows.contains(w)) {
+      callWindowHidden(w);
+      return;
+    }
     const QWidget* active = QApplication::activeWindow();
     // Only the window that had the keys hands them back; a window closed in
     // the background leaves the active window alone.
@@ -157,9 +227,73 @@ class ActivationGuard : public QObject {
     return parent;
   }
 
+  // Whether the keys may be handed on as a window of the call is hidden:
+  // no window of this program has them (the worker closed it by its keys
+  // and the window system may have given them anywhere meanwhile), or the
+  // window itself, one just gone (the question before the caller's order is
+  // dropped) or another window of the call has them; not when the worker
+  // went to another window of this program.
+  bool keysFree(const QWidget* w) const {
+    const QWidget* active = QApplication::activeWindow();
+    return !active || active == w || !active->isVisible() || m_call.windows.contains(active);
+  }
+
+  static QList<QWidget*> visibleOf(const QList<QPointer<QWidget>>& windows) {
+    QList<QWidget*> up;
+    for (const QPointer<QWidget>& w : windows)
+      if (w && w->isVisible()) up << w;
+    return up;
+  }
+
+  // A window of the call was hidden. Once the event loop has run (a window
+  // that is only moved to another parent is shown again at once), and
+  // unless the worker went to another window of this program or a window
+  // was shown meanwhile: while others of the call are up, the one shown
+  // last takes the keys; when it was the last window of the call, or the
+  // last the call handed over to, the call is over: its other windows close
+  // and the keys go back to the window that had them before the call.
+  void callWindowHidden(QWidget* w) {
+    const bool hadKeys = keysFree(w);
+    const bool handedTo = m_call.handedTo.contains(w);
+    QPointer<QWidget> p(w);
+    const quint64 serial = m_shows;
+    QTimer::singleShot(0, this, [this, p, hadKeys, handedTo, serial] {
+      if (p && p->isVisible()) return;
+      // (A window freed as it closed is gone from the lists as a null.)
+      for (QList<QPointer<QWidget>>* list : {&m_call.windows, &m_call.handedTo}) {
+        if (p) list->removeAll(p);
+        list->removeAll(nullptr);
+      }
+      const QList<QWidget*> up = visibleOf(m_call.windows);
+      const bool over = up.isEmpty() || (handedTo && visibleOf(m_call.handedTo).isEmpty());
+      if (!over) {
+        if (hadKeys && m_shows == serial) xActivate(up.last());
+        return;
+      }
+      const Call call = std::exchange(m_call, Call{});
+      for (QWidget* other : up) other->close();
+      if (!hadKeys || m_shows != serial) return;
+      if (call.before) {
+        if (call.before->isVisible() && !call.before->isMinimized()) xActivate(call.before);
+      } else if (call.beforeDesktop) {
+        xDesktopActivate(call.beforeDesktop);
+      }
+    });
+  }
+
+  struct Call {
+    bool up = false;
+    QPointer<QWidget> before;           // the window of this program that had the keys
+    quintptr beforeDesktop = 0;         // else the desktop's (another program's)
+    QList<QPointer<QWidget>> windows;   // the call's windows, in the order shown
+    QList<QPointer<QWidget>> handedTo;  // those the call handed over to
+  };
+  Call m_call;
+
   QHash<const QObject*, QPointer<QWidget>> m_opener;
   quint64 m_shows = 0;  // windows shown so far
   static constexpr int kSettleMs = 3000;
+  static constexpr int kKeptKeysMs = 250;
 };
 
 ActivationGuard* g_guard = nullptr;
@@ -169,7 +303,7 @@ ActivationGuard* g_guard = nullptr;
 void xActivate(QWidget* w) {
   if (!w) return;
   QWidget* win = w->window();
-  if (g_aboveOthers) holdAbove(win);
+  if (holdsAboveWhileActive(win)) holdAbove(win);
   win->raise();
   win->activateWindow();
 }
@@ -241,9 +375,29 @@ void holdAbove(QWidget* win) {
   setStaysOnTop(win, true);
 }
 
+bool heldAboveForNow(const QWidget* win) { return win->property(kxAboveForNow).toBool(); }
+
 }  // namespace
 
 void xSetWindowsAboveOthersOnTop(bool on) { g_aboveOthers = on; }
+
+void xCallStarts() {
+  if (g_guard) g_guard->callStarts();
+}
+
+void xCallWindow(QWidget* w) {
+  if (g_guard) g_guard->callWindow(w);
+}
+
+bool xCallIsUp() { return g_guard && g_guard->callUp(); }
+
+xCallHandOff::xCallHandOff() {
+  if (g_guard) ++g_guard->handOffs;
+}
+
+xCallHandOff::~xCallHandOff() {
+  if (g_guard && g_guard->handOffs > 0) --g_guard->handOffs;
+}
 
 void xShowAboveOthersOnTop(QWidget* w) {
   if (!w) return;

@@ -54,3 +54,33 @@ void xShowAboveOthersOnTop(QWidget* w);
 // stay-on-top windows the same way while it has them: CallDesk's windows
 // beside OrderDesk's board.
 void xSetWindowsAboveOthersOnTop(bool on);
+
+// ---- a call ----------------------------------------------------------------
+// The keys around a call (CallDesk): the window of the call that is up has
+// them until the worker closes it, and once the call's windows have closed
+// they go back to the window that had them before the call, in this program
+// or in another on the desktop (the order being typed, the board, a list).
+
+// A call comes in and one of its windows is about to come up: the window
+// that has the keys now is where they go back. A call that comes while the
+// windows of one before it are still up keeps that one's window.
+void xCallStarts();
+
+// `w` is a window of the call (the confirmation, the large display). When
+// one that had the keys closes and others of the call are still up, the one
+// shown last takes them.
+void xCallWindow(QWidget* w);
+
+// While one lives, every window shown for typing is a window the call
+// handed over to (the caller's screen). When the last of them closes the
+// call is over: its other windows close too, and the keys go back.
+class xCallHandOff {
+ public:
+  xCallHandOff();
+  ~xCallHandOff();
+  xCallHandOff(const xCallHandOff&) = delete;
+  xCallHandOff& operator=(const xCallHandOff&) = delete;
+};
+
+// Whether a call's windows are up.
+bool xCallIsUp();

@@ -4,9 +4,15 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "widgets/xActivation.h"
+
 namespace {
 
-bool staysOnTop(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+// A window held on top only while it has the keys (xActivation) drops
+// back under the others once a dialog takes them, so it counts as none.
+bool staysOnTop(const QWidget* w) {
+  return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && !w->property(kxAboveForNow).toBool();
+}
 
 // A framed window of its own on the screen (not a pop-up, tool tip, splash
 // screen or the desktop).

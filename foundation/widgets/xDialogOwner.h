@@ -12,7 +12,8 @@ class QWidget;
 
 // Whether `w` stands above every window that stays on top: it stays on top
 // itself, or its chain of owners (transient parents, else parent windows)
-// reaches one that does.
+// reaches one that does (a window held on top only while it has the keys,
+// xActivation, does not count).
 bool xStandsAboveStayOnTop(const QWidget* w);
 // A visible window that stays on top other than `except` (the active one
 // when it stays on top), or null.

@@ -60,7 +60,7 @@ class RowsFollowFont : public QObject {
   const int m_formerHeight = m_grid->verticalHeader()->defaultSectionSize();
 };
 
-QString nameOf(const QWidget* w) {
+QString viewNameOf(const QWidget* w) {
   return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
 
@@ -129,7 +129,7 @@ QStringList xRowsApartFaults(QWidget* window) {
     const int height = rowHeightOf(view);
     if (height < need)
       faults << QStringLiteral("%1 (%2): rows %3 high, %4 at its font of %5 px")
-                    .arg(nameOf(view), QString::fromLatin1(view->metaObject()->className()))
+                    .arg(viewNameOf(view), QString::fromLatin1(view->metaObject()->className()))
                     .arg(height)
                     .arg(need)
                     .arg(QFontInfo(view->font()).pixelSize());

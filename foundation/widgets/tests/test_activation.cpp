@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -126,6 +127,153 @@ TEST_F(ActivationGuardTest, AWindowOfABarThatTakesNoKeysDoesNotHandThemToTheBar)
   company->close();
   QTest::qWait(50);  // the hand-back, were there one, would have come
   EXPECT_NE(QApplication::activeWindow(), bar);
+}
+
+// The keys around a call, answered by keys alone: the call's window has
+// them until it is closed; one of the call's windows closing hands them to
+// the one still up shown last; once the window the call handed over to
+// closes (or the last of the call's windows), the call is over, its large
+// display closes with it, and the keys go back to the window that had them
+// before the call.
+TEST_F(ActivationGuardTest, AfterACallTheKeysGoBackToTheWindowThatHadThemBefore) {
+  enum class Answer { Yes, NoThenF3, NoThenEsc, EscOnTheLargeDisplay };
+  const struct {
+    const char* name;
+    Answer answer;
+    bool confirmation;
+  } cases[] = {
+      {"Y: the caller's window, closed", Answer::Yes, true},
+      {"N, F3 on the large display: the company, closed", Answer::NoThenF3, true},
+      {"N, then Esc on the large display", Answer::NoThenEsc, true},
+      {"no confirmation, Esc on the large display", Answer::EscOnTheLargeDisplay, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* board = topWindow("board", Qt::Window | Qt::WindowStaysOnTopHint);
+    board->show();
+    QWidget* order = topWindow("order being typed", Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint);
+    order->setParent(board, order->windowFlags());
+    order->show();
+    OD_WAIT_EQ(QApplication::activeWindow(), order);
+    // Long-lived, hidden between calls.
+    QWidget big(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    QWidget confirm(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+
+    xCallStarts();
+    big.setAttribute(Qt::WA_ShowWithoutActivating, c.confirmation);
+    big.show();
+    xCallWindow(&big);
+    if (c.confirmation) {
+      confirm.show();
+      xCallWindow(&confirm);
+    }
+    QWidget* const first = c.confirmation ? &confirm : &big;
+    OD_WAIT_EQ(QApplication::activeWindow(), first);
+    EXPECT_TRUE(xCallIsUp());
+
+    QPointer<QWidget> caller;
+    auto handOff = [&] {
+      xCallHandOff scope;
+      caller = topWindow("caller's screen");
+      caller->show();
+    };
+    switch (c.answer) {
+      case Answer::Yes:
+        big.close();  // Y closes the work windows, then opens the caller
+        handOff();
+        confirm.close();
+        OD_WAIT_EQ(QApplication::activeWindow(), caller.data());
+        QTest::qWait(50);  // a hand-back to an opener, were there one, would have come
+        EXPECT_EQ(QApplication::activeWindow(), caller.data());
+        caller->close();
+        break;
+      case Answer::NoThenF3:
+        confirm.close();
+        OD_WAIT_EQ(QApplication::activeWindow(), &big);  // it shows 고객정보[F3]
+        handOff();
+        OD_WAIT_EQ(QApplication::activeWindow(), caller.data());
+        caller->close();
+        break;
+      case Answer::NoThenEsc:
+        confirm.close();
+        OD_WAIT_EQ(QApplication::activeWindow(), &big);
+        big.close();
+        break;
+      case Answer::EscOnTheLargeDisplay:
+        big.close();
+        break;
+    }
+    OD_WAIT_EQ(QApplication::activeWindow(), order);
+    EXPECT_FALSE(big.isVisible());
+    EXPECT_FALSE(xCallIsUp());
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), order);
+    delete board;
+  }
+}
+
+// A window of the call that is only moved to another parent (the large
+// display under a modal dialog and back) does not end the call, nor does
+// the next call that comes while its windows are up; the call ends once
+// its windows have closed.
+TEST_F(ActivationGuardTest, ACallEndsOnlyWhenItsWindowsHaveClosed) {
+  QWidget* list = topWindow("list");
+  list->show();
+  OD_WAIT_EQ(QApplication::activeWindow(), list);
+  QWidget big(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+  QWidget confirm(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+  xCallStarts();
+  big.setAttribute(Qt::WA_ShowWithoutActivating);
+  big.show();
+  xCallWindow(&big);
+  confirm.show();
+  xCallWindow(&confirm);
+  OD_WAIT_EQ(QApplication::activeWindow(), &confirm);
+  big.hide();
+  big.show();
+  QTest::qWait(20);
+  EXPECT_TRUE(xCallIsUp());
+  EXPECT_TRUE(big.isVisible());
+  xCallStarts();  // the next call, in the same windows
+  xCallWindow(&big);
+  xCallWindow(&confirm);
+  confirm.close();
+  QTest::qWait(20);
+  EXPECT_TRUE(xCallIsUp());
+  EXPECT_TRUE(big.isVisible());
+  big.close();
+  OD_WAIT_TRUE(!xCallIsUp());
+}
+
+// A window opened from the menu while the board (which stays on top) is up
+// stands above the board while it has the keys, and under it once the board
+// has them again; the main window stays under the board.
+TEST_F(ActivationGuardTest, AWindowFromTheMenuStandsAboveTheBoardWhileItHasTheKeys) {
+  QWidget* main = topWindow("main");
+  main->show();
+  QWidget* board = topWindow("board", Qt::Window | Qt::WindowStaysOnTopHint);
+  board->setParent(main, board->windowFlags());
+  board->show();
+  OD_WAIT_EQ(QApplication::activeWindow(), board);
+  QWidget* list = topWindow("list");
+  list->setParent(main, list->windowFlags());
+  list->show();
+  OD_WAIT_EQ(QApplication::activeWindow(), list);
+  EXPECT_TRUE(list->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(list->property(kxAboveForNow).toBool());
+  board->activateWindow();
+  OD_WAIT_TRUE(!list->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // Given the keys again by the window system (a click): above again.
+  list->activateWindow();
+  OD_WAIT_TRUE(list->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  main->activateWindow();
+  OD_WAIT_EQ(QApplication::activeWindow(), main);
+  QTest::qWait(20);
+  EXPECT_FALSE(main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  list->activateWindow();
+  OD_WAIT_TRUE(list->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  list->hide();
+  OD_WAIT_TRUE(!list->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 // A modal dialog opened while the board (a window on top) is up belongs to
