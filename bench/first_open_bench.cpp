@@ -179,6 +179,7 @@ bool prepare() {
     xbase::OpenOptions o;
     o.exclusive = true;
     t.open(d + "/DQM.DBF", o);
+    t.setCommitLevel(xbase::CommitLevel::Normal);  // a set-up, not a flush per customer
     // Customers as a shop has them: names, addresses, telephones and dates
     // that vary, numbered out of record order, so every tag's sort has work.
     std::vector<std::string> names, places;
