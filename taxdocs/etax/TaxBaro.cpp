@@ -70,7 +70,7 @@ TaxInvoiceTradeLineItem itemOf(const TTaxBaro& d, int slot, const TSGSet& s, boo
   };
   if (!update || shown(qty)) item.ChargeableUnit = num(qty);
   if (!update || shown(price)) item.UnitPrice = num(price);
-  if (!update || !flag(s, "SGS_ZEROBUGA", "Y") || (supply != 0 && tax != 0)) {
+  if (!update || !flag(s, "SGS_ZEROBUGA", "Y") || supply != 0 || tax != 0) {
     item.Amount = num(supply);
     item.Tax = num(tax);
   }

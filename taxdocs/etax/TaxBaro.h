@@ -79,7 +79,7 @@ TaxInvoice BuildRegistInvoice(const TTaxBaro& doc, const ETaxSettings& etax, con
 // The invoice of an update under the stored key: as a registration, but a
 // line's quantity and unit price are left out where the form does not show
 // them (SGS_ZEROHIDE with 0, SGS_DETOK "N" on a " 외" summary, SGS_NODANS),
-// and its amount and tax where SGS_ZEROBUGA hides a zero.
+// and its amount and tax where SGS_ZEROBUGA hides a row of zeros.
 TaxInvoice BuildUpdateInvoice(const TTaxBaro& doc, const ETaxSettings& etax, const TSGSet& settings,
                               const QString& storedKey);
 

@@ -139,9 +139,11 @@ bool TaxDocLines::ShowQuantityOrPrice(const TTaxLine& row, qint64 value) const {
 bool TaxDocLines::NoUnitPrices() const { return On("SGS_NODANS"); }
 
 bool TaxDocLines::ShowAmounts(const TTaxLine& row) const {
-  return !(On("SGS_ZEROBUGA") && (row.Supply == 0 || row.Vat == 0));
+  // Only a row whose amounts are both 0 hides them: a tax-free line's
+  // supply counts in the totals and is shown.
+  return !(On("SGS_ZEROBUGA") && row.Supply == 0 && row.Vat == 0);
 }
 
-bool TaxDocLines::ShowVat(const TTaxLine& row) const { return ShowAmounts(row) && On("SGS_BUGAOK"); }
+bool TaxDocLines::ShowVat(const TTaxLine& row) const { return ShowAmounts(row) && VatShown(); }
 
 bool TaxDocLines::HideZeroTotals() const { return On("SGS_ZEROBUGA") && GrandTotal() == 0; }

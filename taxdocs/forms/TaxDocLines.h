@@ -78,10 +78,13 @@ class TaxDocLines {
   bool ShowQuantityOrPrice(const TTaxLine& row, qint64 value) const;
   // SGS_NODANS "Y": quantity and unit price are never printed.
   bool NoUnitPrices() const;
-  // Supply and VAT of the row: not when SGS_ZEROBUGA is "Y" and either is 0.
+  // Supply and VAT of the row: not when SGS_ZEROBUGA is "Y" and both are 0.
   bool ShowAmounts(const TTaxLine& row) const;
-  // The VAT cell: ShowAmounts and SGS_BUGAOK "Y".
+  // The VAT cell: ShowAmounts and VatShown.
   bool ShowVat(const TTaxLine& row) const;
+  // Whether the document's VAT figures are printed: with SGS_BUGAOK "Y",
+  // and whenever its lines hold VAT, since the grand total holds it then.
+  bool VatShown() const { return On("SGS_BUGAOK") || m_vat != 0; }
   // SGS_ZEROBUGA "Y" and a grand total of 0: digit cells and grand total left out.
   bool HideZeroTotals() const;
 

@@ -1,7 +1,7 @@
 // The four pre-printed tax-invoice forms as place tables. Keys of the head
 // values and row values are those uKVPrt3S.cpp prepares; conditions:
 //   CELLS  the blank count, digit cells and grand total are printed
-//   VATON  VAT cells (SGS_BUGAOK "Y")
+//   VATON  VAT cells (SGS_BUGAOK "Y", or VAT on the lines)
 //   FR2/TO2  the supplier's / buyer's address has a second line
 //   FRLONG/TOLONG  (form "3") the name is longer than its cell
 //   ROW  a row that is not the marker; MARK the marker row

@@ -79,7 +79,7 @@ void TKVPrt3S::PrepareValues(TFormValues& v, std::vector<TFormValues>& rows) {
   const TTaxPrintHead& h = m_head;
   const bool own = m_form == QLatin1String("1") || m_form == QLatin1String("2");
   const bool form3 = m_form == QLatin1String("3");
-  const bool vatOn = On("SGS_BUGAOK");
+  const bool vatOn = m_lines.VatShown();
   // The head.
   v.Set("NO", own && On("SGS_SEQOK") ? QString() : h.Number);
   v.SetCells("NOC", xDocNumberCells(h.Number));

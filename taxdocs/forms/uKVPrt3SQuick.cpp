@@ -301,7 +301,7 @@ bool TFormKVPrt3SQuick::FillQuickPage(TA4Values& page) {
     setBoth(page, QStringLiteral("QRLabelGong") + two(k), cells ? supply.Cells.value(k - 1) : QString());
   for (int k = 2; k <= 10; ++k)
     setBoth(page, QStringLiteral("QRLabelSaes") + two(k),
-            cells && on("SGS_BUGAOK") ? tax.Cells.value(k - 2) : QString());
+            cells && m_doc.VatShown() ? tax.Cells.value(k - 2) : QString());
 
   // Item rows.
   for (int r = 1; r <= 4; ++r) {

@@ -165,7 +165,7 @@ void buyerValues(TFormValues& v, const TTaxPrintHead& h, const TaxDocLines& line
   v.SetAmount("SUPPLY", lines.SupplyTotal());
   v.SetAmount("VAT", lines.VatTotal());
   v.SetAmount("GRAND", lines.GrandTotal());
-  v.SetFlag("VATON", lines.On("SGS_BUGAOK"));
+  v.SetFlag("VATON", lines.VatShown());
 }
 
 void rowAmounts(TFormValues& r, const TTaxLine& l, const TaxDocLines& lines) {
@@ -176,7 +176,7 @@ void rowAmounts(TFormValues& r, const TTaxLine& l, const TaxDocLines& lines) {
   r.SetAmount("PRICE", l.Price);
   r.SetAmount("SUPPLY", l.Supply);
   r.SetAmount("VAT", l.Vat);
-  r.SetFlag("RVAT", lines.On("SGS_BUGAOK"));
+  r.SetFlag("RVAT", lines.VatShown());
 }
 
 }  // namespace

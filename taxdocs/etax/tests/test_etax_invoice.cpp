@@ -195,7 +195,8 @@ TEST(ETaxInvoice, UpdateLeavesOutWhatTheFormHides) {
       {"itemised", formtest::settings(), 0, true, true, true},
       {"zero quantity hidden", formtest::settings({{"SGS_ZEROHIDE", "Y"}}), 1, false, true, true},
       {"no unit prices", formtest::settings({{"SGS_NODANS", "Y"}}), 0, false, false, true},
-      {"zero tax hidden", formtest::settings({{"SGS_ZEROBUGA", "Y"}}), 0, true, true, false},
+      // A tax-free line's amount counts in the totals: the form shows it.
+      {"a tax-free line under the zero rule", formtest::settings({{"SGS_ZEROBUGA", "Y"}}), 0, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

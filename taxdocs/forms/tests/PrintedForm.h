@@ -19,8 +19,8 @@ namespace formtest {
 struct PrintedForm {
   int rows = 0;  // rows that show a supply figure
   qint64 rowSupply = 0, rowVat = 0;
-  // The head's totals where the form prints them: as an amount
-  // ("SUPTOT"), as plain digits ("SUPDIGITS") or one digit a cell ("SUP1"..).
+  // The head's totals where the form prints them: as an amount ("SUPTOT",
+  // "SUPPLY"), as plain digits ("SUPDIGITS") or one digit a cell ("SUP1"..).
   std::optional<qint64> supply, vat, grand;
   QStringList rowTexts;  // every row figure as drawn, for the failure text
 };
@@ -79,9 +79,11 @@ inline PrintedForm readForm(const QVector<Drawn>& v, const Geometry& g, const TT
     static const QRegularExpression supCell(QStringLiteral("^SUP\\d+$")), vatCell(QStringLiteral("^VAT\\d+$"));
     if (p.Value == QLatin1String("GRAND"))
       out.grand = odtest::printedAmount(t);
-    else if (p.Value == QLatin1String("SUPTOT") || p.Value == QLatin1String("SUPDIGITS"))
+    else if (p.Value == QLatin1String("SUPTOT") || p.Value == QLatin1String("SUPDIGITS") ||
+             p.Value == QLatin1String("SUPPLY"))
       out.supply = odtest::printedAmount(t);
-    else if (p.Value == QLatin1String("VATTOT") || p.Value == QLatin1String("VATDIGITS"))
+    else if (p.Value == QLatin1String("VATTOT") || p.Value == QLatin1String("VATDIGITS") ||
+             p.Value == QLatin1String("VAT"))
       out.vat = odtest::printedAmount(t);
     else if (supCell.match(p.Value).hasMatch())
       supCells += t, anySup = true;

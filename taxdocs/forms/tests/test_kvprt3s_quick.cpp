@@ -84,12 +84,14 @@ TEST_F(QuickInvoice, SettingsTable) {
     std::vector<std::pair<const char*, const char*>> want;
   };
   const Case cases[] = {
-      {"vat off: no tax cells, no line tax, total with tax",
+      // The total holds the lines' VAT, so the VAT is printed beside it
+      // whatever the setting says.
+      {"vat off, but the lines hold VAT: tax cells and line tax with the total",
        "1000-00002",
        {{"SGS_BUGAOK", "N"}},
-       {{"QRLabelSaes10", ""},
-        {"QRLabelSaes06", ""},
-        {"QRLabelSae01", ""},
+       {{"QRLabelSaes10", "0"},
+        {"QRLabelSaes06", " "},
+        {"QRLabelSae01", "3,000"},
         {"QRLabelGon01", "30,000"},
         {"QRLabelSumTotal", "33,000"},
         {"QRLabelCntGong", "5"}}},

@@ -183,13 +183,19 @@ TEST(TaxDocLines, HidingRules) {
     bool qty, amounts, vat;
   };
   for (const Case& c : {Case{"N", "N", "Y", 0, true, true, true}, Case{"Y", "N", "Y", 0, false, true, true},
-                        Case{"Y", "N", "Y", 5, true, true, true}, Case{"N", "Y", "Y", 5, true, false, false},
+                        // A tax-free line's supply counts in the totals: shown.
+                        Case{"Y", "N", "Y", 5, true, true, true}, Case{"N", "Y", "Y", 5, true, true, true},
                         Case{"N", "N", "N", 5, true, true, false}}) {
     TaxDocLines d(settings({{"SGS_ZEROHIDE", c.zerohide}, {"SGS_ZEROBUGA", c.zerobuga}, {"SGS_BUGAOK", c.bugaok}}));
     EXPECT_EQ(d.ShowQuantityOrPrice(plain, c.value), c.qty) << c.zerohide << c.value;
     EXPECT_EQ(d.ShowAmounts(plain), c.amounts) << c.zerobuga;
     EXPECT_EQ(d.ShowVat(plain), c.vat) << c.zerobuga << c.bugaok;
   }
+  // A row whose amounts are both 0 hides them under SGS_ZEROBUGA.
+  TTaxLine zero = plain;
+  zero.Supply = 0;
+  EXPECT_FALSE(TaxDocLines(settings({{"SGS_ZEROBUGA", "Y"}})).ShowAmounts(zero));
+  EXPECT_TRUE(TaxDocLines(settings({{"SGS_ZEROBUGA", "N"}})).ShowAmounts(zero));
   // " 외" in an item of detail mode is just text.
   TTaxLine other = plain;
   other.Item = "사과 외1건";

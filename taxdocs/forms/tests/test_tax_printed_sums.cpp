@@ -1,0 +1,102 @@
+// The tax invoices on their four pre-printed forms and the statements on
+// the shop's two forms, read back from the page: whatever the lines hold
+// (quantity 0, a negative amount, a tax-free line, the widest amounts a
+// line takes) and however many there are, the rows a buyer sees add up to
+// the totals printed beside them and to the lines stored, under every zero
+// rule.
+#include <gtest/gtest.h>
+
+#include "FormsTestSupport.h"
+#include "PrintedForm.h"
+#include "forms/uKVPrt3S.h"
+#include "forms/uKVPrt3T.h"
+
+using namespace formtest;
+
+namespace {
+
+class TaxPrintedSums : public PrintFixture {
+ protected:
+  struct SumsLine {
+    const char* item;
+    qint64 price, quantity, amount, vat;
+  };
+  // Document `number` with its lines; the header holds their sums.
+  std::pair<qint64, qint64> document(const QString& number, const std::vector<SumsLine>& lines) {
+    qint64 supply = 0, vat = 0;
+    int n = 0;
+    for (const SumsLine& l : lines) {
+      addLine(t.lines, number, {xTaxLineKey(++n), QString::fromUtf8(l.item), l.price, l.quantity, l.amount, l.vat});
+      supply += l.amount;
+      vat += l.vat;
+    }
+    addHead(t.head, number, supply, vat);
+    return {supply, vat};
+  }
+  // Prints document `number` alone (the page set-up's "현재위치").
+  template <typename P>
+  PrintedForm print(const QString& number, const TSGSet& s, const TTaxFormLayout& form, bool invoice) {
+    xClearPageSetupChoices();
+    TxRecordingCanvas canvas;
+    TxPageSetupChoice c;
+    c.mode = "PRT";
+    c.canvas = &canvas;
+    c.printerName = "TEST";
+    c.range = QStringLiteral("현재위치");
+    xPushPageSetupChoice(c);
+    EXPECT_TRUE(t.head.seek(number));
+    Probe<P> p(s);
+    p.Head = &t.head;
+    p.Lines = &t.lines;
+    if constexpr (std::is_same_v<P, TKVPrt3S>) {
+      if (invoice) p.PrintTaxInvoices("세금계산서 인쇄");
+    } else {
+      if (!invoice) p.PrintTaxStatements("거래명세서 인쇄");
+    }
+    return readForm(drawnOf(canvas, p.geometry), p.geometry, form);
+  }
+};
+
+TEST_F(TaxPrintedSums, EveryFormPrintsEachLineItsTotalsCount) {
+  const struct {
+    const char* name;
+    std::vector<SumsLine> lines;
+  } documents[] = {
+      {"odd lines",
+       {{"AAA", 10000, 1, 10000, 1000},
+        {"CCC", 3000, 0, 0, 0},
+        {"면세품", 5000, 1, 5000, 0},
+        {"반품", -5000, 1, -5000, -500}}},
+      {"widest amounts", {{"가나다라마바사아자차", 2140000000, 1, 2140000000, 214000000}}},
+  };
+  const struct {
+    const char* name;
+    const char* sform;
+    const char* gform;
+  } forms[] = {{"invoice form 1", "1", ""}, {"invoice form 2", "2", ""},   {"invoice form 3", "3", ""},
+               {"invoice form 4", "4", ""}, {"statement form 1", "", "1"}, {"statement form 2", "", "2"}};
+  int number = 0;
+  for (const auto& d : documents) {
+    const QString no = QStringLiteral("2026-%1").arg(++number, 5, 10, QLatin1Char('0'));
+    const auto [supply, vat] = document(no, d.lines);
+    for (const auto& f : forms)
+      for (const char* zero : {"N", "Y"})
+        for (const char* vatOn : {"Y", "N"}) {
+          SCOPED_TRACE(std::string(f.name) + ", " + d.name + ", zero rules " + zero + ", VAT shown " + vatOn);
+          const TSGSet s = printSettings({{"SGS_SFORM", f.sform},
+                                          {"SGS_GFORM", f.gform},
+                                          {"SGS_ZEROHIDE", zero},
+                                          {"SGS_ZEROBUGA", zero},
+                                          {"SGS_BUGAOK", vatOn}});
+          const bool invoice = *f.sform != 0;
+          const TTaxFormLayout* layout = invoice ? xTaxInvoiceForm(f.sform) : xTaxStatementForm(f.gform);
+          ASSERT_NE(layout, nullptr);
+          const PrintedForm p =
+              invoice ? print<TKVPrt3S>(no, s, *layout, true) : print<TKVPrt3T>(no, s, *layout, false);
+          expectSumsHold(p, supply, vat);
+          EXPECT_TRUE(p.grand || p.supply) << "no total read back";
+        }
+  }
+}
+
+}  // namespace
