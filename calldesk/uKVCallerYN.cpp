@@ -118,9 +118,10 @@ void TFormKVCallerYN::closeModalsThenWork(int windows) {
     return;
   }
   closeWorkWindows(windows);
-  xCallHandOff handOff;  // the caller's screen is the call's now
-  if (OpenCustomer)
+  if (OpenCustomer) {
+    xCallHandOff handOff;  // the caller's screen is the call's now
     OpenCustomer(QString(), QString(), xPadLeft(CustomerNo.trimmed(), 10), CustomerKind, LineLabel, CallerKey);
+  }
   m_running = false;
   close();
   if (finished) finished();

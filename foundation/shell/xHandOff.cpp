@@ -5,6 +5,7 @@
 #include "shell/xScreenList.h"
 #include "shell/xMailSend.h"
 #include "shell/xSMS.h"
+#include "widgets/xActivation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -285,7 +286,6 @@ QWidget* xBringWindowForward(const QString& name) {
   }
   if (!w->isWindow() || w->isModal() || w->windowModality() != Qt::NonModal) return nullptr;
   w->show();
-  w->raise();
-  w->activateWindow();
+  xActivate(w);
   return w;
 }

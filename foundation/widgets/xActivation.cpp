@@ -87,6 +87,14 @@ class ActivationGuard : public QObject {
 
   int handOffs = 0;  // hand-offs of a call under way
 
+  // A window shown or brought forward by the hand-off of a call: the
+  // caller's screen.
+  void handedTo(QWidget* w) {
+    if (!m_call.up || handOffs <= 0 || m_call.windows.contains(w)) return;
+    m_call.windows.append(w);
+    m_call.handedTo.append(w);
+  }
+
   QWidget* openerOf(const QWidget* w) const {
     const auto it = m_opener.constFind(w);
     return it == m_opener.constEnd() ? nullptr : it.value().data();
@@ -175,11 +183,7 @@ class ActivationGuard : public QObject {
   void shown(QWidget* w) {
     if (!takesKeysOnShow(w)) return;
     ++m_shows;
-    // Shown by the hand-off of a call: the caller's screen.
-    if (m_call.up && handOffs > 0 && !m_call.windows.contains(w)) {
-      m_call.windows.append(w);
-      m_call.handedTo.append(w);
-    }
+    handedTo(w);
     QWidget* active = QApplication::activeWindow();
     if (active && active != w && !m_opener.contains(w)) m_opener.insert(w, active);
     xActivate(w);
@@ -304,6 +308,7 @@ void xActivate(QWidget* w) {
   if (!w) return;
   QWidget* win = w->window();
   if (holdsAboveWhileActive(win)) holdAbove(win);
+  if (g_guard) g_guard->handedTo(win);
   win->raise();
   win->activateWindow();
 }
@@ -403,6 +408,7 @@ void xShowAboveOthersOnTop(QWidget* w) {
   if (!w) return;
   QWidget* win = w->window();
   holdAbove(win);
+  if (g_guard) g_guard->handedTo(win);
   if (win->isMinimized())
     win->showNormal();
   else

@@ -136,7 +136,7 @@ TEST_F(ActivationGuardTest, AWindowOfABarThatTakesNoKeysDoesNotHandThemToTheBar)
 // display closes with it, and the keys go back to the window that had them
 // before the call.
 TEST_F(ActivationGuardTest, AfterACallTheKeysGoBackToTheWindowThatHadThemBefore) {
-  enum class Answer { Yes, NoThenF3, NoThenEsc, EscOnTheLargeDisplay };
+  enum class Answer { Yes, NoThenF3, NoThenF3OnAnOpenScreen, NoThenEsc, EscOnTheLargeDisplay };
   const struct {
     const char* name;
     Answer answer;
@@ -144,6 +144,7 @@ TEST_F(ActivationGuardTest, AfterACallTheKeysGoBackToTheWindowThatHadThemBefore)
   } cases[] = {
       {"Y: the caller's window, closed", Answer::Yes, true},
       {"N, F3 on the large display: the company, closed", Answer::NoThenF3, true},
+      {"N, F3 bringing the caller's screen forward, closed", Answer::NoThenF3OnAnOpenScreen, true},
       {"N, then Esc on the large display", Answer::NoThenEsc, true},
       {"no confirmation, Esc on the large display", Answer::EscOnTheLargeDisplay, false},
   };
@@ -151,6 +152,12 @@ TEST_F(ActivationGuardTest, AfterACallTheKeysGoBackToTheWindowThatHadThemBefore)
     SCOPED_TRACE(c.name);
     QWidget* board = topWindow("board", Qt::Window | Qt::WindowStaysOnTopHint);
     board->show();
+    // The screen of an earlier call's caller, still open behind the work.
+    QPointer<QWidget> caller;
+    if (c.answer == Answer::NoThenF3OnAnOpenScreen) {
+      caller = topWindow("caller's screen");
+      caller->show();
+    }
     QWidget* order = topWindow("order being typed", Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint);
     order->setParent(board, order->windowFlags());
     order->show();
@@ -171,11 +178,14 @@ TEST_F(ActivationGuardTest, AfterACallTheKeysGoBackToTheWindowThatHadThemBefore)
     OD_WAIT_EQ(QApplication::activeWindow(), first);
     EXPECT_TRUE(xCallIsUp());
 
-    QPointer<QWidget> caller;
     auto handOff = [&] {
       xCallHandOff scope;
-      caller = topWindow("caller's screen");
-      caller->show();
+      if (caller) {
+        xActivate(caller);  // brought forward, as the same caller's screen is
+      } else {
+        caller = topWindow("caller's screen");
+        caller->show();
+      }
     };
     switch (c.answer) {
       case Answer::Yes:
@@ -188,6 +198,7 @@ TEST_F(ActivationGuardTest, AfterACallTheKeysGoBackToTheWindowThatHadThemBefore)
         caller->close();
         break;
       case Answer::NoThenF3:
+      case Answer::NoThenF3OnAnOpenScreen:
         confirm.close();
         OD_WAIT_EQ(QApplication::activeWindow(), &big);  // it shows 고객정보[F3]
         handOff();
