@@ -10,6 +10,37 @@ namespace {
 [[noreturn]] void damaged(const std::string& file, const std::string& why) {
   throw Error("Damaged table " + file + ": " + why, ErrorKind::TableDamaged, file);
 }
+
+// The first byte of every table the dBASE family writes: dBASE II to V,
+// their memo and SQL kinds, FoxBASE, FoxPro and Visual FoxPro, and the
+// .SMT kind. Anything else (a zeroed or erased sector's 0x00 or 0xFF) is
+// a damaged header.
+bool knownVersion(unsigned char v) {
+  switch (v) {
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x07:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x43:
+    case 0x63:
+    case 0x7B:
+    case 0x83:
+    case 0x87:
+    case 0x8B:
+    case 0x8E:
+    case 0xCB:
+    case 0xE5:
+    case 0xF5:
+    case 0xFB:
+      return true;
+    default:
+      return false;
+  }
+}
 }  // namespace
 
 std::vector<Field> checkFields(const std::vector<Field>& in, const std::string& file) {
@@ -56,6 +87,7 @@ DbfLayout parseDbfHeader(std::string_view data, uint64_t fileSize, const std::st
   auto* p = reinterpret_cast<const unsigned char*>(data.data());
   DbfLayout L;
   L.version = p[kDbfVersionAt];
+  if (!knownVersion(L.version)) damaged(file, "unknown version byte " + std::to_string(L.version));
   L.recCount = le32(p + kDbfCountAt);
   L.headerLength = le16(p + kDbfHeaderLengthAt);
   L.recordLength = le16(p + kDbfRecordLengthAt);

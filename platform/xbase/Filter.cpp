@@ -1,6 +1,7 @@
 #include "Filter.h"
 
 #include "FileIo.h"
+#include "Threads.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <thread>
+#include <exception>
+#include <mutex>
 
 namespace xbase {
 
@@ -25,6 +27,7 @@ std::vector<uint32_t> findInParts(Table& table, uint32_t base, uint32_t n, size_
                                   size_t limit, bool backward, unsigned threads) {
   const int fd = ::open(table.path().c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw Error("Cannot read table " + table.path() + ": " + std::strerror(errno));
+  FileGuard file(fd);
   const size_t len = static_cast<size_t>(table.recordLength());
   const uint64_t head = static_cast<uint64_t>(table.headerLength());
   const Field& f = table.fields()[field];
@@ -35,7 +38,9 @@ std::vector<uint32_t> findInParts(Table& table, uint32_t base, uint32_t n, size_
   std::vector<std::vector<uint32_t>> hits(parts);
   std::atomic<uint32_t> next{0}, stopAfter{parts};
   std::atomic<bool> failed{false};
-  auto work = [&] {
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto scan = [&] {
     std::string piece;
     const uint32_t perPiece = std::max<uint32_t>(1, static_cast<uint32_t>((1u << 20) / len));
     for (uint32_t k; (k = next++) < parts;) {
@@ -68,11 +73,23 @@ std::vector<uint32_t> findInParts(Table& table, uint32_t base, uint32_t n, size_
       }
     }
   };
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& th : pool) th.join();
-  ::close(fd);
+  // A failure (memory) stops every thread's walk and is raised once all stopped.
+  auto work = [&] {
+    try {
+      scan();
+    } catch (...) {
+      std::lock_guard<std::mutex> g(failureLock);
+      if (!failure) failure = std::current_exception();
+      next = parts;
+    }
+  };
+  {
+    JoinedThreads pool;
+    for (unsigned t = 1; t < threads && pool.start(work); ++t) {
+    }
+    work();
+  }
+  if (failure) std::rethrow_exception(failure);
   if (failed) throw Error("Cannot read table " + table.path() + ": the file ends before its last record");
   std::vector<uint32_t> out;
   for (uint32_t k = 0; k < parts && out.size() < limit; ++k)

@@ -20,6 +20,7 @@
 #include "Lock.h"
 #include "Nsx.h"
 #include "RedoLog.h"
+#include "Threads.h"
 
 namespace xbase {
 
@@ -240,10 +241,12 @@ void parallel(size_t count, size_t threads, F&& job) {
       }
     }
   };
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < std::min(threads, count); ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& th : pool) th.join();
+  {
+    JoinedThreads pool;
+    for (size_t t = 1; t < std::min(threads, count) && pool.start(work); ++t) {
+    }
+    work();
+  }
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -10,6 +10,7 @@
 
 #include "FileIo.h"
 #include "IndexImpl.h"
+#include "Invariant.h"
 
 namespace xbase {
 
@@ -134,6 +135,16 @@ void Index::Impl::recover() {
     // index yet.
     spendJournal();
     return;
+  }
+  XB_INVARIANT(journalSum(j) == nsx::get32(j.data() + kJournalSumAt),
+               "J4 (a journal is applied only when every byte of it is its writer's)");
+  if constexpr (kInvariantsChecked) {
+    char disk[nsx::kHeaderFixed];
+    if (readFully(fd, disk, sizeof disk, 0) == sizeof disk && nsx::hasHeaderMagic(disk)) {
+      const uint32_t was = nsx::get32(j.data() + kJournalHead + nsx::kHeaderGenerationAt),
+                     now = nsx::get32(disk + nsx::kHeaderGenerationAt);
+      XB_INVARIANT(now == was || now == was + 1, "J3 (a journal is applied only to the index it was written for)");
+    }
   }
   size_t at = kJournalHead;
   writeFully(fd, j.data() + at, headLen, 0, "index file " + path);
@@ -291,6 +302,7 @@ void Index::Impl::endChange(CommitLevel level) {
       return;
     }
     writeJournal(level);
+    XB_INVARIANT(journalWritten, "J1 (the journal is whole before the index changes)");
     writeDirty();
     writeHeader();
     diskUpdating = false;
@@ -298,6 +310,9 @@ void Index::Impl::endChange(CommitLevel level) {
     if (level == CommitLevel::Full && ::fdatasync(fd) != 0)
       throw Error("Cannot write index file " + path + ": " + std::strerror(errno));
     indexStep(IndexStep::AllWritten, path);
+    if constexpr (kInvariantsChecked)
+      for (const auto& [no, page] : cache)
+        XB_INVARIANT(!page.dirty, "J2 (the journal is spent only after the pages and the header)");
     spendJournal();
     journalWritten = false;
   } catch (...) {
@@ -445,6 +460,8 @@ void Index::prepareWrite(CommitLevel level) {
     d->abandonChange();
     throw;
   }
+  // What the table writes next comes after the journal.
+  XB_INVARIANT(d->buffered() || d->journalWritten, "J1 (the journal is whole before the table changes)");
 }
 
 void Index::flushed(CommitLevel level) {

@@ -8,6 +8,7 @@
 
 #include "DbfHeader.h"
 #include "FileIo.h"
+#include "Invariant.h"
 #include "Record.h"
 #include "RedoLog.h"
 
@@ -127,6 +128,8 @@ std::string MemoFile::place(std::string_view oldPtr, std::string_view data, cons
   const uint64_t minFirst = (kHeaderSize + bs - 1) / bs;
   const uint64_t first = std::max({end, minFirst, m_placedEnd});
   if (first + need > 0xFFFFFFFFULL) throw Error("Memo file " + m_path + " is full");
+  XB_INVARIANT(first * bs >= static_cast<uint64_t>(size),
+               "M1 (the blocks of a committed memo are never written again)");
   m_buf.assign(need * bs, '\0');
   std::memcpy(m_buf.data(), data.data(), data.size());
   out(first * bs, m_buf.data(), m_buf.size());

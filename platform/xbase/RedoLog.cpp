@@ -14,6 +14,7 @@
 
 #include "FileIo.h"
 #include "HeadMap.h"
+#include "Invariant.h"
 #include "Lock.h"
 #include "Nsx.h"
 #include "Record.h"
@@ -357,6 +358,13 @@ bool RedoLog::readEntry(uint32_t at, uint32_t gen, std::string& out) {
 }
 
 void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
+  if constexpr (kInvariantsChecked) {
+    std::string whole = e;
+    XB_INVARIANT(e.size() >= kEntryHead && nsx::get32(e.data()) == kEntryMagic &&
+                     nsx::get32(e.data() + kEntryLengthAt) == e.size() &&
+                     sumWithHole(whole, kEntrySumAt) == nsx::get32(e.data() + kEntrySumAt),
+                 "L3 (an entry is applied only when whole)");
+  }
   size_t at = kEntryHead;
   const size_t nameLen = nsx::get16(e.data() + at);
   const std::string name = e.substr(at + 2, nameLen);

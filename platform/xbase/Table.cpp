@@ -233,6 +233,8 @@ void Table::Impl::writeHeader() {
   wroteAny = true;
   stampHeader(head, count, counter);
   writeFully(fd, head, kDbfHeadSize, 0, "table " + path);
+  countWritten = count;
+  counterWritten = counter;
 }
 
 void Table::Impl::report(const std::string& what, const std::string& keptIn) {

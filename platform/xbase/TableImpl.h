@@ -58,6 +58,9 @@ struct Table::Impl {
   unsigned char head[kDbfHeadSize] = {};
   uint32_t count = 0;    // records known to exist (header count, bounded by the file)
   uint32_t counter = 0;  // change counter
+  // The count and counter of the header this object wrote last (checked
+  // before a record is written: Invariant.h).
+  uint32_t countWritten = 0, counterWritten = 0;
   uint32_t seenCounter = 0;
   uint32_t knownPhys = 0;    // complete records the file was last seen to hold
   bool headerKnown = false;  // the header lock is held and the header read

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "FileIo.h"
+#include "Invariant.h"
 #include "Lock.h"
 #include "TableImpl.h"
 
@@ -17,6 +18,9 @@ namespace xbase {
 uint32_t Table::Impl::takeNumber() {
   if (!endIsOwn()) mend(le32(head + kDbfCountAt));
   const uint32_t n = count + 1;
+  // The one record lock waited for under the header lock: nobody else can
+  // hold a number past the records.
+  XB_INVARIANT(exclusive || headerDepth > 0, "lock order: a new record's number is locked under the header lock");
   if (n == 0) throw Error("Table " + path + " is full");
   lock::waitLock(fd, lock::recordOffset(n), true, timeoutMs, "record " + std::to_string(n) + " of " + path, path);
   locks.insert(n);
@@ -53,6 +57,7 @@ void Table::lockRecord(uint32_t r) {
   if (d->deferred && r == 0) return;
   if (r == 0) noRecordZero(d->path, "lock");
   if (!d->exclusive && !d->locks.count(r)) {
+    XB_INVARIANT(d->headerDepth == 0, "lock order: no record lock is waited for under the header lock");
     lock::waitLock(d->fd, lock::recordOffset(r), true, d->timeoutMs, "record " + std::to_string(r) + " of " + d->path,
                    d->path);
   }
@@ -105,6 +110,7 @@ bool Table::isLocked(uint32_t r) const { return d->locks.count(r) != 0; }
 void Table::lockAppend() {
   d->ensureOpen();
   if (d->appendLocked) return;
+  XB_INVARIANT(d->exclusive || d->headerDepth == 0, "lock order: the append lock comes before the header lock");
   if (!d->exclusive) lock::waitLock(d->fd, lock::kAppend, true, d->timeoutMs, "table " + d->path, d->path);
   d->appendLocked = true;
 }

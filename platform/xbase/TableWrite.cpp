@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "FileIo.h"
+#include "Invariant.h"
 #include "Lock.h"
 #include "TableImpl.h"
 
@@ -29,6 +30,17 @@ size_t fitWidth(std::string_view s, size_t width) {
     i += w;
   }
   return i;
+}
+
+// L2: the entry's last piece is the table header, and the header's mark is
+// the end of this very entry (at `at` in the log).
+[[maybe_unused]] bool endsWithItsHeader(const LogEntry& entry, const unsigned char* head, uint32_t at) {
+  const std::string& e = entry.bytes();
+  if (e.size() < LogEntry::kPieceHead + kDbfHeadSize) return false;
+  const size_t last = e.size() - LogEntry::kPieceHead - kDbfHeadSize;
+  return static_cast<uint8_t>(e[last]) == LogEntry::kTable &&
+         std::memcmp(e.data() + last + LogEntry::kPieceHead, head, kDbfHeadSize) == 0 &&
+         dbfLogEnd(head) == at + e.size();
 }
 
 }  // namespace
@@ -119,6 +131,8 @@ void Table::Impl::gather(uint32_t r, const std::string& plain) {
 void Table::Impl::writeBulk() {
   if (bulkRecords == 0) return;
   writeHeader();
+  XB_INVARIANT(countWritten >= bulkFirst + bulkRecords - 1 && counterWritten == counter,
+               "the count and the counter are written before the records");
   bulk.push_back('\x1A');
   try {
     writeFully(fd, bulk.data(), bulk.size(), offsetOf(bulkFirst), "table " + path);
@@ -236,9 +250,11 @@ void Table::Impl::writeLogged(uint32_t r, const std::string& plain, bool last, b
   // The header last, saying where the next entry goes: it moves past
   // this entry only once the rest of it is written.
   const uint32_t at = logEnd();
+  XB_INVARIANT(logLive() && at >= RedoLog::kFirst, "L4 (the log is live before its first entry)");
   setLogMark(logGeneration(), at + static_cast<uint32_t>(entry.size() + LogEntry::kPieceHead + kDbfHeadSize));
   stampHeader(head, count, counter);
   entry.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(head), kDbfHeadSize);
+  XB_INVARIANT(endsWithItsHeader(entry, head, at), "L2 (the header is the entry's last piece and marks its end)");
   log.write(entry, fd, logGeneration(), at, sync);
   if (r > knownPhys) knownPhys = r;
   if (r >= cacheFirst && r < cacheFirst + cacheN)
@@ -327,7 +343,10 @@ void Table::appendShared() {
       // Into the log unflushed: the commit that fills the slot flushes it.
       d->writeLogged(n, d->blank, true, false, nullptr);
     } else {
+      XB_INVARIANT(!d->logLive(), "L1 (nothing is written around a live log)");
       d->writeHeader();
+      XB_INVARIANT(d->countWritten >= n && d->counterWritten == d->counter,
+                   "the count and the counter are written before the record");
       d->writePlain(n, d->blank, true);
     }
     d->noteOwnEnd();
@@ -480,8 +499,11 @@ void Table::commit() {
     } else if (d->gathers(appending)) {
       d->gather(d->recno, d->rec);
     } else {
+      XB_INVARIANT(!d->logLive(), "L1 (nothing is written around a live log)");
       d->writeBulk();
       if (!d->headerWaits(appending)) d->writeHeader();
+      XB_INVARIANT(d->countLags || (d->countWritten >= d->recno && d->counterWritten == d->counter),
+                   "the count and the counter are written before the record");
       d->writePlain(d->recno, d->rec, appending);
     }
     if (appending) d->pendingAppend = 0;
@@ -658,6 +680,8 @@ void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, co
     d->setLogMark(d->logGeneration(), mark + static_cast<uint32_t>(e.size() + LogEntry::kPieceHead + kDbfHeadSize));
     stampHeader(d->head, d->count, d->counter);
     e.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(d->head), kDbfHeadSize);
+    XB_INVARIANT(d->logLive() && endsWithItsHeader(e, d->head, mark),
+                 "L2, L4 (the header of a live log is the entry's last piece and marks its end)");
     // Records a few apart go in one run with the (unchanged, locked)
     // records between them.
     const uint32_t gap = std::max<uint32_t>(1, static_cast<uint32_t>(8192 / len));

@@ -95,6 +95,9 @@ TEST(Damaged, BrokenHeadersAreRefusedNamingTheFile) {
          s[10] = 0;
          s[11] = 0;
        }},
+      {"version byte zeroed", [](std::string& s) { s[0] = 0; }},
+      {"version byte 0xFF", [](std::string& s) { s[0] = '\xFF'; }},
+      {"version byte of no dBASE-family table", [](std::string& s) { s[0] = 0x42; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,6 +111,7 @@ TEST(Damaged, BrokenHeadersAreRefusedNamingTheFile) {
       ADD_FAILURE() << "opened";
     } catch (const Error& e) {
       EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
+      EXPECT_EQ(e.kind(), ErrorKind::TableDamaged) << e.what();
     }
     EXPECT_FALSE(t.isOpen());
     std::remove(p.c_str());
