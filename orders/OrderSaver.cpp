@@ -256,7 +256,7 @@ bool OrderSaver::takeCustomer(const Contribution& after, QString& messageAfter) 
   // import, another order window) took it meanwhile, the number after the
   // highest at this moment: never one taken in between, however many.
   const QString typed = xPadLeft(m_typedNumber, kGuestNumberWidth);
-  const QString n = xTakeGuestNumber(g, m_typedNumber);
+  const QString n = xTakeGuestNumber(lock, g, m_typedNumber);
   if (n.isEmpty()) return false;
   if (!xIsBlank(m_typedNumber) && n != typed)
     messageAfter = "고객번호(" + m_typedNumber + ")가 이미 존재하여." + "\r\r" + "다음번호(" + xTrim(n) +

@@ -83,7 +83,7 @@ QString TKVCimport::ImportCorpRow(const QString& mode, const QStringList& rawCel
 
   xAppendLock lock(t);
   // A dated row without a number takes the next one, deleted numbers included.
-  if (number.isEmpty()) number = xTakeNewNumber(ds, kKvCimportNumber, kKvCimportNumber, QString(), 10);
+  if (number.isEmpty()) number = xTakeNewNumber(lock, ds, kKvCimportNumber, kKvCimportNumber, QString(), 10);
   if (number.isEmpty()) {
     Refused << where + c[3].trimmed() + QStringLiteral(" (부여할 관리번호 없음)");
     return QStringLiteral("E");

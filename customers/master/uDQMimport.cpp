@@ -62,11 +62,11 @@ void TDQMimport::BeginSheet(const QList<QStringList>& rows) {
 }
 
 // The next number after the highest customer that no row of the sheet
-// claims (the append lock is held).
-QString TDQMimport::nextFreeNumber() {
-  QString number = xTakeGuestNumber(*Table, QString());
+// claims, under the append lock held in `held`.
+QString TDQMimport::nextFreeNumber(const xAppendLock& held) {
+  QString number = xTakeGuestNumber(held, *Table, QString());
   while (!number.isEmpty() && (m_claimed.contains(number) || m_written.contains(number)))
-    number = xTakeGuestNumber(*Table, xNextCode(xTrim(number)));
+    number = xTakeGuestNumber(held, *Table, xNextCode(xTrim(number)));
   return number;
 }
 
@@ -110,7 +110,7 @@ QString TDQMimport::ImportRow(const QString& mode, const QStringList& rawCells) 
   xAppendLock lock(t);
   // A blank number takes the next one, as a new customer's would, past
   // every number the sheet claims for its own rows.
-  if (number.isEmpty()) number = nextFreeNumber();
+  if (number.isEmpty()) number = nextFreeNumber(lock);
   if (number.isEmpty()) {
     Refused << where + c[1] + QStringLiteral(" (부여할 고객번호 없음)");
     return QStringLiteral("R");

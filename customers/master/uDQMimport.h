@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QWidget;
+class xAppendLock;
 class xDataSet;
 
 class TDQMimport {
@@ -46,5 +47,5 @@ class TDQMimport {
   int m_row = 0;
   QSet<QString> m_claimed;  // numbers the sheet's rows give (padded)
   QSet<QString> m_written;  // numbers this sheet has written
-  QString nextFreeNumber();
+  QString nextFreeNumber(const xAppendLock& held);
 };

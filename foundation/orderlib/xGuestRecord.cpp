@@ -56,8 +56,8 @@ QString xDrawGuestCreationKey(xDataSet& dqm) {
 
 // ---- customer number ----------------------------------------------------------------
 
-QString xTakeGuestNumber(xDataSet& dqm, const QString& wanted) {
-  return xTakeNewNumber(dqm, QStringLiteral("KVM05"), QStringLiteral("KVM05"), wanted, kGuestNumberWidth);
+QString xTakeGuestNumber(const xAppendLock& held, xDataSet& dqm, const QString& wanted) {
+  return xTakeNewNumber(held, dqm, QStringLiteral("KVM05"), QStringLiteral("KVM05"), wanted, kGuestNumberWidth);
 }
 
 // ---- search text --------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+class xAppendLock;
 class xDataSet;
 namespace xbase {
 class Table;
@@ -51,9 +52,10 @@ QString xDrawGuestCreationKey(xDataSet& dqm);
 // those): `wanted` right-aligned to 10 when no live customer holds it;
 // else, and for a blank `wanted`, the number after the highest of any
 // customer at this moment, deleted ones included (xTakeNewNumber). The
-// caller holds DQM.DBF's append lock up to the commit of the new row.
-// Empty only when no free number is found.
-QString xTakeGuestNumber(xDataSet& dqm, const QString& wanted);
+// caller holds DQM.DBF's append lock in `held` up to the commit of the new
+// row (a lock not held raises an error). Empty only when no free number
+// is found.
+QString xTakeGuestNumber(const xAppendLock& held, xDataSet& dqm, const QString& wanted);
 
 // ---- search text --------------------------------------------------------------------
 

@@ -38,8 +38,7 @@ xShownRowLock::xShownRowLock(xbase::Table& table, const xShownRow& row) : m_tabl
     return;
   }
   m_table.goTo(m_recNo);
-  m_table.lockRecord(m_recNo);  // reads the record again
-  m_held = true;
+  m_lock.emplace(m_table, m_recNo);  // reads the record again
   xTableModel* model = shownRowModel(row.grid);
   if (m_table.eof() || m_table.deleted()) {
     m_state = State::Deleted;
@@ -61,17 +60,8 @@ xShownRowLock::xShownRowLock(xbase::Table& table, const xShownRow& row) : m_tabl
   if (m_state != State::Same) release();
 }
 
-xShownRowLock::~xShownRowLock() {
-  try {
-    release();
-  } catch (...) {
-  }
-}
-
 void xShownRowLock::release() {
-  if (!m_held) return;
-  m_held = false;
-  m_table.unlockRecord(m_recNo);
+  if (m_lock) m_lock->release();
 }
 
 QString xShownRowLock::message() const {

@@ -46,7 +46,6 @@ class xShownRowLock {
  public:
   enum class State { Same, Deleted, Changed };
   xShownRowLock(xbase::Table& table, const xShownRow& row);
-  ~xShownRowLock();
   xShownRowLock(const xShownRowLock&) = delete;
   xShownRowLock& operator=(const xShownRowLock&) = delete;
   bool ok() const { return m_state == State::Same; }
@@ -61,7 +60,9 @@ class xShownRowLock {
  private:
   xbase::Table& m_table;
   uint32_t m_recNo;
-  bool m_held = false;
+  // Held from before the grid is read again, so that an error of that read
+  // lets it go as the constructor leaves.
+  std::optional<xRecordLock> m_lock;
   State m_state = State::Same;
   QStringList m_changed;
 };

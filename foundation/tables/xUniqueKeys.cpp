@@ -102,7 +102,10 @@ QString xNextNumberAfterHighest(xDataSet& ds, const QString& tag, const QString&
   return xPadLeft(xTrim(xNextCode(last)), width);
 }
 
-QString xTakeNewNumber(xDataSet& ds, const QString& tag, const QString& field, const QString& wanted, int width) {
+QString xTakeNewNumber(const xAppendLock& held, xDataSet& ds, const QString& tag, const QString& field,
+                       const QString& wanted, int width) {
+  if (!held.holds(ds.table()))
+    throw xbase::Error("A new number of " + ds.table().path() + " is taken only under its append lock");
   if (!xIsBlank(wanted)) {
     const QString n = xPadLeft(xTrim(wanted), width);
     if (!xLiveKeyExists(ds, tag, n)) return n;
@@ -124,7 +127,7 @@ xNumberClaim xClaimNumber(xAppendLock& lock, xDataSet& ds, const QString& tag, Q
                           bool newNumberAgreed) {
   if (!xLiveKeyExists(ds, tag, number)) return xNumberClaim::Free;
   if (newNumberAgreed) {
-    const QString taken = xTakeNewNumber(ds, tag, tag, QString(), width);
+    const QString taken = xTakeNewNumber(lock, ds, tag, tag, QString(), width);
     if (!taken.isEmpty()) {
       number = taken;
       return xNumberClaim::Free;

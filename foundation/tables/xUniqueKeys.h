@@ -34,6 +34,8 @@ class xAppendLock {
   void release();
   void take();
   bool held() const { return m_held; }
+  // Whether it is `table`'s append lock, held now.
+  bool holds(const xbase::Table& table) const { return m_held && &m_table == &table; }
 
  private:
   xbase::Table& m_table;
@@ -107,11 +109,13 @@ QString xNextNumberAfterHighest(xDataSet& ds, const QString& tag, const QString&
 // left with blanks to `width`) when no live record holds it; else, and for
 // a blank `wanted`, the number after the highest of any record at this
 // moment (deleted records included), moved on while a live record holds
-// it. The caller holds the table's append lock from this call to the
-// commit of the new row, so no other PC takes the same number in between.
+// it. The caller holds the table's append lock in `held` from this call to
+// the commit of the new row, so no other PC takes the same number in
+// between; a lock not held (or of another table) raises an error.
 // Empty when no free number is found in a bounded walk (a table whose
 // numbers are not numbers).
-QString xTakeNewNumber(xDataSet& ds, const QString& tag, const QString& field, const QString& wanted, int width);
+QString xTakeNewNumber(const xAppendLock& held, xDataSet& ds, const QString& tag, const QString& field,
+                       const QString& wanted, int width);
 
 // Goes to the live row whose key in the data set's current tag is exactly
 // `key`, locks it, runs `fill(false)` and commits; when there is none,

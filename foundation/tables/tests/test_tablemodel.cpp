@@ -10,6 +10,7 @@
 #include <QTest>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 
 #include "tests/FoundationTestSupport.h"
 #include "testsupport/TestHome.h"
@@ -462,6 +463,38 @@ TEST(TableModel, TheShownRowIsCheckedUnderItsLock) {
   QTableView bare;
   EXPECT_FALSE(xShownRowOf(&bare, none));
   EXPECT_FALSE(xShownRowOf(nullptr, none));
+}
+
+// The grid's read of its rows throws under the row's lock (a calculated
+// column that fails): the lock goes with the constructor, and another PC
+// locks and changes the row at once.
+TEST(TableModel, AShownRowLockWhoseGridReadThrowsLetsTheRecordGo) {
+  tableModelMakeTable(10);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  bool fail = false;
+  QList<xGridColumn> cols = columns();
+  cols[2].calc = [&fail](const xbase::RecordView& r) {
+    if (fail) throw std::runtime_error("the column cannot be worked out");
+    return QStringLiteral("#%1").arg(r.recno);
+  };
+  xTableModel m;
+  QTableView view;
+  m.setTable(&t, cols);
+  m.followView(&view);
+  view.setCurrentIndex(m.index(4, 0));
+  xShownRow row;
+  ASSERT_TRUE(xShownRowOf(&view, row));
+  fail = true;
+  EXPECT_THROW(xShownRowLock(t, row), std::runtime_error);
+  EXPECT_FALSE(t.isLocked(5));
+  fail = false;
+  tableModelOtherWriter(5, [](xbase::Table& o) { o.replace("AMT", 7); });
+  t.goTo(5);
+  EXPECT_EQ(t.number("AMT"), 7);
+  m.setTable(nullptr, {});
+  t.close();
+  std::remove(tablePath().c_str());
 }
 
 namespace {

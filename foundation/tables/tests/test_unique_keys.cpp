@@ -64,15 +64,26 @@ TEST(UniqueKeys, NewNumberIsTheWantedOneOrTheOneAfterTheHighest) {
       {"", uniqueKeysNo(8)},     // none wanted
       {"  2", uniqueKeysNo(8)},  // live, as typed with blanks
   };
+  xAppendLock lock(ds.table());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wanted);
-    EXPECT_EQ(xTakeNewNumber(ds, "KVM05", "KVM05", c.wanted, 10), c.number);
+    EXPECT_EQ(xTakeNewNumber(lock, ds, "KVM05", "KVM05", c.wanted, 10), c.number);
   }
   // A highest that is no number: its next code sorts before it and is live,
   // so the walk moves on to a free one.
+  lock.release();
   ftest::appendRow(ds, {{"KVM05", xPadLeft("Z", 10)}});
   ftest::appendRow(ds, {{"KVM05", xPadLeft("Z1", 10)}});
-  EXPECT_EQ(xTakeNewNumber(ds, "KVM05", "KVM05", "1", 10), xPadLeft("Z2", 10));
+  lock.take();
+  EXPECT_EQ(xTakeNewNumber(lock, ds, "KVM05", "KVM05", "1", 10), xPadLeft("Z2", 10));
+  // Without the table's own append lock held no number is taken: the lock
+  // let go, and the lock of another table.
+  lock.release();
+  EXPECT_THROW(xTakeNewNumber(lock, ds, "KVM05", "KVM05", "1", 10), xbase::Error);
+  xDataSet other;
+  open(other, "DQM", OpenDQMTable);
+  xAppendLock otherLock(other.table());
+  EXPECT_THROW(xTakeNewNumber(otherLock, ds, "KVM05", "KVM05", "1", 10), xbase::Error);
 }
 
 // The number step of a writer: a free number stays, a taken one answers
