@@ -8,6 +8,7 @@
 #include "shell/xFoundationScreens.h"
 #include "shell/xHandOff.h"
 #include "settings/xSettings.h"
+#include "tables/uKVEvent.h"
 #include "tables/xBackupLeftovers.h"
 #include "tables/xFirstStart.h"
 #include "tables/xIndexBuild.h"
@@ -129,6 +130,8 @@ CallDeskApp::Start CallDeskApp::start() {
   xSweepBackupLeftovers(xServerPath());
   try {
     xFirstStart(xServerPath());
+    // A delete-all killed part-way gets its change-log row now.
+    xFinishAllClear(xServerPath());
   } catch (const std::exception& e) {
     m_error = QString::fromUtf8(e.what());
     xEngineErrorMessage(e);

@@ -9,6 +9,7 @@
 #include "users/uKVPass21.h"
 #include "uMainDQ.h"
 #include "users/uSignIn.h"
+#include "tables/uKVEvent.h"
 #include "tables/xBackupLeftovers.h"
 #include "tables/xFirstStart.h"
 #include "tables/xIndexBuild.h"
@@ -121,6 +122,8 @@ bool OrderDeskApp::prepareDataRoot() {
     } else {
       xFirstStart(root);
     }
+    // A delete-all killed part-way gets its change-log row now.
+    xFinishAllClear(root);
   } catch (const std::exception& e) {
     m_error = QString::fromUtf8(e.what());
     xEngineErrorMessage(e);

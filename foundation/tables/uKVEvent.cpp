@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +17,9 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/xbase/Expression.h"
 #include "widgets/uFontChange.h"
@@ -33,6 +38,51 @@
 // ============================================================================
 // Writer
 // ============================================================================
+
+QString xAllClearMarkPath(const QString& root) { return xJoinPath(root, QStringLiteral("ALLCLEAR.RUN")); }
+
+namespace {
+
+bool kvEventSyncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool xBeginAllClear(const QString& root) {
+  const QByteArray path = QFile::encodeName(xAllClearMarkPath(root));
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, "ALLCLEAR\n", 9) == 9 && ::fsync(fd) == 0;
+  ::close(fd);
+  return written && kvEventSyncFolder(root);
+}
+
+void xFinishAllClear(const QString& root) {
+  const QString mark = xAllClearMarkPath(root);
+  if (!QFileInfo::exists(mark)) return;
+  {
+    xDataSet ev;
+    OpenKVEVENT(root, ev, true);
+    xbase::Table& t = ev.table();
+    // Ordered by the log's index, the last row is not always the last
+    // written: the row is looked for by its place in the file.
+    const uint32_t last = t.recCount();
+    bool written = false;
+    if (last > 0) {
+      t.goTo(last);
+      written = !t.deleted() && ev.fieldText(QStringLiteral("KVEVENT05")) == QStringLiteral("ALLCLEAR");
+    }
+    if (!written) WriteEvent(QStringLiteral("ALL"), QStringLiteral("정리"), QStringLiteral("ALLCLEAR"), QString(), ev);
+    ev.close();
+  }
+  QFile::remove(mark);
+  kvEventSyncFolder(root);
+}
 
 // Texts are cut to the field widths; characters CP949 cannot hold are left
 // out (the log records what happened, it never refuses it).

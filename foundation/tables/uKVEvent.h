@@ -34,6 +34,18 @@ class xTableModel;
 void WriteEvent(const QString& category, const QString& action, const QString& keyBefore, const QString& valueAfter,
                 xDataSet& events);
 
+// A delete-all under way leaves a mark in the data root from before its
+// first change until its "ALLCLEAR" row is in the change log, so that a
+// delete-all killed in between still leaves the row: the next start (or
+// the delete-all itself, at its end) finishes it.
+QString xAllClearMarkPath(const QString& root);
+// Writes the mark, flushed with its folder; false when it cannot be written.
+bool xBeginAllClear(const QString& root);
+// With the mark there: the change log gets its "ALLCLEAR" row (unless its
+// last row already is one), then the mark goes. Raises the engine's error
+// when the row cannot be written (the mark then stays).
+void xFinishAllClear(const QString& root);
+
 // The kinds of TFormKVScope92.
 enum xScopeKind { kScopeNone = 0, kScopeDay = 1, kScopeMonth = 2, kScopePeriod = 3 };
 

@@ -502,6 +502,13 @@ bool SystemCheck::DeleteAllData() {
     releaseAll();
     return false;
   }
+  // From here on the change log gets its row even if the program is
+  // killed before the end (the next start writes it).
+  if (!xBeginAllClear(m_root)) {
+    addProblem(QFileInfo(xAllClearMarkPath(m_root)).fileName());
+    releaseAll();
+    return false;
+  }
   for (int i = 0; i < all.size(); ++i) {
     const QString& path = all.at(i);
     step(QFileInfo(path).fileName());
@@ -536,14 +543,13 @@ bool SystemCheck::RunDeleteAll() {
   }
   m_root = root;
   const bool ok = DeleteAllData();
+  // The change log's row, also after a delete-all that stopped part-way:
+  // what it emptied is gone either way.
+  try {
+    xFinishAllClear(m_root);
+  } catch (...) {
+  }
   if (ok) {
-    try {
-      xDataSet ev;
-      OpenKVEVENT(m_root, ev, true);
-      WriteEvent(QStringLiteral("ALL"), QStringLiteral("정리"), QStringLiteral("ALLCLEAR"), QString(), ev);
-      ev.close();
-    } catch (...) {
-    }
     xHashStoredClearCode();
     m_message = (QStringLiteral("모든 자료를 삭제하였습니다.\r\r경우에 따라 제품정보는 삭제되지 않을수도 있습니다.\r"));
   } else {

@@ -3,6 +3,9 @@
 // the demo fill.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -237,9 +240,10 @@ TEST(FirstStart, DemoFillGivesALivingShopOnce) {
   EXPECT_EQ(xFillDemoData(p.root, optionsFor(p)), 0) << "a shop with customers gets no demo rows";
 }
 
-// The demo start on a shop whose DQM.DBF header was overwritten: the table
-// is only read (byte for byte as it was) and the start shows a Korean
-// message naming DQM.DBF, with the engine's reason after it.
+// The demo start on a shop whose DQM.DBF header was damaged (overwritten
+// whole, or only its version byte zeroed or set): the table is only read
+// (byte for byte as it was) and the start shows a Korean message naming
+// DQM.DBF, with the engine's reason after it.
 TEST(FirstStart, DemoStartOnADamagedCustomerTableChangesNothingAndSaysWhichTable) {
   const Paths p = prepare();
   xFillDemoData(p.root, optionsFor(p));
@@ -247,23 +251,38 @@ TEST(FirstStart, DemoStartOnADamagedCustomerTableChangesNothingAndSaysWhichTable
   for (const QFileInfo& f : QDir(p.root).entryInfoList(QDir::Files))
     if (f.fileName().compare(QStringLiteral("DQM.DBF"), Qt::CaseInsensitive) == 0) dqmPath = f.filePath();
   ASSERT_FALSE(dqmPath.isEmpty());
-  QByteArray bytes = ftest::readFile(dqmPath);
-  for (int i = 0; i < 32; ++i) bytes[i] = static_cast<char>((i * 73 + 41) & 0xFF);
-  bytes[24] = static_cast<char>(bytes[24] | 1);  // "the redo log may hold entries"
-  ftest::writeFile(dqmPath, bytes);
-
-  ftest::RecordingMessages boxes(false);
-  try {
-    xFillDemoData(p.root, optionsFor(p));
-    ADD_FAILURE() << "the demo start went on over a damaged DQM.DBF";
-  } catch (const std::exception& e) {
-    xEngineErrorMessage(e);
+  const QByteArray good = ftest::readFile(dqmPath);
+  struct Case {
+    const char* what;
+    std::function<void(QByteArray&)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"header overwritten",
+       [](QByteArray& b) {
+         for (int i = 0; i < 32; ++i) b[i] = static_cast<char>((i * 73 + 41) & 0xFF);
+         b[24] = static_cast<char>(b[24] | 1);  // "the redo log may hold entries"
+       }},
+      {"version byte 0x00", [](QByteArray& b) { b[0] = '\x00'; }},
+      {"version byte 0xFF", [](QByteArray& b) { b[0] = '\xFF'; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QByteArray bytes = good;
+    c.damage(bytes);
+    ftest::writeFile(dqmPath, bytes);
+    ftest::RecordingMessages boxes(false);
+    try {
+      xFillDemoData(p.root, optionsFor(p));
+      ADD_FAILURE() << "the demo start went on over a damaged DQM.DBF";
+    } catch (const std::exception& e) {
+      xEngineErrorMessage(e);
+    }
+    EXPECT_EQ(ftest::readFile(dqmPath), bytes) << "the damaged table was written";
+    ASSERT_EQ(boxes.messages.size(), 1);
+    EXPECT_TRUE(boxes.messages[0].startsWith(QStringLiteral("DQM.DBF 파일이 손상되어 사용할 수 없습니다.")))
+        << boxes.messages[0].toStdString();
+    EXPECT_TRUE(boxes.messages[0].contains(QStringLiteral("(Damaged table "))) << boxes.messages[0].toStdString();
   }
-  EXPECT_EQ(ftest::readFile(dqmPath), bytes) << "the damaged table was written";
-  ASSERT_EQ(boxes.messages.size(), 1);
-  EXPECT_TRUE(boxes.messages[0].startsWith(QStringLiteral("DQM.DBF 파일이 손상되어 사용할 수 없습니다.")))
-      << boxes.messages[0].toStdString();
-  EXPECT_TRUE(boxes.messages[0].contains(QStringLiteral("(Damaged table "))) << boxes.messages[0].toStdString();
 }
 
 TEST(FirstStart, UserTableTakesThisPCsPasswordSetting) {

@@ -22,9 +22,11 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
+#include "tables/uKVEvent.h"
 #include "tables/uLibKV.h"
 #include "tables/xFirstStart.h"
 #include "users/uKVPass21.h"
+#include "testsupport/ForkedChild.h"
 #include "testsupport/TestPaths.h"
 
 namespace {
@@ -470,6 +472,43 @@ TEST_F(SystemCheckTest, DeleteAllEmptiesTheDataKeepsTheSuppliedTablesAndLeavesOn
   // Every emptied table opens again with its index.
   xDataSet ds;
   EXPECT_NO_THROW(OpenDQMTable(systemcheckRoot(), ds, false));
+}
+
+// A delete-all killed at its first, a middle and its last table: the
+// change log's "ALLCLEAR" row is there once the next start has run, and
+// only once, however often the start runs.
+TEST_F(SystemCheckTest, ADeleteAllKilledPartWayGetsItsChangeLogRowAtTheNextStart) {
+  for (const int killAt : {1, 5, -1}) {
+    SCOPED_TRACE("killed at table " + std::to_string(killAt));
+    // A change log of this round only.
+    for (const char* f : {"KVEVENT.DBF", "KVEVENT.NSX", "KVEVENT.SMT"})
+      QFile::remove(xResolvePath(QString::fromLatin1(f), systemcheckRoot()));
+    systemcheckLayOut();
+    fillForDeleteAll();
+    odtest::ForkedChild run([&](int) {
+      xTableRegistry reg;
+      SystemCheck check(reg, systemcheckRoot());
+      check.setProgress([&](int position, int maximum, const QString&) {
+        if (position == (killAt > 0 ? killAt : maximum)) ::kill(::getpid(), SIGKILL);
+      });
+      check.RunDeleteAll();
+      return 0;
+    });
+    run.read(1);  // until it is gone
+    const int status = run.end(SIGKILL);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_TRUE(QFileInfo::exists(xAllClearMarkPath(systemcheckRoot())));
+    for (int start = 0; start < 2; ++start) xFinishAllClear(systemcheckRoot());
+    EXPECT_FALSE(QFileInfo::exists(xAllClearMarkPath(systemcheckRoot())));
+    xDataSet ev;
+    OpenKVEVENT(systemcheckRoot(), ev, false);
+    int rows = 0;
+    for (ev.table().goTop(); !ev.table().eof(); ev.table().skip())
+      rows += ev.fieldText("KVEVENT05") == QStringLiteral("ALLCLEAR");
+    EXPECT_EQ(rows, 1);
+    ev.table().goTo(ev.table().recCount());
+    EXPECT_EQ(ev.fieldText("KVEVENT05"), QStringLiteral("ALLCLEAR"));
+  }
 }
 
 TEST_F(SystemCheckTest, TheApprovalCodeIsTheSettingKeptAsAHash) {
