@@ -25,6 +25,7 @@
 #include "tables/uLibKV.h"
 #include "customers/ledger/LedgerListKit.h"
 #include "widgets/xMessageSeam.h"
+#include "testsupport/PeerHelp.h"
 
 namespace {
 class Answers : public TxMessageHandler {
@@ -34,7 +35,12 @@ class Answers : public TxMessageHandler {
 };
 }  // namespace
 
+const char kCorporatePeerUsage[] =
+    "usage: corporate_peer new <count> <prefix> | doc <count> <file> | delete <number> | "
+    "set <number> <field> <text> | renumber <number> <new>\n";
+
 int main(int argc, char** argv) {
+  if (odtest::peerHelp(argc, argv, kCorporatePeerUsage)) return 0;
   QCoreApplication app(argc, argv);
   Answers answers;
   xSetMessageHandler(&answers);
@@ -43,9 +49,7 @@ int main(int argc, char** argv) {
   if (!((verb == QLatin1String("new") || verb == QLatin1String("doc") || verb == QLatin1String("renumber")) &&
         args.size() >= 4) &&
       !(verb == QLatin1String("delete") && args.size() >= 3) && !(verb == QLatin1String("set") && args.size() >= 5)) {
-    std::fprintf(stderr,
-                 "usage: corporate_peer new <count> <prefix> | doc <count> <file> | delete <number> | "
-                 "set <number> <field> <text> | renumber <number> <new>\n");
+    std::fputs(kCorporatePeerUsage, stderr);
     return 1;
   }
   try {

@@ -17,6 +17,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "side/uKVCom.h"
+#include "testsupport/PeerHelp.h"
 
 namespace {
 
@@ -63,15 +64,18 @@ int details(const QStringList& args) {
 
 }  // namespace
 
+const char kCorporateSidePeerUsage[] =
+    "usage: corporate_side_peer member <count> <company> <prefix> | preset <count> <column> | "
+    "details <owner key> <value>\n";
+
 int main(int argc, char** argv) {
+  if (odtest::peerHelp(argc, argv, kCorporateSidePeerUsage)) return 0;
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   const QString mode = args.value(1);
   if ((mode == QLatin1String("member") && args.size() < 5) || (mode != QLatin1String("member") && args.size() < 4) ||
       (mode != QLatin1String("member") && mode != QLatin1String("preset") && mode != QLatin1String("details"))) {
-    std::fprintf(stderr,
-                 "usage: corporate_side_peer member <count> <company> <prefix> | preset <count> <column> | "
-                 "details <owner key> <value>\n");
+    std::fputs(kCorporateSidePeerUsage, stderr);
     return 1;
   }
   try {

@@ -39,6 +39,7 @@
 #include "tables/uLibKV.h"
 #include "text/xText.h"
 #include "widgets/xMessageSeam.h"
+#include "testsupport/PeerHelp.h"
 
 namespace {
 class Answers : public TxMessageHandler {
@@ -48,7 +49,13 @@ class Answers : public TxMessageHandler {
 };
 }  // namespace
 
+const char kCustomersPeerUsage[] =
+    "usage: customers_peer new <count> <prefix> [<seconds>] | import <count> <prefix> [<seconds>] | add "
+    "<number> <amount> | set <number> <field> <text> | delete <number> | renumber <number> <new> | sync <number> "
+    "<mode>\n";
+
 int main(int argc, char** argv) {
+  if (odtest::peerHelp(argc, argv, kCustomersPeerUsage)) return 0;
   QCoreApplication app(argc, argv);
   Answers answers;
   xSetMessageHandler(&answers);
@@ -138,10 +145,7 @@ int main(int argc, char** argv) {
       SyncGuestToApp(args.at(3), QStringLiteral("R"), xPadLeft(args.at(2), 10), true);
       return 0;
     }
-    std::fprintf(stderr,
-                 "usage: customers_peer new <count> <prefix> [<seconds>] | import <count> <prefix> [<seconds>] | add "
-                 "<number> <amount> | set <number> <field> <text> | delete <number> | renumber "
-                 "<number> <new> | sync <number> <mode>\n");
+    std::fputs(kCustomersPeerUsage, stderr);
     return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

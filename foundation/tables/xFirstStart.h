@@ -13,7 +13,6 @@
 // Nothing that exists is ever replaced.
 #include <QString>
 #include <QStringList>
-#include "testsupport/TestPaths.h"
 
 struct xFirstStartOptions {
   // Program folder (its ZIPCODE folder); empty: xProgramFolder().

@@ -31,6 +31,7 @@
 #include "history/uDqMisuOne.h"
 #include "delivery/uDQDayDelList.h"
 #include "PeerMessages.h"
+#include "testsupport/PeerHelp.h"
 
 // The order-entry verbs (peer_entry.cpp).
 bool runEntryVerb(const QString& verb, const QString& root, const QDate& date, const QStringList& rest, int& rc);
@@ -42,19 +43,21 @@ int runWatch(const QString& root, const QDate& date, const QStringList& rest);
 
 namespace {
 
+const char kOrdersPeerUsage[] =
+    "orders_peer <data root> <YYYY.MM.DD> append <customer no> <name> <place> <amount> [item=qty ...]\n"
+    "orders_peer <data root> <YYYY.MM.DD> stamp <record no> <HH:MM>\n"
+    "orders_peer <data root> <YYYY.MM.DD> cancel <record no>\n"
+    "orders_peer <data root> <YYYY.MM.DD> deliver <record no> <person> <unpaid>\n"
+    "orders_peer <data root> <YYYY.MM.DD> undeliver <record no>\n"
+    "orders_peer <data root> <YYYY.MM.DD> reaccept <record no>\n"
+    "orders_peer <data root> <YYYY.MM.DD> pay <DQS record no> <amount>\n"
+    "orders_peer <data root> <YYYY.MM.DD> misudel <DQS record no> <customer no>\n"
+    "orders_peer <data root> <YYYY.MM.DD> change <record no> <quantity>\n"
+    "orders_peer <data root> <YYYY.MM.DD> random <seconds> <seed> <customer no> ...\n"
+    "orders_peer <data root> <YYYY.MM.DD> watch <interval ms> <ticks>\n";
+
 int usage() {
-  std::fprintf(stderr,
-               "orders_peer <data root> <YYYY.MM.DD> append <customer no> <name> <place> <amount> [item=qty ...]\n"
-               "orders_peer <data root> <YYYY.MM.DD> stamp <record no> <HH:MM>\n"
-               "orders_peer <data root> <YYYY.MM.DD> cancel <record no>\n"
-               "orders_peer <data root> <YYYY.MM.DD> deliver <record no> <person> <unpaid>\n"
-               "orders_peer <data root> <YYYY.MM.DD> undeliver <record no>\n"
-               "orders_peer <data root> <YYYY.MM.DD> reaccept <record no>\n"
-               "orders_peer <data root> <YYYY.MM.DD> pay <DQS record no> <amount>\n"
-               "orders_peer <data root> <YYYY.MM.DD> misudel <DQS record no> <customer no>\n"
-               "orders_peer <data root> <YYYY.MM.DD> change <record no> <quantity>\n"
-               "orders_peer <data root> <YYYY.MM.DD> random <seconds> <seed> <customer no> ...\n"
-               "orders_peer <data root> <YYYY.MM.DD> watch <interval ms> <ticks>\n");
+  std::fputs(kOrdersPeerUsage, stderr);
   return 2;
 }
 
@@ -104,6 +107,7 @@ uint32_t append(xDataSet& day, const QDate& date, const QStringList& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (odtest::peerHelp(argc, argv, kOrdersPeerUsage)) return 0;
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   if (args.size() < 3) return usage();

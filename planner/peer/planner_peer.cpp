@@ -23,6 +23,7 @@
 #include "settings/xSettings.h"
 #include "tables/xScheduleLines.h"
 #include "widgets/xMessageSeam.h"
+#include "testsupport/PeerHelp.h"
 
 namespace {
 class Answers : public TxMessageHandler {
@@ -72,7 +73,12 @@ int addScheduleLines(const QString& first, int days, const QString& name, const 
 }
 }  // namespace
 
+const char kPlannerPeerUsage[] =
+    "usage: planner_peer coin <yyyymm> <count> <seed> | bank <account> <count> <seed> | schedule <date> "
+    "<days> <name> <content>\n";
+
 int main(int argc, char** argv) {
+  if (odtest::peerHelp(argc, argv, kPlannerPeerUsage)) return 0;
   QCoreApplication app(argc, argv);
   Answers answers;
   xSetMessageHandler(&answers);
@@ -84,9 +90,7 @@ int main(int argc, char** argv) {
       return saveBankRows(args.at(2), args.at(3).toInt(), args.at(4).toUInt());
     if (args.value(1) == QLatin1String("schedule") && args.size() >= 6)
       return addScheduleLines(args.at(2), args.at(3).toInt(), args.at(4), args.at(5));
-    std::fprintf(stderr,
-                 "usage: planner_peer coin <yyyymm> <count> <seed> | bank <account> <count> <seed> | schedule <date> "
-                 "<days> <name> <content>\n");
+    std::fputs(kPlannerPeerUsage, stderr);
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

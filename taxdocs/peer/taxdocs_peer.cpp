@@ -55,6 +55,7 @@
 #include "tables/uLibKV.h"
 #include "tax/uKVTaxDocument.h"
 #include "widgets/xMessageSeam.h"
+#include "testsupport/PeerHelp.h"
 
 namespace {
 class Answers : public TxMessageHandler {
@@ -259,7 +260,12 @@ int holdTax(uint32_t recNo) {
 }
 }  // namespace
 
+const char kTaxdocsPeerUsage[] =
+    "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel "
+    "<number> <reason> | etax-send | edit tax|cash|quote <number> delete|<field> <text> | hold-tax <record number>\n";
+
 int main(int argc, char** argv) {
+  if (odtest::peerHelp(argc, argv, kTaxdocsPeerUsage)) return 0;
   QCoreApplication app(argc, argv);
   Answers answers;
   xSetMessageHandler(&answers);
@@ -281,9 +287,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.what());
     return 4;
   }
-  std::fprintf(stderr,
-               "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel "
-               "<number> <reason> | etax-send | edit tax|cash|quote <number> delete|<field> <text> | hold-tax <record "
-               "number>\n");
+  std::fputs(kTaxdocsPeerUsage, stderr);
   return 1;
 }

@@ -19,6 +19,7 @@
 #include "tables/uLibKV.h"
 #include "tables/xTableSwap.h"
 #include "widgets/xMessageSeam.h"
+#include "testsupport/PeerHelp.h"
 
 namespace {
 
@@ -99,13 +100,16 @@ int runSwap(const QString& folder, int killStep) {
 
 }  // namespace
 
+const char kExcelImportPeerUsage[] = "usage: excel_import_peer form <folder> <sheet> <row> | swap <folder> <step>\n";
+
 int main(int argc, char** argv) {
+  if (odtest::peerHelp(argc, argv, kExcelImportPeerUsage)) return 0;
   QApplication app(argc, argv);
   YesToAll answers;
   xSetMessageHandler(&answers);
   const QStringList a = app.arguments();
   if (a.size() == 5 && a[1] == QLatin1String("form")) return runForm(a[2], a[3], a[4].toInt());
   if (a.size() == 4 && a[1] == QLatin1String("swap")) return runSwap(a[2], a[3].toInt());
-  std::fprintf(stderr, "usage: excel_import_peer form <folder> <sheet> <row> | swap <folder> <step>\n");
+  std::fputs(kExcelImportPeerUsage, stderr);
   return 1;
 }
