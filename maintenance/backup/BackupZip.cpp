@@ -962,6 +962,15 @@ bool xZipAesDeriveMany(const std::string& password, xZipAesKeys* const* keys, si
   return true;
 }
 
+xZipAesPaths xZipAesPathsHere() {
+  xZipAesPaths p;
+#if defined(__x86_64__)
+  p.shaExtensions = hasShaExtensions();
+  p.wide = hasAvx512();
+#endif
+  return p;
+}
+
 xZipAesCipher::xZipAesCipher() = default;
 xZipAesCipher::~xZipAesCipher() { reset(); }
 

@@ -89,6 +89,14 @@ bool xZipAesDerive(const std::string& password, xZipAesKeys* keys, bool shaExten
 // The same for `n` entries' keys at once: four side by side in the wide
 // registers (AVX-512) where the processor has them, unless `wide` is false.
 bool xZipAesDeriveMany(const std::string& password, xZipAesKeys* const* keys, size_t n, bool wide = true);
+// Which of the derivation's faster paths this processor runs (the portable
+// one runs everywhere): what a test of the paths can try here and what it
+// has to leave out.
+struct xZipAesPaths {
+  bool shaExtensions = false;
+  bool wide = false;  // AVX-512
+};
+xZipAesPaths xZipAesPathsHere();
 
 class xZipAesCipher {
  public:

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "backup/BackupZip.h"
@@ -75,10 +76,14 @@ bool writeAll(int fd, const char* p, size_t n) {
 // ISA-L (which sums the CRC as it writes) or as they are. Anything that
 // disagrees with the archive's directory refuses the entry: a damaged
 // stream, bytes after the stream's last block, a stream cut short, another
-// size or CRC.
+// size or CRC. The directory's size bounds the inflating: the stream is
+// never asked for more than one byte past it, and no byte past it reaches
+// the file, so an entry that states a few bytes and inflates to gigabytes
+// (a bomb) costs at most its stated size on the disk.
 class EntryOut {
  public:
-  EntryOut(int fd, bool deflated, std::string& out) : m_fd(fd), m_deflated(deflated), m_out(out) {
+  EntryOut(int fd, bool deflated, uint64_t stated, std::string& out)
+      : m_fd(fd), m_deflated(deflated), m_stated(stated), m_out(out) {
     if (m_deflated) {
       m_zs = std::make_unique<inflate_state>();
       isal_inflate_init(m_zs.get());
@@ -99,10 +104,12 @@ class EntryOut {
     m_zs->next_in = reinterpret_cast<uint8_t*>(p);
     m_zs->avail_in = static_cast<uint32_t>(n);
     while (!m_ended) {
+      // At most one byte more than the directory leaves room for.
+      const size_t room = static_cast<size_t>(std::min<uint64_t>(m_out.size(), m_stated - m_written + 1));
       m_zs->next_out = reinterpret_cast<uint8_t*>(m_out.data());
-      m_zs->avail_out = static_cast<uint32_t>(m_out.size());
+      m_zs->avail_out = static_cast<uint32_t>(room);
       if (isal_inflate(m_zs.get()) != ISAL_DECOMP_OK) return false;
-      if (!deliver(m_out.data(), m_out.size() - m_zs->avail_out)) return false;
+      if (!deliver(m_out.data(), room - m_zs->avail_out)) return false;
       m_ended = m_zs->block_state == ISAL_BLOCK_FINISH;
       if (m_zs->avail_in == 0 && m_zs->avail_out != 0) break;  // it needs the next bytes
     }
@@ -115,25 +122,36 @@ class EntryOut {
   // After the last stored byte: the stream ended, and the size and (where
   // `crcStated`) the CRC are the directory's.
   bool finish(const zip_stat_t& st, bool crcStated) const {
-    if (!m_ended) return false;
-    if ((st.valid & ZIP_STAT_SIZE) && m_written != st.size) return false;
+    if (!m_ended || m_written != m_stated) return false;
     const uint32_t crc = m_deflated ? m_zs->crc : static_cast<uint32_t>(m_crc);
     return !(crcStated && (st.valid & ZIP_STAT_CRC) && st.crc != crc);
   }
 
+  // The entry held more bytes than the directory states.
+  bool larger() const { return m_larger; }
+
  private:
   bool deliver(const char* p, size_t n) {
+    if (n > m_stated - m_written) {
+      m_larger = true;
+      return false;
+    }
     m_written += n;
     return writeAll(m_fd, p, n);
   }
   int m_fd;
   bool m_deflated;
+  uint64_t m_stated;
   std::string& m_out;
   std::unique_ptr<inflate_state> m_zs;
   bool m_ended = false;
+  bool m_larger = false;
   uLong m_crc = crc32(0L, nullptr, 0);
   uint64_t m_written = 0;
 };
+
+// How an entry's unpacking ended.
+enum class Unpacked { Whole, Refused, Larger };
 
 // Whether the entry is one that unpackAes reads.
 bool isOurAes(const zip_stat_t& st) {
@@ -153,17 +171,18 @@ bool readSalt(zip_t* za, zip_uint64_t index, unsigned char salt[sizeof xZipAesKe
 // and deciphered here in large blocks: the HMAC of the enciphered bytes
 // must match, and EntryOut checks the rest. `keys`, when given, were
 // derived from the entry's salt beforehand.
-bool unpackAes(zip_t* za, zip_uint64_t index, const zip_stat_t& st, int fd, const std::string& password,
-               const xZipAesKeys* derived, std::string& in, std::string& out) {
+Unpacked unpackAes(zip_t* za, zip_uint64_t index, const zip_stat_t& st, int fd, const std::string& password,
+                   const xZipAesKeys* derived, std::string& in, std::string& out) {
   constexpr size_t kHead = sizeof xZipAesKeys::salt + 2, kMac = xZipAesCipher::kMac;
-  if (!(st.valid & ZIP_STAT_COMP_SIZE) || st.comp_size < kHead + kMac) return false;
+  if (!(st.valid & ZIP_STAT_COMP_SIZE) || !(st.valid & ZIP_STAT_SIZE) || st.comp_size < kHead + kMac)
+    return Unpacked::Refused;
   struct Closer {
     zip_file_t* f;
     ~Closer() {
       if (f) zip_fclose(f);
     }
   } raw{zip_fopen_index(za, index, ZIP_FL_ENCRYPTED)};
-  if (!raw.f) return false;
+  if (!raw.f) return Unpacked::Refused;
   auto readFully = [&](char* p, size_t n) {
     while (n > 0) {
       const zip_int64_t got = zip_fread(raw.f, p, n);
@@ -174,32 +193,32 @@ bool unpackAes(zip_t* za, zip_uint64_t index, const zip_stat_t& st, int fd, cons
     return true;
   };
   char head[kHead];
-  if (!readFully(head, kHead)) return false;
+  if (!readFully(head, kHead)) return Unpacked::Refused;
   xZipAesKeys keys;
   if (derived && std::memcmp(derived->salt, head, sizeof keys.salt) == 0) {
     keys = *derived;
   } else {
     std::memcpy(keys.salt, head, sizeof keys.salt);
-    if (!xZipAesDerive(password, &keys)) return false;
+    if (!xZipAesDerive(password, &keys)) return Unpacked::Refused;
   }
-  if (std::memcmp(keys.check(), head + sizeof keys.salt, 2) != 0) return false;
+  if (std::memcmp(keys.check(), head + sizeof keys.salt, 2) != 0) return Unpacked::Refused;
   auto cipher = std::make_unique<xZipAesCipher>();
-  if (!cipher->start(keys)) return false;
-  EntryOut entry(fd, st.comp_method == ZIP_CM_DEFLATE, out);
+  if (!cipher->start(keys)) return Unpacked::Refused;
+  EntryOut entry(fd, st.comp_method == ZIP_CM_DEFLATE, st.size, out);
   in.resize(1 << 20);
   uint64_t left = st.comp_size - kHead - kMac;
   while (left > 0) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(left, in.size()));
-    if (!readFully(in.data(), n) || !cipher->decrypt(in.data(), n)) return false;
+    if (!readFully(in.data(), n) || !cipher->decrypt(in.data(), n)) return Unpacked::Refused;
     left -= n;
-    if (!entry.take(in.data(), n)) return false;
+    if (!entry.take(in.data(), n)) return entry.larger() ? Unpacked::Larger : Unpacked::Refused;
   }
   unsigned char stored[kMac], computed[kMac];
   if (!readFully(reinterpret_cast<char*>(stored), kMac) || !cipher->finish(computed) ||
       std::memcmp(stored, computed, kMac) != 0)
-    return false;
+    return Unpacked::Refused;
   // An AE-2 entry states no CRC (0): its authentication code stands for it.
-  return entry.finish(st, st.crc != 0);
+  return entry.finish(st, st.crc != 0) ? Unpacked::Whole : Unpacked::Refused;
 }
 
 // Any other entry (unciphered, or under the old cipher, which libzip
@@ -207,19 +226,21 @@ bool unpackAes(zip_t* za, zip_uint64_t index, const zip_stat_t& st, int fd, cons
 // inflated and checked by EntryOut, since libzip reads past bytes after
 // the stream and another stated size; other methods inflated by libzip,
 // their size and CRC checked here as well.
-bool unpackOther(zip_t* za, zip_uint64_t index, const zip_stat_t& st, int fd, std::string& in, std::string& out) {
+Unpacked unpackOther(zip_t* za, zip_uint64_t index, const zip_stat_t& st, int fd, std::string& in, std::string& out) {
+  if (!(st.valid & ZIP_STAT_SIZE)) return Unpacked::Refused;
   const bool asStored =
       (st.valid & ZIP_STAT_COMP_METHOD) && (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE);
   zip_file_t* f = zip_fopen_index(za, index, asStored ? ZIP_FL_COMPRESSED : 0);
-  if (!f) return false;
-  EntryOut entry(fd, asStored && st.comp_method == ZIP_CM_DEFLATE, out);
+  if (!f) return Unpacked::Refused;
+  EntryOut entry(fd, asStored && st.comp_method == ZIP_CM_DEFLATE, st.size, out);
   in.resize(1 << 20);
   bool ok = true;
   zip_int64_t got = 0;
   while (ok && (got = zip_fread(f, in.data(), in.size())) > 0) ok = entry.take(in.data(), static_cast<size_t>(got));
   if (got < 0) ok = false;
   zip_fclose(f);
-  return ok && entry.finish(st, true);
+  if (entry.larger()) return Unpacked::Larger;
+  return ok && entry.finish(st, true) ? Unpacked::Whole : Unpacked::Refused;
 }
 
 }  // namespace
@@ -337,9 +358,16 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
         *wrong = code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD;
         return false;
       }
+      // Read no further than one byte past the stated size: an entry that
+      // holds more is damaged (or a bomb), whatever the password.
       zip_int64_t got;
-      while ((got = zip_fread(f, buf.data(), buf.size())) > 0) {
-      }
+      long long total = 0;
+      while ((got = zip_fread(f, buf.data(),
+                              std::min<zip_uint64_t>(buf.size(), static_cast<zip_uint64_t>(e.size + 1 - total)))) > 0)
+        if ((total += got) > e.size) {
+          zip_fclose(f);
+          return false;
+        }
       if (got < 0) {
         const int code = zip_error_code_zip(zip_file_get_error(f));
         *wrong = code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD;
@@ -381,11 +409,71 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
   }
 }
 
+namespace {
+
+// What one extraction made below the staging folder: its folders and the
+// files it created. Removed again (files, then folders, deepest first)
+// unless the extraction completes, also when an exception leaves it.
+class MadeHere {
+ public:
+  explicit MadeHere(size_t files) : m_files(files) {}
+  ~MadeHere() {
+    if (m_kept) return;
+    for (const QByteArray& f : m_files)
+      if (!f.isEmpty()) ::unlink(f.constData());
+    for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it) ::rmdir(it->constData());
+  }
+  MadeHere(const MadeHere&) = delete;
+  MadeHere& operator=(const MadeHere&) = delete;
+  void folder(const QString& path) { m_folders.push_back(QFile::encodeName(path)); }
+  // Entry `i`'s file, once created; each slot is set by one worker only.
+  void file(size_t i, QByteArray path) { m_files[i] = std::move(path); }
+  void keep() { m_kept = true; }
+
+ private:
+  std::vector<QByteArray> m_folders;
+  std::vector<QByteArray> m_files;
+  bool m_kept = false;
+};
+
+// The unpacking threads: told to stop and joined on every way out of the
+// extraction, also when a thread fails to start or the caller's progress
+// callback throws.
+class Unpackers {
+ public:
+  Unpackers(std::mutex& m, std::condition_variable& changed, bool& stop)
+      : m_mutex(m), m_changed(changed), m_stop(stop) {}
+  ~Unpackers() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& t : m_threads)
+      if (t.joinable()) t.join();
+  }
+  Unpackers(const Unpackers&) = delete;
+  Unpackers& operator=(const Unpackers&) = delete;
+  template <class F>
+  void start(F f) {
+    m_threads.emplace_back(std::move(f));
+  }
+
+ private:
+  std::mutex& m_mutex;
+  std::condition_variable& m_changed;
+  bool& m_stop;
+  std::vector<std::thread> m_threads;
+};
+
+}  // namespace
+
 bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::function<void(int)>& afterEach) const {
   auto fail = [&](const QString& w) {
     if (why) *why = w;
     return false;
   };
+  MadeHere made(m_entries.size());
   // Folders first, made one by one; none may be a link.
   for (const Entry& e : m_entries) {
     const QStringList parts = e.name.split('/');
@@ -394,7 +482,9 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
       dir += QStringLiteral("/") + parts[i];
       QFileInfo fi(dir);
       if (fi.isSymLink()) return fail(dir + QStringLiteral(" is a link"));
-      if (!fi.exists() && !QDir().mkdir(dir)) return fail(QStringLiteral("cannot make ") + dir);
+      if (fi.exists()) continue;
+      if (!QDir().mkdir(dir)) return fail(QStringLiteral("cannot make ") + dir);
+      made.folder(dir);
     }
   }
 
@@ -405,22 +495,30 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
   std::condition_variable changed;
   size_t next = 0, finished = 0;
   int running = 0;
+  bool stop = false;
   QString failure;
   const std::string password = m_password.toLatin1().toStdString();
-  auto unpack = [&](zip_t* za, const Entry& e, const zip_stat_t* st, const xZipAesKeys* keys, std::string& buf,
+  auto unpack = [&](zip_t* za, size_t at, const zip_stat_t& st, const xZipAesKeys* keys, std::string& buf,
                     std::string& plain) -> QString {
+    const Entry& e = m_entries[at];
     const QByteArray target = QFile::encodeName(staging + QStringLiteral("/") + e.name);
     const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return QStringLiteral("cannot write ") + e.name;
-    bool ok = false;
-    if (st && isOurAes(*st))
-      ok = unpackAes(za, e.index, *st, fd, password, keys, buf, plain);
-    else if (st)
-      ok = unpackOther(za, e.index, *st, fd, buf, plain);
+    made.file(at, target);
+    Unpacked got = isOurAes(st) ? unpackAes(za, e.index, st, fd, password, keys, buf, plain)
+                                : unpackOther(za, e.index, st, fd, buf, plain);
     // The disk write starts now; it is waited for once, after the last entry.
-    if (ok) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    if (::close(fd) != 0) ok = false;
-    return ok ? QString() : QStringLiteral("cannot read ") + e.name;
+    if (got == Unpacked::Whole) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (::close(fd) != 0 && got == Unpacked::Whole) got = Unpacked::Refused;
+    switch (got) {
+      case Unpacked::Whole:
+        return QString();
+      case Unpacked::Larger:
+        return e.name + QStringLiteral(" holds more than the archive states");
+      case Unpacked::Refused:
+        break;
+    }
+    return QStringLiteral("cannot read ") + e.name;
   };
   // The largest entries first, so that no worker is left with a long one
   // at the end; the small ones after them in archive order, a few at a
@@ -438,7 +536,7 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
     if (za) zip_set_default_password(za.get(), password.c_str());
     std::string buf(1 << 18, '\0'), plain;
     std::unique_lock<std::mutex> lock(m);
-    while (failure.isEmpty() && next < order.size()) {
+    while (!stop && failure.isEmpty() && next < order.size()) {
       // A batch: up to four entries of together at most 1 MB, or one larger.
       size_t end = next + 1;
       long long bytes = m_entries[order[next]].size;
@@ -447,45 +545,66 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
       const size_t from = next;
       next = end;
       lock.unlock();
-      zip_stat_t st[kBatch];
-      bool stated[kBatch] = {};
-      xZipAesKeys keys[kBatch];
-      xZipAesKeys* toDerive[kBatch];
-      size_t deriving = 0;
-      for (size_t i = from; za && i < end; ++i) {
-        const size_t k = i - from;
-        stated[k] = zip_stat_index(za.get(), m_entries[order[i]].index, 0, &st[k]) == 0;
-        if (stated[k] && isOurAes(st[k]) && readSalt(za.get(), m_entries[order[i]].index, keys[k].salt))
-          toDerive[deriving++] = &keys[k];
-      }
-      if (deriving > 0) xZipAesDeriveMany(password, toDerive, deriving);
-      for (size_t i = from; i < end; ++i) {
-        const size_t k = i - from;
-        const bool derived = std::find(toDerive, toDerive + deriving, &keys[k]) != toDerive + deriving;
-        const QString w = !za ? QStringLiteral("cannot open the archive")
-                          : !stated[k]
-                              ? QStringLiteral("cannot read ") + m_entries[order[i]].name
-                              : unpack(za.get(), m_entries[order[i]], &st[k], derived ? &keys[k] : nullptr, buf, plain);
-        lock.lock();
-        if (!w.isEmpty() && failure.isEmpty()) failure = w;
-        ++finished;
-        changed.notify_all();
-        const bool stop = !failure.isEmpty();
-        lock.unlock();
-        if (stop) break;
+      QString w;
+      size_t done = 0;
+      try {
+        zip_stat_t st[kBatch];
+        bool stated[kBatch] = {};
+        xZipAesKeys keys[kBatch];
+        xZipAesKeys* toDerive[kBatch];
+        size_t deriving = 0;
+        for (size_t i = from; za && i < end; ++i) {
+          const size_t k = i - from;
+          stated[k] = zip_stat_index(za.get(), m_entries[order[i]].index, 0, &st[k]) == 0;
+          if (stated[k] && isOurAes(st[k]) && readSalt(za.get(), m_entries[order[i]].index, keys[k].salt))
+            toDerive[deriving++] = &keys[k];
+        }
+        if (deriving > 0) xZipAesDeriveMany(password, toDerive, deriving);
+        for (size_t i = from; i < end && w.isEmpty(); ++i, ++done) {
+          const size_t k = i - from;
+          const bool derived = std::find(toDerive, toDerive + deriving, &keys[k]) != toDerive + deriving;
+          w = !za          ? QStringLiteral("cannot open the archive")
+              : !stated[k] ? QStringLiteral("cannot read ") + m_entries[order[i]].name
+                           : unpack(za.get(), order[i], st[k], derived ? &keys[k] : nullptr, buf, plain);
+          if (w.isEmpty()) {
+            // Each finished entry is reported at once.
+            std::lock_guard<std::mutex> g(m);
+            ++finished;
+            changed.notify_all();
+          }
+        }
+      } catch (const std::exception& x) {
+        w = QStringLiteral("cannot read ") + m_entries[order[from + done]].name + QStringLiteral(": ") +
+            QString::fromLocal8Bit(x.what());
       }
       lock.lock();
+      if (!w.isEmpty() && failure.isEmpty()) failure = w;
+      changed.notify_all();
     }
     --running;
     changed.notify_all();
   };
   const int workers = static_cast<int>(std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
                                                           std::max<size_t>(m_entries.size(), 1)));
-  std::vector<std::thread> threads;
-  running = workers;
-  for (int i = 0; i < workers; ++i) threads.emplace_back(work);
   {
+    Unpackers unpackers(m, changed, stop);
+    // A thread the system refuses leaves the work to those that started.
+    int started = 0;
+    for (int i = 0; i < workers; ++i, ++started) {
+      {
+        std::lock_guard<std::mutex> lock(m);
+        ++running;
+      }
+      try {
+        unpackers.start(work);
+      } catch (const std::system_error&) {
+        std::lock_guard<std::mutex> lock(m);
+        --running;
+        break;
+      }
+    }
     std::unique_lock<std::mutex> lock(m);
+    if (started == 0) return fail(QStringLiteral("cannot start the unpacking"));
     size_t reported = 0;
     while (running > 0 || reported < finished) {
       changed.wait(lock, [&] { return running == 0 || reported < finished; });
@@ -498,7 +617,6 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
       if (!failure.isEmpty()) break;
     }
   }
-  for (std::thread& t : threads) t.join();
   if (!failure.isEmpty()) return fail(failure);
 
   // Every staged file on the disk before anything of the data root moves:
@@ -508,5 +626,6 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
   const bool flushed = dir >= 0 && ::syncfs(dir) == 0;
   if (dir >= 0) ::close(dir);
   if (!flushed) return fail(QStringLiteral("cannot flush ") + staging);
+  made.keep();
   return true;
 }

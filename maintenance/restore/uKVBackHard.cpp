@@ -98,8 +98,14 @@ TFormKVBackHard::TFormKVBackHard(QWidget* parent) : QDialog(parent) {
     return QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("백업화일 (*.[zZ][iI][pP])"));
   };
   askPassword = [this] {
-    return QInputDialog::getText(this, QStringLiteral(" 자료복구"), QStringLiteral("백업파일의 암호를 입력하십시오."),
-                                 QLineEdit::Password);
+    // Over the middle of this dialog, where the clerk looks.
+    QInputDialog box(this);
+    box.setWindowTitle(QStringLiteral(" 자료복구"));
+    box.setLabelText(QStringLiteral("백업파일의 암호를 입력하십시오."));
+    box.setTextEchoMode(QLineEdit::Password);
+    box.adjustSize();
+    box.move(frameGeometry().center() - QPoint(box.width() / 2, box.height() / 2));
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
   };
 }
 

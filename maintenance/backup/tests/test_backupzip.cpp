@@ -16,6 +16,7 @@
 
 #include <openssl/evp.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -187,10 +188,20 @@ TEST(BackupZip, AChangedByteOfAnEncipheredEntryFailsTheRestoresReading) {
   EXPECT_NE(sevenZip({"t", "-p" + kBackupzipPassword, damaged}), 0);
 }
 
-// The entry keys against OpenSSL's own PBKDF2, with the SHA extensions and
-// without: passwords around the HMAC block (64 bytes) and salts of every
-// byte value.
-TEST(BackupZip, TheKeysAreThoseOfPbkdf2WithOrWithoutTheShaExtensions) {
+// The entry keys against OpenSSL's own PBKDF2 on every path of the
+// derivation this processor runs (portable, SHA extensions, four entries
+// at once in AVX-512): passwords around the HMAC block (64 bytes) and salts
+// of every byte value. A path the processor lacks is named as skipped.
+TEST(BackupZip, TheKeysAreThoseOfPbkdf2OnEveryPathThisProcessorRuns) {
+  const xZipAesPaths here = xZipAesPathsHere();
+  if (!here.shaExtensions) std::printf("skipped: the SHA-extension path (this processor has no SHA instructions)\n");
+  if (!here.wide) std::printf("skipped: the AVX-512 path (this processor has no AVX-512)\n");
+  RecordProperty("sha_extensions", here.shaExtensions ? "tried" : "skipped");
+  RecordProperty("avx512", here.wide ? "tried" : "skipped");
+  std::vector<bool> shaPaths = {false};
+  if (here.shaExtensions) shaPaths.push_back(true);
+  std::vector<bool> widePaths = {false};
+  if (here.wide) widePaths.push_back(true);
   std::mt19937 rng(5);
   for (const std::string& password :
        {std::string(), std::string("Zip-Pass-2024"), std::string(63, 'p'), std::string(64, 'q'), std::string(65, 'r'),
@@ -201,7 +212,7 @@ TEST(BackupZip, TheKeysAreThoseOfPbkdf2WithOrWithoutTheShaExtensions) {
     ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), k.salt, sizeof k.salt, 1000,
                                      sizeof expected, expected),
               1);
-    for (const bool sha : {true, false}) {
+    for (const bool sha : shaPaths) {
       std::memset(k.derived, 0, sizeof k.derived);
       ASSERT_TRUE(xZipAesDerive(password, &k, sha));
       EXPECT_EQ(std::memcmp(k.derived, expected, sizeof expected), 0) << password.size() << " bytes, sha " << sha;
@@ -215,7 +226,7 @@ TEST(BackupZip, TheKeysAreThoseOfPbkdf2WithOrWithoutTheShaExtensions) {
       for (unsigned char& b : k.salt) b = static_cast<unsigned char>(rng());
       each.push_back(&k);
     }
-    for (const bool wide : {true, false}) {
+    for (const bool wide : widePaths) {
       for (xZipAesKeys& k : keys) std::memset(k.derived, 0, sizeof k.derived);
       ASSERT_TRUE(xZipAesDeriveMany("Zip-Pass-2024", each.data(), n, wide));
       for (size_t i = 0; i < n; ++i) {

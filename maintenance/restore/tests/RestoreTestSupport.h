@@ -10,10 +10,13 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,71 @@ inline QByteArray rawDeflate(const QByteArray& bytes) {
   return out;
 }
 
+// A deflate stream of `gib` GiB of zeros (a bomb: about 1 KB per MiB), made
+// without deflating them all: after a full flush deflate forgets what came
+// before, so every further MiB of zeros deflates to the same bytes.
+inline QByteArray zeroBomb(int gib) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  QByteArray zeros(1 << 20, '\0'), piece(1 << 16, '\0');
+  auto deflated = [&](int flush) {
+    zs.next_in = reinterpret_cast<Bytef*>(zeros.data());
+    zs.avail_in = flush == Z_FINISH ? 0 : static_cast<uInt>(zeros.size());
+    zs.next_out = reinterpret_cast<Bytef*>(piece.data());
+    zs.avail_out = static_cast<uInt>(piece.size());
+    EXPECT_NE(deflate(&zs, flush), Z_STREAM_ERROR);
+    EXPECT_EQ(zs.avail_in, 0u);
+    return piece.left(static_cast<qsizetype>(piece.size() - zs.avail_out));
+  };
+  const QByteArray first = deflated(Z_FULL_FLUSH), next = deflated(Z_FULL_FLUSH);
+  EXPECT_EQ(first, next);
+  const QByteArray end = deflated(Z_FINISH);
+  deflateEnd(&zs);
+  QByteArray out;
+  out.reserve(next.size() * 1024 * gib + end.size());
+  for (int i = 0; i < 1024 * gib; ++i) out += next;
+  out += end;
+  // What it is: its first 64 MiB inflate to zeros, and more follows.
+  z_stream is{};
+  EXPECT_EQ(inflateInit2(&is, -15), Z_OK);
+  is.next_in = reinterpret_cast<Bytef*>(out.data());
+  is.avail_in = static_cast<uInt>(out.size());
+  QByteArray sink(1 << 20, '\1');
+  for (int i = 0; i < 64; ++i) {
+    is.next_out = reinterpret_cast<Bytef*>(sink.data());
+    is.avail_out = static_cast<uInt>(sink.size());
+    EXPECT_EQ(inflate(&is, Z_NO_FLUSH), Z_OK);
+    EXPECT_EQ(is.avail_out, 0u);
+  }
+  EXPECT_EQ(sink, QByteArray(1 << 20, '\0'));
+  inflateEnd(&is);
+  return out;
+}
+
+// While it lives, no write of this process reaches past `bytes` into any
+// file (the write fails instead of the signal ending the process): a
+// test of what an archive may write cannot fill the disk when it fails.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    m_signal = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &m_before);
+    rlimit r = m_before;
+    r.rlim_cur = std::min(bytes, m_before.rlim_max);
+    ::setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_before);
+    std::signal(SIGXFSZ, m_signal);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_before{};
+  void (*m_signal)(int) = nullptr;
+};
+
 // An entry of `bytes` told truthfully: deflated, its CRC and size as they are.
 inline RawEntry rawEntry(const QByteArray& name, const QByteArray& bytes, bool aes) {
   return {name,
@@ -90,6 +158,16 @@ inline RawEntry rawEntry(const QByteArray& name, const QByteArray& bytes, bool a
               crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size()))),
           static_cast<uint32_t>(bytes.size()),
           aes};
+}
+
+// A bomb of `gib` GiB stated as 1,000 bytes of zeros (their CRC too) in
+// the directory.
+inline void makeBomb(RawEntry& e, int gib) {
+  e.stored = zeroBomb(gib);
+  e.method = 8;
+  e.size = 1000;
+  const QByteArray zeros(1000, '\0');
+  e.crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()), 1000));
 }
 
 // Writes the entries as they are into a new archive at `path`; the AES

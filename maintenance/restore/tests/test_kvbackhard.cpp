@@ -3,12 +3,14 @@
 // a completed restore.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "foundation/tests/FoundationTestSupport.h"
 #include "RestoreTestSupport.h"
@@ -145,6 +147,24 @@ TEST(KVBackHardDialog, WithoutTheSupRightF12StaysOff) {
   ftest::signIn({true, true, true, true});
   QTest::keyClick(&d, Qt::Key_F5);
   EXPECT_TRUE(d.BitBtnOK->isEnabled());
+}
+
+// The question for the archive's password comes up over the middle of the
+// dialog, wherever the dialog stands, and answers what was typed.
+TEST(KVBackHardDialog, ThePasswordQuestionOpensOverTheMiddleOfTheDialog) {
+  TFormKVBackHard d;
+  d.show();
+  d.move(420, 260);
+  QPoint asked, middle = d.frameGeometry().center();
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    asked = box->frameGeometry().center();
+    QTest::keyClicks(box->focusWidget(), "Typed-Pass-1");
+    QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+  });
+  EXPECT_EQ(d.askPassword(), QStringLiteral("Typed-Pass-1"));
+  EXPECT_LE((asked - middle).manhattanLength(), 2) << asked.x() << "," << asked.y();
 }
 
 TEST(KVBackHardDialog, F12EndsWithOkOnlyAfterACompletedRestore) {

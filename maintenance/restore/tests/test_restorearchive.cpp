@@ -80,6 +80,41 @@ TEST(RestoreArchiveCheck, HostileEntriesAreSkippedAndCountedAndTheRestExtracts) 
   EXPECT_FALSE(QFileInfo::exists(xProgramFolder() + "evil.txt"));
 }
 
+// An entry that states 1,000 bytes and inflates to 4 GiB, enciphered or
+// not: beside a smaller entry (the one the passwords are tried on) the
+// extraction stops one byte past the stated size and refuses it, and
+// takes back what it wrote; alone, the password's trial stops there too
+// and calls the archive damaged. No write may reach past 64 KiB meanwhile.
+TEST(RestoreArchiveCheck, ABombStopsAtItsStatedSizeAndLeavesTheStagingEmpty) {
+  const QString dir = xProgramFolder() + "bomb";
+  rtest::RawEntry bomb = rtest::rawEntry("MEMO/DQM-1.TXT", "", false);
+  rtest::makeBomb(bomb, 4);
+  int made = 0;
+  for (const bool aes : {true, false}) {
+    for (const bool alone : {false, true}) {
+      SCOPED_TRACE(std::string(aes ? "enciphered, " : "plain, ") + (alone ? "alone" : "beside another"));
+      std::vector<rtest::RawEntry> entries;
+      if (!alone) entries.push_back(rtest::rawEntry("LOG/A.INI", "[A]\r\n", aes));
+      entries.push_back(bomb);
+      entries.back().aes = aes;
+      const QString zip = rtest::makeRawArchive(dir + QStringLiteral("/%1.zip").arg(++made), entries, "Shop-Pass-2024");
+      const QString staging = dir + QStringLiteral("/staging-%1").arg(made);
+      QDir().mkpath(staging);
+      rtest::FileSizeLimit limit(64 * 1024);
+      RestoreArchive a(zip);
+      if (alone) {
+        EXPECT_EQ(a.check({"Shop-Pass-2024"}), RestoreArchive::Damaged);
+        continue;
+      }
+      ASSERT_EQ(a.check({"Shop-Pass-2024"}), RestoreArchive::Ok);
+      QString why;
+      EXPECT_FALSE(a.extractTo(staging, &why));
+      EXPECT_EQ(why.toStdString(), "MEMO/DQM-1.TXT holds more than the archive states");
+      EXPECT_EQ(QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+  }
+}
+
 TEST(RestoreArchiveCheck, AStagingFolderThatIsALinkIsNeverWrittenThrough) {
   const QString dir = xProgramFolder() + "restore";
   QDir().mkpath(dir + "/staging");

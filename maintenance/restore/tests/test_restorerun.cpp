@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <functional>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -323,11 +324,51 @@ TEST(RestoreRun, EveryRefusalLeavesTheDataRootAsItWas) {
   }
 }
 
+// The window's progress callback throws in the middle of a restore: while
+// the entries are unpacked on their threads, or while the files move. The
+// exception reaches the caller, the data root is as it was, and the next
+// restore of the same archive goes through.
+TEST(RestoreRun, AProgressCallbackThatThrowsMidRestoreLeavesTheDataRootAsItWas) {
+  demoRoot();
+  const QString archive = backUp(xProgramFolder() + "keep/demo.zip");
+  ftest::writeFile(xJoinPath(restorerunRoot(), "MEMO/DQM-1.TXT"), "changed later");
+  struct Case {
+    const char* what;
+    std::function<bool(int)> throwsAt;  // percent
+  };
+  const std::vector<Case> cases = {
+      {"while unpacking", [](int percent) { return percent > 20 && percent < 65; }},
+      {"while moving", [](int percent) { return percent > 80 && percent < 100; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = rtest::picture(restorerunRoot());
+    ftest::RecordingMessages messages;
+    RestoreRun run(archive);
+    bool thrown = false;
+    run.setProgress([&](int percent, const QString&) {
+      if (!thrown && c.throwsAt(percent)) {
+        thrown = true;
+        throw std::runtime_error("the window went away");
+      }
+    });
+    EXPECT_THROW(run.Run(), std::runtime_error);
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(rtest::differences(before, rtest::picture(restorerunRoot())).join(' ').toStdString(), "");
+    EXPECT_FALSE(QFileInfo::exists(xRestoreWorkFolder(restorerunRoot())));
+  }
+  ftest::RecordingMessages messages;
+  RestoreRun run(archive);
+  ASSERT_TRUE(run.Run()) << run.message().toStdString();
+  EXPECT_EQ(ftest::readFile(xJoinPath(restorerunRoot(), "MEMO/DQM-1.TXT")), xToCP949(QStringLiteral("첫 메모\r\n")));
+}
+
 // An entry whose bytes disagree with the archive's directory, enciphered or
 // not, beside a smaller entry (the one the passwords are tried on) or
 // alone: bytes after the end of its deflate stream (a few, which an
 // inflater may keep in its bit buffer, and many), the stream cut short,
-// another CRC, a stated size one more or one less than the inflated one.
+// another CRC, a stated size one more or one less than the inflated one,
+// a stated size of 1,000 bytes for a stream of 4 GiB.
 // Each is refused with the damage message, the data root and the folder
 // around it as they were; the same entry told truthfully restores.
 TEST(RestoreRun, AnEntryThatDisagreesWithTheArchivesDirectoryIsRefused) {
@@ -350,7 +391,10 @@ TEST(RestoreRun, AnEntryThatDisagreesWithTheArchivesDirectoryIsRefused) {
       {"another CRC", [](rtest::RawEntry& e) { e.crc ^= 1; }},
       {"a stated size one more", [](rtest::RawEntry& e) { ++e.size; }},
       {"a stated size one less", [](rtest::RawEntry& e) { --e.size; }},
+      {"stated as 1,000 bytes, inflating to 4 GiB", [](rtest::RawEntry& e) { rtest::makeBomb(e, 4); }},
   };
+  // A failing check writes no file past 64 MiB instead of filling the disk.
+  rtest::FileSizeLimit limit(64 * 1024 * 1024);
   const QString damaged =
       QStringLiteral("백업파일을 읽을 수 없습니다.\r손상되었거나 백업파일이 아닙니다.\r\r자료는 변경되지 않았습니다.");
   int made = 0;
