@@ -161,13 +161,14 @@ inline int countText(const QVector<Drawn>& v, const QString& text, int sheet = -
   return n;
 }
 
-// Queues a printer run onto a recording canvas.
-inline void toCanvas(TxRecordingCanvas& canvas) {
+// Queues a printer run onto a recording canvas, over the range chosen
+// ("현재위치": the current record alone).
+inline void toCanvas(TxRecordingCanvas& canvas, const QString& range = QStringLiteral("처음부터")) {
   TxPageSetupChoice c;
   c.mode = "PRT";
   c.canvas = &canvas;
   c.printerName = "TEST";
-  c.range = QStringLiteral("처음부터");
+  c.range = range;
   xPushPageSetupChoice(c);
 }
 

@@ -38,12 +38,7 @@ class TaxPrintedSums : public PrintFixture {
   PrintedForm print(const QString& number, const TSGSet& s, const TTaxFormLayout& form, bool invoice) {
     xClearPageSetupChoices();
     TxRecordingCanvas canvas;
-    TxPageSetupChoice c;
-    c.mode = "PRT";
-    c.canvas = &canvas;
-    c.printerName = "TEST";
-    c.range = QStringLiteral("현재위치");
-    xPushPageSetupChoice(c);
+    toCanvas(canvas, QStringLiteral("현재위치"));
     EXPECT_TRUE(t.head.seek(number));
     Probe<P> p(s);
     p.Head = &t.head;

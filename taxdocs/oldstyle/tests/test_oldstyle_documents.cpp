@@ -10,6 +10,7 @@
 
 #include "forms/tests/FormsTestSupport.h"
 #include "forms/tests/PreviewPdfCheck.h"
+#include "forms/tests/PrintedForm.h"
 #include "testsupport/TestHome.h"
 #include "testsupport/RequiredTools.h"
 #include "oldstyle/SGItemStore.h"
@@ -75,7 +76,7 @@ TEST(SGLineAmounts, LimitsResetsAndVat) {
 // ---- tables --------------------------------------------------------------------------------
 
 class OldStyleDocs : public ::testing::Test {
- protected:
+ public:
   xFixedClock clock{kOldstyleDocumentsNow};
   ftest::RecordingMessages messages;
   QStringList noPrinters;
@@ -155,6 +156,13 @@ class OldStyleDocs : public ::testing::Test {
     s.setValue("SGS_FRADDR2", "");
     for (const auto& k : keys) s.setValue(QString::fromLatin1(k.first), QString::fromUtf8(k.second));
     return s;
+  }
+
+  // Partner 1's document printed on P, its first copy read back.
+  template <typename P>
+  formtest::PrintedForm readBack(const char* number, const TSGSet& s) {
+    const QVector<Drawn> v = run<P>("1", number, s);
+    return formtest::readForm(v, geometry, P::Form());
   }
 
   // Prints partner p's document on printer P to a recording canvas.
@@ -420,6 +428,48 @@ TEST_F(OldStyleDocs, VatIncludedLinesPrintTheirNetAmountsOnEveryForm) {
     SCOPED_TRACE("TKVPrt47");
     check(run<TKVPrt47>("1", "1", s), run<TKVPrt47>("1", "2", s));
   }
+}
+
+// The six forms read back from the page: whatever the lines of a document
+// hold (no item, no month, quantity 0, a tax-free return, the widest
+// amounts a line takes under an item of the field's full width), the rows
+// a buyer sees add up to the totals printed beside them and to the lines
+// stored, under either zero rule.
+TEST_F(OldStyleDocs, EveryFormPrintsEachLineItsTotalsCount) {
+  partner("1", "받는상사");
+  line("1", "A", {.item = "AAA", .price = 10000});
+  line("1", "A", {.item = "", .price = 20000, .month = ""});
+  line("1", "A", {.item = "CCC", .price = 3000, .qty = 0});
+  line("1", "A", {.item = "DDD", .price = -5000, .vat = 0});
+  line("1", "W", {.item = "가나다라마바사아자차", .price = 2140000000});
+  line("1", "W", {.item = "ABCDEFGHIJKLMNOPQRST", .price = 2140000000, .month = "12"});
+  const struct {
+    const char* number;
+    qint64 supply, vat;
+  } documents[] = {{"A", 25000, 3000}, {"W", 4280000000, 428000000}};
+  using Read = formtest::PrintedForm (*)(OldStyleDocs&, const char*, const TSGSet&);
+  const struct {
+    const char* name;
+    Read print;
+  } forms[] = {
+      {"41", [](OldStyleDocs& f, const char* n, const TSGSet& s) { return f.readBack<TKVPrt41>(n, s); }},
+      {"42", [](OldStyleDocs& f, const char* n, const TSGSet& s) { return f.readBack<TKVPrt42>(n, s); }},
+      {"43", [](OldStyleDocs& f, const char* n, const TSGSet& s) { return f.readBack<TKVPrt43>(n, s); }},
+      {"45", [](OldStyleDocs& f, const char* n, const TSGSet& s) { return f.readBack<TKVPrt45>(n, s); }},
+      {"46", [](OldStyleDocs& f, const char* n, const TSGSet& s) { return f.readBack<TKVPrt46>(n, s); }},
+      {"47", [](OldStyleDocs& f, const char* n, const TSGSet& s) { return f.readBack<TKVPrt47>(n, s); }},
+  };
+  for (const auto& form : forms)
+    for (const auto& d : documents)
+      for (const char* zero : {"N", "Y"}) {
+        SCOPED_TRACE(std::string("KVPRT#") + form.name + " document " + d.number + " zero rules " + zero);
+        xClearPageSetupChoices();
+        const formtest::PrintedForm p =
+            form.print(*this, d.number, settings({{"SGS_ZEROHIDE", zero}, {"SGS_ZEROBUGA", zero}}));
+        formtest::expectSumsHold(p, d.supply, d.vat);
+        EXPECT_TRUE(p.grand || p.supply) << "no total read back";
+      }
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
 }
 
 TEST_F(OldStyleDocs, FormsWithFixedRowsPrintOnlyDocumentsThatFit) {

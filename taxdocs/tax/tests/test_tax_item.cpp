@@ -50,6 +50,17 @@ void storeDocument(taxtest::TaxTables& t) {
   line("5", "다섯째", "11000", "Y", "500");
 }
 
+// The stored document open in the window to be changed.
+void openStored(TFormKVTaxItem& w, taxtest::TaxTables& t, const TSGSet& settings) {
+  storeDocument(t);
+  t.head.table().goTop();
+  w.Mode = TaxDocumentWriter::Mode::Change;
+  w.HeadTable = &t.head;
+  w.LineTable = &t.lines;
+  w.Settings = settings;
+  w.show();
+}
+
 }  // namespace
 
 TEST(TaxItemWindow, ChangeModeLoadsWithoutGapsAndRecomputesInclusiveVat) {
@@ -93,14 +104,8 @@ TEST(TaxItemWindow, ChangeModeLoadsWithoutGapsAndRecomputesInclusiveVat) {
 // the save stores them with: what the clerk reads is what F12 writes.
 TEST(TaxItemWindow, TheTotalsFollowEveryChangeOfARowAndAreWhatIsSaved) {
   taxtest::TaxTables t;
-  storeDocument(t);
-  t.head.table().goTop();
   TFormKVTaxItem w;
-  w.Mode = TaxDocumentWriter::Mode::Change;
-  w.HeadTable = &t.head;
-  w.LineTable = &t.lines;
-  w.Settings = vatSettings();
-  w.show();
+  openStored(w, t, vatSettings());
   auto totals = [&w] {
     return QStringList{w.edit("KVTAX13")->text().trimmed(), w.edit("KVTAX14")->text().trimmed(),
                        w.edit("KVTAX15")->text().trimmed()};
@@ -136,14 +141,8 @@ TEST(TaxItemWindow, TheTotalsFollowEveryChangeOfARowAndAreWhatIsSaved) {
 
 TEST(TaxItemWindow, SaveOfAChangedDocumentMakesTheKeysDense) {
   taxtest::TaxTables t;
-  storeDocument(t);
-  t.head.table().goTop();
   TFormKVTaxItem w;
-  w.Mode = TaxDocumentWriter::Mode::Change;
-  w.HeadTable = &t.head;
-  w.LineTable = &t.lines;
-  w.Settings = vatSettings();
-  w.show();
+  openStored(w, t, vatSettings());
   w.setCellText(4, TFormKVTaxItem::ColName, "넷째");
   w.setCellText(4, TFormKVTaxItem::ColPrice, "2000");
   w.setCellText(4, TFormKVTaxItem::ColQuantity, "3");
