@@ -6,10 +6,18 @@
 // rule.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
 #include "FormsTestSupport.h"
 #include "PrintedForm.h"
 #include "forms/uKVPrt3S.h"
 #include "forms/uKVPrt3T.h"
+#include "testsupport/PrintedAmount.h"
+#include "testsupport/TestHome.h"
+#include "testsupport/TestPaths.h"
+#include "text/xCodePage.h"
 
 using namespace formtest;
 
@@ -91,6 +99,63 @@ TEST_F(TaxPrintedSums, EveryFormPrintsEachLineItsTotalsCount) {
           expectSumsHold(p, supply, vat);
           EXPECT_TRUE(p.grand || p.supply) << "no total read back";
         }
+  }
+}
+
+// The template statements ("3", "4") as the text they print: every row
+// that holds a line is on some page, no row's token is left on the paper,
+// and each page's totals are the document's, the sum of all its rows.
+TEST_F(TaxPrintedSums, TheTemplateStatementsPrintEveryLineAndNoToken) {
+  QDir().mkpath(xServerPath() + "/sys");
+  for (const char* f : {"KVPRT#T4.TXT", "KVPRT#T5.TXT"})
+    ASSERT_TRUE(QFile::copy(QString(TAXDOCS_TEMPLATES) + "/" + f, xServerPath() + "/sys/" + f));
+  const struct {
+    const char* number;
+    int lines;
+  } documents[] = {{"2026-00001", 1}, {"2026-00002", 15}, {"2026-00003", 16}, {"2026-00004", 20}};
+  for (const auto& d : documents) {
+    std::vector<SumsLine> lines;
+    for (int n = 1; n <= d.lines; ++n)
+      lines.push_back(
+          {n == 2 ? "" : "품목", 1000LL * n, n == 3 ? 0 : 1, n == 3 ? 0 : 1000LL * n, n == 3 ? 0 : 100LL * n});
+    const auto [supply, vat] = document(QString::fromLatin1(d.number), lines);
+    for (const char* gform : {"3", "4"}) {
+      SCOPED_TRACE(std::string(d.number) + " layout " + gform);
+      xClearPageSetupChoices();
+      const QString out = QString::fromStdString(odtest::home()) + "/sums_" + d.number + "_" + gform + ".txt";
+      TxPageSetupChoice c;
+      c.mode = "TXT";
+      c.textFile = out;
+      c.range = QStringLiteral("현재위치");
+      xPushPageSetupChoice(c);
+      ASSERT_TRUE(t.head.seek(QString::fromLatin1(d.number)));
+      TKVPrt3T p(printSettings({{"SGS_GFORM", gform}}));
+      p.Head = &t.head;
+      p.Lines = &t.lines;
+      p.PrintTaxStatements("거래명세서 인쇄");
+      const QString text = xFromCP949(ftest::readFile(out));
+      ASSERT_FALSE(text.isEmpty());
+      EXPECT_FALSE(text.contains(QRegularExpression("\\.[B-H][0-9A-K]\\b"))) << text.toStdString();
+      // Layout "3" holds two copies a page: count the first copy's rows.
+      const int copies = QByteArray(gform) == "3" ? 2 : 1;
+      qint64 rowSupply = 0, rowVat = 0;
+      for (const QString& line : text.split("\r\n")) {
+        const QStringList cells = line.split('|');
+        if (cells.size() != 9 || cells[1].contains(QStringLiteral("월일"))) continue;
+        rowSupply += odtest::printedAmount(cells[6], odtest::BlankAmount::IsZero);
+        rowVat += odtest::printedAmount(cells[7], odtest::BlankAmount::IsZero);
+      }
+      EXPECT_EQ(rowSupply, copies * supply);
+      EXPECT_EQ(rowVat, copies * vat);
+      static const QRegularExpression totals(QStringLiteral("공급가액 합계:\\s*(\\S+)\\s+세액 합계:\\s*(\\S+)"));
+      int pagesTotals = 0;
+      for (auto it = totals.globalMatch(text); it.hasNext(); ++pagesTotals) {
+        const QRegularExpressionMatch m = it.next();
+        EXPECT_EQ(odtest::printedAmount(m.captured(1)), supply);
+        EXPECT_EQ(odtest::printedAmount(m.captured(2)), vat);
+      }
+      EXPECT_GE(pagesTotals, copies);
+    }
   }
 }
 
