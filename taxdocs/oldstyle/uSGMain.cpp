@@ -383,22 +383,10 @@ void TFormSGMain::ImportCorp() {
 }
 
 bool TFormSGMain::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::FocusIn && !browsing() && watched == edit("EJDOC01") && !edit("EJDOC01")->isReadOnly()) {
-    // The number is typed without the blanks that pad it in the table: a
-    // padded one fills the field, which then takes no digit.
-    TxEdit* number = edit("EJDOC01");
-    const bool all = number->selectedText() == number->text();
-    number->setText(xTrim(number->text()));
-    if (all) number->selectAll();
-  }
   if (e->type() == QEvent::FocusOut && !browsing()) {
     if (watched == edit("EJDOC01") && !edit("EJDOC01")->isReadOnly()) {
       TxEdit* number = edit("EJDOC01");
-      // Leaving pads a number to the table's width; a blank one stays empty.
-      if (!xIsBlank(number->text()))
-        number->setText(SGPartnerStore::PartnerKey(number->text()));
-      else
-        number->clear();
+      number->setText(SGPartnerStore::PartnerKey(number->text()));
     } else if (watched == edit("EJDOC12")) {
       const bool ok = xIsBizNo(edit("EJDOC12")->text());
       StaticTextEJDOC12->setText(ok ? QStringLiteral("사업번호") : QStringLiteral("검증오류"));
