@@ -136,7 +136,11 @@ bool xSaveLoadedRecord(xLoadedRecord& loaded, const std::function<xSaveAnswer(bo
                        const std::function<void()>& reload, const std::function<void()>& asNew) {
   for (;;) {
     loaded.clearCheck();
-    if (!xSaveAsking(save)) return false;
+    const bool ran = xSaveAsking(save);
+    // A check's lock goes with the save that took it (a write bracket has
+    // let it go already), never later with the screen.
+    loaded.release();
+    if (!ran) return false;
     if (loaded.state() == xLoadedRecord::State::Same) return true;
     switch (xAnswerLoadedCheck(loaded, bool(asNew))) {
       case xLoadedAnswer::SaveAgain:

@@ -89,7 +89,9 @@ class xLoadedRecord {
   // then reads as Same).
   void clearCheck();
   // Gives up the lock a Same check left held (a write bracket run since
-  // gives it up too). Never throws.
+  // gives it up too). Never throws. The data set must still be open or
+  // closed, not gone: a screen lets go before its tables go
+  // (xSaveLoadedRecord does after every save).
   void release() noexcept;
 
   static QString deletedMessage(const QString& what);
@@ -105,6 +107,22 @@ class xLoadedRecord {
   State m_state = State::Same;
   QStringList m_changed;
   bool m_held = false;
+};
+
+// A writer's save against a loaded record: whichever way the save ends,
+// the lock its check left held goes (a write bracket has let it go already
+// when the save wrote). Null: nothing loaded.
+class xLoadedRelease {
+ public:
+  explicit xLoadedRelease(xLoadedRecord* loaded) : m_loaded(loaded) {}
+  ~xLoadedRelease() {
+    if (m_loaded) m_loaded->release();
+  }
+  xLoadedRelease(const xLoadedRelease&) = delete;
+  xLoadedRelease& operator=(const xLoadedRelease&) = delete;
+
+ private:
+  xLoadedRecord* m_loaded;
 };
 
 // What a screen does after a save that its loaded record's check stopped.

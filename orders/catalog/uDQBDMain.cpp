@@ -441,22 +441,28 @@ void TFormDQBDMain::Add() {
 }
 
 bool TFormDQBDMain::Save() {
-  if (m_mode == Mode::Viewing || !m_dqb.active()) return false;
-  xbase::Table& t = m_dqb.table();
-  auto write = [&] {
-    const bool adding = m_mode == Mode::Adding;
-    if (!adding && t.eof()) return false;
-    xLockedWrite(t, adding ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
+  return saveEntry([this](xLoadedRecord* loaded) {
+    xbase::Table& t = m_dqb.table();
+    // The row loaded is written only while it is live and as loaded; the
+    // check's lock stays for the write.
+    if (loaded && loaded->check(m_dqb) != xLoadedRecord::State::Same) return false;
+    xLockedWrite(t, loaded ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
       m_dqb.setFieldText(QStringLiteral("DQB01"), EditName->text());
       m_dqb.setFieldText(QStringLiteral("DQB02"), EditMobile->text());
       m_dqb.setFieldText(QStringLiteral("KVM88"), EditMemo->toPlainText());
     });
     return true;
-  };
-  return xCatalogSave(Model, write, [this] {
-    setMode(Mode::Viewing);
-    showRow();
   });
+}
+
+QString TFormDQBDMain::shownName() const {
+  return QStringLiteral("배달자 ") + xTrim(m_dqb.fieldText(QStringLiteral("DQB01")));
+}
+
+xLoadedRecord::Titles TFormDQBDMain::shownTitles() const {
+  return {{QStringLiteral("DQB01"), QStringLiteral("배달자명")},
+          {QStringLiteral("DQB02"), QStringLiteral("휴대폰")},
+          {QStringLiteral("KVM88"), QStringLiteral("메모")}};
 }
 
 QString TFormDQBDMain::deleteQuestion() const {

@@ -114,6 +114,8 @@ class TFormDQBDMain : public TxCatalogScreen {
   void showRow() override;
   void setMode(Mode m) override;
   QString deleteQuestion() const override;
+  QString shownName() const override;
+  xLoadedRecord::Titles shownTitles() const override;
   void keepSettings() override;
   xDataSet m_dqb;
 };

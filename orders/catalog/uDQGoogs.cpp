@@ -130,11 +130,18 @@ void xWriteProduct(xDataSet& dqg, const TDQGoodsRow& row) {
   put("DQG05", xProductKindStored(row.Kind), 4);
 }
 
-TDQGoodsStore xStoreProduct(xDataSet& dqg, const TDQGoodsRow& row, bool adding) {
+TDQGoodsStore xStoreProduct(xDataSet& dqg, const TDQGoodsRow& row, bool adding, xLoadedRecord* loaded) {
   xbase::Table& t = dqg.table();
-  const uint32_t current = adding || t.eof() ? 0 : t.recNo();
+  const bool checked = !adding && loaded && loaded->loaded();
+  const uint32_t current = adding || t.eof() ? 0 : checked ? loaded->recNo() : t.recNo();
   xAppendLock lock(t);
-  if (xProductCodeTaken(dqg, row.Code, current)) return TDQGoodsStore::DuplicateCode;
+  // The row loaded is written only while it is live and as loaded; the
+  // check's lock stays for the write.
+  if (checked && loaded->check(dqg) != xLoadedRecord::State::Same) return TDQGoodsStore::Elsewhere;
+  if (xProductCodeTaken(dqg, row.Code, current)) {
+    if (checked) loaded->release();
+    return TDQGoodsStore::DuplicateCode;
+  }
   xLockedWrite(t, adding ? xWriteTo::NewRecord : xWriteTo::Current, [&] { xWriteProduct(dqg, row); });
   return TDQGoodsStore::Stored;
 }
@@ -363,17 +370,34 @@ TDQGoodsRow TFormDQGoods::fieldsRow() const {
 }
 
 bool TFormDQGoods::Save() {
-  if (m_mode == Mode::Viewing || !m_dqg.active()) return false;
-  const bool adding = m_mode == Mode::Adding;
-  if (!adding && m_dqg.table().eof()) return false;
-  auto write = [&] {
-    if (xStoreProduct(m_dqg, fieldsRow(), adding) != TDQGoodsStore::DuplicateCode) return true;
+  return saveEntry([this](xLoadedRecord* loaded) {
+    switch (xStoreProduct(m_dqg, fieldsRow(), loaded == nullptr, loaded)) {
+      case TDQGoodsStore::Stored:
+        return true;
+      case TDQGoodsStore::Elsewhere:
+        return false;
+      case TDQGoodsStore::DuplicateCode:
+        break;
+    }
     xMessage(xDuplicateProductCodeMessage());
     EditCode->setFocus();
     EditCode->selectAll();
     return false;
-  };
-  return xCatalogSave(Model, write, [this] { Abandon(); });
+  });
+}
+
+QString TFormDQGoods::shownName() const {
+  return QStringLiteral("제품 ") + xTrim(m_dqg.fieldText(QStringLiteral("DQG01"))) + QLatin1Char(' ') +
+         xTrim(m_dqg.fieldText(QStringLiteral("DQG02")));
+}
+
+xLoadedRecord::Titles TFormDQGoods::shownTitles() const {
+  return {{QStringLiteral("DQG01"), QStringLiteral("제품코드")}, {QStringLiteral("DQG02"), QStringLiteral("제품명")},
+          {QStringLiteral("DQG03"), QStringLiteral("판매가")},   {QStringLiteral("DQG11"), QStringLiteral("행사가")},
+          {QStringLiteral("DQG06"), QStringLiteral("회원가1")},  {QStringLiteral("DQG07"), QStringLiteral("회원가2")},
+          {QStringLiteral("DQG08"), QStringLiteral("회원가3")},  {QStringLiteral("DQG04"), QStringLiteral("비고")},
+          {QStringLiteral("DQG09"), QStringLiteral("순서")},     {QStringLiteral("DQG10"), QStringLiteral("메뉴판")},
+          {QStringLiteral("DQG05"), QStringLiteral("분류")}};
 }
 
 QString TFormDQGoods::deleteQuestion() const {

@@ -56,12 +56,14 @@ bool xProductCodeTaken(xDataSet& dqg, const QString& code, uint32_t except);
 // upper-cased, texts cut to their fields' bytes between characters.
 void xWriteProduct(xDataSet& dqg, const TDQGoodsRow& row);
 
-enum class TDQGoodsStore { Stored, DuplicateCode };
+enum class TDQGoodsStore { Stored, DuplicateCode, Elsewhere };
 // Stores a product: `adding` appends a row, else the current row is
 // changed. A code that another live product holds is refused (nothing
 // written). The check and the write run under the table's append lock, so
-// two PCs never store one code twice. Engine errors are thrown.
-TDQGoodsStore xStoreProduct(xDataSet& dqg, const TDQGoodsRow& row, bool adding);
+// two PCs never store one code twice. With `loaded` (the row as the screen
+// loaded it) a change is written only while that row is live and as
+// loaded, else Elsewhere and nothing written. Engine errors are thrown.
+TDQGoodsStore xStoreProduct(xDataSet& dqg, const TDQGoodsRow& row, bool adding, xLoadedRecord* loaded = nullptr);
 
 // Its save button reads "자료저장[F12]", its cancel button "저장취소[Esc]".
 class TFormDQGoods : public TxCatalogScreen {
@@ -102,6 +104,8 @@ class TFormDQGoods : public TxCatalogScreen {
   void showRow() override;
   void setMode(Mode m) override;
   QString deleteQuestion() const override;
+  QString shownName() const override;
+  xLoadedRecord::Titles shownTitles() const override;
   void keepSettings() override;
   void colorColumns();
   void reshow();

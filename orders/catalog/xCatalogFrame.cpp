@@ -14,6 +14,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 
 void xCatalogLayout(const xCatalogFrame& frame, QBoxLayout* right, int leftStretch, int rightStretch,
                     std::initializer_list<xCatalogButtonSpec> buttons) {
@@ -92,19 +93,6 @@ void xCatalogModeButtons(bool viewing, QPushButton* save, QPushButton* close, QP
   }
 }
 
-bool xCatalogSave(xTableModel* model, const std::function<bool()>& write, const std::function<void()>& toViewing) {
-  try {
-    if (!write()) return false;
-  } catch (const std::exception& err) {
-    xEngineErrorMessage(err);
-    return false;
-  }
-  model->refresh();
-  model->syncCurrent();
-  toViewing();
-  return true;
-}
-
 bool xCatalogFirstShow(QWidget* owner, bool& opened) {
   if (opened) return false;
   opened = true;
@@ -124,7 +112,32 @@ TxCatalogScreen::TxCatalogScreen(QWidget* parent, xDataSet& rows) : QWidget(pare
 void TxCatalogScreen::Change() {
   if (!ButtonChange->isEnabled() || !m_rows.active() || m_rows.table().eof()) return;
   showRow();
+  m_loaded.load(m_rows, shownName(), shownTitles(), xLoadedRecord::Compare::Titled);
   setMode(Mode::Changing);
+}
+
+bool TxCatalogScreen::saveEntry(const std::function<bool(xLoadedRecord* loaded)>& write) {
+  if (m_mode == Mode::Viewing || !m_rows.active()) return false;
+  if (m_mode == Mode::Adding) m_loaded.forget();
+  bool written = false;
+  const bool ran = xSaveLoadedRecord(
+      m_loaded,
+      [&](bool) {
+        written = write(m_mode == Mode::Adding ? nullptr : &m_loaded);
+        return xSaveAnswer{};
+      },
+      [this] {
+        m_rows.table().goTo(m_loaded.recNo());
+        showRow();
+        m_loaded.load(m_rows, shownName(), shownTitles(), xLoadedRecord::Compare::Titled);
+      },
+      [this] { setMode(Mode::Adding); });
+  if (!ran || !written) return false;
+  Model->refresh();
+  Model->syncCurrent();
+  setMode(Mode::Viewing);
+  showRow();
+  return true;
 }
 
 void TxCatalogScreen::Abandon() {

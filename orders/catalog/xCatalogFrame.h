@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "tables/xLoadedRecord.h"
+
 class QBoxLayout;
 class QCloseEvent;
 class QHBoxLayout;
@@ -63,6 +65,17 @@ class TxCatalogScreen : public QWidget {
   virtual QString deleteQuestion() const = 0;
   // What the screen keeps when it closes (grid layout, order, place).
   virtual void keepSettings() = 0;
+  // What the messages call the shown row, and its fields with their
+  // captions: a change another PC made to one of them is asked about.
+  virtual QString shownName() const = 0;
+  virtual xLoadedRecord::Titles shownTitles() const = 0;
+  // The save of an entry, the one way (xSaveLoadedRecord): `write` stores
+  // the fields, a new row when adding, else the row loaded at "자료수정"
+  // (checked under its lock through `loaded`), and answers whether it
+  // wrote; a refusal of its own it has shown. A row another PC deleted or
+  // changed is answered as the loaded record's check says; the entry stays.
+  // Written: the rows read again and back to viewing.
+  bool saveEntry(const std::function<bool(xLoadedRecord* loaded)>& write);
   // The function keys that press their buttons while viewing (F12 and Esc
   // work in every mode), set once the buttons are made.
   void setViewKeys(std::initializer_list<std::pair<int, QPushButton*>> keys) { m_viewKeys = keys; }
@@ -75,6 +88,7 @@ class TxCatalogScreen : public QWidget {
 
   Mode m_mode = Mode::Viewing;
   bool m_opened = false;
+  xLoadedRecord m_loaded;  // the row "자료수정" loaded
 
  private:
   xDataSet& m_rows;
@@ -118,11 +132,6 @@ bool xCatalogKey(const QKeyEvent* e, bool viewing, QPushButton* save, QPushButto
 // the focus to the grid while viewing, else into `firstEdit`, selected.
 void xCatalogModeButtons(bool viewing, QPushButton* save, QPushButton* close, QPushButton* cancel, bool hideIdle,
                          QTableView* grid, TxEdit* firstEdit);
-
-// A save: `write` (false when it refused, having said why); an engine error
-// is shown and refuses. After a save the grid is read again on the saved
-// row, then `toViewing`.
-bool xCatalogSave(xTableModel* model, const std::function<bool()>& write, const std::function<void()>& toViewing);
 
 // The first show of the screen (false on any later one): the shop's colour
 // on a filled background.

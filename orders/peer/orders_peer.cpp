@@ -12,6 +12,9 @@
 //   orders_peer <data root> <YYYY.MM.DD> change <record no> <quantity>   (peer_day.cpp)
 //   orders_peer <data root> <YYYY.MM.DD> random <seconds> <seed> <customer no> ...
 //   orders_peer <data root> <YYYY.MM.DD> watch <interval ms> <ticks>   (peer_watch.cpp)
+//   orders_peer <data root> <YYYY.MM.DD> row <TABLE.DBF> <record no> delete|<field> <text>
+//       deletes that row of a table of the data root, or writes a text into
+//       one of its fields, under the row's lock (another PC's master screen).
 //
 // Prints the record number it wrote (append) and exits 0; exits 2 on bad
 // arguments and 1 when the table or the action refused (its message goes to
@@ -51,6 +54,7 @@ const char kOrdersPeerUsage[] =
     "orders_peer <data root> <YYYY.MM.DD> undeliver <record no>\n"
     "orders_peer <data root> <YYYY.MM.DD> reaccept <record no>\n"
     "orders_peer <data root> <YYYY.MM.DD> pay <DQS record no> <amount>\n"
+    "orders_peer <data root> <YYYY.MM.DD> row <TABLE.DBF> <record no> delete|<field> <text>\n"
     "orders_peer <data root> <YYYY.MM.DD> misudel <DQS record no> <customer no>\n"
     "orders_peer <data root> <YYYY.MM.DD> change <record no> <quantity>\n"
     "orders_peer <data root> <YYYY.MM.DD> random <seconds> <seed> <customer no> ...\n"
@@ -123,6 +127,29 @@ int main(int argc, char** argv) {
   if (verb == QLatin1String("watch")) {
     const int rc = runWatch(root, date, rest);
     return rc == 2 ? usage() : rc;
+  }
+  if (verb == QLatin1String("row")) {
+    // Another PC's master screen on one row of a table of the data root.
+    if (rest.size() < 3) return usage();
+    try {
+      xDataSet ds;
+      ds.setDatabaseName(root);
+      ds.setTableName(rest.at(0));
+      ds.open();
+      xbase::Table& t = ds.table();
+      t.goTo(rest.at(1).toUInt());
+      if (t.eof() || t.deleted()) return 1;
+      xLockedWrite(t, [&] {
+        if (rest.at(2) == QLatin1String("delete"))
+          t.deleteRecord();
+        else
+          ds.setFieldText(rest.at(2), rest.value(3));
+      });
+      return 0;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+      return 1;
+    }
   }
   try {
     QDir().mkpath(root + QStringLiteral("/DATA"));

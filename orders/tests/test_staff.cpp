@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -18,6 +19,7 @@
 #include "tables/xTableModel.h"
 #include "text/xCodePage.h"
 #include "catalog/uDQBDMain.h"
+#include "catalog/uDQGoogs.h"
 #include "widgets/xEdit.h"
 #include "history/xDQScope.h"
 #include "testsupport/TestPaths.h"
@@ -194,4 +196,76 @@ TEST(StaffHistory, MonthPrintKeepsTheDeliveryMonthAndTotalsOnTheLastPage) {
   const QByteArray want = ftest::readFile(QString(ORDERS_FIXTURES) + "/dqprt13-month.txt");
   if (got != want) ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/dqprt13-month.txt", got);
   EXPECT_EQ(xFromCP949(got).toStdString(), xFromCP949(want).toStdString());
+}
+
+// The staff and product screens change the shown row (F3) while another PC
+// (orders_peer) deletes it or changes a field the screen shows. F12 tells
+// what happened; refused, the typed text stays and the table is as the other
+// PC left it.
+TEST(CatalogElsewhere, ARowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  struct Screen {
+    const char* name;
+    const char* table;
+    const char* field;  // the field the peer changes
+    const char* told;   // what the message names
+  };
+  const Screen screens[] = {{"staff", "DQB.DBF", "DQB02", "배달자 김배달"},
+                            {"products", "DQG.DBF", "DQG02", "제품 A1 짜장면"}};
+  struct Case {
+    const char* name;
+    bool deleted;
+    std::deque<bool> answers;
+  };
+  const Case cases[] = {{"deleted", true, {false}}, {"changed", false, {false, false}}};
+  for (const Screen& s : screens) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(s.name) + ": " + c.name);
+      ensureRoot();
+      QFile::remove(xServerPath() + "/" + s.table);
+      QFile::remove(xServerPath() + "/" + QString(s.table).replace(".DBF", ".NSX"));
+      {
+        xDataSet make;
+        xCreateTable(make, xServerPath() + "/" + s.table, QString(s.table).remove(".DBF").toStdString());
+      }
+      std::unique_ptr<TxCatalogScreen> f;
+      TxEdit* typed = nullptr;
+      if (QLatin1String(s.name) == QLatin1String("staff")) {
+        xDataSet dqb;
+        OpenDQBTable(xServerPath(), dqb, true);
+        ftest::appendRow(dqb, {{"DQB01", "김배달"}, {"DQB02", "010-1111-1111"}});
+        auto* w = new TFormDQBDMain;
+        typed = w->EditName;
+        f.reset(w);
+      } else {
+        xDataSet dqg;
+        OpenDQGTable(xServerPath(), dqg, true);
+        ftest::appendRow(dqg, {{"DQG01", "A1"}, {"DQG02", "짜장면"}, {"DQG09", "001"}});
+        auto* w = new TFormDQGoods;
+        typed = w->EditNotes;
+        f.reset(w);
+      }
+      ftest::RecordingMessages msgs;
+      f->show();
+      QTest::keyClick(f.get(), Qt::Key_F3);
+      ASSERT_EQ(f->mode(), TxCatalogScreen::Mode::Changing);
+      typed->setText("바뀐글");
+      QProcess peer;
+      peer.start(ORDERS_PEER, c.deleted
+                                  ? QStringList{xServerPath(), "2025.03.08", "row", s.table, "1", "delete"}
+                                  : QStringList{xServerPath(), "2025.03.08", "row", s.table, "1", s.field, "딴값"});
+      ASSERT_TRUE(peer.waitForFinished(60000));
+      ASSERT_EQ(peer.exitCode(), 0);
+      const QByteArray before = ftest::readFile(xServerPath() + "/" + s.table);
+      msgs.answers = c.answers;
+      QTest::keyClick(f.get(), Qt::Key_F12);
+      ASSERT_FALSE(msgs.texts.isEmpty());
+      const QString told = QStringLiteral("다른 컴퓨터에서 ") + (c.deleted ? "삭제된 " : "바뀐 ") + s.told;
+      EXPECT_TRUE(msgs.texts.first().startsWith(told)) << msgs.texts.first().toStdString();
+      EXPECT_EQ(f->mode(), TxCatalogScreen::Mode::Changing);
+      EXPECT_EQ(typed->text(), "바뀐글");
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/" + s.table), before);
+      QTest::keyClick(f.get(), Qt::Key_Escape);
+      f->close();
+    }
+  }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/xbase/RecordBatch.h"
 #include "settings/xSettings.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xScheduleLines.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
@@ -97,11 +98,26 @@ void CoinBook::OpenCoinMonth() {
 
 void CoinBook::Close() { m_ds.close(); }
 
-bool CoinBook::StoreEntry(const TCoinEntry& e, bool isNew) {
-  if (!xCP949Unencodable(e.day + e.description + e.remark + e.other + e.memo).isEmpty()) return false;
+bool CoinBook::StoreEntry(const TCoinEntry& e, bool isNew, xLoadedRecord* loaded) {
+  m_refusal.clear();
+  const QString bad = xCP949Unencodable(e.day + e.description + e.remark + e.other + e.memo);
+  if (!bad.isEmpty()) {
+    m_refusal = QStringLiteral("'%1' 문자는 저장할 수 없습니다.\r\r해당 문자를 지우고 다시 저장하십시오.").arg(bad);
+    return false;
+  }
   xbase::Table& t = m_ds.table();
   QString oldDay;
-  if (!isNew && t.eof()) return false;
+  if (!isNew && loaded && loaded->loaded()) {
+    // Written only while the row is live and as the screen loaded it; the
+    // check's lock stays for the write.
+    if (loaded->check(m_ds) != xLoadedRecord::State::Same) {
+      m_refusal = loaded->message();
+      return false;
+    }
+  } else if (!isNew && (t.eof() || t.deleted())) {
+    m_refusal = xLoadedRecord::deletedMessage(QStringLiteral("금전출납 자료"));
+    return false;
+  }
   const QString day = DayText(e.day);
   xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
     if (!isNew) oldDay = m_ds.fieldText(kDay);  // as read under the lock

@@ -14,6 +14,8 @@
 #include "tables/uLibKV.h"
 
 // The shown year and month: one pair for the screen and its reports.
+class xLoadedRecord;
+
 struct TCoinMonth {
   int year = 0;
   int month = 0;
@@ -85,7 +87,12 @@ class CoinBook {
   // runs the balance from the earlier of its old and new day. Text CP949
   // cannot hold raises nothing: the caller refuses it before (false here,
   // nothing written). Leaves the written row current.
-  bool StoreEntry(const TCoinEntry& e, bool isNew);
+  // With `loaded` (the row as the screen loaded it) a change is written
+  // only while the row is live and its entry fields are as loaded;
+  // otherwise false, nothing written, and the loaded record's message says
+  // what another PC did. Why the last store refused: refusal().
+  bool StoreEntry(const TCoinEntry& e, bool isNew, xLoadedRecord* loaded = nullptr);
+  const QString& refusal() const { return m_refusal; }
   // Deletes the current row and runs the balance from its day; false for
   // an empty month.
   bool DeleteCurrent();
@@ -110,5 +117,6 @@ class CoinBook {
 
  private:
   QString m_root;
+  QString m_refusal;
   xDataSet m_ds;
 };

@@ -33,6 +33,7 @@
 #include "screenkit/xPlannerUi.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 
 namespace {
 
@@ -200,6 +201,19 @@ TFormCoinMain::TFormCoinMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::W
       if (row.recNo) refreshGrid();  // another PC changed it: show it as it is now
       return;
     }
+    m_loaded.load(Book.table(),
+                  QStringLiteral("금전출납 ") + xTrim(Book.table().fieldText(QStringLiteral("KVB01"))) +
+                      QStringLiteral("일 자료"),
+                  {{QStringLiteral("KVB01"), QStringLiteral("일자")},
+                   {QStringLiteral("KVB02"), QStringLiteral("내역")},
+                   {QStringLiteral("KVB03"), QStringLiteral("비고")},
+                   {QStringLiteral("KVB04"), QStringLiteral("기타")},
+                   {QStringLiteral("KVB05"), QStringLiteral("부가세")},
+                   {QStringLiteral("KVB11"), QStringLiteral("수입")},
+                   {QStringLiteral("KVB12"), QStringLiteral("지출")},
+                   {QStringLiteral("KVB14"), QStringLiteral("부가세액")},
+                   {QStringLiteral("KVB09"), QStringLiteral("메모")}},
+                  xLoadedRecord::Compare::Titled);
     SetEntryMode(QStringLiteral("자료수정"));
   });
   connect(ButtonDelete, &QPushButton::clicked, this, [this] { DeleteEntry(); });
@@ -447,11 +461,30 @@ void TFormCoinMain::StoreEntry() {
   e.expense = amountOf(xEditKVB12);
   e.vatAmount = amountOf(xEditKVB14);
   e.memo = Memo09->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  const bool isNew = Mode() == QStringLiteral("신규입력");
-  guarded([&] {
-    Grid->setEnabled(false);
-    Book.StoreEntry(e, isNew);
-  });
+  bool isNew = Mode() == QStringLiteral("신규입력");
+  if (isNew) m_loaded.forget();
+  bool stored = false;
+  // A row another PC deleted or changed: the loaded record's answer; the
+  // entry stays with what was typed unless the clerk loads the row again.
+  const bool ran = xSaveLoadedRecord(
+      m_loaded,
+      [&](bool) {
+        stored = Book.StoreEntry(e, isNew, &m_loaded);
+        if (stored || m_loaded.state() != xLoadedRecord::State::Same) return xSaveAnswer{};
+        return xSaveAnswer{Book.refusal()};
+      },
+      [this] {
+        const QString what = m_loaded.what();
+        const xLoadedRecord::Titles titles = m_loaded.titles();
+        Book.table().table().goTo(m_loaded.recNo());
+        m_loaded.load(Book.table(), what, titles, xLoadedRecord::Compare::Titled);
+        ShowCurrentRow();
+      },
+      [&] {
+        isNew = true;
+        GroupBoxItem->setTitle(QStringLiteral("신규입력"));
+      });
+  if (!ran || !stored) return;
   SetBrowseMode();
 }
 

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "tables/xLoadedRecord.h"
 #include "cashbook/CoinBook.h"
 #include "tables/xTableModel.h"
 
@@ -42,6 +43,8 @@ class TFormCoinMain : public QWidget {
   ~TFormCoinMain() override;
 
   CoinBook Book;
+  // The row a "자료수정" entry loaded.
+  xLoadedRecord m_loaded;
   QTableView* Grid = nullptr;
   TCoinGridModel* Model = nullptr;
   QLabel* LabelYear = nullptr;

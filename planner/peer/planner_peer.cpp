@@ -3,6 +3,10 @@
 //       saves <count> cash-book entries with random days (1-28) and
 //       amounts into the month, each followed by its balance run, as the
 //       cash-book screen saves them.
+//   planner_peer coin-edit <yyyymm> <record number> delete|<field> <text>
+//       deletes that cash-book row of the month (with its balance run) or
+//       writes a text into one of its fields, as another PC's cash-book
+//       screen would. Exit code 3 when the row is not live.
 //   planner_peer bank <account> <count> <seed>
 //       saves <count> bank-book rows of the account with random dates in
 //       2024 and amounts, each followed by the account's balance run, as
@@ -47,6 +51,17 @@ int saveCoinEntries(const QString& yyyymm, int count, unsigned seed) {
   }
   return 0;
 }
+int editCoinRow(const QString& yyyymm, uint32_t recNo, const QString& field, const QString& text) {
+  CoinBook book(xServerPath());
+  book.Shown = {yyyymm.left(4).toInt(), yyyymm.mid(4, 2).toInt()};
+  book.OpenCoinMonth();
+  xbase::Table& t = book.table().table();
+  t.goTo(recNo);
+  if (t.eof() || t.deleted()) return 3;
+  if (field == QLatin1String("delete")) return book.DeleteCurrent() ? 0 : 2;
+  xLockedWrite(t, [&] { book.table().setFieldText(field, text); });
+  return 0;
+}
 int saveBankRows(const QString& account, int count, unsigned seed) {
   xDataSet ds;
   xOpenBook(TBookKind::Bank, xServerPath(), ds, true);
@@ -74,7 +89,8 @@ int addScheduleLines(const QString& first, int days, const QString& name, const 
 }  // namespace
 
 const char kPlannerPeerUsage[] =
-    "usage: planner_peer coin <yyyymm> <count> <seed> | bank <account> <count> <seed> | schedule <date> "
+    "usage: planner_peer coin <yyyymm> <count> <seed> | coin-edit <yyyymm> <record> delete|<field> <text> | bank "
+    "<account> <count> <seed> | schedule <date> "
     "<days> <name> <content>\n";
 
 int main(int argc, char** argv) {
@@ -86,6 +102,8 @@ int main(int argc, char** argv) {
   try {
     if (args.value(1) == QLatin1String("coin") && args.size() >= 5)
       return saveCoinEntries(args.at(2), args.at(3).toInt(), args.at(4).toUInt());
+    if (args.value(1) == QLatin1String("coin-edit") && args.size() >= 5)
+      return editCoinRow(args.at(2), args.at(3).toUInt(), args.at(4), args.value(5));
     if (args.value(1) == QLatin1String("bank") && args.size() >= 5)
       return saveBankRows(args.at(2), args.at(3).toInt(), args.at(4).toUInt());
     if (args.value(1) == QLatin1String("schedule") && args.size() >= 6)

@@ -76,12 +76,7 @@ ECashEntry::Result ECashEntry::Save(ECashMode mode, ECashInput& in, uint32_t rec
   }
   // The row is written only while it is live and as the dialog loaded it;
   // the check's lock stays for the write (and goes with the save).
-  struct LoadedLock {
-    xLoadedRecord* loaded;
-    ~LoadedLock() {
-      if (loaded) loaded->release();
-    }
-  } loadedLock{m_loaded};
+  const xLoadedRelease loadedLock(m_loaded);
   if (m_loaded) {
     recno = m_loaded->recNo();
     if (m_loaded->check(m_ds) != xLoadedRecord::State::Same) return refuse(Result::Elsewhere, m_loaded->message());

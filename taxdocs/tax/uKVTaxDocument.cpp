@@ -281,12 +281,7 @@ TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, 
   xAppendLock lock(head);
   // The loaded row's lock, when its check left it held and no write took
   // it over, goes with the save.
-  struct LoadedLock {
-    xLoadedRecord* loaded;
-    ~LoadedLock() {
-      if (loaded) loaded->release();
-    }
-  } loadedLock{m_loaded};
+  const xLoadedRelease loadedLock(m_loaded);
   QString key = xTaxNumberKey(xTrim(doc.Header.Number));
   if (mode == Mode::New && liveHeaderOf(m_head, key, 0)) {
     // Agreed: the next number, drawn under the lock.

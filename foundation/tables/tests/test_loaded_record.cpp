@@ -22,6 +22,23 @@ void openLoadedDqm(xDataSet& ds) {
 
 const xLoadedRecord::Titles kLoadedTitles = {{"KVM01", "고객명"}, {"KVM32", "주소"}};
 
+// A fresh DQM.DBF holding customer 7 ("가나다"), loaded by this PC's screen
+// (`ds`, `loaded`); `other` is the other PC's handle, on the same record.
+struct LoadedPcs {
+  xDataSet ds, other;
+  xLoadedRecord loaded;
+  LoadedPcs() {
+    QFile::remove(xServerPath() + "/DQM.DBF");
+    QFile::remove(xServerPath() + "/DQM.NSX");
+    openLoadedDqm(ds);
+    ftest::appendRow(ds, {{"KVM05", xPadLeft("7", 10)}, {"KVM01", "가나다"}});
+    openLoadedDqm(other);
+    ds.table().goTo(1);
+    loaded.load(ds, QStringLiteral("고객 7"), kLoadedTitles);
+    other.table().goTo(1);
+  }
+};
+
 }  // namespace
 
 TEST(LoadedRecord, CheckTellsWhatAnotherPcDidAndHoldsTheLockOnlyWhenSame) {
@@ -106,24 +123,16 @@ TEST(LoadedRecord, ChangedElsewhereIsAskedAndAnsweredThreeWays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QFile::remove(xServerPath() + "/DQM.DBF");
-    QFile::remove(xServerPath() + "/DQM.NSX");
-    xDataSet ds, other;
-    openLoadedDqm(ds);
-    ftest::appendRow(ds, {{"KVM05", xPadLeft("7", 10)}, {"KVM01", "가나다"}});
-    openLoadedDqm(other);
-    ds.table().goTo(1);
-    xLoadedRecord loaded;
-    loaded.load(ds, QStringLiteral("고객 7"), kLoadedTitles);
-    other.table().goTo(1);
+    LoadedPcs pcs;
+    xDataSet &ds = pcs.ds, &other = pcs.other;
+    xLoadedRecord& loaded = pcs.loaded;
     xLockedWrite(other.table(), [&] { other.setFieldText("KVM01", "딴이름"); });
     ftest::RecordingMessages messages;
     messages.answers = c.answers;
-    int reloads = 0, saves = 0;
+    int reloads = 0;
     const bool ran = xSaveLoadedRecord(
         loaded,
         [&](bool) {
-          ++saves;
           if (loaded.check(ds) != xLoadedRecord::State::Same) return xSaveAnswer{};
           xLockedWrite(ds.table(), [&] { ds.setFieldText("KVM01", "화면의이름"); });
           return xSaveAnswer{};
@@ -143,16 +152,9 @@ TEST(LoadedRecord, ChangedElsewhereIsAskedAndAnsweredThreeWays) {
 TEST(LoadedRecord, DeletedElsewhereIsRefusedOrSavedAsNew) {
   for (const bool asNewAgreed : {false, true}) {
     SCOPED_TRACE(asNewAgreed ? "saved as new" : "refused");
-    QFile::remove(xServerPath() + "/DQM.DBF");
-    QFile::remove(xServerPath() + "/DQM.NSX");
-    xDataSet ds, other;
-    openLoadedDqm(ds);
-    ftest::appendRow(ds, {{"KVM05", xPadLeft("7", 10)}, {"KVM01", "가나다"}});
-    openLoadedDqm(other);
-    ds.table().goTo(1);
-    xLoadedRecord loaded;
-    loaded.load(ds, QStringLiteral("고객 7"), kLoadedTitles);
-    other.table().goTo(1);
+    LoadedPcs pcs;
+    xDataSet &ds = pcs.ds, &other = pcs.other;
+    xLoadedRecord& loaded = pcs.loaded;
     xLockedWrite(other.table(), [&] { other.table().deleteRecord(); });
     ftest::RecordingMessages messages;
     messages.answers = {asNewAgreed};

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -17,6 +19,7 @@
 #include "lists/xTable.h"
 #include "tables/xFirstStart.h"
 #include "text/xClock.h"
+#include "testsupport/TestPaths.h"
 #include "widgets/xEdit.h"
 
 namespace {
@@ -265,3 +268,64 @@ TEST_F(CoinScreen, TheCopyDialogsArrowsMoveItsGridFromAnyControl) {
 }
 
 }  // namespace
+
+// A row being changed ("자료수정") is deleted or changed by another PC
+// (planner_peer) before F12: told, the entry stays with what was typed and
+// the month's table is as the other PC left it. A row added elsewhere,
+// which only moves this row's balance, asks nothing.
+TEST_F(CoinScreen, ARowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  struct Case {
+    const char* name;
+    QStringList peer;  // after "<yyyymm>"; "%1" is the row's record number
+    const char* told;  // "" when nothing is said
+    std::deque<bool> answers;
+  };
+  const Case cases[] = {
+      {"deleted", {"coin-edit", "202401", "%1", "delete"}, "다른 컴퓨터에서 삭제된 금전출납 ", {false}},
+      {"description changed",
+       {"coin-edit", "202401", "%1", "KVB02", "딴내역"},
+       "다른 컴퓨터에서 바뀐 금전출납 ",
+       {false, false}},
+      {"a row added before it", {"coin", "202401", "1", "3"}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->close();
+    form.reset();
+    for (const QString& f : QDir(xServerPath()).entryList({"*202401*"}, QDir::Files))
+      QFile::remove(xServerPath() + "/" + f);
+    QProcess seed;
+    seed.start(PLANNER_PEER, {"coin", "202401", "3", "5"});
+    ASSERT_TRUE(seed.waitForFinished(60000));
+    ASSERT_EQ(seed.exitCode(), 0);
+    form = std::make_unique<TFormCoinMain>();
+    form->show();
+    QApplication::processEvents();
+    xbase::Table& t = form->Book.table().table();
+    t.goBottom();
+    const uint32_t recNo = t.recNo();
+    form->ButtonEdit->click();
+    ASSERT_EQ(form->Mode(), "자료수정");
+    form->xEditKVB02->setText("바뀐내역");
+    QStringList peer = c.peer;
+    peer.replaceInStrings("%1", QString::number(recNo));
+    ASSERT_EQ(QProcess::execute(PLANNER_PEER, peer), 0);
+    const QString path = QString::fromStdString(t.path());
+    const QByteArray before = ftest::readFile(path);
+    msgs.texts.clear();
+    msgs.answers = c.answers;
+    form->ButtonSave->click();
+    if (*c.told) {
+      ASSERT_FALSE(msgs.texts.isEmpty());
+      EXPECT_TRUE(msgs.texts.first().startsWith(QString::fromUtf8(c.told))) << msgs.texts.first().toStdString();
+      EXPECT_EQ(form->Mode(), "자료수정");
+      EXPECT_EQ(form->xEditKVB02->text(), "바뀐내역");
+      EXPECT_EQ(ftest::readFile(path), before);
+    } else {
+      EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join('|').toStdString();
+      EXPECT_EQ(form->Mode(), "자료조회");
+      t.goTo(recNo);
+      EXPECT_EQ(form->Book.table().fieldText("KVB02").trimmed(), "바뀐내역");
+    }
+  }
+}
