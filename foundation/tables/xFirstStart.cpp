@@ -1,5 +1,7 @@
 #include "tables/xFirstStart.h"
 
+#include "tables/xActionJournal.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -94,6 +96,8 @@ QStringList xLayOutDataRoot(const QString& dataRoot, const xFirstStartOptions& o
 
   for (const char* f : {"DATA", "MEMO", "IMAGE", "sys", "LOG", "BackUp"})
     makeFolder(dataRoot, QString::fromLatin1(f), made);
+  // The action journals' folder with its moment file (xActionJournal.h).
+  xPrepareActionFolder(dataRoot);
 
   // Tables of the data root. The customer master, whose file tells a laid
   // out root (xNeedsFirstStart), comes last: a start cut short before it

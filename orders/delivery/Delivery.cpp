@@ -5,6 +5,7 @@
 
 #include "delivery/uDayRows.h"
 #include "tables/uLibDQ.h"
+#include "tables/xActionJournal.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
 #include "text/xText.h"
@@ -52,100 +53,124 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
   t.goTo(m_recno);
   if (t.eof() || t.recNo() != m_recno) return refuse(TDeliveryOutcome::NotFound, GoneMessage());
 
-  // The order as it is now, under its lock until the last write.
+  // The order as it is now, under its lock until the last write, and its
+  // customer's row under its own.
   xRecordLock dayLock(t, m_recno);
+  const QString root = xActionRootOf(m_guests.active() ? m_guests.table() : ledger.table());
+  const QString customerNo = m_day.fieldText(QStringLiteral("DQD01"));
+  std::unique_ptr<xRecordLock> guestLock;
+  xbase::Table& g = m_guests.table();
+  if (m_guests.active() && !xIsBlank(customerNo)) {
+    const int order = m_guests.order();
+    m_guests.setOrderByName(QStringLiteral("KVM05"));
+    if (m_guests.seek(xPadLeft(customerNo.trimmed(), 10))) {
+      guestLock = std::make_unique<xRecordLock>(g, g.recNo());
+      if (g.deleted()) guestLock.reset();
+    }
+    if (!guestLock) m_guests.setOrder(order);
+  }
+  const uint32_t guestRow = guestLock ? g.recNo() : 0;
+  // The order's own history rows, by its number and slot (another order of
+  // the customer taken in the same minute is never touched), locked too.
+  std::vector<uint32_t> historyRows;
+  std::vector<std::unique_ptr<xRecordLock>> historyLocks;
+  for (const char sl : kMenuSlotLetters) {
+    if (!xSeekHistorySlot(m_history, m_shownOrderNo, sl)) continue;
+    historyRows.push_back(m_history.table().recNo());
+    historyLocks.push_back(std::make_unique<xRecordLock>(m_history.table(), historyRows.back()));
+  }
+  auto relative = [&](const xbase::Table& of) { return xActionTableName(root, of); };
+  const xActionTables tables = xActionTablesOf(
+      root, {&t, m_guests.active() ? &g : nullptr, m_history.active() ? &m_history.table() : nullptr, &ledger.table()});
+  // A delivery (or payment) another program left half-done on this order
+  // or customer is finished before anything is read.
+  std::vector<xActionRecord> held{{relative(t), m_recno}};
+  if (guestRow) held.push_back({relative(g), guestRow});
+  for (const uint32_t h : historyRows) held.push_back({relative(m_history.table()), h});
+  xFinishActions(root, tables, held);
+  t.goTo(m_recno);
+  if (guestRow) g.goTo(guestRow);
+
   if (t.deleted()) return refuse(TDeliveryOutcome::NotFound, GoneMessage());
   if (!xIsBlank(m_day.fieldText(QStringLiteral("DQDK3"))))
     return refuse(TDeliveryOutcome::Cancelled, CancelledMessage());
-  if (!xIsBlank(m_day.fieldText(QStringLiteral("DQD05"))))
+  if (!xIsBlank(m_day.fieldText(QStringLiteral("DQD05")))) {
+    // This dialog's own earlier run, cut short by an error, finished now.
+    if (m_tried) {
+      m_tried = false;
+      r.Outcome = TDeliveryOutcome::Delivered;
+      return r;
+    }
     return refuse(TDeliveryOutcome::AlreadyDelivered, DeliveredMessage());
+  }
   if (m_day.fieldText(QStringLiteral("DQD1Q")).trimmed() != m_shownOrderNo ||
       m_day.fieldText(QStringLiteral("DQD01")).trimmed() != m_shownCustomer || Sale() != m_shownSale)
     return refuse(TDeliveryOutcome::Changed, ChangedMessage());
 
   const QString dateText = xDateToStr(m_date);
-  const QString customerNo = m_day.fieldText(QStringLiteral("DQD01"));
   const QString orderTime = m_day.fieldText(QStringLiteral("DQD04"));
   const QString content = m_day.fieldText(QStringLiteral("DQD03"));
-  const QString orderNo = m_shownOrderNo;
   const qint64 sale = m_shownSale;
   const QString time = xNowHHMM();
   const QString name = xCopyBytes(in.Name, 1, 10);
   const QString mobile = xCopyBytes(in.Mobile, 1, 14);
-  // A run after a failure books what the first run began with.
-  const qint64 unpaid = m_booked ? m_bookedUnpaid : xStrToInt(in.Unpaid);
+  const qint64 unpaid = xStrToInt(in.Unpaid);
 
-  // 1. The receivable: the ledger row first, then the balance, both while
-  // the customer's row is locked, so a failure before the balance leaves
-  // nothing counted and one after it is known to this object.
-  if (unpaid > 0 && !m_raised) {
+  // Every write worked out first: the ledger row and the balance, the
+  // order's history rows, the order row last. They go through one action,
+  // which the next program finishes when this one dies half-way.
+  xJournalAction action(root, QStringLiteral("delivery"));
+  qint64 balance = 0;
+  if (unpaid > 0) {
     QString guestName;
-    std::unique_ptr<xRecordLock> guestLock;
-    xbase::Table& g = m_guests.table();
-    if (m_guests.active() && !xIsBlank(customerNo)) {
-      const int order = m_guests.order();
-      m_guests.setOrderByName(QStringLiteral("KVM05"));
-      if (m_guests.seek(xPadLeft(customerNo.trimmed(), 10))) {
-        guestLock = std::make_unique<xRecordLock>(g, g.recNo());
-        if (g.deleted()) guestLock.reset();
-      }
-      if (!guestLock) m_guests.setOrder(order);
-    }
-    qint64 balance = 0;
-    if (guestLock) {
+    if (guestRow) {
       guestName = m_guests.fieldText(QStringLiteral("KVM01"));
       balance = std::llround(g.number("DQM18")) + unpaid;
     }
-    if (!m_booked) {
-      xbase::Table& s = ledger.table();
-      xLockedWrite(s, xWriteTo::NewRecord, [&] {
-        ledger.setFieldText(QStringLiteral("DQS01"), customerNo);
-        ledger.setFieldText(QStringLiteral("DQS02"), dateText);
-        ledger.setFieldText(QStringLiteral("DQS03"), orderTime);
-        s.replace("DQS04", static_cast<double>(sale));
-        s.replace("DQS05", static_cast<double>(unpaid));
-        s.replace("DQS06", static_cast<double>(balance));
-        ledger.setFieldText(QStringLiteral("DQS07"), name);
-        ledger.setFieldText(QStringLiteral("DQS08"), xCopyBytes(guestName, 1, 12));
-        s.replace("DQS09", static_cast<double>(balance));
-        s.replace("DQS55", "B");
-      });
-      m_booked = true;
-      m_bookedUnpaid = unpaid;
-    }
-    if (guestLock) {
+    xbase::Table& s = ledger.table();
+    s.appendBlank();
+    ledger.setFieldText(QStringLiteral("DQS01"), customerNo);
+    ledger.setFieldText(QStringLiteral("DQS02"), dateText);
+    ledger.setFieldText(QStringLiteral("DQS03"), orderTime);
+    s.replace("DQS04", static_cast<double>(sale));
+    s.replace("DQS05", static_cast<double>(unpaid));
+    s.replace("DQS06", static_cast<double>(balance));
+    ledger.setFieldText(QStringLiteral("DQS07"), name);
+    ledger.setFieldText(QStringLiteral("DQS08"), xCopyBytes(guestName, 1, 12));
+    s.replace("DQS09", static_cast<double>(balance));
+    s.replace("DQS55", "B");
+    action.takeAppend(s);
+    if (guestRow) {
+      g.goTo(guestRow);
       g.replace("DQM18", static_cast<double>(balance));
-      g.commit();
-      guestLock->release();
+      action.takeChange(g);
     }
-    m_raised = true;
-    m_balance = balance;
-  }
-  if (unpaid > 0) {
     r.Booked = true;
     r.Unpaid = unpaid;
-    r.NewBalance = m_balance;
+    r.NewBalance = balance;
   }
 
-  // 2. The order's own history rows, by its number and slot: another order
-  // of the customer taken in the same minute is never touched.
-  for (const char sl : kMenuSlotLetters) {
-    if (!xSeekHistorySlot(m_history, orderNo, sl)) continue;
-    xLockedWrite(m_history, [&] {
-      m_history.setFieldText(QStringLiteral("DQH12"), name);
-      m_history.setFieldText(QStringLiteral("DQH13"), dateText);
-      m_history.setFieldText(QStringLiteral("DQH14"), time);
-    });
+  for (const uint32_t h : historyRows) {
+    m_history.table().goTo(h);
+    m_history.setFieldText(QStringLiteral("DQH12"), name);
+    m_history.setFieldText(QStringLiteral("DQH13"), dateText);
+    m_history.setFieldText(QStringLiteral("DQH14"), time);
+    action.takeChange(m_history.table());
     ++r.Stamped;
   }
 
-  // 3. The order row last: once it reads delivered, everything is written.
+  // The order row last: once it reads delivered, everything is written.
   t.goTo(m_recno);
   m_day.setFieldText(QStringLiteral("DQD05"), time);
   m_day.setFieldText(QStringLiteral("DQD07"), name);
   m_day.setFieldText(QStringLiteral("DQD1F"), mobile);
   m_day.setFieldText(QStringLiteral("DQD1C"), xCopyBytes(in.Remark, 1, 4));
-  t.commit();
+  action.takeChange(t);
+
+  m_tried = true;
+  action.run(tables);
+  m_tried = false;
+  if (guestLock) guestLock->release();
   dayLock.release();
   t.goTo(m_recno);
   r.Outcome = TDeliveryOutcome::Delivered;

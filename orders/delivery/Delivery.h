@@ -67,9 +67,11 @@ class Delivery {
   // paid at delivery is no payment of the ledger, so its running balance
   // ends at DQM18.
   //
-  // Engine errors go on to the caller. The delivery can then simply run
-  // again: the order is still undelivered, and what this object booked (the
-  // ledger row, the raised DQM18) is remembered and not booked twice.
+  // The writes go through one action (tables/xActionJournal.h): killed or
+  // failed half-way, the next delivery or payment on this order or customer,
+  // on any PC, finishes them first, so nothing is booked twice. Engine
+  // errors go on to the caller; the same dialog's next run then answers
+  // Delivered once the finished order reads delivered.
   TDeliveryResult Deliver(const TDeliveryInput& input, xDataSet& ledger);
 
   // The refusal texts.
@@ -87,9 +89,7 @@ class Delivery {
   uint32_t m_recno = 0;
   QString m_shownOrderNo, m_shownCustomer;
   qint64 m_shownSale = 0;
-  // What an earlier, failed run of Deliver already booked.
-  bool m_booked = false;  // the ledger row is appended
-  bool m_raised = false;  // DQM18 holds the unpaid part
-  qint64 m_bookedUnpaid = 0;
-  qint64 m_balance = 0;
+  // Deliver ran once (an engine error may have cut it short; the next run
+  // finishes what it began and answers Delivered).
+  bool m_tried = false;
 };

@@ -1,5 +1,9 @@
 #include "history/uDqMisuOne.h"
 
+#include <memory>
+
+#include "tables/xActionJournal.h"
+
 #include "tables/xUniqueKeys.h"
 #include "widgets/xMessageSeam.h"
 
@@ -74,41 +78,66 @@ std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const
     return std::nullopt;
   }
   const qint64 n1 = xStrToInt(p.Amount1), n2 = xStrToInt(p.Amount2);
-  qint64 old1 = 0, old2 = 0;
-  QString customer;
-  {
-    // The old payments are read under the row's lock.
-    xRecordLock lock(t, t.recNo());
-    if (t.deleted()) {
-      lock.release();
-      xShowMessage(xMisuRowGoneMessage());
-      return std::nullopt;
-    }
-    old1 = dqMisuOneNum(t, "DQS12");
-    old2 = dqMisuOneNum(t, "DQS22");
-    if (p.Shown && (p.Shown->first != old1 || p.Shown->second != old2)) {
-      lock.release();
-      xShowMessage(xMisuRowChangedMessage());
-      return std::nullopt;
-    }
-    customer = ledger.fieldText(QStringLiteral("DQS01"));
-    ledger.setFieldText(QStringLiteral("DQS11"), n1 > 0 ? p.Date1 : QString());
-    ledger.setFieldText(QStringLiteral("DQS21"), n2 > 0 ? p.Date2 : QString());
-    t.replace("DQS12", static_cast<double>(n1));
-    t.replace("DQS22", static_cast<double>(n2));
-    t.replace("DQS55", "I");
-    t.commit();
+  const uint32_t row = t.recNo();
+  // The row and its customer under their locks until both are written.
+  xRecordLock lock(t, row);
+  const QString root = xActionRootOf(t);
+  const QString customer = ledger.fieldText(QStringLiteral("DQS01"));
+  std::unique_ptr<xRecordLock> guestLock;
+  xbase::Table* g = guests.active() ? &guests.table() : nullptr;
+  const int order = g ? guests.order() : 0;
+  if (g && !xIsBlank(customer)) {
+    guests.setOrderByName(QStringLiteral("KVM05"));
+    if (guests.seek(xPadLeft(customer.trimmed(), 10)) && !g->deleted())
+      guestLock = std::make_unique<xRecordLock>(*g, g->recNo());
   }
-  if (!guests.active() || xIsBlank(customer)) return 0;
-  const int order = guests.order();
+  const uint32_t guestRow = guestLock && !g->deleted() ? g->recNo() : 0;
+  struct OrderBack {
+    xDataSet& ds;
+    bool active;
+    int order;
+    ~OrderBack() {
+      if (active) ds.setOrder(order);
+    }
+  } orderBack{guests, g != nullptr, order};
+  auto relative = [&](const xbase::Table& of) { return xActionTableName(root, of); };
+  const xActionTables tables = xActionTablesOf(root, {&t, g});
+  // What another program left half-done on this row or customer first.
+  std::vector<xActionRecord> held{{relative(t), row}};
+  if (guestRow) held.push_back({relative(*g), guestRow});
+  xFinishActions(root, tables, held);
+  t.goTo(row);
+
+  // The old payments as they are now.
+  if (t.deleted()) {
+    lock.release();
+    xShowMessage(xMisuRowGoneMessage());
+    return std::nullopt;
+  }
+  const qint64 old1 = dqMisuOneNum(t, "DQS12"), old2 = dqMisuOneNum(t, "DQS22");
+  if (p.Shown && (p.Shown->first != old1 || p.Shown->second != old2)) {
+    lock.release();
+    xShowMessage(xMisuRowChangedMessage());
+    return std::nullopt;
+  }
+  // The row's payments and the customer's balance: one action, finished by
+  // the next program when this one dies between the two.
+  xJournalAction action(root, QStringLiteral("payment"));
+  ledger.setFieldText(QStringLiteral("DQS11"), n1 > 0 ? p.Date1 : QString());
+  ledger.setFieldText(QStringLiteral("DQS21"), n2 > 0 ? p.Date2 : QString());
+  t.replace("DQS12", static_cast<double>(n1));
+  t.replace("DQS22", static_cast<double>(n2));
+  t.replace("DQS55", "I");
+  action.takeChange(t);
   qint64 change = 0;
-  guests.setOrderByName(QStringLiteral("KVM05"));
-  if (guests.seek(xPadLeft(customer.trimmed(), 10)) && !guests.table().deleted()) {
-    xbase::Table& g = guests.table();
+  if (guestRow) {
     change = old1 + old2 - n1 - n2;
-    xLockedWrite(guests, [&] { g.replace("DQM18", g.number("DQM18") + static_cast<double>(change)); });
+    g->goTo(guestRow);
+    g->replace("DQM18", g->number("DQM18") + static_cast<double>(change));
+    action.takeChange(*g);
   }
-  guests.setOrder(order);
+  action.run(tables);
+  t.goTo(row);
   return change;
 }
 

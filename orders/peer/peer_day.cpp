@@ -11,11 +11,16 @@
 //       payments, each on an order or ledger row picked from what the
 //       tables held a moment before (another PC may act on it meanwhile)
 //
-// "random" prints one line "<action> <done> <refused> <failed>" per action.
+// "random" prints one line "<action> <done> <refused> <failed>" per action,
+// then "longest <ms>": its longest single action (opening the tables
+// included). A SIGTERM ends it early, after the action under way.
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -123,10 +128,20 @@ int runRandomDay(const QString& root, const QDate& date, const QStringList& a) {
     return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(rng)];
   };
   const QDateTime end = QDateTime::currentDateTime().addSecs(seconds);
-  while (QDateTime::currentDateTime() < end) {
+  static std::atomic<bool> stopped{false};
+  std::signal(SIGTERM, [](int) { stopped = true; });
+  double longest = 0;
+  while (!stopped && QDateTime::currentDateTime() < end) {
     const int roll = std::uniform_int_distribution<int>(0, 10)(rng);
     std::string action;
     bool done = false;
+    QElapsedTimer took;
+    took.start();
+    struct Longest {
+      QElapsedTimer& took;
+      double& longest;
+      ~Longest() { longest = std::max(longest, took.nsecsElapsed() / 1e6); }
+    } keep{took, longest};
     try {
       xDataSet day, guests, history, ledger;
       OpenDayTable(root, day, true, xDayTableName(date.year(), date.month(), date.day()));
@@ -182,6 +197,7 @@ int runRandomDay(const QString& root, const QDate& date, const QStringList& a) {
     }
   }
   for (const auto& [action, t] : tally) std::printf("%s %d %d %d\n", action.c_str(), t.done, t.refused, t.failed);
+  std::printf("longest %.1f\n", longest);
   return 0;
 }
 

@@ -265,7 +265,10 @@ TEST(Delivery, RunAgainAfterAFailedLedgerAppendRaisesTheBalanceOnce) {
     std::unique_ptr<Delivery> fresh;
     if (!sameDialog) fresh = std::make_unique<Delivery>(kDay, t->guests, t->day, t->history);
     Delivery& again = sameDialog ? *first : *fresh;
-    EXPECT_EQ(again.Deliver({"김배달", "", "", "5000"}, t->dqs).Outcome, TDeliveryOutcome::Delivered);
+    // The failed run's journal is finished first: the same dialog answers
+    // delivered, a new one finds the order delivered already.
+    EXPECT_EQ(again.Deliver({"김배달", "", "", "5000"}, t->dqs).Outcome,
+              sameDialog ? TDeliveryOutcome::Delivered : TDeliveryOutcome::AlreadyDelivered);
     EXPECT_EQ(guest("1", "DQM18"), 17000);
     EXPECT_EQ(liveRows("DQS.DBF"), 1);
     EXPECT_EQ(dayField(1, "DQD05"), "12:40");
@@ -401,6 +404,7 @@ TEST(OrderRaces, ARandomDayOfThreePeersEndsWithCountersMatchingTheRows) {
     EXPECT_EQ(p->exitCode(), 0);
     for (const QString& line : QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
       const QStringList f = line.split(' ');
+      if (f.at(0) == "longest") continue;  // the peer's longest action
       done[f.at(0)] += f.at(1).toInt();
       EXPECT_EQ(f.at(3), "0") << line.toStdString() << "\n" << p->readAllStandardError().toStdString();
     }

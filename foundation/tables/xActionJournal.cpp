@@ -1,0 +1,463 @@
+#include "tables/xActionJournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/xbase/Table.h"
+
+// A journal is lines of text:
+//   ODACT1 <kind>
+//   W <kind C|D|A> <recno> <table, base64> [<field>=<bytes, base64> ...]   one per write, in order
+//   END                        the plan is whole: without it nothing was written yet
+//   N <write index> <recno>    an Append's claimed number, before its record is written
+// A line cut by a kill (no end of line) is ignored.
+
+namespace {
+
+std::function<void(const QString&, int)>& stepHook() {
+  static std::function<void(const QString&, int)> hook;
+  return hook;
+}
+
+std::string fsPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
+
+void writeAll(int fd, const QByteArray& b, const QString& path) {
+  const char* p = b.constData();
+  qsizetype left = b.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("Cannot write " + fsPath(path) + ": " + std::strerror(errno));
+    p += n;
+    left -= n;
+  }
+  if (::fdatasync(fd) != 0) throw std::runtime_error("Cannot flush " + fsPath(path) + ": " + std::strerror(errno));
+}
+
+// The journal's own lock: held by its writer, then by whoever finishes it.
+bool lockJournal(int fd, bool wait) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 1;
+  for (;;) {
+    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EINTR) continue;
+    return false;
+  }
+}
+
+// The moment file: byte 0 is the turnstile a backup closes, byte 1 the
+// gate every action passes shared and a backup holds alone.
+constexpr off_t kTurnstile = 0, kGate = 1;
+
+bool rangeLock(int fd, off_t at, short type, bool wait) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  for (;;) {
+    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EINTR) continue;
+    return false;
+  }
+}
+
+int openMoment(const QString& root) {
+  QDir().mkpath(xActionFolder(root));
+  const QString path = xActionFolder(root) + QStringLiteral("MOMENT.LCK");
+  const int fd = ::open(fsPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("Cannot open " + fsPath(path) + ": " + std::strerror(errno));
+  return fd;
+}
+
+// An action's pass through the gate, for as long as the object lives.
+class GatePass {
+ public:
+  explicit GatePass(const QString& root) : m_fd(openMoment(root)) {
+    if (!rangeLock(m_fd, kTurnstile, F_RDLCK, true) || !rangeLock(m_fd, kGate, F_RDLCK, true)) {
+      ::close(m_fd);
+      throw std::runtime_error("Cannot lock " + fsPath(xActionFolder(root)) + "MOMENT.LCK");
+    }
+    rangeLock(m_fd, kTurnstile, F_UNLCK, false);
+  }
+  ~GatePass() { ::close(m_fd); }
+  GatePass(const GatePass&) = delete;
+  GatePass& operator=(const GatePass&) = delete;
+
+ private:
+  int m_fd;
+};
+
+char kindLetter(xActionWrite::Kind k) {
+  return k == xActionWrite::Kind::Change ? 'C' : k == xActionWrite::Kind::Delete ? 'D' : 'A';
+}
+
+QByteArray planText(const QString& kind, const std::vector<xActionWrite>& writes) {
+  QByteArray b = "ODACT1 " + kind.toUtf8().toBase64() + "\n";
+  for (const xActionWrite& w : writes) {
+    b += "W " + QByteArray(1, kindLetter(w.kind)) + ' ' + QByteArray::number(w.recno) + ' ' +
+         w.table.toUtf8().toBase64();
+    for (const auto& [name, bytes] : w.fields) b += ' ' + name.toLatin1() + '=' + bytes.toBase64();
+    b += '\n';
+  }
+  b += "END\n";
+  return b;
+}
+
+// The writes of a journal; false when its plan is not whole.
+bool parsePlan(const QByteArray& text, QString* kind, std::vector<xActionWrite>* writes) {
+  const QList<QByteArray> lines = text.split('\n');
+  // The last piece after the final end of line is a cut line (or empty).
+  bool whole = false;
+  for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+    const QList<QByteArray> p = lines[i].split(' ');
+    if (i == 0) {
+      if (p.size() != 2 || p[0] != "ODACT1") return false;
+      *kind = QString::fromUtf8(QByteArray::fromBase64(p[1]));
+    } else if (!whole && p[0] == "W" && p.size() >= 4) {
+      xActionWrite w;
+      w.kind = p[1] == "C"   ? xActionWrite::Kind::Change
+               : p[1] == "D" ? xActionWrite::Kind::Delete
+                             : xActionWrite::Kind::Append;
+      w.recno = p[2].toUInt();
+      w.table = QString::fromUtf8(QByteArray::fromBase64(p[3]));
+      for (qsizetype f = 4; f < p.size(); ++f) {
+        const qsizetype eq = p[f].indexOf('=');
+        if (eq <= 0) return false;
+        w.fields.emplace_back(QString::fromLatin1(p[f].left(eq)), QByteArray::fromBase64(p[f].mid(eq + 1)));
+      }
+      writes->push_back(std::move(w));
+    } else if (!whole && p[0] == "END") {
+      whole = true;
+    } else if (whole && p[0] == "N" && p.size() == 3) {
+      const qsizetype at = p[1].toLongLong();
+      if (at >= 0 && at < static_cast<qsizetype>(writes->size()))
+        (*writes)[static_cast<size_t>(at)].recno = p[2].toUInt();
+    }
+  }
+  return whole;
+}
+
+// Opens tables for a finisher (or an action) that the caller does not hold.
+class TableSet {
+ public:
+  TableSet(QString root, xActionTables given) : m_root(std::move(root)), m_given(std::move(given)) {}
+  xbase::Table& of(const QString& table) {
+    if (m_given)
+      if (xbase::Table* t = m_given(table)) return *t;
+    auto& own = m_own[table.toUpper()];
+    if (!own) {
+      own = std::make_unique<xbase::Table>();
+      own->open(fsPath(QDir(m_root).filePath(table)));
+    }
+    return *own;
+  }
+
+ private:
+  QString m_root;
+  xActionTables m_given;
+  std::map<QString, std::unique_ptr<xbase::Table>> m_own;
+};
+
+bool recordHolds(xbase::Table& t, const xActionWrite& w) {
+  for (const auto& [name, bytes] : w.fields) {
+    const int i = t.fieldIndex(name.toStdString());
+    if (i < 0 || QByteArray::fromStdString(t.rawField(i)) != bytes) return false;
+  }
+  return true;
+}
+
+bool recordBlank(xbase::Table& t) {
+  for (size_t i = 0; i < t.fields().size(); ++i)
+    if (QByteArray::fromStdString(t.rawField(static_cast<int>(i))).trimmed().size() > 0) return false;
+  return true;
+}
+
+void fill(xbase::Table& t, const xActionWrite& w) {
+  for (const auto& [name, bytes] : w.fields) {
+    const int i = t.fieldIndex(name.toStdString());
+    if (i < 0) throw std::runtime_error(t.path() + ": no field " + name.toStdString());
+    t.replaceRaw(i, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  }
+}
+
+// One write, as the action makes it and as a finisher makes it again.
+// `claimed` is told an Append's new number before its record is written.
+void redo(xbase::Table& t, xActionWrite& w, const std::function<void(uint32_t)>& claimed) {
+  if (w.kind == xActionWrite::Kind::Append) {
+    if (w.recno > 0 && w.recno <= t.recCount()) {
+      t.goTo(w.recno);
+      if (recordHolds(t, w)) return;
+      if (recordBlank(t)) {
+        const bool mine = t.isLocked(w.recno);
+        if (!mine) t.lockRecord(w.recno);
+        fill(t, w);
+        t.commit();
+        if (!mine) t.unlockRecord(w.recno);
+        return;
+      }
+    }
+    t.appendBlank();
+    try {
+      w.recno = t.claimAppendedRecNo();
+      if (claimed) claimed(w.recno);
+      fill(t, w);
+      t.commit();
+    } catch (...) {
+      // Nothing of a record that failed may reach the file later (the
+      // next append or the close would write a pending one).
+      if (t.appendPending()) t.dropPendingAppend();
+      if (w.recno > 0) t.releaseRecord(w.recno);
+      throw;
+    }
+    t.unlockRecord(w.recno);
+    return;
+  }
+  t.goTo(w.recno);
+  const bool mine = t.isLocked(w.recno);
+  if (!mine) t.lockRecord(w.recno);
+  try {
+    if (w.kind == xActionWrite::Kind::Delete) {
+      if (!t.deleted()) t.deleteRecord();
+    } else {
+      fill(t, w);
+    }
+    t.commit();
+  } catch (...) {
+    // Edits that failed to commit are not left for the caller's next commit.
+    if (!mine) {
+      t.releaseRecord(w.recno);
+    } else {
+      try {
+        t.refresh();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  if (!mine) t.unlockRecord(w.recno);
+}
+
+bool names(const std::vector<xActionWrite>& writes, const std::vector<xActionRecord>& held) {
+  for (const xActionWrite& w : writes)
+    if (w.kind != xActionWrite::Kind::Append)
+      for (const xActionRecord& h : held)
+        if (h.recno == w.recno && h.table.compare(w.table, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+QString xActionFolder(const QString& root) { return QDir(root).filePath(QStringLiteral("ACTION")) + QLatin1Char('/'); }
+
+QString xActionTableName(const QString& root, const xbase::Table& table) {
+  return QDir(root).relativeFilePath(QFile::decodeName(QByteArray::fromStdString(table.path())));
+}
+
+xActionTables xActionTablesOf(const QString& root, std::vector<xbase::Table*> tables) {
+  return [root, tables = std::move(tables)](const QString& name) -> xbase::Table* {
+    for (xbase::Table* t : tables)
+      if (t && t->isOpen() && xActionTableName(root, *t).compare(name, Qt::CaseInsensitive) == 0) return t;
+    return nullptr;
+  };
+}
+
+QString xActionRootOf(const xbase::Table& rootTable) {
+  return QFileInfo(QFile::decodeName(QByteArray::fromStdString(rootTable.path()))).absolutePath();
+}
+
+void xPrepareActionFolder(const QString& root) { ::close(openMoment(root)); }
+
+QStringList xActionJournals(const QString& root) {
+  return QDir(xActionFolder(root)).entryList({QStringLiteral("*.ACT")}, QDir::Files, QDir::Name);
+}
+
+void xJournalAction::setStepHook(std::function<void(const QString&, int)> hook) { stepHook() = std::move(hook); }
+
+xJournalAction::xJournalAction(QString root, QString kind) : m_root(std::move(root)), m_kind(std::move(kind)) {}
+xJournalAction::~xJournalAction() = default;
+
+void xJournalAction::takeChange(xbase::Table& t) {
+  std::vector<std::string> edited(t.fields().size());
+  for (size_t i = 0; i < edited.size(); ++i) edited[i] = t.rawField(static_cast<int>(i));
+  t.refresh();
+  xActionWrite w;
+  w.kind = xActionWrite::Kind::Change;
+  w.recno = t.recNo();
+  w.table = xActionTableName(m_root, t);
+  for (size_t i = 0; i < edited.size(); ++i) {
+    if (t.rawField(static_cast<int>(i)) == edited[i]) continue;
+    if (t.fields()[i].type == 'M') throw std::logic_error("an action cannot change a memo");
+    w.fields.emplace_back(QString::fromStdString(t.fields()[i].name), QByteArray::fromStdString(edited[i]));
+  }
+  if (!w.fields.empty()) m_writes.push_back(std::move(w));
+}
+
+void xJournalAction::takeDelete(xbase::Table& t) {
+  xActionWrite w;
+  w.kind = xActionWrite::Kind::Delete;
+  w.recno = t.recNo();
+  w.table = xActionTableName(m_root, t);
+  m_writes.push_back(std::move(w));
+}
+
+void xJournalAction::takeAppend(xbase::Table& t) {
+  xActionWrite w;
+  w.kind = xActionWrite::Kind::Append;
+  w.table = xActionTableName(m_root, t);
+  for (size_t i = 0; i < t.fields().size(); ++i) {
+    const std::string raw = t.rawField(static_cast<int>(i));
+    if (QByteArray::fromStdString(raw).trimmed().isEmpty()) continue;
+    if (t.fields()[i].type == 'M') throw std::logic_error("an action cannot write a memo");
+    w.fields.emplace_back(QString::fromStdString(t.fields()[i].name), QByteArray::fromStdString(raw));
+  }
+  t.dropPendingAppend();
+  m_writes.push_back(std::move(w));
+}
+
+std::vector<xActionRecord> xJournalAction::touched() const {
+  std::vector<xActionRecord> out;
+  for (const xActionWrite& w : m_writes)
+    if (w.kind != xActionWrite::Kind::Append) out.push_back({w.table, w.recno});
+  return out;
+}
+
+void xJournalAction::run(const xActionTables& tables) {
+  if (m_writes.empty()) return;
+  TableSet set(m_root, tables);
+  // Every record changed is locked before the journal names it.
+  std::vector<std::pair<xbase::Table*, uint32_t>> locked;
+  struct Unlock {
+    std::vector<std::pair<xbase::Table*, uint32_t>>& l;
+    ~Unlock() {
+      for (auto& [t, r] : l) t->releaseRecord(r);
+    }
+  } unlock{locked};
+  for (const xActionWrite& w : m_writes) {
+    if (w.kind == xActionWrite::Kind::Append) continue;
+    xbase::Table& t = set.of(w.table);
+    if (t.isLocked(w.recno)) continue;
+    t.goTo(w.recno);
+    t.lockRecord(w.recno);
+    locked.emplace_back(&t, w.recno);
+  }
+
+  GatePass pass(m_root);
+  QString path;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    path = xActionFolder(m_root) +
+           QStringLiteral("%1-%2.ACT").arg(::getpid()).arg(reinterpret_cast<quintptr>(this) + attempt, 0, 16);
+    fd = ::open(fsPath(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno != EEXIST || attempt > 100))
+      throw std::runtime_error("Cannot write " + fsPath(path) + ": " + std::strerror(errno));
+  }
+  struct Close {
+    int fd;
+    ~Close() { ::close(fd); }
+  } close{fd};
+  if (!lockJournal(fd, false)) throw std::runtime_error("Cannot lock " + fsPath(path));
+  writeAll(fd, planText(m_kind, m_writes), path);
+  if (const int dir = ::open(fsPath(xActionFolder(m_root)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);  // the journal's name is on the disk before the first write
+    ::close(dir);
+  }
+  if (stepHook()) stepHook()(m_kind, 0);
+  for (size_t i = 0; i < m_writes.size(); ++i) {
+    redo(set.of(m_writes[i].table), m_writes[i], [&](uint32_t recno) {
+      writeAll(fd, "N " + QByteArray::number(static_cast<qulonglong>(i)) + ' ' + QByteArray::number(recno) + '\n',
+               path);
+    });
+    if (stepHook()) stepHook()(m_kind, static_cast<int>(i + 1));
+  }
+  ::unlink(fsPath(path).c_str());
+}
+
+namespace {
+
+int finishActions(const QString& root, const xActionTables& tables, const std::vector<xActionRecord>& held,
+                  bool underMoment) {
+  int finished = 0;
+  const QString folder = xActionFolder(root);
+  // The gate is passed before any journal's lock is taken, so that no
+  // finisher holds a journal while a backup's moment keeps it waiting.
+  std::unique_ptr<GatePass> pass;
+  for (const QString& name : xActionJournals(root)) {
+    if (!underMoment && !pass) pass = std::make_unique<GatePass>(root);
+    const QString path = folder + name;
+    const int fd = ::open(fsPath(path).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0) continue;  // finished meanwhile
+    struct Close {
+      int fd;
+      ~Close() { ::close(fd); }
+    } close{fd};
+    QString kind;
+    std::vector<xActionWrite> writes;
+    auto read = [&] {
+      QByteArray text;
+      char buffer[65536];
+      for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n <= 0) break;
+        text.append(buffer, n);
+        at += n;
+      }
+      writes.clear();
+      return parsePlan(text, &kind, &writes);
+    };
+    if (!lockJournal(fd, false)) {
+      // Its writer runs, unless the journal names a record we hold: then
+      // the writer is dying and its lock goes in a moment.
+      if (held.empty() || (read(), !names(writes, held)) || !lockJournal(fd, true)) continue;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0) continue;  // another finisher was first
+    if (read()) {
+      TableSet set(root, tables);
+      for (size_t i = 0; i < writes.size(); ++i)
+        redo(set.of(writes[i].table), writes[i], [&](uint32_t recno) {
+          writeAll(fd, "N " + QByteArray::number(static_cast<qulonglong>(i)) + ' ' + QByteArray::number(recno) + '\n',
+                   path);
+        });
+    }
+    ::unlink(fsPath(path).c_str());
+    ++finished;
+  }
+  return finished;
+}
+
+}  // namespace
+
+int xFinishActions(const QString& root, const xActionTables& tables, const std::vector<xActionRecord>& held) {
+  return finishActions(root, tables, held, false);
+}
+
+xActionMoment::xActionMoment(const QString& root) : m_fd(openMoment(root)) {
+  if (!rangeLock(m_fd, kTurnstile, F_WRLCK, true) || !rangeLock(m_fd, kGate, F_WRLCK, true)) {
+    ::close(m_fd);
+    throw std::runtime_error("Cannot lock " + fsPath(xActionFolder(root)) + "MOMENT.LCK");
+  }
+  try {
+    finishActions(root, {}, {}, true);
+  } catch (...) {
+    ::close(m_fd);
+    throw;
+  }
+}
+
+xActionMoment::~xActionMoment() { ::close(m_fd); }

@@ -1,0 +1,144 @@
+#pragma once
+// One clerk's action that writes several tables (a delivery, a payment, an
+// order's save) is finished by whoever comes next when the program that
+// began it dies half-way: nothing of it is booked twice and nothing is left
+// half-done.
+//
+// The action first works out every record it will write, as after-images
+// of the fields it changes (the edits are made on the tables' buffers as
+// usual, then taken into the action instead of committed). Its journal,
+// one file in the data root's ACTION folder, holds them all and is flushed,
+// locked by its writer for as long as it runs, before the first table is
+// touched; then each write is made in order, and the journal goes after the
+// last. A new record's number is added to the journal (flushed) after it is
+// claimed and before the record is written, so a finisher knows the record.
+//
+// Finishing (the redo) writes each after-image again: a changed record gets
+// its fields whatever they hold now, a new record that the journal numbers
+// and that holds the planned fields is left alone, one that stands blank
+// (claimed, never written) is filled, and otherwise the record is appended.
+// Writing after-images twice is harmless, so a finisher killed in turn is
+// finished by the next.
+//
+//   xJournalAction a(root, "delivery");
+//   a.takeChange(dqm);                       // edits of the current record
+//   a.takeAppend(dqs);                       // the new record being made
+//   xFinishActions(root, tables, a.touched());   // after every lock, before reading
+//   a.run(tables);
+//
+// Who finishes: every action, once it holds its records' locks and before
+// it reads what it will change, calls xFinishActions. A journal whose lock
+// is free belongs to a dead program and is finished at once; one that names
+// a record this action holds locked belongs to a program that is dying (it
+// took its locks before writing its journal and lets them go only after
+// removing it), and is finished as soon as its lock goes. The backup
+// finishes dead ones before its moment.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace xbase {
+class Table;
+}
+
+// The folder of the action journals in the data root.
+QString xActionFolder(const QString& root);
+// Makes that folder and its moment file unless they exist (the data root's
+// layout does, so that a backup adds nothing to a laid-out root).
+void xPrepareActionFolder(const QString& root);
+
+// One write of an action: a record's changed fields, its deletion mark, or
+// a new record.
+struct xActionWrite {
+  enum class Kind { Change, Delete, Append };
+  Kind kind = Kind::Change;
+  QString table;       // relative to the data root, real spelling
+  uint32_t recno = 0;  // the record changed (Change, Delete); an Append's claimed number once known
+  std::vector<std::pair<QString, QByteArray>> fields;  // field name, padded bytes
+};
+
+// Where an action writes: the caller's open table for a path relative to
+// the data root (records it holds locked stay held), or null, and the
+// action opens the table itself.
+using xActionTables = std::function<xbase::Table*(const QString& table)>;
+
+// A table's name as actions write it: its path relative to the data root.
+QString xActionTableName(const QString& root, const xbase::Table& table);
+// The caller's open tables (null ones left out) as an action's tables.
+xActionTables xActionTablesOf(const QString& root, std::vector<xbase::Table*> tables);
+// The data root of a table that lies in it (the folder of a root table).
+QString xActionRootOf(const xbase::Table& rootTable);
+
+// A record named by table (relative) and number.
+struct xActionRecord {
+  QString table;
+  uint32_t recno = 0;
+};
+
+class xJournalAction {
+ public:
+  xJournalAction(QString root, QString kind);
+  ~xJournalAction();
+  xJournalAction(const xJournalAction&) = delete;
+  xJournalAction& operator=(const xJournalAction&) = delete;
+
+  // The fields of `t`'s current record that its edits changed become a
+  // Change (nothing when none did); the edits are dropped from the buffer.
+  void takeChange(xbase::Table& t);
+  // The current record of `t` becomes a Delete.
+  void takeDelete(xbase::Table& t);
+  // The new record `t` is making (appendBlank and its edits) becomes an
+  // Append of its non-blank fields; the pending append is dropped.
+  void takeAppend(xbase::Table& t);
+  void add(xActionWrite w) { m_writes.push_back(std::move(w)); }
+
+  const std::vector<xActionWrite>& writes() const { return m_writes; }
+  // The records the action changes or deletes.
+  std::vector<xActionRecord> touched() const;
+
+  // Writes the journal (flushed), then every write in order, then removes
+  // the journal. The records changed are locked (those the caller holds
+  // stay held) before the journal is written. Engine errors go on to the
+  // caller; the journal then stays, and the next action finishes it.
+  void run(const xActionTables& tables);
+
+  // The number of the new record of Append `index` after run().
+  uint32_t appended(size_t index) const { return m_writes.at(index).recno; }
+
+  // Test seam: told (kind, step) once the journal is on the disk (step 0)
+  // and after each write (step 1..n): where a test kills the writer.
+  static void setStepHook(std::function<void(const QString&, int)> hook);
+
+ private:
+  QString m_root, m_kind;
+  std::vector<xActionWrite> m_writes;
+};
+
+// Finishes every action journal of the data root whose writer is dead, and
+// waits for and finishes those that name one of `held` (records the caller
+// holds locked). Returns how many were finished. Engine errors go on to the
+// caller.
+int xFinishActions(const QString& root, const xActionTables& tables = {}, const std::vector<xActionRecord>& held = {});
+
+// The moment of the data root for a backup: while it is held no action is
+// half-done. Taking it waits for the running actions to end (new ones wait
+// from then on), then finishes every journal a dead program left. Actions
+// hold it shared from their journal to their last write, finishers from a
+// journal's first write again to its removal.
+class xActionMoment {
+ public:
+  explicit xActionMoment(const QString& root);
+  ~xActionMoment();
+  xActionMoment(const xActionMoment&) = delete;
+  xActionMoment& operator=(const xActionMoment&) = delete;
+
+ private:
+  int m_fd = -1;
+};
+
+// The journals in the data root now (file names), for the backup and tests.
+QStringList xActionJournals(const QString& root);
