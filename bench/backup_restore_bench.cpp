@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BackupBenchRoot.h"
 #include "BenchSupport.h"
 #include "maintenance/backup/BackupRun.h"
 #include "maintenance/restore/RestoreRun.h"
@@ -41,108 +42,7 @@ const QString kPassword = QStringLiteral("Bench-Pass-2024");
 
 QString base() { return QString::fromStdString(benchsupport::dir("backup-bench")); }
 QString root() { return base() + "/root"; }
-std::string local(const QString& p) { return QFile::encodeName(p).toStdString(); }
-
-// Messages go to the standard error instead of a box.
-class PrintMessages : public TxMessageHandler {
- public:
-  void message(const QString& text) override { std::fprintf(stderr, "message: %s\n", qUtf8Printable(text)); }
-  bool messageYN(const QString& text) override {
-    message(text);
-    return false;
-  }
-};
-
-// A table of the schema `code` at `path` holding about `bytes` of records
-// that read like a shop's (words and numbers from a small vocabulary, so
-// they compress as real tables do).
-void fillTable(const QString& path, const char* code, qint64 bytes, unsigned seed) {
-  xbase::Table::create(local(path), xEngineFields(code));
-  int headerLength = 0, recordLength = 0;
-  {
-    xbase::Table t;
-    t.open(local(path));
-    headerLength = static_cast<int>(t.headerLength());
-    recordLength = static_cast<int>(t.recordLength());
-  }
-  static const char* words[] = {"서울", "치킨", "양념", "배달", "현금", "카드", "아파트", "101동", "비고", "주문",
-                                "kim",  "lee",  "park", "choi", "A1",   "B2",   "010",    "02",    "완료", "취소"};
-  std::mt19937 rng(seed);
-  const auto& fields = xEngineFields(code);
-  const qint64 rows = std::max<qint64>(1, bytes / recordLength);
-  QFile f(path);
-  f.open(QIODevice::ReadWrite);
-  f.seek(headerLength);
-  std::string rec;
-  std::string block;
-  for (qint64 r = 0; r < rows; ++r) {
-    rec.assign(1, ' ');
-    for (const xbase::Field& fd : fields) {
-      std::string v;
-      if (fd.type == 'N') {
-        v = std::to_string(rng() % 100000);
-        v = std::string(fd.width > static_cast<int>(v.size()) ? fd.width - v.size() : 0, ' ') + v;
-      } else if (fd.type == 'M') {
-        v = std::string(10, ' ');
-      } else {
-        while (static_cast<int>(v.size()) < fd.width) {
-          const QByteArray w = xToCP949(QString::fromUtf8(words[rng() % 20]));
-          v += std::string(w.constData()) + " " + std::to_string(r % 977) + " ";
-        }
-      }
-      v.resize(fd.width, ' ');
-      rec += v;
-    }
-    block += rec;
-    if (block.size() > (1 << 20)) {
-      f.write(block.data(), static_cast<qint64>(block.size()));
-      block.clear();
-    }
-  }
-  f.write(block.data(), static_cast<qint64>(block.size()));
-  // The record count in the header.
-  unsigned char count[4] = {static_cast<unsigned char>(rows), static_cast<unsigned char>(rows >> 8),
-                            static_cast<unsigned char>(rows >> 16), static_cast<unsigned char>(rows >> 24)};
-  f.seek(4);
-  f.write(reinterpret_cast<const char*>(count), 4);
-}
-
-// The data root: day tables (65%), the history (15%), memo files (5%),
-// pictures that do not compress (15%).
-void makeRoot(qint64 total) {
-  QDir(root()).removeRecursively();
-  for (const char* d : {"DATA", "MEMO", "IMAGE", "LOG"}) QDir().mkpath(root() + "/" + d);
-  const qint64 dayBytes = small() ? 256 * 1024 : 16 * 1024 * 1024;
-  int days = 0;
-  for (qint64 done = 0; done < total * 65 / 100; done += dayBytes, ++days)
-    fillTable(root() + QStringLiteral("/DATA/P2403%1.DBF").arg(days + 1, 2, 10, QLatin1Char('0')), "DAY", dayBytes,
-              static_cast<unsigned>(days));
-  fillTable(root() + "/DQH.DBF", "DQH", total * 15 / 100, 7);
-  fillTable(root() + "/DQM.DBF", "DQM", 1024 * 1024, 8);
-  xbase::Table::create(local(root() + "/KVBACK.DBF"), xEngineFields("KVBACK"));
-  std::mt19937 rng(11);
-  const qint64 memoBytes = 4096;
-  for (qint64 i = 0, n = total * 5 / 100 / memoBytes; i < n; ++i) {
-    QFile m(root() + QStringLiteral("/MEMO/DQM-%1.TXT").arg(i));
-    m.open(QIODevice::WriteOnly);
-    QByteArray text;
-    while (text.size() < memoBytes)
-      text += "2024.03.05 " + QByteArray::number(rng() % 1000) + " 양념치킨 2 배달 완료\r\n";
-    m.write(text.left(memoBytes));
-  }
-  const qint64 pictureBytes = small() ? 64 * 1024 : 256 * 1024;
-  for (qint64 i = 0, n = std::max<qint64>(1, total * 15 / 100 / pictureBytes); i < n; ++i) {
-    QFile p(root() + QStringLiteral("/IMAGE/M%1.OLE").arg(i));
-    p.open(QIODevice::WriteOnly);
-    QByteArray bytes(static_cast<int>(pictureBytes), '\0');
-    for (char& c : bytes) c = static_cast<char>(rng());
-    p.write(bytes);
-  }
-  QFile ini(root() + "/LOG/KVSHARED.INI");
-  ini.open(QIODevice::WriteOnly);
-  ini.write("[A]\r\nB=1\r\n");
-  ::sync();
-}
+using backupbench::local;
 
 // A writer saving rows to the history table while the backup runs, in a
 // process of its own; stop() returns its longest wait for one save (ms).
@@ -304,10 +204,10 @@ int main(int argc, char** argv) {
   // The program folder is the data root (its LOG holds the archive password).
   qputenv("ORDERDESK_HOME", QFile::encodeName(root()));
   QApplication app(argc, argv);
-  PrintMessages messages;
+  backupbench::PrintMessages messages;
   xSetMessageHandler(&messages);
   const qint64 mb = small() ? 8 : benchsupport::envLong("BACKUP_BENCH_MB", 1024);
-  makeRoot(mb * 1024 * 1024);
+  backupbench::makeBackupBenchRoot(root(), mb * 1024 * 1024);
   xEnsureLogFolder();
   xStoreBackupPassword(kPassword);
   benchmark::Initialize(&argc, argv);

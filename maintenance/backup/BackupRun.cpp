@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
 #include <QSysInfo>
 
 #include <fcntl.h>
@@ -33,6 +34,7 @@
 #include "text/xYesNo.h"
 #include "sync/xFtpUpload.h"
 #include "sync/xHttpPost.h"
+#include "tables/xActionJournal.h"
 #include "tables/xBackupLeftovers.h"
 #include "tables/uLibKV.h"
 #include "widgets/xMessage.h"
@@ -73,6 +75,14 @@ QString sideOf(const QString& name, xbase::SideFile kind) {
 // letter case.
 QString memoOf(const QString& dbf) {
   return QFile::decodeName(QByteArray::fromStdString(xbase::resolvePath(local(sideOf(dbf, xbase::SideFile::Memo)))));
+}
+
+// Whether a file of the list is the memo file of the table before it (read
+// with the table's moment into the work folder).
+bool isTableMemo(const BackupRun::Entry& e, const std::vector<BackupRun::Entry>& all) {
+  const auto at = std::find_if(all.begin(), all.end(), [&](const BackupRun::Entry& x) { return &x == &e; });
+  if (at == all.begin() || at == all.end() || !std::prev(at)->table) return false;
+  return e.name.compare(sideOf(std::prev(at)->name, xbase::SideFile::Memo), Qt::CaseInsensitive) == 0;
 }
 
 // Tables (text padded with blanks) shrink as far at level 4 as at zlib's
@@ -124,6 +134,16 @@ QString BackupRun::SizeText(qint64 bytes) {
   return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
 }
 
+QString BackupRun::NoSpaceMessage(const QString& folder, qint64 neededBytes) {
+  constexpr qint64 mb = 1024 * 1024;
+  QString shown = QDir::cleanPath(folder);
+  return QStringLiteral(
+             "[ %1 ] 폴더의 디스크 공간이 부족하여 백업을 하지 않았습니다.\r\r"
+             "백업에는 %2 MB 의 여유공간이 필요합니다.")
+      .arg(shown)
+      .arg((neededBytes + mb - 1) / mb);
+}
+
 QString BackupRun::GetBackupFileName(bool skip) {
   if (m_root.isEmpty()) m_root = xServerPath();
   const QString folder = xBackupFolder(m_root);
@@ -134,6 +154,8 @@ QString BackupRun::GetBackupFileName(bool skip) {
   QString chosen = m_save(QDir::cleanPath(folder), name).trimmed();
   if (chosen.isEmpty()) return QString();
   chosen.replace('\\', '/');
+  // A name typed without the archive's extension gets it.
+  if (!chosen.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) chosen += QStringLiteral(".zip");
   xIniWrite(xBackupIni(), QStringLiteral("BACKUP"), QStringLiteral("DIRECTORY"),
             QFileInfo(chosen).absolutePath() + QStringLiteral("/"));
   return chosen;
@@ -176,15 +198,17 @@ std::vector<BackupRun::Entry> BackupRun::CollectFiles() {
 
 namespace {
 
-// Tables whose rows are saved together, under the header locks of both,
-// share one moment in the archive: an order's day record (DATA/*.DBF) and
-// its history rows (DQH.DBF). Every other table is saved on its own and
-// has a moment of its own.
+// Every table of the data root shares one moment in the archive: actions
+// write several tables (a delivery the ledger, the customer, the history
+// and the day table; an order's save the customer, the day table and the
+// history), and which ones differs from action to action, so no two tables
+// can be read at moments of their own (orders/README.md, "Actions over
+// several tables"). Sales report 8's work table, which its PC holds alone
+// while it runs and which no action writes, is read on its own, so that it
+// can be left out.
 QString momentGroup(const QString& name) {
-  if (name.compare(QLatin1String("DQH.DBF"), Qt::CaseInsensitive) == 0 ||
-      name.startsWith(QLatin1String("DATA/"), Qt::CaseInsensitive))
-    return QStringLiteral("DQH+DATA");
-  return name.toUpper();
+  if (name.compare(QLatin1String("DQP.DBF"), Qt::CaseInsensitive) == 0) return QStringLiteral("DQP.DBF");
+  return QStringLiteral("tables");
 }
 
 // A file without a name in `folder` (O_TMPFILE; where the file system has
@@ -265,9 +289,11 @@ struct TableGroup {
     int dbf = -1, memo = -1;
   };
   QString name;
+  QString root;  // the data root, whose action moment is held with the header locks
   std::vector<Member> members;
   bool read = false;
   bool leftOut = false;
+  double momentMs = 0;  // from asking for the action moment to letting it go
   ~TableGroup() {
     for (Member& m : members)
       for (int fd : {m.dbf, m.memo})
@@ -300,6 +326,10 @@ struct TableGroup {
     std::iota(order.begin(), order.end(), size_t{0});
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return members[a].path < members[b].path; });
     {
+      // No action is half-done while the moment is held: running ones end
+      // first, new ones wait, dead ones are finished (xActionJournal.h).
+      const auto asked = std::chrono::steady_clock::now();
+      xActionMoment moment(root);
       std::vector<std::unique_ptr<xbase::Table::HeaderLock>> locks;
       for (size_t i : order) locks.push_back(std::make_unique<xbase::Table::HeaderLock>(*tables[i]));
       const auto held = std::chrono::steady_clock::now();
@@ -309,7 +339,9 @@ struct TableGroup {
         copy(members[i]);
         ++again;
       }
-      stats->lockedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - held).count();
+      const auto done = std::chrono::steady_clock::now();
+      stats->lockedMs = std::chrono::duration<double, std::milli>(done - held).count();
+      momentMs = std::chrono::duration<double, std::milli>(done - asked).count();
       stats->readAgain = again;
     }
     for (auto& t : tables) t->close();
@@ -354,6 +386,7 @@ void allowManyOpenFiles() {
 
 bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* error) {
   m_leftOut.clear();
+  m_shortOfSpace = false;
   m_longestHoldMs = 0;
   auto fail = [&](const QString& why) {
     if (error) *error = why;
@@ -375,6 +408,31 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
   // Where the groups' copies wait for the writer, without names.
   const QString work = xProgramFolder() + QStringLiteral("BackUp");
   if (!QFileInfo(work).isDir() && !QDir().mkpath(work)) return fail(QStringLiteral("cannot make ") + work);
+
+  // Room for the tables' copies in the work folder and for the archive
+  // (no larger than what it holds) beside its target, both on one disk
+  // when the two folders share it; checked before anything is written.
+  qint64 staged = 0, archived = 0;
+  for (const Entry& e : entries) {
+    const qint64 size = QFileInfo(e.source).size();
+    archived += size;
+    if (e.table || (!e.name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive) && isTableMemo(e, entries)))
+      staged += size;
+  }
+  auto refuseSpace = [&](const QString& folder, qint64 bytes) {
+    m_shortOfSpace = true;
+    return fail(NoSpaceMessage(folder, bytes));
+  };
+  auto freeOf = [this](const QString& folder) {
+    return m_free ? m_free(folder) : QStorageInfo(folder).bytesAvailable();
+  };
+  const bool oneDisk = QStorageInfo(work).device() == QStorageInfo(target).device() || m_free;
+  if (oneDisk) {
+    if (freeOf(target) < staged + archived) return refuseSpace(target, staged + archived);
+  } else {
+    if (freeOf(work) < staged) return refuseSpace(work, staged);
+    if (freeOf(target) < archived) return refuseSpace(target, archived);
+  }
   std::map<QString, std::shared_ptr<TableGroup>> groups;
   std::vector<BackupZipFile> files;
   files.reserve(entries.size());
@@ -386,6 +444,7 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
       if (!g) {
         g = std::make_shared<TableGroup>();
         g->name = momentGroup(e.name);
+        g->root = m_root;
       }
       xbase::TableCopySpec s{local(e.source), {}, {}};
       if (e.name.compare(QLatin1String("KVPASS21.DBF"), Qt::CaseInsensitive) == 0)
@@ -408,7 +467,7 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
           }
           throw;
         }
-        m_longestHoldMs = std::max(m_longestHoldMs, stats.lockedMs);
+        m_longestHoldMs = std::max(m_longestHoldMs, std::max(stats.lockedMs, g->momentMs));
         step(QStringLiteral("read ") + g->name);
       };
       f.size = static_cast<uint64_t>(QFileInfo(e.source).size());
@@ -456,7 +515,12 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
   };
   options.beforeRename = [this] { step(QStringLiteral("rename")); };
   QString why;
-  if (!xWriteBackupZip(part, files, password, &why, options)) return fail(why);
+  if (!xWriteBackupZip(part, files, password, &why, options)) {
+    // A disk that filled meanwhile is told in Korean, not in the system's words.
+    if (why.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) || why.contains(QLatin1String("No space left")))
+      return refuseSpace(target, staged + archived);
+    return fail(why);
+  }
   return true;
 }
 
@@ -502,7 +566,8 @@ BackupOutcome BackupRun::RunBackup() {
   BackupOutcome out;
   QString why;
   if (!ZipFiles(path, password, &why)) {
-    if (!why.isEmpty() && why.contains(QStringLiteral(".DBF"), Qt::CaseInsensitive)) out.messages << why;
+    if (!why.isEmpty() && (why.contains(QStringLiteral(".DBF"), Qt::CaseInsensitive) || m_shortOfSpace))
+      out.messages << why;
     out.label = QStringLiteral("파일압축에 실패하였습니다");
     return out;
   }

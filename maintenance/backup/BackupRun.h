@@ -67,6 +67,9 @@ class BackupRun {
   void setAskPassword(std::function<QString()> ask) { m_ask = std::move(ask); }
   // (percent 0..100, what is being done).
   void setProgress(std::function<void(int, const QString&)> progress) { m_progress = std::move(progress); }
+  // Free bytes of the file system that holds a folder (a test's stand-in
+  // for a full disk); the system's figure when not set.
+  void setFreeSpace(std::function<qint64(const QString&)> probe) { m_free = std::move(probe); }
   // Told each step by name ("collected", "read DQM.DBF", "read DQH+DATA",
   // "compress 57", "rename"): where a test stops the run.
   void setStepHook(std::function<void(const QString&)> hook) { m_hook = std::move(hook); }
@@ -80,9 +83,12 @@ class BackupRun {
   // Writes the archive at `path` (temporary name first); each moment group
   // of tables is read at one moment into files without names in the
   // program folder's BackUp (gone with the run, also a killed one), which
-  // the writer reads and frees one by one. False with `error` (the engine's or the
-  // archive library's text) on any failure: then no archive is left at
-  // `path` and an older file there is kept.
+  // the writer reads and frees one by one. Before anything is staged the
+  // free space of that folder and of the archive's is checked: short of
+  // it, false with NoSpaceMessage. False with `error` (the engine's or the
+  // archive library's text; a full disk's as NoSpaceMessage) on any
+  // failure: then no archive is left at `path` and an older file there is
+  // kept.
   bool ZipFiles(const QString& path, const QString& password, QString* error = nullptr);
 
   // "tolven-YYYY-MM-DD-HHMM.zip"
@@ -92,6 +98,10 @@ class BackupRun {
   // Megabytes cut (not rounded) to one decimal: 5,000,000 bytes "4.7",
   // 7,381,975 "7.0"; a whole number of megabytes without decimals ("7").
   static QString SizeText(qint64 bytes);
+
+  // The refusal of a backup short of space: the folder and the megabytes
+  // it needs there.
+  static QString NoSpaceMessage(const QString& folder, qint64 neededBytes);
 
   // Tables left out of the last archive (DQP.DBF while another PC holds it).
   const QStringList& leftOut() const { return m_leftOut; }
@@ -107,6 +117,8 @@ class BackupRun {
   std::function<QString()> m_ask;
   std::function<void(int, const QString&)> m_progress;
   std::function<void(const QString&)> m_hook;
+  std::function<qint64(const QString&)> m_free;
+  bool m_shortOfSpace = false;  // the last ZipFiles refused for want of space
   QStringList m_leftOut;
   double m_longestHoldMs = 0;
 };

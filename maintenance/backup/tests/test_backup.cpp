@@ -318,6 +318,66 @@ TEST_F(BackupTest, ASaveDialogChoiceIsRememberedAndACancelDoesNothing) {
   EXPECT_EQ(historyRows(), 2);
 }
 
+TEST_F(BackupTest, ATypedNameWithoutTheExtensionGetsIt) {
+  const QString folder = xProgramFolder() + "typed";
+  QDir().mkpath(folder);
+  struct Case {
+    const char* typed;
+    const char* file;
+  } cases[] = {{"monday", "monday.zip"},
+               {"friday.zip", "friday.zip"},
+               {"upper.ZIP", "upper.ZIP"},
+               {"data.tables", "data.tables.zip"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    BackupRun r;
+    r.setClock([] { return kAt; });
+    r.setSaveDialog([&](const QString&, const QString&) { return folder + "/" + c.typed; });
+    EXPECT_FALSE(r.RunBackup().label.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(folder + "/" + c.file));
+  }
+}
+
+TEST_F(BackupTest, ABackupShortOfSpaceRefusesInKoreanBeforeWritingAnything) {
+  const QString archive = xProgramFolder() + "full/tolven.zip";
+  QDir().mkpath(xProgramFolder() + "full");
+  // The data root's size as the run counts it: every file it archives.
+  qint64 total = 0;
+  for (const BackupRun::Entry& e : BackupRun().CollectFiles()) total += QFileInfo(e.source).size();
+  ASSERT_GT(total, 0);
+  const qint64 rows = historyRows();
+  struct Case {
+    qint64 free;
+    bool refused;
+  } cases[] = {{0, true}, {total, true}, {3 * total, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.free);
+    QFile::remove(archive);
+    BackupRun r;
+    r.setClock([] { return kAt; });
+    r.Skip = true;
+    r.setFreeSpace([&](const QString&) { return c.free; });
+    QString why;
+    EXPECT_EQ(r.ZipFiles(archive, kPassword, &why), !c.refused);
+    EXPECT_EQ(QFileInfo::exists(archive), !c.refused);
+    if (!c.refused) continue;
+    EXPECT_TRUE(why.contains("디스크 공간이 부족")) << why.toStdString();
+    EXPECT_TRUE(why.contains(QDir::cleanPath(xProgramFolder() + "full"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(" MB")) << why.toStdString();
+    EXPECT_FALSE(why.contains("space", Qt::CaseInsensitive)) << why.toStdString();
+    EXPECT_TRUE(QDir(xProgramFolder() + "full").entryList(QDir::Files | QDir::Hidden).isEmpty());
+  }
+  // The whole run shows the refusal and writes no history row.
+  BackupRun r;
+  r.setClock([] { return kAt; });
+  r.Skip = true;
+  r.setFreeSpace([](const QString&) { return qint64{1024}; });
+  const BackupOutcome out = r.RunBackup();
+  ASSERT_EQ(out.messages.size(), 1);
+  EXPECT_TRUE(out.messages[0].contains("MB 의 여유공간이 필요합니다")) << out.messages[0].toStdString();
+  EXPECT_EQ(historyRows(), rows);
+}
+
 TEST_F(BackupTest, ATableHeldExclusivelyFailsTheRunAndKeepsTheOlderArchive) {
   run.Skip = true;
   const QString archive = xJoinPath(root(), "tolven-2024-03-05-1407.zip");
@@ -695,9 +755,9 @@ TEST_F(BackupTest, ABackupKilledAtAnyStepLeavesNothingButTheOlderArchive) {
     const char* at;
     bool partLeft;  // an unfinished archive lies there after the kill
   };
-  // The archive is open from the first table group's read on.
-  for (const Kill& k : {Kill{"collected", false}, Kill{"read DQM.DBF", true}, Kill{"read DQH+DATA", true},
-                        Kill{"compress 50", true}, Kill{"rename", true}}) {
+  // The archive is open from the tables' read on.
+  for (const Kill& k :
+       {Kill{"collected", false}, Kill{"read tables", true}, Kill{"compress 50", true}, Kill{"rename", true}}) {
     SCOPED_TRACE(k.at);
     const int lines = backupLogLines();
     ASSERT_TRUE(backupKilledAt(QString::fromLatin1(k.at)));

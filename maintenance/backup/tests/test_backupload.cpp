@@ -1,5 +1,6 @@
-// A backup taken while other PCs work: two order-taking peers save orders
-// and a third process writes customers, and companies with memos whose
+// A backup taken while other PCs work: two order-taking peers save orders,
+// two more play a day of deliveries, payments, cancels and changes, and a
+// fifth process writes customers, and companies with memos whose
 // memos it changes again, on a 200 MB data root throughout (the company
 // table's memo file large enough that commits land while it is copied).
 // The archive holds one moment of each table group: every table whole, its
@@ -270,6 +271,15 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
     peers.push_back(std::move(p));
   }
   CustomerWriter customers(root);
+  // Two more PCs deliver, pay, cancel and change orders of the day (every
+  // action over several tables passes the data root's action moment).
+  std::vector<std::unique_ptr<QProcess>> dayPeers;
+  for (int i = 0; i < 2; ++i) {
+    auto p = std::make_unique<QProcess>();
+    p->start(QString(ORDERS_PEER), {root, "2024.03.05", "random", "3600", QString::number(41 + i), "1", "2", "3"});
+    ASSERT_TRUE(p->waitForStarted());
+    dayPeers.push_back(std::move(p));
+  }
 
   // The backup on a thread of its own; meanwhile each order a peer saves
   // is timed as it is reported, and the longest pause between two orders
@@ -309,6 +319,20 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
 
   double customerWait = 0, customerWall = 0;
   EXPECT_TRUE(customers.stop(&customerWait, &customerWall));
+  double dayPeerLongest = 0;
+  for (auto& p : dayPeers) {
+    p->terminate();
+    ASSERT_TRUE(p->waitForFinished(120000));
+    EXPECT_EQ(p->exitCode(), 0);
+    for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
+      const QList<QByteArray> f = line.split(' ');
+      if (f.value(0) == "longest") dayPeerLongest = std::max(dayPeerLongest, f.value(1).toDouble());
+      // No action failed (its engine error would be the fourth figure).
+      if (f.size() == 4) {
+        EXPECT_EQ(f[3], "0") << line.toStdString() << p->readAllStandardError().toStdString();
+      }
+    }
+  }
   for (auto& p : peers) {
     ASSERT_TRUE(p->waitForFinished(300000));
     EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
@@ -319,6 +343,7 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
       "together at most %.1f ms\n",
       backupMs, customerWait, customerWall, static_cast<long long>(longestPause),
       peersThroughout ? "" : " (a peer ended before the backup)", run.longestHoldMs());
+  std::printf("longest action of the PCs delivering and paying meanwhile: %.1f ms\n", dayPeerLongest);
   // The pause between two orders also holds the peer's own work on a busy
   // machine, so it is printed; what the backup makes a writer wait is its
   // hold of the header locks, and the longest single save less the time the
@@ -388,6 +413,7 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   int orders = 0;
   QStringList missing;
   for (day.goTop(); !day.eof(); day.skip()) {
+    if (!QString::fromStdString(day.text("DQDK3")).trimmed().isEmpty()) continue;  // cancelled: its rows went
     const QString no = QString::fromStdString(day.text("DQD1Q")).trimmed();
     ++orders;
     if (!historyOrders.contains(no)) missing << no;
