@@ -30,7 +30,8 @@
 namespace {
 
 const QString kLoadPassword = QStringLiteral("Bench-Pass-2024");
-const QString kLoadDay = QStringLiteral("2024.03.05");
+// A day after the generated ones: its table starts empty, as a shop's day does.
+const QString kLoadDay = QStringLiteral("2024.04.05");
 
 QString base() { return QString::fromStdString(benchsupport::dir("backup-load-bench")); }
 QString root() { return base() + "/root"; }
@@ -49,17 +50,22 @@ class OrderPeers {
       m_peers.push_back(std::move(p));
     }
   }
+  // The action that took longest (as the peer names it).
+  const QString& longestAction() const { return m_longestAction; }
   double stop() {
     double longest = 0;
     for (auto& p : m_peers) {
       p->terminate();
       if (!p->waitForFinished(120000)) return -1;
       bool reported = false;
-      for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
-        if (line.startsWith("longest ")) {
-          longest = std::max(longest, line.mid(8).toDouble());
-          reported = true;
-        }
+      for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.value(0) != "longest") continue;
+        reported = true;
+        if (f.value(1).toDouble() <= longest) continue;
+        longest = f.value(1).toDouble();
+        m_longestAction = QString::fromUtf8(f.value(2));
+      }
       if (!reported) return -1;
     }
     return longest;
@@ -67,9 +73,11 @@ class OrderPeers {
 
  private:
   std::vector<std::unique_ptr<QProcess>> m_peers;
+  QString m_longestAction;
 };
 
 double g_longestDuring = 0, g_longestWithout = 0, g_longestHold = 0;
+QString g_actionDuring, g_actionWithout;
 qint64 g_backupMs = 0;
 
 void BM_BackupUnderFourOrderPeers(benchmark::State& state) {
@@ -87,11 +95,13 @@ void BM_BackupUnderFourOrderPeers(benchmark::State& state) {
     state.PauseTiming();
     g_backupMs = took.elapsed();
     g_longestDuring = std::max(g_longestDuring, peers->stop());
+    g_actionDuring = peers->longestAction();
     g_longestHold = std::max(g_longestHold, run.longestHoldMs());
     // The same PCs for as long without a backup.
     peers = std::make_unique<OrderPeers>();
     QThread::msleep(static_cast<unsigned long>(g_backupMs));
     g_longestWithout = std::max(g_longestWithout, peers->stop());
+    g_actionWithout = peers->longestAction();
     state.ResumeTiming();
   }
 }
@@ -127,8 +137,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   std::printf("\nData root: %lld MB; backup %lld ms under four order-taking PCs\n", mb,
               static_cast<long long>(g_backupMs));
-  std::printf("  longest action of a PC during the backup: %.1f ms (aim: under 1000 ms)\n", g_longestDuring);
-  std::printf("  longest action of a PC as long without a backup: %.1f ms\n", g_longestWithout);
+  std::printf("  longest action of a PC during the backup: %.1f ms, %s (aim: under 1000 ms)\n", g_longestDuring,
+              qUtf8Printable(g_actionDuring));
+  std::printf("  longest action of a PC as long without a backup: %.1f ms, %s\n", g_longestWithout,
+              qUtf8Printable(g_actionWithout));
   std::printf("  longest hold of the data root's moment: %.1f ms\n", g_longestHold);
   benchmark::Shutdown();
   xSetMessageHandler(nullptr);

@@ -2,6 +2,10 @@
 
 #include "tables/xUniqueKeys.h"
 
+#include <memory>
+
+#include "tables/xActionJournal.h"
+
 #include <QDir>
 #include <QWidget>
 #include <algorithm>
@@ -124,38 +128,59 @@ TCancelOutcome xCancelDayOrder(xDataSet& day, uint32_t recno, xDataSet& guests, 
   xbase::Table& t = day.table();
   t.goTo(recno);
   if (t.eof() || t.recNo() != recno) return TCancelOutcome::NotFound;
-  // The row is read again under its lock, which stays until the order's
-  // history rows are gone: a delivery or re-accept on another PC waits.
+  // The row, its customer and its history rows under their locks until
+  // every write is made: a delivery or re-accept on another PC waits.
   xRecordLock dayLock(t, recno);
+  const QString orderNo = day.fieldText(QStringLiteral("DQD1Q")).trimmed();
+  const QString customerNo = day.fieldText(QStringLiteral("DQD01"));
+  std::unique_ptr<xRecordLock> guestLock;
+  xbase::Table* g = guests.active() ? &guests.table() : nullptr;
+  if (g && !xIsBlank(customerNo) && guests.seek(xPadLeft(customerNo.trimmed(), 10)) && !g->deleted())
+    guestLock = std::make_unique<xRecordLock>(*g, g->recNo());
+  const uint32_t guestRow = guestLock ? g->recNo() : 0;
+  xbase::Table* h = history.active() ? &history.table() : nullptr;
+  std::vector<uint32_t> rows = h ? historyRows(history, orderNo) : std::vector<uint32_t>{};
+  std::vector<std::unique_ptr<xRecordLock>> rowLocks;
+  for (const uint32_t r : rows) {
+    h->goTo(r);
+    rowLocks.push_back(std::make_unique<xRecordLock>(*h, r));
+  }
+  // What another program left half-done on them is finished first.
+  const QString root = xActionRootOf(g ? *g : t);
+  const xActionTables tables = xActionTablesOf(root, {&t, g, h});
+  std::vector<xActionRecord> held{{xActionTableName(root, t), recno}};
+  if (guestRow) held.push_back({xActionTableName(root, *g), guestRow});
+  for (const uint32_t r : rows) held.push_back({xActionTableName(root, *h), r});
+  xFinishActions(root, tables, held);
+  t.goTo(recno);
+
   if (t.deleted()) return TCancelOutcome::NotFound;
   if (!xIsBlank(day.fieldText(QStringLiteral("DQDK3")))) return TCancelOutcome::AlreadyCancelled;
   if (!xIsBlank(day.fieldText(QStringLiteral("DQD05")))) return TCancelOutcome::Delivered;
-  const QString orderNo = day.fieldText(QStringLiteral("DQD1Q")).trimmed();
-  const QString customerNo = day.fieldText(QStringLiteral("DQD01"));
   const qint64 total = static_cast<qint64>(t.number("DQD10"));
   const qint64 actual = static_cast<qint64>(t.number("DQD1B"));
   const qint64 earned = static_cast<qint64>(t.number("DQD1M"));
   const qint64 used = static_cast<qint64>(t.number("DQD1N"));
-  // The counters change while the order's lock is held, so a second PC
-  // cancelling the same order waits and then finds it cancelled.
-  if (guests.active() && !xIsBlank(customerNo) && guests.seek(xPadLeft(customerNo.trimmed(), 10)) &&
-      !guests.table().deleted()) {
-    xbase::Table& g = guests.table();
-    xLockedWrite(guests, [&] {
-      g.replace("DQM02", g.number("DQM02") - 1);
-      g.replace("DQM03", g.number("DQM03") - static_cast<double>(total) + static_cast<double>(actual));
-      g.replace("DQM20", g.number("DQM20") - static_cast<double>(earned) + static_cast<double>(used));
-    });
+  // The customer's counters, the order's mark and its history rows: one
+  // action, finished by the next program when this one dies half-way.
+  xJournalAction action(root, QStringLiteral("cancel"));
+  if (guestRow) {
+    g->goTo(guestRow);
+    g->replace("DQM02", g->number("DQM02") - 1);
+    g->replace("DQM03", g->number("DQM03") - static_cast<double>(total) + static_cast<double>(actual));
+    g->replace("DQM20", g->number("DQM20") - static_cast<double>(earned) + static_cast<double>(used));
+    action.takeChange(*g);
   }
   t.goTo(recno);
   t.replace("DQDK3", "D");
-  t.commit();
-  for (uint32_t r : historyRows(history, orderNo)) {
-    xbase::Table& h = history.table();
-    h.goTo(r);
-    if (h.eof()) continue;
-    xLockedWrite(history, [&] { h.deleteRecord(); });
+  action.takeChange(t);
+  for (const uint32_t r : rows) {
+    h->goTo(r);
+    if (!h->deleted()) action.takeDelete(*h);
   }
+  action.run(tables);
+  rowLocks.clear();
+  if (guestLock) guestLock->release();
   dayLock.release();
   t.goTo(recno);
   return TCancelOutcome::Cancelled;

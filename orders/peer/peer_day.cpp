@@ -12,7 +12,7 @@
 //       tables held a moment before (another PC may act on it meanwhile)
 //
 // "random" prints one line "<action> <done> <refused> <failed>" per action,
-// then "longest <ms>": its longest single action (opening the tables
+// then "longest <ms> <action>": its longest single action (opening the tables
 // included). A SIGTERM ends it early, after the action under way.
 #include <QDate>
 #include <QDateTime>
@@ -131,6 +131,7 @@ int runRandomDay(const QString& root, const QDate& date, const QStringList& a) {
   static std::atomic<bool> stopped{false};
   std::signal(SIGTERM, [](int) { stopped = true; });
   double longest = 0;
+  std::string longestAction;
   while (!stopped && QDateTime::currentDateTime() < end) {
     const int roll = std::uniform_int_distribution<int>(0, 10)(rng);
     std::string action;
@@ -140,8 +141,15 @@ int runRandomDay(const QString& root, const QDate& date, const QStringList& a) {
     struct Longest {
       QElapsedTimer& took;
       double& longest;
-      ~Longest() { longest = std::max(longest, took.nsecsElapsed() / 1e6); }
-    } keep{took, longest};
+      std::string& longestAction;
+      const std::string& action;
+      ~Longest() {
+        const double ms = took.nsecsElapsed() / 1e6;
+        if (ms <= longest) return;
+        longest = ms;
+        longestAction = action;
+      }
+    } keep{took, longest, longestAction, action};
     try {
       xDataSet day, guests, history, ledger;
       OpenDayTable(root, day, true, xDayTableName(date.year(), date.month(), date.day()));
@@ -197,7 +205,7 @@ int runRandomDay(const QString& root, const QDate& date, const QStringList& a) {
     }
   }
   for (const auto& [action, t] : tally) std::printf("%s %d %d %d\n", action.c_str(), t.done, t.refused, t.failed);
-  std::printf("longest %.1f\n", longest);
+  std::printf("longest %.1f %s\n", longest, longestAction.c_str());
   return 0;
 }
 

@@ -1,14 +1,17 @@
 // A program killed in the middle of an action that writes several tables
 // (a delivery: ledger row, balance, history stamps, order row; a payment:
-// ledger row, balance), then another PC doing what the clerk does next
-// (deliver again, pay again). Afterwards every customer's DQM18 is the sum
-// of their ledger rows, no order has two receivables, and the delivered
-// order is stamped everywhere.
+// ledger row, balance; a cancel: the customer's counters, the order's mark,
+// its history rows), then another PC doing what the clerk does next
+// (deliver again, pay again, cancel again). Afterwards every customer's
+// DQM18 is the sum of their ledger rows, no order has two receivables, the
+// delivered order is stamped everywhere and a cancelled one is taken off
+// its customer's counters once.
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 #include "DeliveryTestSupport.h"
+#include "board/uDQDayBoard.h"
 #include "delivery/Delivery.h"
 #include "history/uDqMisuOne.h"
 #include "tables/xActionJournal.h"
@@ -66,6 +69,16 @@ void deliverHere(uint32_t recno, const QString& unpaid) {
   d.Deliver({"김배달", "010-1111-2222", "", unpaid}, dqs);
 }
 
+void cancelHere(uint32_t recno) {
+  xDataSet guests, day, history;
+  OpenDQMTable(xServerPath(), guests, true);
+  guests.setOrderByName("KVM05");
+  OpenDQHTable(xServerPath(), history, true);
+  history.setOrderByName("DQH1Q");
+  OpenDayTable(xServerPath(), day, true, dayName());
+  xCancelDayOrder(day, recno, guests, history);
+}
+
 void payHere(uint32_t ledgerRow, const QString& amount) {
   xDataSet guests, dqs;
   OpenDQMTable(xServerPath(), guests, true);
@@ -79,18 +92,22 @@ void payHere(uint32_t ledgerRow, const QString& amount) {
 TEST(ActionKill, EveryKillPointIsFinishedByTheNextPcAndNothingIsBookedTwice) {
   ftest::RecordingMessages msgs;
   // Delivery: 0 journal, 1 ledger row, 2 balance, 3-4 the two history rows,
-  // 5 the order row (all written). Payment: 0 journal, 1 ledger row, 2 balance.
+  // 5 the order row (all written). Payment: 0 journal, 1 ledger row, 2
+  // balance. Cancel: 0 journal, 1 counters, 2 the order's mark, 3-4 the two
+  // history rows deleted.
   struct Case {
     const char* kind;
     int step;
   } cases[] = {{"delivery", 0}, {"delivery", 1}, {"delivery", 2}, {"delivery", 3}, {"delivery", 4},
-               {"delivery", 5}, {"payment", 0},  {"payment", 1},  {"payment", 2}};
+               {"delivery", 5}, {"payment", 0},  {"payment", 1},  {"payment", 2},  {"cancel", 0},
+               {"cancel", 1},   {"cancel", 2},   {"cancel", 3},   {"cancel", 4}};
   std::vector<Guest> guests;
   std::vector<Order> orders;
   std::vector<Line> lines;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const QString no = QString::number(i + 1);
-    guests.push_back({no, "고객" + no});
+    // Each customer's counters hold its one order.
+    guests.push_back({no, "고객" + no, {}, {}, {}, {}, 1, 22000});
     orders.push_back({no, "고객" + no, "집", 22000, {{"짜장면", 2}, {"탕수육", 1}}});
     const QString order = "250308-" + xIntPadLeft(static_cast<int>(i) + 1, 4, '0');
     lines.push_back({order, "1", no});
@@ -112,6 +129,18 @@ TEST(ActionKill, EveryKillPointIsFinishedByTheNextPcAndNothingIsBookedTwice) {
       int rc = -1;
       peer({"deliver", QString::number(order), "배달원", "7000"}, &rc);
       EXPECT_TRUE(rc == 0 || rc == 1);
+    } else if (QString(c.kind) == "cancel") {
+      killedAt(c.kind, c.step, [&] { cancelHere(order); });
+      int rc = -1;
+      peer({"cancel", QString::number(order)}, &rc);
+      EXPECT_TRUE(rc == 0 || rc == 1);
+      EXPECT_EQ(guestValue(customer, "DQM02"), 0);
+      EXPECT_EQ(guestValue(customer, "DQM03"), 0);
+      EXPECT_EQ(guestValue(customer, "DQM18"), 0);
+      EXPECT_EQ(ledgerOf(customer).receivables, 0);
+      EXPECT_TRUE(historyOf("250308-" + xIntPadLeft(static_cast<int>(order), 4, '0')).empty());
+      EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
+      continue;
     } else {
       deliverHere(order, "7000");
       uint32_t row = 0;
