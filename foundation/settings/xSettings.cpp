@@ -43,6 +43,13 @@ bool xEnsureLogFolder() {
 
 QString xLogFile(const QString& name) { return xResolvePath(xLogFolder() + name, QString()); }
 
+void xAppendLogLine(const QString& name, const QString& line) {
+  if (!xEnsureLogFolder()) return;
+  QFile log(xLogFile(name));
+  if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  log.write(xToCP949(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss  ")) + line) + "\r\n");
+}
+
 static bool logFolderExists() { return QFileInfo(xLogFolder()).isDir(); }
 
 QString xServerPath() {

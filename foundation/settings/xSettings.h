@@ -27,6 +27,9 @@ QString xLogFolder();
 bool xEnsureLogFolder();
 // Full path of a file in the LOG folder.
 QString xLogFile(const QString& name);
+// Adds a line, after the date and time, to a log file of the LOG folder
+// (CP949, CR LF); a log that cannot be written is passed over.
+void xAppendLogLine(const QString& name, const QString& line);
 
 // The data root: KVUSER.INI [SERVER] ServerName, blank or missing meaning the
 // program folder. Never upper-cased; "\" becomes "/"; no trailing "/".

@@ -263,7 +263,7 @@ bool TSyncComm::Send() {
     });
     ds.close();
   } catch (const std::exception& e) {
-    m_lastMessage = QString::fromUtf8(e.what());
+    m_lastMessage = xEngineErrorText(e);
     xEngineErrorMessage(e);
     return true;
   }
@@ -360,48 +360,76 @@ bool TSyncComm::DeleteCustomer(bool showMessages) {
 }
 
 int TSyncComm::FetchMemos(bool showMessages) {
+  m_notReceived.clear();
   QString answer;
   if (!post(QStringLiteral("/memo"), {{QStringLiteral("bizRegNo"), bizDigits()}}, &answer)) {
     fail(kNoSite, showMessages);
     return 0;
   }
-  int stored = 0;   // appended now
-  int inTable = 0;  // memos of the answer that are in the table afterwards
+  // The records of the answer: key | memo number | date and time | memo
+  // text (which may hold "|").
+  struct Fetched {
+    QString key, number, when, memo, date, time;
+    QString problem;  // why it cannot be stored; empty when it can
+  };
+  std::vector<Fetched> fetched;
+  {
+    QString text = xTrim(answer);
+    while (!text.isEmpty()) {
+      const int cut = text.indexOf(QStringLiteral("||"));
+      QString record = cut < 0 ? text : text.left(cut);
+      text = cut < 0 ? QString() : xTrim(text.mid(cut + 2));
+      record = xTrim(record);
+      if (record.isEmpty()) continue;
+      Fetched f;
+      const int p1 = record.indexOf(QLatin1Char('|'));
+      const int p2 = p1 < 0 ? -1 : record.indexOf(QLatin1Char('|'), p1 + 1);
+      const int p3 = p2 < 0 ? -1 : record.indexOf(QLatin1Char('|'), p2 + 1);
+      if (p3 < 0) {
+        f.key = p1 < 0 ? record : record.left(p1);
+        f.problem = QStringLiteral("메모의 형식이 올바르지 않습니다");
+      } else {
+        f.key = record.left(p1);
+        f.number = record.mid(p1 + 1, p2 - p1 - 1);
+        f.when = record.mid(p2 + 1, p3 - p2 - 1);
+        f.memo = xTrim(record.mid(p3 + 1));
+        if (f.key.isEmpty() || f.number.isEmpty() || f.when.isEmpty() || f.memo.isEmpty())
+          f.problem = QStringLiteral("비어 있는 항목이 있습니다");
+        else if (!memoDateTime(f.when, f.date, f.time))
+          f.problem = QStringLiteral("작성일시가 올바르지 않습니다");
+        else if (!xCanEncodeCP949(f.key) || !xCanEncodeCP949(f.memo))
+          f.problem = QStringLiteral("저장할 수 없는 문자가 있습니다");
+      }
+      fetched.push_back(std::move(f));
+    }
+  }
+
+  int stored = 0;               // appended now
+  std::vector<size_t> inTable;  // memos of the answer that are in the table now
   try {
     xDataSet ds;
     OpenKVSYME(DataRoot, ds, false);
     ds.setOrderByName(QStringLiteral("SYME01"));
     xbase::Table& t = ds.table();
+    const int keyIndex = t.fieldIndex("SYME01");
+    const int keyWidth = keyIndex < 0 ? 0 : t.fields()[size_t(keyIndex)].width;
     // Held while looking for a memo and appending it, so two PCs fetching
     // the same memos never store one twice.
     underAppendLock(t, [&] {
-      QString text = xTrim(answer);
-      while (!text.isEmpty()) {
-        const int cut = text.indexOf(QStringLiteral("||"));
-        QString record = cut < 0 ? text : text.left(cut);
-        text = cut < 0 ? QString() : xTrim(text.mid(cut + 2));
-        record = xTrim(record);
-        // Key | (unused) | date and time | memo text (which may hold "|").
-        const int p1 = record.indexOf(QLatin1Char('|'));
-        const int p2 = p1 < 0 ? -1 : record.indexOf(QLatin1Char('|'), p1 + 1);
-        const int p3 = p2 < 0 ? -1 : record.indexOf(QLatin1Char('|'), p2 + 1);
-        if (p3 < 0) continue;
-        const QString key = record.left(p1);
-        const QString second = record.mid(p1 + 1, p2 - p1 - 1);
-        const QString when = record.mid(p2 + 1, p3 - p2 - 1);
-        const QString memo = xTrim(record.mid(p3 + 1));
-        if (key.isEmpty() || second.isEmpty() || when.isEmpty() || memo.isEmpty()) continue;
-        QString date, time;
-        if (!memoDateTime(when, date, time)) continue;
-        if (!xCanEncodeCP949(key) || !xCanEncodeCP949(memo)) continue;
-
+      for (size_t i = 0; i < fetched.size(); ++i) {
+        Fetched& f = fetched[i];
+        if (!f.problem.isEmpty()) continue;
+        if (xCP949Length(f.key) > keyWidth) {
+          f.problem = QStringLiteral("고객고유번호가 %1자를 넘습니다").arg(keyWidth);
+          continue;
+        }
         // Already there (same key, date, time and text)?
-        const QString storedKey = asStored(ds, "SYME01", key);
+        const QString storedKey = asStored(ds, "SYME01", f.key);
         bool seen = false;
         if (ds.seek(storedKey)) {
           for (; !t.eof() && ds.fieldText(QStringLiteral("SYME01")) == storedKey; t.skip()) {
-            if (ds.fieldText(QStringLiteral("SYME09")) == date && ds.fieldText(QStringLiteral("SYME10")) == time &&
-                xFromCP949(QByteArray::fromStdString(t.memo("SYME16"))) == memo) {
+            if (ds.fieldText(QStringLiteral("SYME09")) == f.date && ds.fieldText(QStringLiteral("SYME10")) == f.time &&
+                xFromCP949(QByteArray::fromStdString(t.memo("SYME16"))) == f.memo) {
               seen = true;
               break;
             }
@@ -409,45 +437,66 @@ int TSyncComm::FetchMemos(bool showMessages) {
         }
         if (!seen) {
           QString number, name, info, tel, mobile;
-          const bool found = OnFindGuest && OnFindGuest(key, number, name, info, tel, mobile);
+          if (OnFindGuest && !OnFindGuest(f.key, number, name, info, tel, mobile)) {
+            f.problem = QStringLiteral("고객을 찾을 수 없습니다");
+            continue;
+          }
           xLockedWrite(t, xWriteTo::NewRecord, [&] {
-            ds.setFieldText(QStringLiteral("SYME01"), key);
-            ds.setFieldText(QStringLiteral("SYME09"), date);
-            ds.setFieldText(QStringLiteral("SYME10"), time);
+            ds.setFieldText(QStringLiteral("SYME01"), f.key);
+            ds.setFieldText(QStringLiteral("SYME09"), f.date);
+            ds.setFieldText(QStringLiteral("SYME10"), f.time);
             ds.setFieldText(QStringLiteral("SYME12"), QStringLiteral("N"));
-            ds.setFieldText(QStringLiteral("SYME16"), memo);
-            if (found) {
-              ds.setFieldText(QStringLiteral("SYME02"), number);
-              ds.setFieldText(QStringLiteral("SYME03"), name);
-              ds.setFieldText(QStringLiteral("SYME04"), info);
-              ds.setFieldText(QStringLiteral("SYME05"), tel);
-              ds.setFieldText(QStringLiteral("SYME06"), mobile);
-            }
+            ds.setFieldText(QStringLiteral("SYME16"), f.memo);
+            ds.setFieldText(QStringLiteral("SYME02"), number);
+            ds.setFieldText(QStringLiteral("SYME03"), name);
+            ds.setFieldText(QStringLiteral("SYME04"), info);
+            ds.setFieldText(QStringLiteral("SYME05"), tel);
+            ds.setFieldText(QStringLiteral("SYME06"), mobile);
           });
           ++stored;
         }
-        ++inTable;
+        inTable.push_back(i);
       }
     });
     ds.close();
   } catch (const std::exception& e) {
-    // Memos not stored stay on the server: no "/memoDelete".
-    m_lastMessage = QString::fromUtf8(e.what());
+    // Memos not stored stay on the server: no "/memoDelete". Those stored
+    // are found by the duplicate rule the next time.
+    m_lastMessage = xEngineErrorText(e);
     if (showMessages) xEngineErrorMessage(e);
     return 0;
   }
-  if (inTable == 0) {
-    m_lastMessage.clear();
-    return 0;
+  for (const Fetched& f : fetched) {
+    if (f.problem.isEmpty()) continue;
+    const QString note =
+        QStringLiteral("고객고유번호 %1, 메모번호 %2, 작성일시 %3: %4").arg(f.key, f.number, f.when, f.problem);
+    m_notReceived << note;
+    xSyncLog(QStringLiteral("메모를 받지 못하였습니다 (앱서버에 남아 있습니다) - ") + note);
   }
-  // Every memo of the answer is in the table: the server may drop them.
-  if (!post(QStringLiteral("/memoDelete"), {{QStringLiteral("bizRegNo"), bizDigits()}}, nullptr)) {
-    fail(kNoSite, showMessages);
-    return 0;
+  // The server drops exactly the memos that are in the table, committed:
+  // each is named by its key, number and date; the others stay there.
+  for (size_t i : inTable) {
+    const Fetched& f = fetched[i];
+    if (!post(QStringLiteral("/memoDelete"),
+              {{QStringLiteral("bizRegNo"), bizDigits()},
+               {QStringLiteral("seqNo"), f.key},
+               {QStringLiteral("memoNo"), f.number},
+               {QStringLiteral("writeDate"), f.when}},
+              nullptr)) {
+      fail(kNoSite, showMessages);
+      return 0;
+    }
   }
   m_lastMessage.clear();
   return stored;
 }
+
+QString TSyncComm::NotReceivedText(int count) {
+  return QStringLiteral("%1건은 받지 못하였습니다. 앱서버에 그대로 있으며 내용은 KVSYNC.LOG에 기록하였습니다.")
+      .arg(count);
+}
+
+void xSyncLog(const QString& line) { xAppendLogLine(QStringLiteral("KVSYNC.LOG"), line); }
 
 bool TSyncComm::UpdateMemo(bool showMessages) {
   const QString path = xTrim(Data.SYNC13);

@@ -70,8 +70,16 @@ class TSyncComm {
   bool Send();
   bool UpdateCustomer(bool showMessages);
   bool DeleteCustomer(bool showMessages);
-  // Memos stored now (0 on failure or when none).
+  // Memos stored now (0 on failure or when none). The server is told to
+  // drop each memo that is in KVSYME.DBF once the table is closed, one
+  // "/memoDelete" per memo (its key, number and date); a memo that cannot
+  // be stored (no date, unknown customer, a key too long, text CP949 cannot
+  // hold) stays on the server, is named in NotReceived and in KVSYNC.LOG.
   int FetchMemos(bool showMessages);
+  // The memos of the last fetch that were not stored, one line each.
+  const QStringList& NotReceived() const { return m_notReceived; }
+  // "n건은 받지 못하였습니다 ..." for the count of those memos.
+  static QString NotReceivedText(int count);
   bool UpdateMemo(bool showMessages);
 
   // The status object of an answer: true when "result" is "200".
@@ -102,4 +110,8 @@ class TSyncComm {
 
   QString m_server;
   QString m_lastMessage;
+  QStringList m_notReceived;
 };
+
+// Adds a dated line to the sync log LOG/KVSYNC.LOG of the program folder.
+void xSyncLog(const QString& line);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include "text/xCodePage.h"
 
@@ -69,6 +70,8 @@ xHttpResult perform(CURL* curl, const QString& url, curl_slist* headers, const Q
   long status = 0;
   xcurl::easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   result.status = int(status);
+  char* type = nullptr;
+  if (xcurl::easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.contentType = type;
   if (rc != CURLE_OK) {
     result.error = QString::fromUtf8(xcurl::easy_strerror(rc));
     result.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
@@ -85,8 +88,23 @@ xFormAnswer answerOf(const xHttpResult& r) {
   a.answered = r.ok;
   a.status = r.status;
   a.error = r.error;
-  if (r.ok) a.text = xFromCP949(r.body);
+  if (r.ok) a.text = xDecodeAnswer(r.body, r.contentType);
   return a;
+}
+
+// The value of the charset parameter of a Content-Type, lower case and
+// without quotes; empty when there is none.
+QByteArray charsetOf(const QByteArray& contentType) {
+  const QList<QByteArray> parts = contentType.split(';');
+  for (qsizetype i = 1; i < parts.size(); ++i) {
+    const QByteArray part = parts[i].trimmed();
+    const qsizetype eq = part.indexOf('=');
+    if (eq < 0 || part.left(eq).trimmed().toLower() != "charset") continue;
+    QByteArray value = part.mid(eq + 1).trimmed();
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) value = value.mid(1, value.size() - 2);
+    return value.trimmed().toLower();
+  }
+  return QByteArray();
 }
 
 xFormAnswer failed(const QString& why) {
@@ -131,6 +149,17 @@ xHttpResult xHttpGet(const QString& url) {
   xHttpResult result = perform(curl, url, nullptr, kFormUserAgent);
   xcurl::easy_cleanup(curl);
   return result;
+}
+
+QString xDecodeAnswer(const QByteArray& body, const QByteArray& contentType) {
+  const QByteArray charset = charsetOf(contentType);
+  // The Korean names of the Windows code page all mean CP949, which is what
+  // the converter of this system reads.
+  static const QByteArrayList korean = {"euc-kr", "cp949", "ks_c_5601-1987", "x-windows-949", "windows-949", "uhc"};
+  if (charset.isEmpty() || korean.contains(charset)) return xFromCP949(body);
+  QStringDecoder decoder(charset.constData());
+  if (!decoder.isValid()) return xFromCP949(body);
+  return decoder.decode(body);
 }
 
 const QByteArray kFormContentType = "application/x-www-form-urlencoded";

@@ -19,17 +19,23 @@ xHttpTimeouts xHttpPostTimeouts();
 void xSetHttpPostTimeouts(const xHttpTimeouts& timeouts);
 
 struct xHttpResult {
-  bool ok = false;        // an answer with a 2xx status arrived
-  int status = 0;         // HTTP status, 0 when none arrived
-  QByteArray body;        // the answer's bytes
-  QString error;          // why it failed (for logs and tests, never shown)
-  bool timedOut = false;  // a connect or total time-out ended it
+  bool ok = false;         // an answer with a 2xx status arrived
+  int status = 0;          // HTTP status, 0 when none arrived
+  QByteArray body;         // the answer's bytes
+  QByteArray contentType;  // the answer's Content-Type header as sent (empty when none)
+  QString error;           // why it failed (for logs and tests, never shown)
+  bool timedOut = false;   // a connect or total time-out ended it
 };
 
 // Posts `body` to `url` with the content type and user agent given, and
 // the extra header lines ("SOAPAction: \"...\"") after the content type.
 xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArray& contentType,
                       const QByteArray& userAgent, const QList<QByteArray>& extraHeaders = {});
+
+// The text of an answer's body in the character set its Content-Type
+// declares ("text/html; charset=utf-8"); CP949 when it declares none, or
+// one this system does not know.
+QString xDecodeAnswer(const QByteArray& body, const QByteArray& contentType);
 
 // Form encoding of a value in CP949, byte by byte: letters, digits and
 // ! $ ' ( ) * - . @ _ pass, a blank becomes "+", every other byte "%" and
@@ -67,7 +73,7 @@ QString xPeerUrl(const QString& base, const QString& path);
 
 struct xFormAnswer {
   bool answered = false;  // a 2xx answer arrived
-  QString text;           // the answer's body read as CP949 (empty unless answered)
+  QString text;           // the answer's body in its declared charset, else CP949 (empty unless answered)
   int status = 0;         // HTTP status, 0 when none arrived
   QString error;          // why it failed (never shown; holds no request data)
 };

@@ -504,6 +504,8 @@ SyncConsole::Outcome SyncConsole::FetchMemos() {
     return o;
   }
   o.message = o.done > 0 ? QStringLiteral("%1건을 수신하였습니다").arg(o.done) : QStringLiteral("수신자료가 없습니다");
+  if (!m_comm.NotReceived().isEmpty())
+    o.message += QStringLiteral("\r\r") + TSyncComm::NotReceivedText(int(m_comm.NotReceived().size()));
   o.message += uploadFailureLine(uploadFailure);
   return o;
 }

@@ -5,12 +5,16 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "tests/FoundationTestSupport.h"
 #include "testsupport/HttpTestServer.h"
 #include "sync/uKVSyncComm.h"
 #include "settings/xSettings.h"
 #include "sync/xHttpPost.h"
+#include "text/xCodePage.h"
 
 namespace synctest {
 
@@ -30,6 +34,50 @@ inline void makeSyncTables() {
 inline std::string loginOk(const std::string& biz = "1234567890") {
   return "{ \"msg\" : \"OK\" , \"result\" : \"200\" , \"bizRegNo\" : \"" + biz + "\" }";
 }
+
+// The memos an app server holds for the shop: "/memo" hands them all out
+// (CP949, "key|number|date time|text" joined by "||"), "/memoDelete" drops
+// the one named by its key, number and date, as the client posts them.
+class MemoStore {
+ public:
+  struct Memo {
+    std::string key, number, when;
+    QString text;
+  };
+  explicit MemoStore(testsupport::HttpTestServer& server, std::vector<Memo> memos) : m_memos(std::move(memos)) {
+    server.respond("/memo", [this](const testsupport::HttpRequest&) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      std::string body;
+      for (const Memo& m : m_memos) {
+        if (!body.empty()) body += "||";
+        body += m.key + "|" + m.number + "|" + m.when + "|" + xToCP949(m.text).toStdString();
+      }
+      return testsupport::HttpReply::ok(body);
+    });
+    server.respond("/memoDelete", [this](const testsupport::HttpRequest& r) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      for (auto it = m_memos.begin(); it != m_memos.end(); ++it)
+        if (r.formValue("seqNo") == encoded(it->key) && r.formValue("memoNo") == encoded(it->number) &&
+            r.formValue("writeDate") == encoded(it->when)) {
+          m_memos.erase(it);
+          return testsupport::HttpReply::ok("OK");
+        }
+      return testsupport::HttpReply::withStatus(404, "no such memo");
+    });
+  }
+  // The keys of the memos the server still holds, in their order.
+  std::vector<std::string> keys() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> out;
+    for (const Memo& m : m_memos) out.push_back(m.key);
+    return out;
+  }
+
+ private:
+  static std::string encoded(const std::string& v) { return xFormEncodeCP949(QString::fromStdString(v)).toStdString(); }
+  mutable std::mutex m_mutex;
+  std::vector<Memo> m_memos;
+};
 
 inline std::string statusOk() { return "{\"msg\":\"OK\",\"result\":\"200\",\"bizRegNo\":\"1234567890\"}"; }
 

@@ -198,6 +198,15 @@ TEST_F(AppServerTest, LoginTable) {
        QStringLiteral("비밀번호가틀립니다")},
       {"other business number", HttpReply::ok(synctest::loginOk("1111111111")), false,
        QStringLiteral("홈페이지의 사업자번호와 환경설정의 사업자번호가 다릅니다")},
+      {"utf-8 refusal",
+       HttpReply::ok("{\"msg\" : \"비밀번호가 틀립니다\", \"result\" : \"500\"}", "application/json; charset=UTF-8"),
+       false, QStringLiteral("비밀번호가틀립니다")},
+      {"quoted euc-kr",
+       HttpReply::ok(cp949("{\"msg\":\"계정 없음\",\"result\":\"500\"}"), "text/html; charset=\"EUC-KR\""), false,
+       QStringLiteral("계정없음")},
+      {"unknown charset read as cp949",
+       HttpReply::ok(cp949("{\"msg\":\"계정 없음\",\"result\":\"500\"}"), "text/html; charset=x-nothing"), false,
+       QStringLiteral("계정없음")},
       {"html error page", HttpReply::ok("<html><body>Error</body></html>"), false,
        QStringLiteral("사이트접속이 안됩니다")},
       {"http error status", HttpReply::withStatus(500, synctest::loginOk()), false,
@@ -306,7 +315,7 @@ TEST_F(AppServerTest, MemoNotWantedIsLeftOutWhenTheRowExists) {
   EXPECT_FALSE(server->requests().back().hasFormField("memo"));
 }
 
-TEST_F(AppServerTest, FetchMemosStoresOnceAndAlwaysDeletesOnTheServer) {
+TEST_F(AppServerTest, FetchMemosStoresOnceAndDeletesWhatIsStoredOnTheServer) {
   server->answer("/memo", HttpReply::ok("k1|x|2024-03-05 14:30:00|call back||k1|x|2024-03-05 14:30:00|"));
   TSyncComm c;
   c.OnFindGuest = [](const QString& key, QString& number, QString& name, QString& info, QString& tel, QString& mobile) {
@@ -320,8 +329,11 @@ TEST_F(AppServerTest, FetchMemosStoresOnceAndAlwaysDeletesOnTheServer) {
   };
   ASSERT_TRUE(c.Login(false));
   EXPECT_EQ(c.FetchMemos(true), 1);
+  // The stored memo is named to the server; the second record (no text)
+  // stays there.
   EXPECT_EQ(server->paths(), (std::vector<std::string>{"/CSlogin", "/memo", "/memoDelete"}));
-  EXPECT_EQ(server->requests()[2].body, "bizRegNo=1234567890");
+  EXPECT_EQ(server->requests()[2].body, "bizRegNo=1234567890&seqNo=k1&memoNo=x&writeDate=2024-03-05+14%3a30%3a00");
+  EXPECT_EQ(c.NotReceived().size(), 1);
   auto rows = memoRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].key, QStringLiteral("k1"));
@@ -360,9 +372,51 @@ TEST_F(AppServerTest, MalformedMemoRecordsAreSkipped) {
   ASSERT_TRUE(c.Login(false));
   EXPECT_EQ(c.FetchMemos(true), 0);
   EXPECT_TRUE(memoRows().empty());
-  // Nothing of the answer is in the table: the server keeps its memos.
+  // Nothing of the answer is in the table: the server keeps its memos, and
+  // every one is named.
   EXPECT_EQ(server->paths(), (std::vector<std::string>{"/CSlogin", "/memo"}));
+  EXPECT_EQ(c.NotReceived().size(), 5);
   EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(AppServerTest, TheServerKeepsExactlyTheMemosThatWereNotStored) {
+  const QString tooLongKey = QStringLiteral("K23456789012345678");  // SYME01 holds 16
+  synctest::MemoStore store(*server, {{"K1", "m1", "2024-03-05 14:30", QStringLiteral("문앞에 두세요")},
+                                      {"K2", "m2", "2024-02-30 09:00", QStringLiteral("날짜가 없는 날")},
+                                      {"K9", "m3", "2024-03-05 15:00", QStringLiteral("모르는 고객")},
+                                      {tooLongKey.toStdString(), "m4", "2024-03-05 15:10", QStringLiteral("긴 키")},
+                                      {"K2", "m5", "2024-03-06 10:00", QStringLiteral("다시 전화")}});
+  TSyncComm c;
+  c.OnFindGuest = [](const QString& key, QString& number, QString&, QString&, QString&, QString&) {
+    number = key == QLatin1String("K9") ? QString() : QStringLiteral("         1");
+    return key != QLatin1String("K9");
+  };
+  ASSERT_TRUE(c.Login(false));
+  EXPECT_EQ(c.FetchMemos(true), 2);
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+  // The stored memos are gone from the server, the three others stay.
+  EXPECT_EQ(store.keys(), (std::vector<std::string>{"K2", "K9", tooLongKey.toStdString()}));
+  const auto rows = memoRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].memo, QStringLiteral("문앞에 두세요"));
+  EXPECT_EQ(rows[1].memo, QStringLiteral("다시 전화"));
+  ASSERT_EQ(c.NotReceived().size(), 3);
+  EXPECT_TRUE(c.NotReceived()[0].contains(QStringLiteral("작성일시가 올바르지 않습니다")));
+  EXPECT_TRUE(c.NotReceived()[1].contains(QStringLiteral("고객을 찾을 수 없습니다")));
+  EXPECT_TRUE(c.NotReceived()[2].contains(QStringLiteral("16자를 넘습니다")));
+  EXPECT_TRUE(TSyncComm::NotReceivedText(3).startsWith(QStringLiteral("3건은 받지 못하였습니다")));
+  // Each is in the sync log, with its key and why.
+  QFile log(xLogFile(QStringLiteral("KVSYNC.LOG")));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString logged = xFromCP949(log.readAll());
+  EXPECT_EQ(logged.count(QStringLiteral("메모를 받지 못하였습니다")), 3) << logged.toStdString();
+  EXPECT_TRUE(logged.contains(QStringLiteral("고객고유번호 K9, 메모번호 m3")));
+
+  // The next fetch gets the same three again and stores nothing twice.
+  EXPECT_EQ(c.FetchMemos(true), 0);
+  EXPECT_EQ(store.keys().size(), 3u);
+  EXPECT_EQ(memoRows().size(), 2u);
+  EXPECT_EQ(c.NotReceived().size(), 3);
 }
 
 TEST_F(AppServerTest, FailedMemoDeleteReportsZeroAndKeepsTheStoredMemo) {

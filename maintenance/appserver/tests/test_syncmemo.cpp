@@ -1,6 +1,6 @@
 // The memo inbox of the sync console without a window: fetch and apply
 // through the real client against a fake app server, the memo line's
-// prefixes, unknown customers, a failed upload, a pack between fill and
+// prefixes, unknown customers left on the server, a failed upload, a pack between fill and
 // apply, and the account and option settings.
 #include <sys/stat.h>
 
@@ -15,54 +15,56 @@ using testsupport::HttpReply;
 
 namespace {
 
-std::string cp949(const QString& s) { return xToCP949(s).toStdString(); }
-
 QString memoFolderFile(const QString& name) { return xJoinPath(xServerPath(), QStringLiteral("MEMO/") + name); }
 
 }  // namespace
 
-TEST_F(ConsoleTest, FetchAppliesKnownMemosKeepsUnknownOnesWaitingAndRetriesAFailedUpload) {
+TEST_F(ConsoleTest, FetchAppliesKnownMemosLeavesUnknownOnesOnTheServerAndRetriesAFailedUpload) {
   synccon::addCustomer("K1", 11, QStringLiteral("홍길동"));
   synccon::addCustomer("K2", 12, QStringLiteral("김민수"));
-  server->queue("/memo", HttpReply::ok(cp949(QStringLiteral("K1|a|2019-05-20 09:00|한줄메모||"
-                                                            "K9|a|2019-05-20 09:01|모르는 고객||"
-                                                            "K2|a|2019-05-20 09:02|올리기 실패"))));
+  synctest::MemoStore store(*server, {{"K1", "a1", "2019-05-20 09:00", QStringLiteral("한줄메모")},
+                                      {"K9", "a2", "2019-05-20 09:01", QStringLiteral("모르는 고객")},
+                                      {"K2", "a3", "2019-05-20 09:02", QStringLiteral("올리기 실패")},
+                                      {"K1", "a4", "2019-05-20 25:00", QStringLiteral("시각이 틀림")}});
   server->queue("/memoUpdaterUpdate", HttpReply::ok("OK"));
   server->queue("/memoUpdaterUpdate", HttpReply::withStatus(500, "down"));
 
   const SyncConsole::Outcome first = console->FetchMemos();
   EXPECT_TRUE(first.ran);
-  // The failed upload is said once in the answer; nothing is shown.
-  EXPECT_EQ(first.message, QStringLiteral("2건을 수신하였습니다\r\r사이트접속이 안됩니다"));
+  // The memos not stored are counted apart; the failed upload is said once
+  // in the answer; nothing is shown.
+  EXPECT_EQ(first.message, QStringLiteral("2건을 수신하였습니다\r\r") + TSyncComm::NotReceivedText(2) +
+                               QStringLiteral("\r\r사이트접속이 안됩니다"));
   EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+  // The server still holds the memo of the unknown customer and the one
+  // with no real time, and nothing else.
+  EXPECT_EQ(store.keys(), (std::vector<std::string>{"K9", "K1"}));
   EXPECT_EQ(synccon::memoFileLines(11), QStringList{QStringLiteral("2019.05.20앱 한줄메모")});
   EXPECT_EQ(synccon::memoFileLines(12), QStringList{QStringLiteral("2019.05.20앱 올리기 실패")});
   EXPECT_FALSE(QFileInfo::exists(memoFolderFile("DQM-.TXT")));
   const std::vector<MemoRow> rows = synccon::memoRows();
-  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].state, QStringLiteral("Y"));
   EXPECT_EQ(rows[0].number, QStringLiteral("        11"));
-  EXPECT_EQ(rows[1].state, QStringLiteral("N"));  // unknown customer: stays waiting
-  EXPECT_EQ(rows[1].number, QString());
-  EXPECT_EQ(rows[2].state, QStringLiteral("P"));  // in the file, upload owed
-  EXPECT_EQ(console->ShowCounts().memos, 2);
+  EXPECT_EQ(rows[1].state, QStringLiteral("P"));  // in the file, upload owed
+  EXPECT_EQ(console->ShowCounts().memos, 1);
   // The server got the whole file of the first customer under its key.
   ASSERT_GE(formValues("/memoUpdaterUpdate", "seqNo").size(), 1u);
   EXPECT_EQ(formValues("/memoUpdaterUpdate", "seqNo")[0], "K1");
   EXPECT_EQ(formValues("/memoUpdaterUpdate", "memo")[0],
             xFormEncodeCP949(QStringLiteral("2019.05.20앱 한줄메모")).toStdString());
 
-  // The next fetch finds no new memo and posts the pending file again,
-  // without a second line.
+  // Once the customer is there, the next fetch takes its memo and posts
+  // the pending file again, without a second line.
+  synccon::addCustomer("K9", 19, QStringLiteral("이영희"));
   server->clearRequests();
   messages.messages.clear();
-  server->queue("/memo", HttpReply::ok(""));
-  EXPECT_EQ(console->FetchMemos().message, QStringLiteral("1건을 수신하였습니다"));
+  EXPECT_EQ(console->FetchMemos().message, QStringLiteral("2건을 수신하였습니다\r\r") + TSyncComm::NotReceivedText(1));
   EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
-  EXPECT_EQ(formValues("/memoUpdaterUpdate", "seqNo"), std::vector<std::string>{"K2"});
+  EXPECT_EQ(store.keys(), std::vector<std::string>{"K1"});
+  EXPECT_EQ(formValues("/memoUpdaterUpdate", "seqNo"), (std::vector<std::string>{"K9", "K2"}));
   EXPECT_EQ(synccon::memoFileLines(12), QStringList{QStringLiteral("2019.05.20앱 올리기 실패")});
-  EXPECT_EQ(synccon::memoRows()[2].state, QStringLiteral("Y"));
-  EXPECT_EQ(synccon::memoRows()[1].state, QStringLiteral("N"));
+  EXPECT_EQ(synccon::memoFileLines(19), QStringList{QStringLiteral("2019.05.20앱 모르는 고객")});
 }
 
 TEST_F(ConsoleTest, TheMemoLineFollowsTheTwoOptions) {
