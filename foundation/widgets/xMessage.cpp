@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -206,34 +208,136 @@ bool xDbfErrorMessage(bool ask) {
   return !xMessageYN(text);
 }
 
+namespace {
+
+// The captions in force, innermost scope last.
+QList<QList<std::pair<QString, QString>>>& captionScopes() {
+  static QList<QList<std::pair<QString, QString>>> scopes;
+  return scopes;
+}
+
+}  // namespace
+
+xFieldCaptionScope::xFieldCaptionScope(const QList<std::pair<QString, QString>>& captions) {
+  captionScopes().append(captions);
+}
+
+xFieldCaptionScope::~xFieldCaptionScope() { captionScopes().removeLast(); }
+
+QString xFieldCaption(const QString& field) {
+  const auto& scopes = captionScopes();
+  for (qsizetype i = scopes.size() - 1; i >= 0; --i)
+    for (const auto& [name, caption] : scopes[i])
+      if (name.compare(field, Qt::CaseInsensitive) == 0) return caption;
+  return QString();
+}
+
+QString xTableKoreanName(const QString& path) {
+  static const QHash<QString, QString> byName = {
+      {"DQM", "고객"},
+      {"DQG", "상품"},
+      {"DQH", "매출"},
+      {"DQS", "배달사원"},
+      {"DQA", "기념일"},
+      {"DQP", "보고서 작업"},
+      {"KVMS", "기념일"},
+      {"KVEVENT", "변경기록"},
+      {"KVCIDT", "발신자 기록"},
+      {"KVCID", "발신자 기록"},
+      {"KVC", "거래처"},
+      {"KVM", "거래처 직원"},
+      {"EJDOC", "사업자 정보"},
+      {"KVDOC", "첨부문서"},
+      {"KVCOM", "거래처 상세"},
+      {"KVCMEM", "거래처 직원"},
+      {"KVREL", "관련인"},
+      {"KVLST", "거래원장"},
+      {"KVMODEL", "제품일련번호"},
+      {"KVFRONT", "상담일지"},
+      {"KVTAX", "세금계산서"},
+      {"KVTAXB", "세금계산서 품목"},
+      {"KVECASH", "현금영수증"},
+      {"KVGJ", "견적서"},
+      {"KVGJS", "견적서 품목"},
+      {"KVSMS", "문자"},
+      {"KVMAIL", "메일"},
+      {"KVSONG", "택배송장"},
+      {"KVSONGCJ", "택배 도착지코드"},
+      {"KVSONGHD", "택배 도착지코드"},
+      {"KVSONGLG", "택배 도착지코드"},
+      {"KVBANK", "예금출납부"},
+      {"KVG", "예금계좌"},
+      {"KVLENT", "대출출납부"},
+      {"KVL", "대출"},
+      {"KVCARD", "카드출납부"},
+      {"KVD", "카드"},
+      {"KVBACK", "백업기록"},
+      {"KVSYNC", "앱 전송대기"},
+      {"KVSYME", "앱 메모수신"},
+      {"KVPASS21", "사용자"},
+      {"KVWITH", "선택목록"},
+      {"POSTCODE", "지번 우편번호"},
+      {"ZIPCODE", "도로명 우편번호"},
+  };
+  const QFileInfo info(path);
+  const QString name = info.completeBaseName().toUpper();
+  const QString folder = info.dir().dirName().toUpper();
+  const auto it = byName.find(name);
+  if (it != byName.end()) return *it;
+  if (folder == QLatin1String("COIN") && name.startsWith(QLatin1String("DB"))) return QStringLiteral("금전출납부");
+  if (folder == QLatin1String("DATA") && name.startsWith(QLatin1Char('P'))) return QStringLiteral("일일주문");
+  if (folder == QLatin1String("TIME") && name.startsWith(QLatin1String("KV"))) return QStringLiteral("일정표");
+  if (folder == QLatin1String("ZIPCODE") && name.startsWith(QLatin1String("ZIP")))
+    return QStringLiteral("도로명 주소대조");
+  return QString();
+}
+
 QString xEngineErrorText(const std::exception& error) {
   const QString own = QString::fromUtf8(error.what());
   const auto* engine = dynamic_cast<const xbase::Error*>(&error);
   if (!engine || engine->kind() == xbase::ErrorKind::Other) return own;
-  const QString file = QFileInfo(QFile::decodeName(QByteArray::fromStdString(engine->file()))).fileName();
+  const QString path = QFile::decodeName(QByteArray::fromStdString(engine->file()));
+  const QString file = QFileInfo(path).fileName();
+  const QString korean = xTableKoreanName(path);
+  // "고객(DQM.DBF)", or the file alone for a table without a Korean name.
+  const QString table = korean.isEmpty() ? file : korean + QLatin1Char('(') + file + QLatin1Char(')');
   QString text;
   switch (engine->kind()) {
+    case xbase::ErrorKind::FieldValue: {
+      const QString field = QString::fromStdString(engine->field());
+      const QString caption = xFieldCaption(field);
+      const QString named = caption.isEmpty() ? field : caption;
+      text = own.startsWith(QLatin1String("Numeric overflow"))
+                 ? QStringLiteral("%1 자료의 '%2' 칸에 넣기에는 숫자가 너무 커서 저장하지 못하였습니다.")
+                 : QStringLiteral("%1 자료의 '%2' 칸에는 숫자만 넣을 수 있어 저장하지 못하였습니다.");
+      text = text.arg(table, named);
+      break;
+    }
     case xbase::ErrorKind::TableDamaged:
       text = QStringLiteral(
-          "%1 파일이 손상되어 사용할 수 없습니다.\r파일은 바뀌지 않고 그대로 있습니다. 복구한 뒤 다시 하십시오.");
+                 "%1 파일이 손상되어 사용할 수 없습니다.\r파일은 바뀌지 않고 그대로 있습니다. 복구한 뒤 다시 하십시오.")
+                 .arg(table);
       break;
     case xbase::ErrorKind::MemoDamaged:
-      text = QStringLiteral("%1 메모 파일이 손상되어 메모를 읽거나 쓸 수 없습니다.");
+      text = QStringLiteral("%1 메모 파일이 손상되어 메모를 읽거나 쓸 수 없습니다.").arg(table);
       break;
     case xbase::ErrorKind::IndexDamaged:
       text = QStringLiteral(
-          "%1 인덱스 파일이 손상되었습니다.\r모든 사용자가 이 자료를 닫은 뒤 다시 열면 새로 만들어집니다.");
+                 "%1 인덱스 파일이 손상되었습니다.\r모든 사용자가 이 자료를 닫은 뒤 다시 열면 새로 만들어집니다.")
+                 .arg(table);
       break;
     case xbase::ErrorKind::InUse:
-      text = QStringLiteral("%1 파일을 다른 사용자가 사용하고 있어 지금은 열 수 없습니다.");
+      text = QStringLiteral("%1 파일을 다른 사용자가 사용하고 있어 지금은 열 수 없습니다.").arg(table);
       break;
     case xbase::ErrorKind::LockTimeout:
-      text = QStringLiteral("%1 자료를 다른 사용자가 사용하고 있습니다.\r잠시 후 다시 하십시오.");
+      text = QStringLiteral("%1 자료를 다른 사용자가 사용하고 있습니다.\r잠시 후 다시 하십시오.").arg(table);
       break;
     case xbase::ErrorKind::Other:
       break;
   }
-  return text.arg(file) + QStringLiteral("\r\r(") + own + QLatin1Char(')');
+  // The engine's own words are for support, in the log.
+  xAppendLogLine(QStringLiteral("ENGINE.LOG"), text.section(QLatin1Char('\r'), 0, 0) + QStringLiteral(" / ") + own);
+  return text;
 }
 
 bool xEngineErrorMessage(const std::exception& error) { return xMessage(xEngineErrorText(error)); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 // The one information box and the one yes/no box every screen uses, the
 // stock message for a damaged table, and the channel through which errors of
 // the table engine reach the user.
@@ -81,11 +82,28 @@ bool xDbfErrorMessage(bool ask);
 // Its text, for logic that answers with the message a screen shows.
 QString xDbfErrorText();
 
-// The text a screen shows for an exception: for a damaged table, memo or
-// index file, a table in use by another user and a lock time-out, a Korean
-// message naming the file and what is wrong, the engine's own text after
-// it in parentheses (for support); any other error in its own text.
+// The text a screen shows for an exception: for a value a field cannot
+// hold (a number too wide, a text in a number field), a damaged table,
+// memo or index file, a table in use by another user and a lock time-out,
+// a Korean message naming the table by its Korean name and file, and the
+// field by its caption; the engine's own English text goes to
+// LOG/ENGINE.LOG only. Any other error in its own text.
 QString xEngineErrorText(const std::exception& error);
+// The Korean name of a table by its file ("고객" for .../DQM.DBF, "금전출납부"
+// for COIN/DB202612.DBF); empty when the table has none.
+QString xTableKoreanName(const QString& path);
+// The captions of fields while a screen or an import that writes them
+// runs (the innermost scope wins): the engine's messages name a field by
+// its caption. Pairs of field name and caption.
+class xFieldCaptionScope {
+ public:
+  explicit xFieldCaptionScope(const QList<std::pair<QString, QString>>& captions);
+  ~xFieldCaptionScope();
+  xFieldCaptionScope(const xFieldCaptionScope&) = delete;
+  xFieldCaptionScope& operator=(const xFieldCaptionScope&) = delete;
+};
+// The caption in force for a field; empty when none is.
+QString xFieldCaption(const QString& field);
 // Shows xEngineErrorText(error) through xMessage; returns true.
 bool xEngineErrorMessage(const std::exception& error);
 

@@ -16,6 +16,7 @@
 #include "delivery/uDQDayBill.h"
 #include "board/uDQDayBoard.h"
 #include "entry/uDQPrice.h"
+#include "widgets/xMessage.h"
 #include "widgets/xMessageSeam.h"
 #include "text/xMaskWide.h"
 
@@ -351,7 +352,7 @@ void TFormDQDayPrint::printWithTablesOpen(const QString& title) {
     // the server would read a request.
     readCustomer();
   } catch (const std::exception& e) {
-    xShowMessage(QString::fromStdString(e.what()));
+    xShowMessage(xEngineErrorText(e));
     return;
   }
   if (!xLoadPrintForm(xPrintFormPath(xReceiptLayoutFile(Settings.B1FORM)), m_layout, kReceiptLayoutLines - 1)) return;

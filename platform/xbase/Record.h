@@ -18,6 +18,7 @@ enum class ErrorKind {
   IndexDamaged,  // an index file is damaged (it is rebuilt when the table is free)
   InUse,         // in use by another user: cannot be opened exclusively, or opened exclusively elsewhere
   LockTimeout,   // a lock was not given within the lock time-out
+  FieldValue,    // a value its field cannot hold (a number too wide, a text for a number field)
 };
 
 // Every failure of the engine is one exception type carrying the engine's
@@ -27,15 +28,18 @@ enum class ErrorKind {
 class Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-  Error(const std::string& what, ErrorKind kind, std::string file)
-      : std::runtime_error(what), m_kind(kind), m_file(std::move(file)) {}
+  Error(const std::string& what, ErrorKind kind, std::string file, std::string field = std::string())
+      : std::runtime_error(what), m_kind(kind), m_file(std::move(file)), m_field(std::move(field)) {}
   ErrorKind kind() const { return m_kind; }
   // The file the error concerns (empty for ErrorKind::Other).
   const std::string& file() const { return m_file; }
+  // The field the error concerns (ErrorKind::FieldValue; empty otherwise).
+  const std::string& field() const { return m_field; }
 
  private:
   ErrorKind m_kind = ErrorKind::Other;
   std::string m_file;
+  std::string m_field;
 };
 
 struct Field {

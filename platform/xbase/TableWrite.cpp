@@ -538,10 +538,19 @@ void Table::dropPendingAppend() {
 
 // ---- field encoding (shared by replace and batch edits) ----------------------
 
+namespace {
+
+// A value the field cannot hold, named by its table and field.
+Error valueError(const std::string& what, const Field& f, const std::string& table) {
+  return Error(what, ErrorKind::FieldValue, table, f.name);
+}
+
+}  // namespace
+
 void encodeNumber(const Field& f, double value, char* dst, const std::string& table) {
   if (f.type != 'N' && f.type != 'F')
     throw Error("Data type mismatch: field " + f.name + " of " + table + " is not numeric");
-  if (!std::isfinite(value)) throw Error("Numeric overflow in field " + f.name + " of " + table);
+  if (!std::isfinite(value)) throw valueError("Numeric overflow in field " + f.name + " of " + table, f, table);
   if (f.decimals == 0 && std::fabs(value) < 1e15 && value == std::floor(value)) {
     // Whole numbers (every table of the system): no floating-point formatting.
     long long v = static_cast<long long>(value);
@@ -553,7 +562,7 @@ void encodeNumber(const Field& f, double value, char* dst, const std::string& ta
       u /= 10;
     } while (u);
     if (v < 0) digits[n++] = '-';
-    if (n > f.width) throw Error("Numeric overflow in field " + f.name + " of " + table);
+    if (n > f.width) throw valueError("Numeric overflow in field " + f.name + " of " + table, f, table);
     std::memset(dst, ' ', static_cast<size_t>(f.width - n));
     for (int k = 0; k < n; ++k) dst[f.width - 1 - k] = digits[k];
     return;
@@ -566,7 +575,7 @@ void encodeNumber(const Field& f, double value, char* dst, const std::string& ta
   if (x == 0) x = 0;  // no "-0"
   char buf[400];
   int n = std::snprintf(buf, sizeof buf, "%*.*f", f.width, f.decimals, x);
-  if (n < 0 || n > f.width) throw Error("Numeric overflow in field " + f.name + " of " + table);
+  if (n < 0 || n > f.width) throw valueError("Numeric overflow in field " + f.name + " of " + table, f, table);
   std::memcpy(dst, buf, static_cast<size_t>(n));
   std::memset(dst + n, ' ', static_cast<size_t>(f.width - n));
 }
@@ -585,7 +594,7 @@ void encodeField(const Field& f, std::string_view value, char* dst, const std::s
       char* end = nullptr;
       double v = std::strtod(t.c_str(), &end);
       if (end == t.c_str() || *end != '\0')
-        throw Error("Data type mismatch: [" + t + "] for field " + f.name + " of " + table);
+        throw valueError("Data type mismatch: [" + t + "] for field " + f.name + " of " + table, f, table);
       encodeNumber(f, v, dst, table);
       return;
     }

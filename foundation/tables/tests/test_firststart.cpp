@@ -243,7 +243,7 @@ TEST(FirstStart, DemoFillGivesALivingShopOnce) {
 // The demo start on a shop whose DQM.DBF header was damaged (overwritten
 // whole, or only its version byte zeroed or set): the table is only read
 // (byte for byte as it was) and the start shows a Korean message naming
-// DQM.DBF, with the engine's reason after it.
+// DQM.DBF; the engine's reason goes to the log.
 TEST(FirstStart, DemoStartOnADamagedCustomerTableChangesNothingAndSaysWhichTable) {
   const Paths p = prepare();
   xFillDemoData(p.root, optionsFor(p));
@@ -279,9 +279,11 @@ TEST(FirstStart, DemoStartOnADamagedCustomerTableChangesNothingAndSaysWhichTable
     }
     EXPECT_EQ(ftest::readFile(dqmPath), bytes) << "the damaged table was written";
     ASSERT_EQ(boxes.messages.size(), 1);
-    EXPECT_TRUE(boxes.messages[0].startsWith(QStringLiteral("DQM.DBF 파일이 손상되어 사용할 수 없습니다.")))
+    EXPECT_TRUE(boxes.messages[0].startsWith(QStringLiteral("고객(DQM.DBF) 파일이 손상되어 사용할 수 없습니다.")))
         << boxes.messages[0].toStdString();
-    EXPECT_TRUE(boxes.messages[0].contains(QStringLiteral("(Damaged table "))) << boxes.messages[0].toStdString();
+    // The engine's own words are for support: in the log, not on the screen.
+    EXPECT_FALSE(boxes.messages[0].contains(QStringLiteral("Damaged table "))) << boxes.messages[0].toStdString();
+    EXPECT_TRUE(ftest::readFile(xLogFile(QStringLiteral("ENGINE.LOG"))).contains("Damaged table "));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -10,6 +11,7 @@
 
 #include "tests/FoundationTestSupport.h"
 #include "platform/xbase/Record.h"
+#include "settings/xSettings.h"
 #include "widgets/xMessage.h"
 #include "widgets/xSaveAsking.h"
 #include "widgets/xMessageSeam.h"
@@ -136,24 +138,51 @@ TEST(Message, EngineFailuresOfTheKindsStaffMeetAreShownInKorean) {
   struct Case {
     xbase::ErrorKind kind;
     const char* file;
-    const char* korean;
+    const char* english;
+    const char* field;
+    const char* korean;  // what the message begins with
   };
   const Case cases[] = {
-      {xbase::ErrorKind::TableDamaged, "/data/DQM.DBF", "DQM.DBF 파일이 손상되어 사용할 수 없습니다."},
-      {xbase::ErrorKind::MemoDamaged, "/data/KVM.SMT", "KVM.SMT 메모 파일이 손상되어"},
-      {xbase::ErrorKind::IndexDamaged, "/data/KVM.NSX", "KVM.NSX 인덱스 파일이 손상되었습니다."},
-      {xbase::ErrorKind::InUse, "/data/KVM.DBF", "KVM.DBF 파일을 다른 사용자가 사용하고 있어"},
-      {xbase::ErrorKind::LockTimeout, "/data/KVM.DBF", "KVM.DBF 자료를 다른 사용자가 사용하고 있습니다."},
+      {xbase::ErrorKind::TableDamaged, "/data/DQM.DBF", "Damaged table", "",
+       "고객(DQM.DBF) 파일이 손상되어 사용할 수 없습니다."},
+      {xbase::ErrorKind::MemoDamaged, "/data/KVC.SMT", "Damaged memo", "", "거래처(KVC.SMT) 메모 파일이 손상되어"},
+      {xbase::ErrorKind::IndexDamaged, "/data/KVM.NSX", "Damaged index", "",
+       "거래처 직원(KVM.NSX) 인덱스 파일이 손상되었습니다."},
+      {xbase::ErrorKind::InUse, "/data/KVM.DBF", "In use", "",
+       "거래처 직원(KVM.DBF) 파일을 다른 사용자가 사용하고 있어"},
+      {xbase::ErrorKind::LockTimeout, "/data/KVZZ.DBF", "Lock time-out", "",
+       "KVZZ.DBF 자료를 다른 사용자가 사용하고 있습니다."},
+      {xbase::ErrorKind::FieldValue, "/data/COIN/DB202612.DBF", "Numeric overflow in field KVB12 of DB202612.DBF",
+       "KVB12", "금전출납부(DB202612.DBF) 자료의 '지 출' 칸에 넣기에는 숫자가 너무 커서"},
+      {xbase::ErrorKind::FieldValue, "/data/DATA/P261216.DBF", "Numeric overflow in field DQD20 of P261216.DBF",
+       "DQD20", "일일주문(P261216.DBF) 자료의 'DQD20' 칸에 넣기에는 숫자가 너무 커서"},
+      {xbase::ErrorKind::FieldValue, "/data/KVBANK.DBF", "Data type mismatch: [x] for field KVB11 of KVBANK.DBF",
+       "KVB11", "예금출납부(KVBANK.DBF) 자료의 '수 입' 칸에는 숫자만 넣을 수 있어"},
   };
+  // The captions of the screen or import that runs.
+  xFieldCaptionScope outer(QList<std::pair<QString, QString>>{{"KVB12", "바깥"}, {"KVB11", "수 입"}});
+  xFieldCaptionScope inner(QList<std::pair<QString, QString>>{{"KVB12", "지 출"}});
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
     ftest::RecordingMessages r(false);
-    const std::string english = std::string("engine text of ") + c.file;
-    xEngineErrorMessage(xbase::Error(english, c.kind, c.file));
+    xEngineErrorMessage(xbase::Error(c.english, c.kind, c.file, c.field));
     ASSERT_EQ(r.messages.size(), 1);
     EXPECT_TRUE(r.messages[0].startsWith(QString::fromUtf8(c.korean))) << r.messages[0].toStdString();
-    EXPECT_TRUE(r.messages[0].endsWith(QStringLiteral("(engine text of /data/") + QString::fromUtf8(c.file + 6) + ")"))
-        << r.messages[0].toStdString();
+    // No English reaches the clerk; it is in the log.
+    EXPECT_FALSE(r.messages[0].contains(QString::fromUtf8(c.english))) << r.messages[0].toStdString();
+    QFile log(xLogFile(QStringLiteral("ENGINE.LOG")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(c.english));
   }
+}
+
+TEST(Message, FieldCaptionsHoldWhileTheirScopeLasts) {
+  EXPECT_EQ(xFieldCaption("KVB12"), QString());
+  {
+    xFieldCaptionScope scope(QList<std::pair<QString, QString>>{{"KVB12", "지 출"}});
+    EXPECT_EQ(xFieldCaption("kvb12"), QStringLiteral("지 출"));
+  }
+  EXPECT_EQ(xFieldCaption("KVB12"), QString());
 }
 
 TEST(Message, WindowsColoursConvert) {
@@ -219,6 +248,6 @@ TEST(Message, ASaveThatAnswersAQuestionIsAskedOnceAndSavedAgainOnAYes) {
   }));
   EXPECT_EQ(calls, 1);
   ASSERT_EQ(shown.messages.size(), 1);
-  EXPECT_TRUE(shown.messages[0].startsWith(QStringLiteral("KVC.DBF 자료를 다른 사용자가 사용하고 있습니다.")));
+  EXPECT_TRUE(shown.messages[0].startsWith(QStringLiteral("거래처(KVC.DBF) 자료를 다른 사용자가 사용하고 있습니다.")));
   EXPECT_TRUE(shown.questions.isEmpty());
 }
