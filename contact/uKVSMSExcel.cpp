@@ -10,24 +10,52 @@
 #include <algorithm>
 
 #include "IxSmsGatewayForm.h"
+#include "excel/xSheetCheck.h"
 #include "excel/xXlsReader.h"
 #include "settings/xSettings.h"
+#include "text/xCodePage.h"
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 
 namespace {
 const QString kKvsmsExcelPosition = QStringLiteral("SMSExcel");
-}
+// The most a recipient's telephone or name holds.
+constexpr int kSmsSheetCellBytes = 255;
+}  // namespace
 
 QString xSmsSheetFailedText() { return QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."); }
 
-bool xSmsReadSheet(const QString& path, std::vector<SmsSheetRow>& rows) {
+bool xSmsReadSheet(const QString& path, std::vector<SmsSheetRow>& rows, QString* refusal) {
   rows.clear();
+  if (refusal) refusal->clear();
   TxXlsReader reader;
   TxXlsRows sheet;
   if (!reader.Read(path, sheet)) return false;
   const int n = std::min<int>(int(sheet.size()), aSMSList::kCapacity);
+  // Every row before any is taken (the sheet has no heading: row n is
+  // sheet row n); a row without a telephone is passed over.
+  const TxSheetCheck check({{0, QStringLiteral("휴대폰번호"), QString(), TxCell::Code, false, kSmsSheetCellBytes},
+                            {1, QStringLiteral("고객명"), QString(), TxCell::Code, false, kSmsSheetCellBytes}},
+                           nullptr, {0});
+  QList<std::pair<int, QString>> problems;
+  for (int i = 0; i < n; ++i) {
+    const QStringList& cells = sheet[i];
+    QString why = check.Problem(cells);
+    if (why.isEmpty() && !xIsBlank(cells.value(0)))
+      for (int c : {0, 1}) {
+        const QString bad = xCP949Unencodable(cells.value(c));
+        if (bad.isEmpty()) continue;
+        why = QStringLiteral("'%1' 칸: 저장할 수 없는 문자가 있습니다 ('%2')")
+                  .arg(c == 0 ? QStringLiteral("휴대폰번호") : QStringLiteral("고객명"), bad);
+        break;
+      }
+    if (!why.isEmpty()) problems.append({i + 1, why});
+  }
+  if (!problems.isEmpty()) {
+    if (refusal) *refusal = xSheetRefusalText(problems);
+    return false;
+  }
   rows.reserve(size_t(n));
   for (int i = 0; i < n; ++i) {
     const QStringList& cells = sheet[i];
@@ -74,16 +102,17 @@ bool TFormKVSMSExcel::LoadFile(const QString& path) {
   Loaded = false;
   if (path.isEmpty()) return false;
   bool ok = false;
+  QString refusal;
   {
     xWaitCursor wait;
     ButtonLoad->setEnabled(false);
     ButtonCancel->setEnabled(false);
-    ok = xSmsReadSheet(path, Rows);
+    ok = xSmsReadSheet(path, Rows, &refusal);
     ButtonLoad->setEnabled(true);
     ButtonCancel->setEnabled(true);
   }
   if (!ok) {
-    xMessage(xSmsSheetFailedText());
+    xMessage(refusal.isEmpty() ? xSmsSheetFailedText() : refusal);
     return false;
   }
   Loaded = true;

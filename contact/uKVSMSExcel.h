@@ -11,7 +11,10 @@ class QPushButton;
 // Reads the sheet: row n takes column A trimmed and column B as they
 // stand; no row is skipped; at most 69,999 rows. False when the file
 // cannot be read (rows then empty).
-bool xSmsReadSheet(const QString& path, std::vector<SmsSheetRow>& rows);
+// `refusal` (when given) is the message naming the rows that cannot be
+// taken (a text CP949 cannot hold, a cell longer than 255 bytes); then the
+// result is false and `rows` empty: no row of the sheet is taken.
+bool xSmsReadSheet(const QString& path, std::vector<SmsSheetRow>& rows, QString* refusal = nullptr);
 
 // "엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."
 QString xSmsSheetFailedText();

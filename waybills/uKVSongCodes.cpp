@@ -211,10 +211,24 @@ void TKVSongImport::WriteRow(const QString& mode, const QStringList& cells, QStr
 
 QString TKVSongImport::UnencodableNote() const {
   if (m_unencodable.isEmpty()) return QString();
+  // Ten rows by number, then how many more.
   QStringList rows;
-  for (int r : m_unencodable) rows << QString::number(r);
-  return QStringLiteral("한글 코드(CP949)로 저장할 수 없는 글자가 있어서 제외된 줄: ") +
-         rows.join(QStringLiteral(", "));
+  for (int r : m_unencodable.mid(0, 10)) rows << QString::number(r);
+  QString note =
+      QStringLiteral("한글 코드(CP949)로 저장할 수 없는 글자가 있어서 제외된 줄: ") + rows.join(QStringLiteral(", "));
+  if (m_unencodable.size() > 10) note += QStringLiteral(" 외 %1줄").arg(m_unencodable.size() - 10);
+  return note;
+}
+
+TxSheetCheck TKVSongImport::Check() const {
+  // The first cell is the row's key: cut, it would fall on another row.
+  const TKVSongTableDef& def = xKVSongTable(m_kind);
+  if (def.cellFields.isEmpty()) return {};
+  const QString field = def.cellFields[0];
+  QString caption = field;
+  for (const auto& [name, label] : def.grid)
+    if (name == field) caption = label;
+  return TxSheetCheck({{0, caption, field, TxCell::Code}}, m_table.active() ? &m_table.table() : nullptr, {0});
 }
 
 void TKVSongImport::Execute(QWidget* parent) {
@@ -234,6 +248,7 @@ void TKVSongImport::Execute(QWidget* parent) {
       static_cast<TKVSongImport*>(owner)->WriteRow(mode, cells, answer);
     };
     form.SummaryNote = [this] { return UnencodableNote(); };
+    form.Check = Check();
     form.exec();
   }
   if (m_table.active()) m_table.setOrder(order);

@@ -4,6 +4,7 @@
 // (로젠택배 branches): where they lie, how they are opened, how a sheet row
 // is written into them and how a waybill's destination is looked up. All of
 // it works without a window; the screens (uKVSongCodeForm.h) build on it.
+#include "excel/xSheetCheck.h"
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -68,6 +69,9 @@ class TKVSongImport {
   const QList<int>& unencodableRows() const { return m_unencodable; }
   // The summary line naming those rows; empty when there are none.
   QString UnencodableNote() const;
+  // What every row must hold before any is written: a key that fits its
+  // field whole.
+  TxSheetCheck Check() const;
   // Runs the Excel import form over the table with this writer (needs
   // xCanSup; otherwise the rights message and nothing is done). The
   // table's order is kept and the import tag selected meanwhile.

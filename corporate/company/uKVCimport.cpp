@@ -25,8 +25,15 @@ QString kvCimportNoBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
 }  // namespace
 
 QString TKVCimport::RefusedMessage() const {
-  if (Refused.isEmpty()) return QString();
-  return QStringLiteral("다음 자료는 저장하지 않았습니다.\r\r") + Refused.join(QStringLiteral("\r"));
+  return xNamedRowsNote(QStringLiteral("다음 자료는 저장하지 않았습니다."), Refused);
+}
+
+TxSheetCheck TKVCimport::Check() const {
+  return TxSheetCheck({{0, QStringLiteral("관리번호"), QStringLiteral("KVM05"), TxCell::Code},
+                       {1, QStringLiteral("구분일자"), QStringLiteral("KVM07"), TxCell::Date},
+                       {13, QStringLiteral("년매출액"), QStringLiteral("KVC12"), TxCell::Number},
+                       {14, QStringLiteral("종업원수"), QStringLiteral("KVC13"), TxCell::Number}},
+                      Table && Table->active() ? &Table->table() : nullptr, {0, 1});
 }
 
 void TKVCimport::ImportCorpExcel(QWidget* parent) {
@@ -42,6 +49,7 @@ void TKVCimport::ImportCorpExcel(QWidget* parent) {
   f.OnRow = [](void* owner, const QString& mode, const QStringList& cells, QString& answer) {
     answer = static_cast<TKVCimport*>(owner)->ImportCorpRow(mode, cells);
   };
+  f.Check = Check();
   f.exec();
   if (Table->active()) Table->setOrder(order);
   if (!Refused.isEmpty()) xMessage(RefusedMessage());

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 class QWidget;
+#include "excel/xSheetCheck.h"
+
 class xDataSet;
 
 class TKVCimport {
@@ -21,6 +23,8 @@ class TKVCimport {
   // hold), "D" (the number exists, in "skip" and "init"), "N" (written).
   // A row with a date and a blank number takes the next number.
   QString ImportCorpRow(const QString& mode, const QStringList& cells);
+  // What every row must hold before any is written.
+  TxSheetCheck Check() const;
 
   QStringList Refused;
   QString RefusedMessage() const;

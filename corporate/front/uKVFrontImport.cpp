@@ -26,8 +26,14 @@ QString timeCell(const QString& cell) {
 }  // namespace
 
 QString TKVFrontImport::RefusedMessage() const {
-  if (Refused.isEmpty()) return QString();
-  return QStringLiteral("다음 자료는 저장하지 않았습니다.\r\r") + Refused.join(QStringLiteral("\r"));
+  return xNamedRowsNote(QStringLiteral("다음 자료는 저장하지 않았습니다."), Refused);
+}
+
+TxSheetCheck TKVFrontImport::Check() const {
+  return TxSheetCheck({{0, QStringLiteral("상담일자"), QStringLiteral("KVFRONT01"), TxCell::Date},
+                       {3, QStringLiteral("고객번호"), QStringLiteral("KVFRONT10"), TxCell::Code},
+                       {13, QStringLiteral("처리일자"), QStringLiteral("KVFRONT07"), TxCell::Date}},
+                      Table && Table->active() ? &Table->table() : nullptr, {0, 1});
 }
 
 void TKVFrontImport::ImportFrontExcel(QWidget* parent) {
@@ -43,6 +49,7 @@ void TKVFrontImport::ImportFrontExcel(QWidget* parent) {
   f.OnRow = [](void* owner, const QString& mode, const QStringList& cells, QString& answer) {
     answer = static_cast<TKVFrontImport*>(owner)->ImportFrontRow(mode, cells);
   };
+  f.Check = Check();
   f.exec();
   if (Table->active()) Table->setOrder(order);
   if (!Refused.isEmpty()) xMessage(RefusedMessage());

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 class QWidget;
+#include "excel/xSheetCheck.h"
+
 class xDataSet;
 
 class TKVFrontImport {
@@ -24,6 +26,8 @@ class TKVFrontImport {
   // and consultant already there, in "skip" and "init"), "N" (written; an
   // existing row of that key is overwritten in "over").
   QString ImportFrontRow(const QString& mode, const QStringList& cells);
+  // What every row must hold before any is written.
+  TxSheetCheck Check() const;
 
   QStringList Refused;
   QString RefusedMessage() const;

@@ -154,6 +154,14 @@ ModelRow TKVModelimport::RowOfCells(const QStringList& c) {
   return r;
 }
 
+TxSheetCheck TKVModelimport::Check() const {
+  return TxSheetCheck({{0, QStringLiteral("일련번호(부터)"), QStringLiteral("KVMODEL01"), TxCell::Code},
+                       {1, QStringLiteral("일련번호(까지)"), QStringLiteral("KVMODEL02"), TxCell::Code},
+                       {2, QStringLiteral("출고일자"), QStringLiteral("KVMODEL03"), TxCell::Date},
+                       {7, QStringLiteral("판매처코드"), QStringLiteral("KVMODEL07"), TxCell::Code}},
+                      m_table.active() ? &m_table.table() : nullptr, {0});
+}
+
 QString TKVModelimport::ImportRow(const QString& mode, const QStringList& cells) {
   const ModelRow r = RowOfCells(cells);
   if (xIsBlank(r[0])) return QStringLiteral("E");

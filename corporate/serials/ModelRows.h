@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "excel/xSheetCheck.h"
 #include "platform/xbase/Record.h"
 
 class xDataSet;
@@ -70,6 +71,9 @@ class TKVModelimport {
  public:
   explicit TKVModelimport(xDataSet& table) : m_table(table) {}
   QString ImportRow(const QString& mode, const QStringList& cells);
+  // What every row must hold before any is written: serial and company
+  // number that fit their fields whole, a real date.
+  TxSheetCheck Check() const;
   // The nine cells as stored.
   static ModelRow RowOfCells(const QStringList& cells);
   QStringList Refused;

@@ -915,9 +915,9 @@ void ImportModelExcel(xDataSet& models, QWidget* parent) {
   f.OnRow = [](void* owner, const QString& mode, const QStringList& cells, QString& answer) {
     answer = static_cast<TKVModelimport*>(owner)->ImportRow(mode, cells);
   };
+  f.Check = importer.Check();
   f.SummaryNote = [&importer] {
-    if (importer.Refused.isEmpty()) return QString();
-    return QStringLiteral("저장할 수 없는 글자가 있어 제외한 자료: ") + importer.Refused.join(QStringLiteral(", "));
+    return xNamedRowsNote(QStringLiteral("저장할 수 없는 글자가 있어 제외한 자료:"), importer.Refused);
   };
   f.exec();
   if (models.active()) models.setOrder(tag);

@@ -28,8 +28,17 @@ QString amount(const QString& cell) { return QString::number(xStrToInt(QString(c
 QString TDQMimport::Title() { return QStringLiteral("표준") + QStringLiteral(" 엑셀포맷을 지원합니다."); }
 
 QString TDQMimport::RefusedMessage() const {
-  if (Refused.isEmpty()) return QString();
-  return QStringLiteral("다음 자료는 저장하지 않았습니다.\r\r") + Refused.join(QStringLiteral("\r"));
+  return xNamedRowsNote(QStringLiteral("다음 자료는 저장하지 않았습니다."), Refused);
+}
+
+TxSheetCheck TDQMimport::Check() const {
+  return TxSheetCheck({{0, QStringLiteral("고객번호"), QStringLiteral("KVM05"), TxCell::Code},
+                       {2, QStringLiteral("등록일자"), QStringLiteral("DQM01"), TxCell::Date},
+                       {17, QStringLiteral("최종방문"), QStringLiteral("DQM15"), TxCell::Date},
+                       {18, QStringLiteral("누적금액"), QStringLiteral("DQM03"), TxCell::Number},
+                       {19, QStringLiteral("이용횟수"), QStringLiteral("DQM02"), TxCell::Number},
+                       {20, QStringLiteral("미수금"), QStringLiteral("DQM18"), TxCell::Number}},
+                      Table && Table->active() ? &Table->table() : nullptr, {0, 1});
 }
 
 void TDQMimport::Execute(QWidget* parent) {
@@ -43,6 +52,7 @@ void TDQMimport::Execute(QWidget* parent) {
   f.Title = Title();
   f.TargetTable = Table;
   f.BeforeRows = [this](const QString&, const QList<QStringList>& rows) { BeginSheet(rows); };
+  f.Check = Check();
   f.OnRow = [](void* owner, const QString& mode, const QStringList& cells, QString& answer) {
     answer = static_cast<TDQMimport*>(owner)->ImportRow(mode, cells);
   };

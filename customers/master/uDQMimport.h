@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "excel/xSheetCheck.h"
+
 class QWidget;
 class xAppendLock;
 class xDataSet;
@@ -37,9 +39,12 @@ class TDQMimport {
   // already wrote), "D" (a number already there, in "skip" and "init"),
   // "U" (an existing customer replaced, in "over"), "N" (appended).
   QString ImportRow(const QString& mode, const QStringList& cells);
+  // What every row must hold before any is written: a number that fits,
+  // real dates, amounts that fit.
+  TxSheetCheck Check() const;
 
   // The rows refused so far ("3행 고객번호 ../x", ...), and the message that
-  // names them (empty when there are none).
+  // names them, ten and then how many more (empty when there are none).
   QStringList Refused;
   QString RefusedMessage() const;
 

@@ -18,6 +18,7 @@
 
 #include "platform/xbase/Table.h"
 #include "address/uPostMain.h"
+#include "excel/xSheetCheck.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
@@ -94,12 +95,17 @@ bool readLines(const std::string& path, xImportReport& report, Take&& take) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string line;
+  long number = 0;
   while (std::getline(in, line)) {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     bool ok = false;
     const QString text = xFromCP949(QByteArray(line.data(), qsizetype(line.size())), &ok);
     if (!ok) {
       ++report.notCp949;
+      report.skipped << QStringLiteral("%1 %2번째 줄")
+                            .arg(QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName())
+                            .arg(number);
       continue;
     }
     if (xTrim(text).isEmpty()) continue;
@@ -130,7 +136,8 @@ void finishCommit(xDataSet& ds) {
 
 void reportSkipped(const xImportReport& r) {
   if (r.notCp949 > 0)
-    xMessage(QStringLiteral("한글 코드(CP949)로 읽을 수 없는 줄 %1개는 건너뛰었습니다").arg(r.notCp949));
+    xMessage(xNamedRowsNote(QStringLiteral("한글 코드(CP949)로 읽을 수 없는 줄 %1개는 건너뛰었습니다").arg(r.notCp949),
+                            r.skipped));
 }
 
 // The start both imports share: the right, the question, and every source

@@ -30,6 +30,7 @@ struct xImportReport {
   long appended = 0;    // rows written
   long duplicates = 0;  // postal lines whose ETC is already stored
   long notCp949 = 0;    // lines that are no CP949 text (skipped)
+  QStringList skipped;  // those lines, by file and line number
 };
 
 // Progress of an import: the file being read ("3/ 13 <name>") and the

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -24,6 +25,8 @@
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "tables/xTableSwap.h"
+#include "tables/xWriteJournal.h"
+#include "text/xText.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "widgets/xHelpButton.h"
@@ -58,7 +61,7 @@ class TableReplace {
       o.exclusive = true;
       m_guard.open(QFile::encodeName(dbf).toStdString(), o);
     } catch (const std::exception& e) {
-      if (why) *why = QString::fromLocal8Bit(e.what());
+      if (why) *why = xEngineErrorText(e);
       backShared();
       return Start::InUse;
     }
@@ -72,7 +75,7 @@ class TableReplace {
       if (!m_order.isEmpty()) m_ds.setOrderByName(m_order);
       m_ds.table().goTop();
     } catch (const std::exception& e) {
-      if (why && *e.what()) *why = QString::fromLocal8Bit(e.what());
+      if (why && *e.what()) *why = xEngineErrorText(e);
       m_ds.close();
       m_swap.reset();
       m_guard.close();
@@ -315,9 +318,62 @@ void TFormExcel2DBF::Save() {
   }
   if (mode == QLatin1String("stop")) return;
 
+  TxExcelImportRun run;
+  run.RowOwner = RowOwner;
+  run.OnRow = OnRow;
+  run.TargetTable = TargetTable;
+  run.SummaryNote = SummaryNote;
+  run.BeforeRows = BeforeRows;
+  run.Check = Check;
+  run.CheckRow = CheckRow;
+  run.Progress = [this](int row, int rows) {
+    if (ProgressBar->maximum() != rows) ProgressBar->setRange(0, rows);
+    ProgressBar->setValue(row);
+    ProgressBar->show();
+    QApplication::processEvents();
+  };
+  const TxXlsRows& grid = GridModel->rows();
+  const QList<QStringList> rows =
+      grid.size() > 1 ? QList<QStringList>(grid.begin() + 1, grid.end()) : QList<QStringList>();
+  bool written = false;
+  {
+    xWaitCursor wait;
+    ProgressBar->setRange(0, int(rows.size()));
+    ProgressBar->setValue(0);
+    written = run.Run(mode, rows);
+    ProgressBar->hide();
+  }
+  if (written) accept();
+}
+
+bool TxExcelImportRun::Run(const QString& mode, const QList<QStringList>& sheetRows) {
+  QList<QStringList> rows;
+  rows.reserve(sheetRows.size());
+  for (const QStringList& row : sheetRows) {
+    QStringList cells;
+    cells.reserve(kExcelImportCells);
+    for (int c = 0; c < kExcelImportCells - 1; ++c) cells << (c < row.size() ? row[c] : QString());
+    cells << QString();
+    rows << cells;
+  }
+  const int dataRows = int(rows.size());
+
+  // Every row before any is written: one that cannot be stored refuses the
+  // sheet (sheet rows count from the heading, row 1).
+  QList<std::pair<int, QString>> problems;
+  for (int r = 0; r < dataRows; ++r) {
+    QString why = Check.Problem(rows[r]);
+    if (why.isEmpty() && CheckRow) why = CheckRow(rows[r]);
+    if (!why.isEmpty()) problems.append({r + 2, why});
+  }
+  if (!problems.isEmpty()) {
+    xMessage(xSheetRefusalText(problems));
+    return false;
+  }
+
   std::unique_ptr<TableReplace> replace;
   if (mode == QLatin1String("init")) {
-    if (!xMessageYN(QStringLiteral("기존 자료를 모두 삭제하고 초기화합니다.\r\r확실히 진행하겠습니까 ?"))) return;
+    if (!xMessageYN(QStringLiteral("기존 자료를 모두 삭제하고 초기화합니다.\r\r확실히 진행하겠습니까 ?"))) return false;
     if (TargetTable) {
       replace = std::make_unique<TableReplace>(*TargetTable);
       QString why;
@@ -329,12 +385,12 @@ void TFormExcel2DBF::Save() {
               QStringLiteral("데이타베이스를 다른곳에서 사용중이라 실패하였습니다.\r"
                              "모든 프로그램을 종료하고 네트웍상에서 다른 사용자가 있는지 확인하시고\r"
                              "컴퓨터를 껏다 키신후에 다시 실행하십시오."));
-          return;
+          return false;
         case TableReplace::Start::Failed:
           xMessage(
               QStringLiteral("새 자료를 만들 곳을 준비하지 못하여 실패하였습니다.\r기존 자료는 그대로 있습니다.\r\r") +
               why);
-          return;
+          return false;
       }
       xMessage(QStringLiteral("관련 자료를 삭제하였습니다"));
       // The new table is ours alone until it takes the old one's place, and
@@ -344,38 +400,27 @@ void TFormExcel2DBF::Save() {
     }
   }
 
-  const TxXlsRows& rows = GridModel->rows();
-  const int dataRows = std::max(0, int(rows.size()) - 1);
+  // In the other modes the rows written so far are taken back when a later
+  // one fails.
+  std::unique_ptr<xWriteJournal> journal;
+  if (!replace && TargetTable && TargetTable->active()) journal = std::make_unique<xWriteJournal>(TargetTable->table());
+
   int blank = 0, existing = 0, refused = 0, replaced = 0;
+  QList<int> blankRows;  // rows left out as blank that hold something
   bool failed = false;
-  const auto cellsOf = [&rows](int r) {
-    QStringList cells;
-    cells.reserve(kExcelImportCells);
-    const QStringList& row = rows[r];
-    for (int c = 0; c < kExcelImportCells - 1; ++c) cells << (c < row.size() ? row[c] : QString());
-    cells << QString();
-    return cells;
-  };
   {
-    xWaitCursor wait;
-    ProgressBar->setRange(0, dataRows);
-    ProgressBar->setValue(0);
-    ProgressBar->show();
+    const xFieldCaptionScope captions(Check.Captions());
     try {
-      if (BeforeRows) {
-        QList<QStringList> all;
-        for (int r = 1; r <= dataRows; ++r) all << cellsOf(r);
-        BeforeRows(mode, all);
-      }
-      for (int r = 1; r <= dataRows; ++r) {
-        QApplication::processEvents();
-        ProgressBar->setValue(r);
-        const QStringList cells = cellsOf(r);
+      if (BeforeRows) BeforeRows(mode, rows);
+      for (int r = 0; r < dataRows; ++r) {
+        if (Progress) Progress(r + 1, dataRows);
         QString answer;
-        if (OnRow) OnRow(RowOwner, mode, cells, answer);
-        if (answer == QLatin1String("E"))
+        if (OnRow) OnRow(RowOwner, mode, rows[r], answer);
+        if (answer == QLatin1String("E")) {
           ++blank;
-        else if (answer == QLatin1String("D"))
+          if (!std::all_of(rows[r].begin(), rows[r].end(), [](const QString& c) { return xIsBlank(c); }))
+            blankRows << r + 2;
+        } else if (answer == QLatin1String("D"))
           ++existing;
         else if (answer == QLatin1String("R"))
           ++refused;
@@ -385,11 +430,21 @@ void TFormExcel2DBF::Save() {
       if (replace) TargetTable->table().endAppendBatch();
     } catch (const std::exception& e) {
       failed = true;
-      ProgressBar->hide();
-      xEngineErrorMessage(e);
+      QString text;
+      if (replace) {
+        text = QStringLiteral("엑셀 자료를 저장하지 못하였습니다. 기존 자료는 그대로 있습니다.");
+      } else {
+        const std::vector<uint32_t> left = journal ? journal->undo() : std::vector<uint32_t>();
+        text = left.empty() ? QStringLiteral("엑셀 자료를 저장하지 못하였습니다. 저장하던 자료는 모두 되돌렸습니다.")
+                            : QStringLiteral(
+                                  "엑셀 자료를 저장하지 못하였습니다. 저장하던 자료 중 %1건은 되돌리지 "
+                                  "못하였습니다.")
+                                  .arg(left.size());
+      }
+      xMessage(text + QStringLiteral("\r\r") + xEngineErrorText(e));
     }
-    ProgressBar->hide();
   }
+  journal.reset();
   if (replace) {
     if (failed) {
       replace->drop();
@@ -401,12 +456,18 @@ void TFormExcel2DBF::Save() {
       }
     }
   }
-  if (failed) return;
+  if (failed) return false;
   QString summary = xExcelImportSummary(dataRows, blank, existing, refused, replaced);
+  if (!blankRows.isEmpty()) {
+    QStringList named;
+    for (int row : blankRows.mid(0, 10)) named << QString::number(row);
+    summary += QStringLiteral("\r\r공백이라서 제외된 행: ") + named.join(QStringLiteral(", "));
+    if (blankRows.size() > 10) summary += QStringLiteral(" 외 %1행").arg(blankRows.size() - 10);
+  }
   const QString note = SummaryNote ? SummaryNote() : QString();
   if (!note.isEmpty()) summary += QStringLiteral("\r\r") + note;
   xMessage(summary);
-  accept();
+  return true;
 }
 
 #include "moc_uExcel2DBF.cpp"

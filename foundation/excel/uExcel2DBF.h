@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "excel/xSheetCheck.h"
 #include "excel/xXlsWriter.h"
 
 class QLabel;
@@ -59,6 +60,36 @@ QString xExcelOpenFailedMessage();  // "엑셀(Excel)이 설치되어있지 않�
 // part of what was processed.
 QString xExcelImportSummary(int rows, int blank, int existing, int refused = 0, int replaced = 0);
 
+// The run of one sheet once its mode is chosen, without a window: every
+// data row is checked (Check, then CheckRow) before any is written, and a
+// row that cannot be stored refuses the whole sheet with a message naming
+// the rows; "init" asks, then builds the new table beside the old one;
+// the rows go to OnRow; an error while writing takes back what was written
+// (the new table of "init" is dropped; in the other modes the target
+// table's rows written so far are undone) and says so in Korean; at the
+// end the summary.
+class TxExcelImportRun {
+ public:
+  void* RowOwner = nullptr;
+  TxExcelRowProc OnRow;
+  xDataSet* TargetTable = nullptr;  // not owned; emptied by "init", watched in the other modes
+  std::function<QString()> SummaryNote;
+  std::function<void(const QString& mode, const QList<QStringList>& rows)> BeforeRows;
+  // The columns every row must satisfy; their captions name the fields in
+  // the engine's messages while the rows are written.
+  TxSheetCheck Check;
+  // A further check of a row (the first problem; empty when it can be stored).
+  std::function<QString(const QStringList& cells)> CheckRow;
+  // Told before each row is written: (row, rows).
+  std::function<void(int row, int rows)> Progress;
+
+  // The data rows of a sheet (its second row on; any number of cells each)
+  // in mode "skip", "over" or "init". True when the rows were written and
+  // the summary shown; false when nothing was written (a refusal, a "no"
+  // to the "init" question, a table in use, an error taken back).
+  bool Run(const QString& mode, const QList<QStringList>& rows);
+};
+
 class TFormExcel2DBF : public QDialog {
   Q_OBJECT
  public:
@@ -75,6 +106,9 @@ class TFormExcel2DBF : public QDialog {
   // before the first row goes to OnRow, for writers that must know the
   // whole sheet first (the numbers it claims).
   std::function<void(const QString& mode, const QList<QStringList>& rows)> BeforeRows;
+  // What every row must hold before any is written (TxExcelImportRun).
+  TxSheetCheck Check;
+  std::function<QString(const QStringList& cells)> CheckRow;
 
   QLabel* LabelTitle = nullptr;
   QTableView* Grid = nullptr;
@@ -90,7 +124,8 @@ class TFormExcel2DBF : public QDialog {
   // Loads the sheet into the grid; a failure shows the message, empties
   // the grid and leaves saving disabled.
   bool LoadFile(const QString& path);
-  // The save step: the duplicate choice, then every data row to OnRow.
+  // The save step: the duplicate choice, then the rows through
+  // TxExcelImportRun; the dialog closes when they were written.
   void Save();
 
  protected:

@@ -6,6 +6,7 @@
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "tables/xWriteJournal.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "widgets/xEdit.h"
@@ -230,6 +231,13 @@ bool TxKVList::Import(const TxXlsRows& rows) {
   if (writes.empty()) return true;
   return guarded([&] {
     xAppendLock lock(m_ds.table());
-    writeRecords(writes);
+    // A write that fails takes back the rows written before it.
+    xWriteJournal journal(m_ds.table());
+    try {
+      writeRecords(writes);
+    } catch (...) {
+      journal.undo();
+      throw;
+    }
   });
 }

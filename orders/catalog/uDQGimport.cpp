@@ -17,8 +17,16 @@ QString automatic(uint32_t count, int digits) {
 }  // namespace
 
 QString TDQGimport::RefusedNote() const {
-  if (Refused.isEmpty()) return QString();
-  return QStringLiteral("다음 자료는 저장하지 않았습니다.\r") + Refused.join(QStringLiteral("\r"));
+  return xNamedRowsNote(QStringLiteral("다음 자료는 저장하지 않았습니다."), Refused);
+}
+
+TxSheetCheck TDQGimport::Check() const {
+  return TxSheetCheck({{2, QStringLiteral("제품단가"), QStringLiteral("DQG03"), TxCell::Number},
+                       {3, QStringLiteral("이벤트가"), QStringLiteral("DQG11"), TxCell::Number},
+                       {4, QStringLiteral("회원가/1"), QStringLiteral("DQG06"), TxCell::Number},
+                       {5, QStringLiteral("회원가/2"), QStringLiteral("DQG07"), TxCell::Number},
+                       {6, QStringLiteral("회원가/3"), QStringLiteral("DQG08"), TxCell::Number}},
+                      Table && Table->active() ? &Table->table() : nullptr, {1});
 }
 
 void TDQGimport::Execute(QWidget* parent) {
@@ -36,6 +44,7 @@ void TDQGimport::Execute(QWidget* parent) {
       answer = static_cast<TDQGimport*>(owner)->ImportRow(mode, cells);
     };
     f.SummaryNote = [this] { return RefusedNote(); };
+    f.Check = Check();
     f.exec();
   }
   if (Table->active()) Table->setOrder(order);

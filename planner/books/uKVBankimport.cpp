@@ -11,6 +11,14 @@ void TKVBankimport::Execute(QWidget* parent) {
   run(parent, QStringLiteral("표준") + QStringLiteral(" 엑셀포맷을 지원합니다."), QStringLiteral("KVB02"));
 }
 
+TxSheetCheck TKVBankimport::Check() const {
+  return TxSheetCheck({{0, QStringLiteral("적요일자"), QStringLiteral("KVB01"), TxCell::Date, true},
+                       {3, QStringLiteral("출금액"), QStringLiteral("KVB12"), TxCell::Number},
+                       {4, QStringLiteral("입금액"), QStringLiteral("KVB11"), TxCell::Number},
+                       {5, QStringLiteral("잔액"), QStringLiteral("KVB13"), TxCell::Number}},
+                      Table && Table->active() ? &Table->table() : nullptr, {0});
+}
+
 QString TKVBankimport::ImportRow(const QString& mode, const QStringList& cells) {
   beginRow();
   QStringList c;

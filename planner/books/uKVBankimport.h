@@ -19,4 +19,5 @@ class TKVBankimport : public TSheetImport {
   // text CP949 cannot hold), "D" (the key is there, in "skip" or "init"),
   // "N" (written). The book must be in tag KVB02.
   QString ImportRow(const QString& mode, const QStringList& cells) override;
+  TxSheetCheck Check() const override;
 };

@@ -11,6 +11,16 @@ void TKVCoinImport::Execute(QWidget* parent) {
   run(parent, QStringLiteral(" 엑셀포맷을 지원합니다."), QStringLiteral("KVB02"));
 }
 
+TxSheetCheck TKVCoinImport::Check() const {
+  return TxSheetCheck({{0, QStringLiteral("일"), QStringLiteral("KVB01"), TxCell::Day, true},
+                       {1, QStringLiteral("적 요"), QStringLiteral("KVB02"), TxCell::Text, true},
+                       {3, QStringLiteral("지 출"), QStringLiteral("KVB12"), TxCell::Number},
+                       {4, QStringLiteral("수 입"), QStringLiteral("KVB11"), TxCell::Number},
+                       {5, QStringLiteral("잔 액"), QStringLiteral("KVB13"), TxCell::Number},
+                       {6, QStringLiteral("부가세"), QStringLiteral("KVB14"), TxCell::Number}},
+                      Table && Table->active() ? &Table->table() : nullptr, {0, 1});
+}
+
 QString TKVCoinImport::ImportRow(const QString& mode, const QStringList& cells) {
   beginRow();
   QStringList c;

@@ -19,4 +19,5 @@ class TKVCoinImport : public TSheetImport {
   // description blank, or text CP949 cannot hold), "D" (the key is there,
   // in "skip"), "N" (written). The month table must be in tag KVB02.
   QString ImportRow(const QString& mode, const QStringList& cells) override;
+  TxSheetCheck Check() const override;
 };

@@ -18,13 +18,13 @@ void TSheetImport::run(QWidget* parent, const QString& title, const QString& tag
     answer = static_cast<TSheetImport*>(owner)->ImportRow(mode, cells);
   };
   f.SummaryNote = [this] { return RefusedNote(); };
+  f.Check = Check();
   f.exec();
   if (Table->active()) Table->setOrder(order);
 }
 
 QString TSheetImport::RefusedNote() const {
-  if (Refused.isEmpty()) return QString();
-  return QStringLiteral("다음 자료는 저장하지 않았습니다.\r\r") + Refused.join(QStringLiteral("\r"));
+  return xNamedRowsNote(QStringLiteral("다음 자료는 저장하지 않았습니다."), Refused);
 }
 
 bool TSheetImport::refused(const QStringList& cells, const QString& name) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "excel/xSheetCheck.h"
+
 class QWidget;
 class xDataSet;
 
@@ -15,8 +17,12 @@ class TSheetImport {
 
   // One sheet row in mode "skip", "over" or "init": "E", "D" or "N".
   virtual QString ImportRow(const QString& mode, const QStringList& cells) = 0;
+  // What every row must hold before any is written (widths of the book's
+  // fields).
+  virtual TxSheetCheck Check() const = 0;
 
-  // The rows refused for their text, and the note that names them.
+  // The rows refused for their text, and the note that names them (ten,
+  // then how many more).
   QStringList Refused;
   QString RefusedNote() const;
 

@@ -18,6 +18,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
+#include "text/xText.h"
 #include "tables/xTableSwap.h"
 
 #include <QSet>
@@ -278,7 +279,8 @@ TEST(Excel2DBF, InitEmptiesTheTableAndKeepsItWhenARowFails) {
     ASSERT_EQ(msgs.texts.size(), 3);
     EXPECT_EQ(msgs.texts[0], "기존 자료를 모두 삭제하고 초기화합니다.\r\r확실히 진행하겠습니까 ?");
     EXPECT_EQ(msgs.texts[1], "관련 자료를 삭제하였습니다");
-    EXPECT_EQ(msgs.texts[2], "Record is locked by another user");
+    EXPECT_EQ(msgs.texts[2],
+              "엑셀 자료를 저장하지 못하였습니다. 기존 자료는 그대로 있습니다.\r\rRecord is locked by another user");
     EXPECT_TRUE(ds.active());
     EXPECT_FALSE(ds.exclusive());
     EXPECT_EQ(codes(ds), (QStringList{"1", "2", "3", "4"}));
@@ -299,6 +301,179 @@ TEST(Excel2DBF, InitEmptiesTheTableAndKeepsItWhenARowFails) {
     EXPECT_TRUE(QDir(xServerPath()).entryList({"*.IMPORTCOPY"}).isEmpty());
   }
   ds.close();
+}
+
+// ---- every row checked before any is written ---------------------------------------
+
+namespace {
+
+// KVCHECK.DBF (CODE C 6, NAME C 20, AMT N 9, WHEN C 10) with three rows.
+void makeChecked(xDataSet& ds) {
+  const QString path = xServerPath() + "/KVCHECK.DBF";
+  QDir().mkpath(xServerPath());
+  QFile::remove(path);
+  xbase::Table::create(
+      path.toStdString(),
+      {{"CODE", 'C', 6, 0, 0}, {"NAME", 'C', 20, 0, 0}, {"AMT", 'N', 9, 0, 0}, {"WHEN", 'C', 10, 0, 0}});
+  ds.setDatabaseName(xServerPath());
+  ds.setTableName("KVCHECK.DBF");
+  ds.open();
+  for (int i = 1; i <= 3; ++i)
+    ftest::appendRow(ds, {{"CODE", QString::number(i)}, {"NAME", QStringLiteral("OLD%1").arg(i)}, {"AMT", "100"}});
+}
+
+// Every record as CODE/NAME/AMT, deleted ones marked "*".
+QStringList checkedRows(xDataSet& ds) {
+  QStringList out;
+  xbase::Table& t = ds.table();
+  t.setShowDeleted(true);
+  for (t.goTop(); !t.eof(); t.skip())
+    out << (t.deleted() ? "*" : "") + ds.fieldText("CODE") + "/" + ds.fieldText("NAME") + "/" +
+               QString::number(qint64(t.number("AMT")));
+  t.setShowDeleted(false);
+  return out;
+}
+
+// The columns of the sheet: code (a key, required), name, amount, date.
+TxSheetCheck checkedColumns(xDataSet& ds) {
+  return TxSheetCheck({{0, "코 드", "CODE", TxCell::Code, true},
+                       {1, "이 름", "NAME", TxCell::Text, true},
+                       {2, "금 액", "AMT", TxCell::Number},
+                       {3, "일 자", "WHEN", TxCell::Date}},
+                      &ds.table(), {0, 1});
+}
+
+// Writes a row over the record of its code or as a new one.
+TxExcelRowProc checkedWriter(xDataSet& ds) {
+  return [&ds](void*, const QString&, const QStringList& cells, QString& answer) {
+    xbase::Table& t = ds.table();
+    uint32_t found = 0;
+    for (t.goTop(); !t.eof(); t.skip())
+      if (ds.fieldText("CODE") == cells[0]) found = t.recNo();
+    if (found) t.goTo(found);
+    xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
+      ds.setFieldText("CODE", cells[0]);
+      ds.setFieldText("NAME", cells[1]);
+      t.replace("AMT", static_cast<double>(xStrToInt(cells[2])));
+    });
+    answer = found ? "U" : "N";
+  };
+}
+
+}  // namespace
+
+TEST(Excel2DBF, ARowThatCannotBeStoredRefusesTheWholeSheetNamingRowAndCaption) {
+  const QStringList before{"1/OLD1/100", "2/OLD2/100", "3/OLD3/100"};
+  struct Case {
+    const char* what;
+    QStringList bad;  // the third data row (sheet row 4)
+    QString named;    // what the refusal says of it
+  } cases[] = {
+      {"amount too wide", {"7", "새", "99999999999", ""}, "4행 '금 액' 칸: 9자리를 넘는 숫자입니다 (99999999999)"},
+      {"amount one digit too many",
+       {"7", "새", "1234567890", ""},
+       "4행 '금 액' 칸: 9자리를 넘는 숫자입니다 (1234567890)"},
+      {"amount of 10 digits in 9",
+       {"7", "새", "1,000,000,000", ""},
+       "4행 '금 액' 칸: 9자리를 넘는 숫자입니다 (1,000,000,000)"},
+      {"negative past the width",
+       {"7", "새", "-123456789", ""},
+       "4행 '금 액' 칸: 부호를 포함하여 9자리를 넘는 숫자입니다 (-123456789)"},
+      {"words for a number", {"7", "새", "삼천원", ""}, "4행 '금 액' 칸: 숫자가 아닙니다 (삼천원)"},
+      {"no such day", {"7", "새", "3000", "2026.02.30"}, "4행 '일 자' 칸: 날짜가 올바르지 않습니다 (2026.02.30)"},
+      {"no date at all", {"7", "새", "3000", "내일"}, "4행 '일 자' 칸: 날짜가 올바르지 않습니다 (내일)"},
+      {"blank required cell", {"7", "", "3000", ""}, "4행 '이 름' 칸: 비어 있습니다"},
+      {"code wider than its field", {"1234567", "새", "3000", ""}, "4행 '코 드' 칸: 6바이트를 넘습니다 (1234567)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ftest::RecordingMessages msgs;
+    xDataSet ds;
+    makeChecked(ds);
+    int calls = 0;
+    TxExcelImportRun run;
+    run.Check = checkedColumns(ds);
+    run.TargetTable = &ds;
+    const TxExcelRowProc write = checkedWriter(ds);
+    run.OnRow = [&](void* o, const QString& m, const QStringList& cells, QString& a) {
+      ++calls;
+      write(o, m, cells, a);
+    };
+    const QList<QStringList> rows{
+        {"1", "가", "1000", "2026.12.01"}, {"5", "나", "2000", ""}, c.bad, {"6", "라", "3000", ""}};
+    for (const char* mode : {"skip", "over", "init"}) {
+      msgs.texts.clear();
+      msgs.answers = {true};
+      EXPECT_FALSE(run.Run(mode, rows)) << mode;
+      EXPECT_EQ(calls, 0) << mode;
+      ASSERT_EQ(msgs.texts.size(), 1) << mode;  // not even the "init" question
+      EXPECT_TRUE(msgs.texts[0].startsWith("저장할 수 없는 자료가 있어 아무 자료도 저장하지 않았습니다."));
+      EXPECT_TRUE(msgs.texts[0].endsWith("\r\r" + c.named)) << msgs.texts[0].toStdString();
+      EXPECT_EQ(checkedRows(ds), before) << mode;
+    }
+    ds.close();
+  }
+}
+
+TEST(Excel2DBF, FullWidthAndNegativeNumbersAndBlankRowsPass) {
+  ftest::RecordingMessages msgs;
+  xDataSet ds;
+  makeChecked(ds);
+  TxExcelImportRun run;
+  run.Check = checkedColumns(ds);
+  run.TargetTable = &ds;
+  run.OnRow = [&](void* o, const QString& m, const QStringList& cells, QString& a) {
+    if (cells[0].isEmpty() && cells[1].isEmpty()) {
+      a = "E";
+      return;
+    }
+    checkedWriter(ds)(o, m, cells, a);
+  };
+  EXPECT_TRUE(run.Run("over", {{"1", "가", "999,999,999", "2024-02-29"},
+                               {"", "", "", "아무거나"},  // left out as blank: not checked
+                               {"8", "음수", "-12345678", "2024.1.5"}}));
+  EXPECT_EQ(checkedRows(ds), (QStringList{"1/가/999999999", "2/OLD2/100", "3/OLD3/100", "8/음수/-12345678"}));
+  ds.close();
+}
+
+TEST(Excel2DBF, TheRefusalNamesTenRowsThenCountsTheRest) {
+  ftest::RecordingMessages msgs;
+  TxExcelImportRun run;
+  run.Check = TxSheetCheck({{0, "일", "", TxCell::Day, true}});
+  QList<QStringList> rows;
+  for (int i = 0; i < 13; ++i) rows << QStringList{"32"};
+  rows[5] = QStringList{"5"};
+  EXPECT_FALSE(run.Run("skip", rows));
+  ASSERT_EQ(msgs.texts.size(), 1);
+  const QStringList lines = msgs.texts[0].split("\r");
+  EXPECT_EQ(lines[3], "2행 '일' 칸: 1부터 31까지의 날이 아닙니다 (32)");
+  EXPECT_EQ(lines[8], "8행 '일' 칸: 1부터 31까지의 날이 아닙니다 (32)") << "row 7 of the sheet is good";
+  EXPECT_EQ(lines.size(), 3 + 10 + 1);
+  EXPECT_EQ(lines.last(), "외 2건");
+}
+
+TEST(Excel2DBF, AnErrorWhileWritingTakesBackEveryRowWritten) {
+  // The engine refuses the third row (its amount is checked by nobody): the
+  // new row and the row written over before it are taken back.
+  for (const char* mode : {"skip", "over"}) {
+    SCOPED_TRACE(mode);
+    ftest::RecordingMessages msgs;
+    xDataSet ds;
+    makeChecked(ds);
+    TxExcelImportRun run;
+    run.Check =
+        TxSheetCheck({{0, "코 드", "CODE", TxCell::Code, true}, {2, "금 액", "AMT", TxCell::Text}}, &ds.table());
+    run.TargetTable = &ds;
+    run.OnRow = checkedWriter(ds);
+    EXPECT_FALSE(
+        run.Run(mode, {{"9", "새", "500"}, {"2", "바뀜", "700"}, {"3", "넘침", "2000000000"}, {"4", "못감", "1"}}));
+    EXPECT_EQ(checkedRows(ds), (QStringList{"1/OLD1/100", "2/OLD2/100", "3/OLD3/100", "*9/새/500"}));
+    ASSERT_EQ(msgs.texts.size(), 1);
+    EXPECT_EQ(msgs.texts[0],
+              "엑셀 자료를 저장하지 못하였습니다. 저장하던 자료는 모두 되돌렸습니다.\r\r"
+              "KVCHECK.DBF 자료의 '금 액' 칸에 넣기에는 숫자가 너무 커서 저장하지 못하였습니다.");
+    ds.close();
+  }
 }
 
 TEST(Excel2DBF, InitWithTheTableInUseChangesNothing) {

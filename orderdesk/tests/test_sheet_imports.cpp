@@ -1,0 +1,268 @@
+// Every Excel import of the system, driven through its own import screen
+// with a sheet whose middle row cannot be stored (a too-wide amount or
+// key, a date that does not exist, a blank required cell): nothing is
+// written and the refusal names the row and the column's caption. Where
+// the import leaves such a row out as blank, exactly the other rows are
+// written and the closing text names it. A good sheet is written whole.
+#include <QDir>
+#include <QFileInfo>
+#include <functional>
+
+#include "ShellTestSupport.h"
+#include "contact/uKVSMSExcel.h"
+#include "corporate/company/uKVCimport.h"
+#include "corporate/front/uKVFrontImport.h"
+#include "corporate/serials/uKVModelMain.h"
+#include "customers/master/uDQMimport.h"
+#include "excel/tests/ExcelImportDriver.h"
+#include "excel/xXlsWriter.h"
+#include "orders/catalog/uDQGimport.h"
+#include "planner/books/uKVBankimport.h"
+#include "planner/cashbook/uKVCoinImport.h"
+#include "settings/xSettings.h"
+#include "tables/uLibDQ.h"
+#include "tables/uLibKV.h"
+#include "tables/xFirstStart.h"
+#include "testsupport/TestHome.h"
+#include "text/xCodePage.h"
+#include "waybills/uKVSongCodes.h"
+
+namespace {
+
+// Every record of the table (deleted ones too) as its raw bytes.
+QStringList everyRecord(xDataSet& ds) {
+  QStringList out;
+  xbase::Table& t = ds.table();
+  const bool shown = t.showDeleted();
+  t.setShowDeleted(true);
+  std::string bytes;
+  for (uint32_t r = 1; r <= t.recCount(); ++r)
+    if (t.readRecord(r, bytes)) out << xFromCP949(QByteArray::fromStdString(bytes));
+  t.setShowDeleted(shown);
+  return out;
+}
+
+// One import: how its table is opened and how its screen is run.
+struct SheetImport {
+  const char* name;
+  int cells;  // columns of its layout
+  std::function<void(xDataSet&)> open;
+  std::function<void(xDataSet&)> run;
+};
+
+QString sheetPath() { return QString::fromStdString(odtest::home()) + "/IMPORT.XLS"; }
+
+// A sheet row of `cells` columns with the given cells filled.
+QStringList row(int cells, const std::vector<std::pair<int, QString>>& filled) {
+  QStringList r;
+  for (int i = 0; i < cells; ++i) r << QString();
+  for (const auto& [i, v] : filled) r[i] = v;
+  return r;
+}
+
+const std::vector<SheetImport>& imports() {
+  static const std::vector<SheetImport> all = {
+      {"cash book", 9, [](xDataSet& ds) { OpenCoinBook(xServerPath(), ds, false, "202612"); },
+       [](xDataSet& ds) {
+         TKVCoinImport i;
+         i.Table = &ds;
+         i.Execute();
+       }},
+      {"bank book", 9, [](xDataSet& ds) { OpenKVBANK(xServerPath(), ds, false); },
+       [](xDataSet& ds) {
+         TKVBankimport i;
+         i.Table = &ds;
+         i.Execute();
+       }},
+      {"customers", 21, [](xDataSet& ds) { OpenDQMTable(xServerPath(), ds, false); },
+       [](xDataSet& ds) {
+         TDQMimport i;
+         i.Table = &ds;
+         i.Execute();
+       }},
+      {"companies", 34, [](xDataSet& ds) { OpenKVC(xServerPath(), ds, false); },
+       [](xDataSet& ds) {
+         TKVCimport i;
+         i.Table = &ds;
+         i.ImportCorpExcel();
+       }},
+      {"consultations", 18, [](xDataSet& ds) { OpenKVFRONT(xServerPath(), ds, false); },
+       [](xDataSet& ds) {
+         TKVFrontImport i;
+         i.Table = &ds;
+         i.ImportFrontExcel();
+       }},
+      {"serial numbers", 9, [](xDataSet& ds) { OpenKVMODEL(xServerPath(), ds, false); },
+       [](xDataSet& ds) { ImportModelExcel(ds); }},
+      {"products", 11, [](xDataSet& ds) { OpenDQGTable(xServerPath(), ds, false); },
+       [](xDataSet& ds) {
+         TDQGimport i;
+         i.Table = &ds;
+         i.Execute();
+       }},
+      {"courier codes", 16, [](xDataSet& ds) { xOpenKVSongTable(TKVSongKind::HD, xServerPath(), ds, false); },
+       [](xDataSet& ds) {
+         TKVSongHDimport i(ds);
+         i.Execute(nullptr);
+       }},
+  };
+  return all;
+}
+
+// Three good rows of each import (sheet rows 2, 3 and 5) and its bad
+// middle rows (sheet row 4): what is wrong and what the refusal says.
+struct Rows {
+  QList<QStringList> good;
+  std::vector<std::tuple<const char*, QStringList, QString>> bad;
+  std::vector<QStringList> blank;  // rows the import leaves out as blank (named in the closing text)
+};
+
+Rows rowsOf(const std::string& name, int n) {
+  if (name == "cash book")
+    return {
+        {row(n, {{0, "1"}, {1, "가스"}, {3, "1000"}}), row(n, {{0, "2"}, {1, "전기"}, {3, "2000"}}),
+         row(n, {{0, "5"}, {1, "물"}, {4, "3000"}})},
+        {{"amount too wide", row(n, {{0, "3"}, {1, "쌀"}, {3, "99999999999"}}),
+          "4행 '지 출' 칸: 9자리를 넘는 숫자입니다 (99999999999)"},
+         {"no such day", row(n, {{0, "32"}, {1, "쌀"}, {3, "500"}}), "4행 '일' 칸: 1부터 31까지의 날이 아닙니다 (32)"},
+         {"blank day", row(n, {{1, "쌀"}, {3, "500"}}), "4행 '일' 칸: 비어 있습니다"}},
+        {}};
+  if (name == "bank book")
+    return {{row(n, {{0, "2026.12.01"}, {1, "월세"}, {3, "1000"}}), row(n, {{0, "2026.12.02"}, {1, "관리비"}}),
+             row(n, {{0, "2026.12.05"}, {1, "이자"}, {4, "30"}})},
+            {{"amount too wide", row(n, {{0, "2026.12.03"}, {1, "쌀"}, {4, "-99999999999"}}),
+              "4행 '입금액' 칸: 숫자가 너무 큽니다 (-99999999999)"},
+             {"no such date", row(n, {{0, "2026.02.30"}, {1, "쌀"}}),
+              "4행 '적요일자' 칸: 날짜가 올바르지 않습니다 (2026.02.30)"}},
+            {row(n, {{1, "날짜 없는 줄"}, {3, "700"}})}};
+  if (name == "customers")
+    return {{row(n, {{0, "101"}, {1, "김가"}}), row(n, {{0, "102"}, {1, "이나"}, {18, "5000"}}),
+             row(n, {{0, "104"}, {1, "박다"}, {2, "2026.12.01"}})},
+            {{"amount too wide", row(n, {{0, "103"}, {1, "최라"}, {18, "99999999999"}}),
+              "4행 '누적금액' 칸: 숫자가 너무 큽니다 (99999999999)"},
+             {"no such date", row(n, {{0, "103"}, {1, "최라"}, {2, "2026.13.01"}}),
+              "4행 '등록일자' 칸: 날짜가 올바르지 않습니다 (2026.13.01)"},
+             {"number too wide", row(n, {{0, "12345678901"}, {1, "최라"}}),
+              "4행 '고객번호' 칸: 10바이트를 넘습니다 (12345678901)"}},
+            {row(n, {{8, "주소만 있는 줄"}})}};
+  if (name == "companies")
+    return {{row(n, {{0, "201"}, {3, "가상사"}}), row(n, {{0, "202"}, {3, "나상사"}, {13, "1000000"}}),
+             row(n, {{0, "204"}, {1, "2026.12.01"}, {3, "라상사"}})},
+            {{"amount too wide", row(n, {{0, "203"}, {3, "다상사"}, {13, "99999999999"}}),
+              "4행 '년매출액' 칸: 숫자가 너무 큽니다 (99999999999)"},
+             {"no such date", row(n, {{0, "203"}, {1, "2026.04.31"}, {3, "다상사"}}),
+              "4행 '구분일자' 칸: 날짜가 올바르지 않습니다 (2026.04.31)"}},
+            {row(n, {{3, "번호도 날짜도 없는 상사"}})}};
+  if (name == "consultations")
+    return {{row(n, {{0, "2026.12.01"}, {1, "09:00"}, {2, "갑"}}), row(n, {{0, "2026.12.01"}, {1, "10:00"}, {2, "을"}}),
+             row(n, {{0, "2026.12.02"}, {1, "09:00"}, {2, "병"}})},
+            {{"customer number too wide", row(n, {{0, "2026.12.01"}, {1, "11:00"}, {2, "정"}, {3, "12345678901"}}),
+              "4행 '고객번호' 칸: 10바이트를 넘습니다 (12345678901)"},
+             {"no such date", row(n, {{0, "2026.12.32"}, {1, "11:00"}, {2, "정"}}),
+              "4행 '상담일자' 칸: 날짜가 올바르지 않습니다 (2026.12.32)"}},
+            {row(n, {{2, "일시 없는 상담"}})}};
+  if (name == "serial numbers")
+    return {{row(n, {{0, "SN-001"}}), row(n, {{0, "SN-002"}, {2, "2026.12.01"}}), row(n, {{0, "SN-004"}})},
+            {{"serial too wide", row(n, {{0, "SN-0123456789012345678901"}}),
+              "4행 '일련번호(부터)' 칸: 22바이트를 넘습니다 (SN-01234567890123456…)"},
+             {"no such date", row(n, {{0, "SN-003"}, {2, "2026.02.29"}}),
+              "4행 '출고일자' 칸: 날짜가 올바르지 않습니다 (2026.02.29)"}},
+            {row(n, {{2, "2026.12.01"}, {3, "번호 없는 기기"}})}};
+  if (name == "products")
+    return {{row(n, {{1, "후라이드"}, {2, "18000"}}), row(n, {{1, "양념"}, {2, "19000"}}),
+             row(n, {{1, "콜라"}, {2, "2000"}})},
+            {{"price too wide", row(n, {{1, "반반"}, {2, "99999999999"}}),
+              "4행 '제품단가' 칸: 숫자가 너무 큽니다 (99999999999)"},
+             {"price no number", row(n, {{1, "반반"}, {2, "만원"}}), "4행 '제품단가' 칸: 숫자가 아닙니다 (만원)"}},
+            {row(n, {{2, "1000"}})}};
+  // courier codes
+  return {{row(n, {{0, "100"}, {1, "서울"}}), row(n, {{0, "200"}, {1, "부산"}}), row(n, {{0, "400"}, {1, "광주"}})},
+          {{"code too wide", row(n, {{0, "3000000000000"}, {1, "대구"}}), QString()}},
+          {row(n, {{1, "코드 없는 터미널"}})}};
+}
+
+class SheetImports : public ::testing::Test {
+ protected:
+  void SetUp() override { xLayOutDataRoot(xServerPath()); }
+  RecordingMessages messages;
+};
+
+}  // namespace
+
+TEST_F(SheetImports, ARowThatCannotBeStoredRefusesTheWholeSheetAndWritesNothing) {
+  for (const SheetImport& imp : imports()) {
+    const Rows rows = rowsOf(imp.name, imp.cells);
+    for (const auto& [what, bad, named] : rows.bad) {
+      for (const char* mode : {"skip", "over", "init"}) {
+        SCOPED_TRACE(std::string(imp.name) + ": " + what + " in " + mode);
+        messages.texts.clear();
+        messages.answers = {true, true};
+        xDataSet ds;
+        imp.open(ds);
+        const QStringList before = everyRecord(ds);
+        TxXlsRows sheet{row(imp.cells, {{0, "머리"}}), rows.good[0], rows.good[1], bad, rows.good[2]};
+        ASSERT_TRUE(TxXlsWriter().Write(sheetPath(), sheet));
+        {
+          xlsdrive::SheetImportDriver drive(sheetPath(), mode);
+          imp.run(ds);
+          EXPECT_TRUE(drive.saved);
+        }
+        if (!ds.active()) imp.open(ds);
+        EXPECT_EQ(everyRecord(ds), before);
+        ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join("|").toStdString();
+        EXPECT_TRUE(messages.texts[0].startsWith("저장할 수 없는 자료가 있어 아무 자료도 저장하지 않았습니다."))
+            << messages.texts[0].toStdString();
+        if (!named.isEmpty()) {
+          EXPECT_TRUE(messages.texts[0].endsWith("\r\r" + named)) << messages.texts[0].toStdString();
+        }
+        EXPECT_TRUE(messages.texts[0].contains("\r\r4행 '")) << messages.texts[0].toStdString();
+        ds.close();
+      }
+    }
+  }
+}
+
+TEST_F(SheetImports, ARowLeftOutAsBlankIsNamedAndTheOthersAreWritten) {
+  for (const SheetImport& imp : imports()) {
+    SCOPED_TRACE(imp.name);
+    const Rows rows = rowsOf(imp.name, imp.cells);
+    messages.texts.clear();
+    messages.answers = {true, true};
+    xDataSet ds;
+    imp.open(ds);
+    const int before = int(ds.table().recCount());
+    TxXlsRows sheet{row(imp.cells, {{0, "머리"}}), rows.good[0], rows.good[1]};
+    for (const QStringList& b : rows.blank) sheet << b;
+    sheet << rows.good[2];
+    ASSERT_TRUE(TxXlsWriter().Write(sheetPath(), sheet));
+    {
+      xlsdrive::SheetImportDriver drive(sheetPath(), "over");
+      imp.run(ds);
+    }
+    if (!ds.active()) imp.open(ds);
+    EXPECT_EQ(int(ds.table().recCount()), before + 3) << messages.texts.join("|").toStdString();
+    ASSERT_FALSE(messages.texts.isEmpty());
+    const QString summary = messages.texts.last();
+    EXPECT_TRUE(summary.contains("정상적으로 3개의 자료가 처리되었습니다.")) << summary.toStdString();
+    if (!rows.blank.empty()) {
+      EXPECT_TRUE(summary.contains("공백이라서 제외된 행: 4")) << summary.toStdString();
+    }
+    ds.close();
+  }
+}
+
+TEST_F(SheetImports, TheSmsSheetTakesEveryRowOrNone) {
+  const QString path = QString::fromStdString(odtest::home()) + "/SMS.XLS";
+  std::vector<SmsSheetRow> rows{{"old", "old"}};
+  QString refusal;
+  ASSERT_TRUE(TxXlsWriter().Write(
+      path, {{"010-1111-2222", "김가"}, {"", ""}, {"010-3333-4444", QString(300, 'x')}, {"010-5555-6666", "한글😀"}}));
+  EXPECT_FALSE(xSmsReadSheet(path, rows, &refusal));
+  EXPECT_TRUE(rows.empty());
+  EXPECT_TRUE(refusal.contains("\r\r3행 '고객명' 칸: 255바이트를 넘습니다")) << refusal.toStdString();
+  EXPECT_TRUE(refusal.endsWith("\r4행 '고객명' 칸: 저장할 수 없는 문자가 있습니다 ('😀')")) << refusal.toStdString();
+  ASSERT_TRUE(TxXlsWriter().Write(path, {{"010-1111-2222", "김가"}, {"", ""}, {"010-3333-4444", "이나"}}));
+  EXPECT_TRUE(xSmsReadSheet(path, rows, &refusal));
+  EXPECT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(refusal.isEmpty());
+}
