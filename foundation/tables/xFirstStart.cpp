@@ -16,7 +16,6 @@
 #include "text/xCodePage.h"
 #include "tables/xSchema.h"
 #include "settings/xSettings.h"
-#include "testsupport/TestPaths.h"
 
 namespace {
 
