@@ -204,8 +204,10 @@ void TDQPrtG0::printCopy(int baseStep, double x) {
       at(f.rowCols[0], r.Name, off);
       at(f.rowCols[1], r.Code, off);
     }
-    at(f.rowCols[2], xDQMask(r.Quantity, QLatin1String(f.rowMasks[0])), off);
-    at(f.rowCols[3], xDQMask(r.Price, QLatin1String(f.rowMasks[1])), off);
+    if (!r.Difference) {
+      at(f.rowCols[2], xDQMask(r.Quantity, QLatin1String(f.rowMasks[0])), off);
+      at(f.rowCols[3], xDQMask(r.Price, QLatin1String(f.rowMasks[1])), off);
+    }
     at(f.rowCols[4], xDQMask(r.Amount, QLatin1String(f.rowMasks[2])), off);
     at(f.rowCols[5], xDQMask(r.Vat, QLatin1String(f.rowMasks[3])), off);
   }
@@ -213,27 +215,23 @@ void TDQPrtG0::printCopy(int baseStep, double x) {
   line += f.sumStep;
   at(f.sums[0], xDQMask(m_st.SupplySum, sumMask), x + f.sumOff);
   at(f.sums[1], xDQMask(m_st.VatSum, sumMask), x + f.sumOff);
-  const QString gline = xYes(Setting("SGS_GLINEOK")) ? Setting("SGS_GLINE") : QString();
-  if (!m_g4) {
-    at(f.sums[2], xDQMask(m_st.GrandTotal, sumMask), x);
-    line += 3;
-    at(4, gline, x);
-    return;
-  }
+  // The statement's total is what its rows add up to; a receivable counted
+  // in the balance stands on a line of its own below, on both forms.
   at(f.sums[2], xDQMask(m_st.SupplySum + m_st.VatSum, sumMask), x + f.sumOff);
   line += 2;
   at(0, QString(), x);
   const QString mis = Setting("SGS_GMISMODE");
+  const double misOff = x + f.sumOff;
   if (mis == QLatin1String("1") || mis == QLatin1String("2")) {
-    at(5, QStringLiteral("이전미수"), x - 0.4, 0.4);
-    at(12, xDQMask(m_st.Receivable, sumMask), x - 0.4);
+    at(5, QStringLiteral("이전미수"), misOff, 0.4);
+    at(12, xDQMask(m_st.Receivable, sumMask), misOff);
     if (mis == QLatin1String("1")) {
-      at(24, QStringLiteral("결제잔액"), x - 0.4, 0.2);
-      at(31, xDQMask(m_st.GrandTotal, sumMask), x - 0.4);
+      at(24, QStringLiteral("결제잔액"), misOff, 0.2);
+      at(31, xDQMask(m_st.GrandTotal, sumMask), misOff);
     }
   }
   line += 1;
-  at(4, gline, x);
+  at(4, xYes(Setting("SGS_GLINEOK")) ? Setting("SGS_GLINE") : QString(), x);
 }
 
 // ---- TDQPrtG1 -----------------------------------------------------------------------
@@ -257,15 +255,18 @@ TFillList xStatementFill(const TDQStatement& st, const TSGSet& s, const QString&
   TFillList f;
   auto add = [&f](const QString& token, const QString& value) { f.push_back({token, value, QString()}); };
   auto setting = [&s](const char* key) { return s.value(QString::fromLatin1(key)); };
-  const QString grand = QStringLiteral("￦") + xTrim(xDQMask(st.GrandTotal, QStringLiteral("999,999,999")));
+  // The head's total is the statement's own, what its rows add up to; the
+  // receivable and the balance it makes stand at the foot (".ST1" ...).
+  const qint64 own = st.SupplySum + st.VatSum;
+  const QString balance = QStringLiteral("￦") + xTrim(xDQMask(st.GrandTotal, QStringLiteral("999,999,999")));
   add(QStringLiteral(".PYYYY"), QLatin1Char(' ') + date.left(4));
   add(QStringLiteral(".PMM"), QStringLiteral("  ") + date.mid(5, 2));
   add(QStringLiteral(".PDD"), QStringLiteral("  ") + date.mid(8, 2));
   add(QStringLiteral(".NAME"), name);
-  add(QStringLiteral(".SUMMONEY"), grand);
+  add(QStringLiteral(".SUMMONEY"), QStringLiteral("￦") + xTrim(xDQMask(own, QStringLiteral("999,999,999"))));
   add(QStringLiteral(".xxxx"), QString());
   // Before the lines' ".H" + c placeholders (".HA" begins ".HANMONEY").
-  add(QStringLiteral(".HANMONEY"), xNumberToKorean(st.GrandTotal) + QStringLiteral(" 원정"));
+  add(QStringLiteral(".HANMONEY"), xNumberToKorean(own) + QStringLiteral(" 원정"));
   for (const char* k : {"FRNO", "FRCOMP", "FRNAME", "FRADDR1", "FRADDR2", "FRUP", "FRJONG"})
     add(QStringLiteral(".") + QLatin1String(k), setting((QByteArray("SGS_") + k).constData()));
   add(QStringLiteral(".FS"), xDQMask(st.SupplySum, QStringLiteral("9999,999,999")));
@@ -279,7 +280,7 @@ TFillList xStatementFill(const TDQStatement& st, const TSGSet& s, const QString&
     st1 = QStringLiteral("이전미수");
     st2 = QStringLiteral("결제금액");
     c1 = misu;
-    c2 = grand;
+    c2 = balance;
   } else if (mode == QLatin1String("2")) {
     st1 = QStringLiteral("  입금  ");
     st2 = QStringLiteral("  잔금  ");
@@ -296,9 +297,10 @@ TFillList xStatementFill(const TDQStatement& st, const TSGSet& s, const QString&
     add(QStringLiteral(".B") + c, blank ? QString() : l.Month + l.Day);
     add(QStringLiteral(".C") + c, xCopyBytes(l.Name, 1, 19));
     add(QStringLiteral(".D") + c, xCopyBytes(l.Code, 1, 16));
-    add(QStringLiteral(".E") + c, blank ? QString() : xDQMask(l.Quantity, QStringLiteral("99,999")));
+    const bool figuresOnly = blank || l.Difference;
+    add(QStringLiteral(".E") + c, figuresOnly ? QString() : xDQMask(l.Quantity, QStringLiteral("99,999")));
     add(QStringLiteral(".F") + c, blank ? QString() : xDQMask(l.Amount, QStringLiteral("9999,999,999")));
-    add(QStringLiteral(".G") + c, blank ? QString() : xDQMask(l.Price, QStringLiteral("99,999,999")));
+    add(QStringLiteral(".G") + c, figuresOnly ? QString() : xDQMask(l.Price, QStringLiteral("99,999,999")));
     add(QStringLiteral(".H") + c, blank ? QString() : xDQMask(l.Vat, QStringLiteral("9,999,999")));
   }
   return f;

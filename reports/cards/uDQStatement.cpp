@@ -26,7 +26,7 @@ qint64 xDivRoundEven(qint64 n, qint64 d) {
 
 void TDQStatement::Clear() {
   Lines = {};
-  SupplySum = VatSum = GrandTotal = Receivable = 0;
+  SupplySum = VatSum = GrandTotal = Receivable = GrossSum = 0;
 }
 
 void TDQStatement::AddLine(int r, const QString& date, const QString& name, const QString& code, qint64 quantity,
@@ -41,6 +41,7 @@ void TDQStatement::AddLine(int r, const QString& date, const QString& name, cons
   l.Quantity = quantity;
   l.Price = price;
   l.Amount = quantity * price;
+  GrossSum += l.Amount;
   if (perMode == QLatin1String("1")) {
     l.Vat = xVatOfGross(l.Amount);
     l.Amount -= l.Vat;
@@ -60,6 +61,16 @@ void TDQStatement::FillFromOrder(const xDataSet& day, const QString& date, const
     AddLine(r, date, name, xDQAsRead(day, field(1).constData()), xDQNum(day, field(3).constData()),
             xDQNum(day, field(2).constData()), perMode);
   }
+  AddDifference(date, xDQNum(day, "DQD10"), perMode);
+}
+
+void TDQStatement::AddDifference(const QString& date, qint64 saleAmount, const QString& perMode) {
+  const qint64 rest = saleAmount - GrossSum;
+  if (rest == 0) return;
+  AddLine(kLines, date, QStringLiteral("판매금액 차이"), QString(), 1, rest, perMode);
+  TLSTRec& l = Lines[kLines - 1];
+  l.Difference = true;
+  l.Quantity = l.Price = 0;
 }
 
 void TDQStatement::Finish(const QString& gmisMode, qint64 receivable) {

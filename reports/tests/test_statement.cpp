@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <cmath>
+#include <optional>
 
 #include "ListsFixture.h"
 #include "orderlib/uDQPrtRegistry.h"
@@ -16,6 +17,7 @@
 #include "uDQPrtClasses.h"
 #include "cards/uDQPrtG0.h"
 #include "cards/uDQStatement.h"
+#include "testsupport/PrintedAmount.h"
 
 using namespace rtest;
 
@@ -68,7 +70,8 @@ const QDateTime kStatementNow(kDay, QTime(13, 0));
 
 // A statement order of fourteen lines for customer 1.
 void statementFixture(bool partnerSecondLine) {
-  std::vector<std::pair<QString, QString>> order{{"DQD01", "         1"}, {"DQD10", "0"}};
+  // The sale amount is what the lines add up to: 1,000 k x k over k = 1..14.
+  std::vector<std::pair<QString, QString>> order{{"DQD01", "         1"}, {"DQD10", "1015000"}};
   const char* slotChars = "123456789ABCDE";
   for (int i = 0; i < 14; ++i) {
     const QString s = QString("DQD") + slotChars[i];
@@ -129,7 +132,8 @@ class G0Probe : public TDQPrtG0 {
   }
 };
 
-QVector<Drawn> runG0(const QString& form, const TSGSet& s) {
+// Prints the statement of order `recNo` of the test day (1: the first).
+QVector<Drawn> runG0(const QString& form, const TSGSet& s, uint32_t recNo = 1) {
   TxRecordingCanvas canvas;
   TxPageSetupChoice c;
   c.mode = "PRT";
@@ -137,6 +141,7 @@ QVector<Drawn> runG0(const QString& form, const TSGSet& s) {
   c.printerName = "TEST";
   xPushPageSetupChoice(c);
   Board b;
+  b.day.table().goTo(recNo);
   G0Probe p(form);
   p.DayTable = &b.day;
   p.StatementDate = "2025.03.08";
@@ -215,8 +220,12 @@ QVector<At> g0Copy(int l0, int base, double x, bool gdate) {
   }
   l += 9;
   v << At{l + x, 10, m(supply, "99,999,999,999")} << At{l + x, 29, m(0, "99,999,999,999")}
-    << At{l + x, 50, m(supply + 50000, "99,999,999,999")};
-  l += 3;
+    << At{l + x, 50, m(supply, "99,999,999,999")};
+  l += 2;
+  v << At{l + x, 0, ""};
+  v << At{l + x, 5.4, "이전미수"} << At{l + x, 12, m(50000, "99,999,999,999")} << At{l + x, 24.2, "결제잔액"}
+    << At{l + x, 31, m(supply + 50000, "99,999,999,999")};
+  l += 1;
   v << At{l + x, 4, ""};
   return v;
 }
@@ -378,9 +387,10 @@ TEST_F(StatementForms, TheA4StatementShowsTheOrderInPdfAndNothingPastItsEnd) {
                                      .arg(xTrim(m(qint64(k) * 1000 * k, "9999,999,999"))));
     EXPECT_TRUE(text.contains(row)) << row.pattern().toStdString();
   }
-  const qint64 grand = supply + 50000;
-  EXPECT_TRUE(text.contains("￦" + xTrim(m(grand, "999,999,999"))));
-  EXPECT_TRUE(text.contains(xNumberToKorean(grand) + " 원정")) << xNumberToKorean(grand).toStdString();
+  // The head's total is the rows'; the receivable counts in the balance at the foot.
+  EXPECT_TRUE(text.contains(QRegularExpression("합계금액 : ￦" + xTrim(m(supply, "999,999,999")) + " ")));
+  EXPECT_TRUE(text.contains(xNumberToKorean(supply) + " 원정")) << xNumberToKorean(supply).toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("결제금액 : ￦" + xTrim(m(supply + 50000, "999,999,999")))));
   EXPECT_FALSE(text.contains("양식 설명"));
   EXPECT_FALSE(text.contains(".EOF"));
 }
@@ -414,7 +424,12 @@ TEST_F(StatementForms, TheA4StatementsPreviewIsSavedForALook) {
 TEST_F(StatementForms, AnOrderWithoutCustomerOrRegistrationPrintsBlanksAndNoReceivable) {
   xFixedClock clock(kStatementNow);
   ftest::RecordingMessages msgs;
-  addOrders({{{"DQD01", "        99"}, {"DQD14", "짜장면"}, {"DQD11", "1"}, {"DQD12", "5000"}, {"DQD13", "2"}}});
+  addOrders({{{"DQD01", "        99"},
+              {"DQD14", "짜장면"},
+              {"DQD11", "1"},
+              {"DQD12", "5000"},
+              {"DQD13", "2"},
+              {"DQD10", "10000"}}});
   installTemplate("DQPRT#G1.txt");
   TSGSet s = statementSettings("");
   const QVector<Drawn> form = runG0("DQPRT#G0.TXT", s);
@@ -435,4 +450,217 @@ TEST_F(StatementForms, AnOrderWithoutCustomerOrRegistrationPrintsBlanksAndNoRece
       << lines.join("\n").toStdString();
   EXPECT_FALSE(lines.filter(QRegularExpression("미수잔액 : +0$")).isEmpty());
   EXPECT_FALSE(lines.filter("₩10,000").isEmpty() && lines.filter("￦10,000").isEmpty());
+}
+
+namespace {
+
+// A statement read back from its paper: each row's supply and VAT, the
+// totals printed under them, the receivable and the balance at the foot.
+struct ReadStatement {
+  int rows = 0;
+  qint64 rowSupply = 0, rowVat = 0;
+  std::optional<qint64> supply, vat, total, receivable, balance;
+  QStringList texts;  // what was read, for the failure text
+};
+
+// The columns of a pre-printed form's figures.
+struct FormFigures {
+  const char* form;
+  int supply, vat;  // a row's
+  int sums[3];      // supply, VAT, total
+};
+const FormFigures kG0Figures{"DQPRT#G0.TXT", 58, 70, {10, 29, 50}};
+const FormFigures kG4Figures{"DQPRT#G4.TXT", 62, 72, {12, 31, 52}};
+
+bool atCol(const Drawn& d, int col) { return std::abs(d.col - col) < 0.05; }
+
+// Every copy of a pre-printed form (a copy begins with its empty mark at
+// column 74, its rows with the first empty mark at column 0).
+QVector<ReadStatement> readFormCopies(const QVector<Drawn>& got, const FormFigures& f) {
+  QVector<ReadStatement> copies;
+  int lastRow = -1;
+  bool inRows = false;
+  for (int i = 0; i < got.size(); ++i) {
+    const Drawn& d = got[i];
+    if (atCol(d, 74) && d.text.isEmpty()) {
+      copies.push_back({});
+      lastRow = -1;
+      inRows = false;
+      continue;
+    }
+    if (copies.isEmpty()) continue;
+    ReadStatement& r = copies.last();
+    if (atCol(d, 0) && d.text.isEmpty()) inRows = true;
+    const QString next = i + 1 < got.size() ? got[i + 1].text : QString();
+    if (inRows && !r.supply && (atCol(d, f.supply) || atCol(d, f.vat))) {
+      r.texts << d.text;
+      if (atCol(d, f.supply)) {
+        r.rowSupply += odtest::printedAmount(d.text);
+        ++r.rows;
+      } else {
+        r.rowVat += odtest::printedAmount(d.text);
+      }
+      lastRow = i;
+    } else if (lastRow >= 0 && atCol(d, f.sums[0]) && !r.supply) {
+      r.supply = odtest::printedAmount(d.text);
+    } else if (r.supply && !r.vat && atCol(d, f.sums[1])) {
+      r.vat = odtest::printedAmount(d.text);
+    } else if (r.vat && !r.total && atCol(d, f.sums[2])) {
+      r.total = odtest::printedAmount(d.text);
+    } else if (d.text == QStringLiteral("이전미수")) {
+      r.receivable = odtest::printedAmount(next);
+    } else if (d.text == QStringLiteral("결제잔액")) {
+      r.balance = odtest::printedAmount(next);
+    }
+  }
+  return copies;
+}
+
+// The A4 statement's text: the rows between the head of the table and its
+// foot (their last two figures are the supply and the VAT), the total at
+// the head, the sums, the receivable and the balance at the foot.
+ReadStatement readA4(const QStringList& lines) {
+  ReadStatement r;
+  bool inRows = false;
+  static const QRegularExpression head(QStringLiteral("합계금액 : ￦(\\S+)")),
+      sums(QStringLiteral("공급가액 합계 : +(\\S+) +세액 합계 : +(\\S+) +미수잔액 : +(\\S+)")),
+      balance(QStringLiteral("이전미수 : +\\S+ +결제금액 : +￦(\\S+)"));
+  for (const QString& line : lines) {
+    if (const auto m = head.match(line); m.hasMatch()) r.total = odtest::printedAmount(m.captured(1));
+    if (const auto m = sums.match(line); m.hasMatch()) {
+      r.supply = odtest::printedAmount(m.captured(1));
+      r.vat = odtest::printedAmount(m.captured(2));
+      r.receivable = odtest::printedAmount(m.captured(3));
+      inRows = false;
+    }
+    if (const auto m = balance.match(line); m.hasMatch()) r.balance = odtest::printedAmount(m.captured(1));
+    if (line.contains(QStringLiteral("월일"))) {
+      inRows = true;
+      continue;
+    }
+    if (!inRows || xIsBlank(line) || line.trimmed().startsWith(QStringLiteral("---"))) continue;
+    const QStringList cells = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (cells.size() < 3) {
+      ADD_FAILURE() << "a row without its figures: " << line.toStdString();
+      continue;
+    }
+    r.texts << line.trimmed();
+    ++r.rows;
+    r.rowSupply += odtest::printedAmount(cells[cells.size() - 2]);
+    r.rowVat += odtest::printedAmount(cells.last());
+  }
+  return r;
+}
+
+}  // namespace
+
+// Whatever an order holds (a discount, a coupon, a free line, a slot
+// without a name, quantity 0, a negative price, the widest name, code and
+// price of a slot), every statement layout prints rows that add up to the
+// order's sale amount, totals that are the sums of those rows, and the
+// receivable beside a balance that counts it, in every VAT and receivable
+// mode.
+TEST_F(StatementForms, EveryLayoutsRowsAddUpToTheSaleAndToItsTotals) {
+  xFixedClock clock(kStatementNow);
+  ftest::RecordingMessages msgs;
+  installTemplate("DQPRT#G1.txt");
+  addGuests({{{"KVM05", "1"}, {"KVM01", "홍길동"}, {"DQM18", "50000"}}});
+  const qint64 widest = 9999999LL * 9;
+  const struct {
+    const char* name;
+    Row order;
+    qint64 sale;
+    int rows;
+  } orders[] = {
+      {"a discount, a coupon, a nameless slot, quantity 0, a negative price and the widest slot",
+       {{"DQD01", "         1"},
+        {"DQD11", "A1"},
+        {"DQD14", "AAA"},
+        {"DQD12", "10000"},
+        {"DQD13", "1"},
+        {"DQD15", "    "},
+        {"DQD24", ""},
+        {"DQD22", "20000"},
+        {"DQD23", "1"},
+        {"DQD31", "C1"},
+        {"DQD34", "CCC"},
+        {"DQD32", "3000"},
+        {"DQD33", "0"},
+        {"DQD41", "D1"},
+        {"DQD44", "DDD"},
+        {"DQD42", "5000"},
+        {"DQD43", "1"},
+        {"DQD45", "쿠폰"},
+        {"DQD51", "WWWW"},
+        {"DQD54", "가나다라마바사아"},
+        {"DQD52", "9999999"},
+        {"DQD53", "9"},
+        {"DQD55", "    "},
+        {"DQD61", "E1"},
+        {"DQD64", "EEE"},
+        {"DQD62", "-2000"},
+        {"DQD63", "1"},
+        {"DQD1A", "1000"},
+        {"DQD10", QString::number(10000 + 20000 - 5000 + widest - 2000 - 1000)}},
+       10000 + 20000 - 5000 + widest - 2000 - 1000,
+       6},  // five named slots and the difference
+      {"lines that add up to the sale",
+       {{"DQD01", "         1"},
+        {"DQD14", "짜장면"},
+        {"DQD12", "1000"},
+        {"DQD13", "2"},
+        {"DQD24", "짬뽕"},
+        {"DQD22", "3000"},
+        {"DQD23", "1"},
+        {"DQD10", "5000"}},
+       5000,
+       2},
+  };
+  for (const auto& o : orders) addOrders({o.order});
+  uint32_t recNo = 0;
+  for (const auto& o : orders) {
+    ++recNo;
+    for (const char* perMode : {"0", "1", "2"})
+      for (const char* misMode : {"0", "1", "2"})
+        for (const char* layout : {"G0", "G4", "G1"}) {
+          SCOPED_TRACE(std::string(o.name) + ", layout " + layout + ", VAT mode " + perMode + ", receivable mode " +
+                       misMode);
+          TSGSet s = statementSettings("");
+          s.setValue("SGS_PERMODE", perMode);
+          s.setValue("SGS_GMISMODE", misMode);
+          QVector<ReadStatement> copies;
+          if (QByteArray(layout) == "G1") {
+            const QString out = printToText(QString("g1-sums-%1%2%3.txt").arg(recNo).arg(perMode).arg(misMode));
+            Board b;
+            b.day.table().goTo(recNo);
+            TDQPrtG1 g1;
+            g1.DayTable = &b.day;
+            g1.StatementDate = "2025.03.08";
+            g1.Settings = s;
+            g1.Execute("거 래 명 세 표");
+            copies << readA4(textLines(out));
+          } else {
+            const FormFigures& f = QByteArray(layout) == "G0" ? kG0Figures : kG4Figures;
+            copies = readFormCopies(runG0(f.form, s, recNo), f);
+            ASSERT_EQ(copies.size(), 2);
+          }
+          for (const ReadStatement& r : copies) {
+            SCOPED_TRACE(r.texts.join(" | ").toStdString());
+            EXPECT_EQ(r.rows, o.rows);
+            EXPECT_EQ(QByteArray(perMode) == "2" ? r.rowSupply : r.rowSupply + r.rowVat, o.sale) << "the sale";
+            EXPECT_EQ(r.supply.value_or(-1), r.rowSupply) << "the supply total";
+            EXPECT_EQ(r.vat.value_or(-1), r.rowVat) << "the VAT total";
+            EXPECT_EQ(r.total.value_or(-1), r.rowSupply + r.rowVat) << "the statement's total";
+            if (QByteArray(misMode) == "1") {
+              EXPECT_EQ(r.receivable.value_or(-1), 50000);
+              EXPECT_EQ(r.balance.value_or(-1), r.rowSupply + r.rowVat + 50000) << "the balance";
+            } else {
+              EXPECT_FALSE(r.balance.has_value());
+              if (QByteArray(misMode) == "2") {
+                EXPECT_EQ(r.receivable.value_or(-1), 50000);
+              }
+            }
+          }
+        }
+  }
 }
