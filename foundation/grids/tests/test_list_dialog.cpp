@@ -13,7 +13,7 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "FoundationTestSupport.h"
+#include "tests/FoundationTestSupport.h"
 #include "grids/xGridSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Linked into the test binaries of the folders built on the foundation: while
+// Linked into the test binaries of the foundation and the folders built on it: while
 // their tests run, every field the code writes through the one field writer
 // is checked against the table as the program creates it (its schema), so a
 // misspelt field name fails the test that reaches the write even where the
