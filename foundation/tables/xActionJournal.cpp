@@ -358,21 +358,41 @@ void xJournalAction::run(const xActionTables& tables) {
   }
 
   GatePass pass(m_root);
-  QString path;
+  // The journal is made under a name no finisher reads, locked and written
+  // whole, and only then takes its own name: a finisher never meets a
+  // journal that is still unlocked or empty and takes it for a dead one.
+  QString born, path;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    path = xActionFolder(m_root) +
-           QStringLiteral("%1-%2.ACT").arg(::getpid()).arg(reinterpret_cast<quintptr>(this) + attempt, 0, 16);
-    fd = ::open(fsPath(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const QString name = QStringLiteral("%1-%2").arg(::getpid()).arg(reinterpret_cast<quintptr>(this) + attempt, 0, 16);
+    born = xActionFolder(m_root) + name + QStringLiteral(".NEW");
+    path = xActionFolder(m_root) + name + QStringLiteral(".ACT");
+    fd = ::open(fsPath(born).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 && QFileInfo::exists(path)) {
+      ::close(fd);
+      ::unlink(fsPath(born).c_str());
+      fd = -1;
+      errno = EEXIST;
+    }
     if (fd < 0 && (errno != EEXIST || attempt > 100))
-      throw std::runtime_error("Cannot write " + fsPath(path) + ": " + std::strerror(errno));
+      throw std::runtime_error("Cannot write " + fsPath(born) + ": " + std::strerror(errno));
   }
   struct Close {
     int fd;
     ~Close() { ::close(fd); }
   } close{fd};
-  if (!lockJournal(fd, false)) throw std::runtime_error("Cannot lock " + fsPath(path));
-  writeAll(fd, planText(m_kind, m_writes), path);
+  struct Unborn {
+    const QString* name;
+    ~Unborn() {
+      if (name) ::unlink(fsPath(*name).c_str());
+    }
+  } unborn{&born};
+  if (stepHook()) stepHook()(m_kind, -1);
+  if (!lockJournal(fd, false)) throw std::runtime_error("Cannot lock " + fsPath(born));
+  writeAll(fd, planText(m_kind, m_writes), born);
+  if (::rename(fsPath(born).c_str(), fsPath(path).c_str()) != 0)
+    throw std::runtime_error("Cannot rename " + fsPath(born) + ": " + std::strerror(errno));
+  unborn.name = nullptr;
   if (const int dir = ::open(fsPath(xActionFolder(m_root)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);  // the journal's name is on the disk before the first write
     ::close(dir);
@@ -453,6 +473,10 @@ xActionMoment::xActionMoment(const QString& root) : m_fd(openMoment(root)) {
     throw std::runtime_error("Cannot lock " + fsPath(xActionFolder(root)) + "MOMENT.LCK");
   }
   try {
+    // No action is inside its gate now: a journal still being born was
+    // left by a program killed before its first write, and means nothing.
+    for (const QString& name : QDir(xActionFolder(root)).entryList({QStringLiteral("*.NEW")}, QDir::Files, QDir::Name))
+      ::unlink(fsPath(xActionFolder(root) + name).c_str());
     finishActions(root, {}, {}, true);
   } catch (...) {
     ::close(m_fd);

@@ -109,8 +109,9 @@ class xJournalAction {
   // The number of the new record of Append `index` after run().
   uint32_t appended(size_t index) const { return m_writes.at(index).recno; }
 
-  // Test seam: told (kind, step) once the journal is on the disk (step 0)
-  // and after each write (step 1..n): where a test kills the writer.
+  // Test seam: told (kind, step) once the journal file is made but not yet
+  // whole (step -1), once it is on the disk (step 0) and after each write
+  // (step 1..n): where a test kills the writer.
   static void setStepHook(std::function<void(const QString&, int)> hook);
 
  private:

@@ -182,3 +182,37 @@ TEST(ActionKill, AJournalCutWhileItWasWrittenIsDroppedAndItsActionNeverHappened)
   EXPECT_EQ(guestValue("1", "DQM18"), 0);
   EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
 }
+
+// Another PC finishing journals at the instant a delivery's journal is
+// being made: the unwritten journal is not taken for a dead one, the
+// delivery goes on under its journal, and a delivery killed at that instant
+// leaves nothing a backup's moment does not clear.
+TEST(ActionKill, AJournalBeingMadeIsLeftToItsWriterAndAKillThereLeavesNothing) {
+  ftest::RecordingMessages msgs;
+  addGuests({{"1", "홍길동"}, {"2", "김철수"}});
+  addOrders({{"1", "홍길동", "집", 9000, {{"만두", 1}}}, {"2", "김철수", "집", 8000, {{"만두", 1}}}});
+  addLines({{"250308-0001", "1", "1"}, {"250308-0002", "1", "2"}});
+  int finishedMeanwhile = -1;
+  QStringList journalsAtFirstWrite;
+  xJournalAction::setStepHook([&](const QString&, int s) {
+    if (s == -1) finishedMeanwhile = xFinishActions(xServerPath());
+    if (s == 1) journalsAtFirstWrite = xActionJournals(xServerPath());
+  });
+  EXPECT_NO_THROW(deliverHere(1, "7000"));
+  xJournalAction::setStepHook({});
+  EXPECT_EQ(finishedMeanwhile, 0);
+  EXPECT_EQ(journalsAtFirstWrite.size(), 1);
+  EXPECT_EQ(guestValue("1", "DQM18"), 7000);
+  EXPECT_EQ(ledgerOf("1").balance, 7000);
+
+  killedAt("delivery", -1, [&] { deliverHere(2, "5000"); });
+  EXPECT_EQ(xFinishActions(xServerPath()), 0);
+  { xActionMoment moment(xServerPath()); }
+  EXPECT_TRUE(QDir(xActionFolder(xServerPath())).entryList({"*.NEW", "*.ACT"}, QDir::Files).isEmpty());
+  EXPECT_EQ(guestValue("2", "DQM18"), 0);
+  EXPECT_EQ(ledgerOf("2").receivables, 0);
+  xDataSet day;
+  OpenDayTable(xServerPath(), day, false, dayName());
+  day.table().goTo(2);
+  EXPECT_TRUE(xIsBlank(day.fieldText("DQD05")));
+}
