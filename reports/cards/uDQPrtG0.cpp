@@ -1,5 +1,6 @@
 #include "cards/uDQPrtG0.h"
 
+#include "orderlib/xShopSupplier.h"
 #include "print/xPrtOn.h"
 #include "tables/uLibDQ.h"
 #include "settings/xSettings.h"
@@ -119,7 +120,10 @@ TDQPrtG0::TDQPrtG0(const QString& formName)
     : TDQPrtStatementBase(g0Spec(formName)),
       m_g4(formName.compare(QLatin1String("DQPRT#G4.TXT"), Qt::CaseInsensitive) == 0) {}
 
+void TDQPrtStatementBase::TakeShopSupplier() { Settings = xShopSupplier(Settings); }
+
 void TDQPrtG0::BeforeRun() {
+  TakeShopSupplier();
   OpenEJDOC(xServerPath(), m_ejdoc, false);
   m_ejdoc.setOrderByName(QStringLiteral("EJDOC01"));
   OpenDQMTable(xServerPath(), m_guests, false);
@@ -239,6 +243,7 @@ void TDQPrtG0::printCopy(int baseStep, double x) {
 TDQPrtG1::TDQPrtG1() : TDQPrtStatementBase(g1Spec()) {}
 
 void TDQPrtG1::BeforeRun() {
+  TakeShopSupplier();
   OpenDQMTable(xServerPath(), m_guests, false);
   m_guests.setOrderByName(QStringLiteral("KVM05"));
 }

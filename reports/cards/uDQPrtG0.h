@@ -4,6 +4,7 @@
 //             one, and "DQPRT#G4.TXT"), two copies per sheet, every text at
 //             a fixed line and column with fractional offsets; no template
 //             file is loaded (the name keys the page set-up and the layout).
+//             The supplier block is the shop's (orderlib/xShopSupplier.h).
 //             The partner block comes from EJDOC.DBF (customer number + "M",
 //             live rows), the receivable from DQM.DBF; both are opened for
 //             the run and closed after it.
@@ -32,6 +33,9 @@ class TDQPrtStatementBase : public TDQPrtFrame {
   // The statement of the current order: lines, totals, receivable.
   void ComputeStatement();
   QString Setting(const char* key) const { return Settings.value(QString::fromLatin1(key)); }
+  // The supplier block becomes the shop's own registration (the e-tax
+  // account settings) when there is one; a placeholder prints blank.
+  void TakeShopSupplier();
 
   TDQStatement m_st;
   xDataSet m_guests;  // DQM.DBF on tag KVM05, for the run

@@ -13,6 +13,7 @@
 #include "orderlib/uDQPrtRegistry.h"
 #include "print/uPrtBoard.h"
 #include "print/xPrtOn.h"
+#include "settings/xIniFile.h"
 #include "text/xClock.h"
 #include "uDQPrtClasses.h"
 #include "cards/uDQPrtG0.h"
@@ -662,5 +663,67 @@ TEST_F(StatementForms, EveryLayoutsRowsAddUpToTheSaleAndToItsTotals) {
             }
           }
         }
+  }
+}
+
+// The supplier block of every layout is the shop's own registration (the
+// e-tax account settings) when there is one, else the print settings'
+// block, and never their shipped placeholder.
+TEST_F(StatementForms, TheSupplierIsTheShopsRegistrationAndNeverThePlaceholder) {
+  xFixedClock clock(kStatementNow);
+  ftest::RecordingMessages msgs;
+  statementFixture(false);
+  installTemplate("DQPRT#G1.txt");
+  const auto account = [](bool present) {
+    QDir().mkpath(xServerPath() + "/LOG");
+    QFile::remove(xServerPath() + "/LOG/KVETAX.INI");
+    if (!present) return;
+    xIniFile ini(xServerPath() + "/LOG/KVETAX.INI");
+    for (const auto& [k, v] : std::vector<std::pair<QString, QString>>{
+             {"NO", "2208112345"}, {"COMP", "(주)똠양상회"}, {"NAME", "김사장"}, {"UP", "음식점업"}, {"JONG", "중식"}})
+      ASSERT_TRUE(ini.setValue("ETAX", k, v));
+    ASSERT_TRUE(ini.save());
+  };
+  const struct {
+    const char* name;
+    bool account;
+    const char *printNo, *printComp;
+    const char *no, *comp;
+  } cases[] = {
+      {"the registration over the placeholder", true, "000-00-00000", "좋은회사(주)", "220-81-12345", "(주)똠양상회"},
+      {"the registration over the shop's own block", true, "123-45-67890", "우리반점", "220-81-12345", "(주)똠양상회"},
+      {"the shop's own block without a registration", false, "123-45-67890", "우리반점", "123-45-67890", "우리반점"},
+      {"the placeholder without a registration", false, "000-00-00000", "좋은회사(주)", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    account(c.account);
+    TSGSet s = statementSettings("");
+    s.setValue("SGS_FRNO", c.printNo);
+    s.setValue("SGS_FRCOMP", c.printComp);
+    // The older form: the supplier's number (column 18) and company (14) of each copy.
+    const QVector<Drawn> form = runG0("DQPRT#G0.TXT", s);
+    QStringList numbers, companies;
+    bool seenNumber = false;
+    for (const Drawn& d : form) {
+      if (atCol(d, 74) && d.text.isEmpty()) seenNumber = false;
+      if (atCol(d, 18)) numbers << d.text, seenNumber = true;
+      if (seenNumber && atCol(d, 14) && companies.size() < numbers.size()) companies << d.text;
+    }
+    EXPECT_EQ(numbers, QStringList(2, TDQStatement::SpacedRegNo(c.no)));
+    EXPECT_EQ(companies, QStringList(2, c.comp));
+    // The A4 statement.
+    const QString out = printToText(QString("g1-supplier-%1.txt").arg(c.name));
+    Board b;
+    TDQPrtG1 g1;
+    g1.DayTable = &b.day;
+    g1.StatementDate = "2025.03.08";
+    g1.Settings = s;
+    g1.Execute("거 래 명 세 표");
+    const QString text = textLines(out).join("\n");
+    const QRegularExpression no("등록번호 : ?([^\\n]*)"), comp("상    호 : ?(\\S*) +성 명 :");
+    EXPECT_EQ(no.match(text).captured(1).trimmed(), c.no) << text.toStdString();
+    EXPECT_EQ(comp.match(text).captured(1), c.comp);
+    EXPECT_FALSE(text.contains("000-00-00000"));
   }
 }

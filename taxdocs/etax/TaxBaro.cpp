@@ -321,35 +321,11 @@ TBaroSupplier BaroSupplierOf(const ETaxSettings& e) {
   return s;
 }
 
-namespace {
-
-// A registration number with a digit other than 0: the shipped settings
-// hold "000-00-00000" where the shop's number belongs.
-bool namesANumber(const QString& no) {
-  return std::any_of(no.begin(), no.end(), [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); });
-}
-
-}  // namespace
-
 TSGSet xShopSupplier(const TSGSet& print, const ETaxSettings& account) {
-  TSGSet out = print;
-  QString block[7];
-  if (!BaroSupplierBlank(account)) {
-    const TBaroSupplier s = BaroSupplierOf(account);
-    const QString own[7] = {s.No, s.Comp, s.Name, s.Addr1, s.Addr2, s.Up, s.Jong};
-    std::copy(std::begin(own), std::end(own), std::begin(block));
-  } else {
-    if (namesANumber(print.value(QStringLiteral("SGS_FRNO")))) return out;
-  }
-  const char* const keys[7] = {"SGS_FRNO",    "SGS_FRCOMP", "SGS_FRNAME", "SGS_FRADDR1",
-                               "SGS_FRADDR2", "SGS_FRUP",   "SGS_FRJONG"};
-  for (int i = 0; i < 7; ++i) out.setValue(QString::fromLatin1(keys[i]), block[i]);
-  return out;
+  return xShopSupplier(print, BaroSupplierOf(account));
 }
 
-TSGSet xShopSupplier(const TSGSet& print) { return xShopSupplier(print, ETaxSettings::Load()); }
-
-bool BaroSupplierBlank(const ETaxSettings& e) { return !namesANumber(e.NO) || xIsBlank(e.COMP); }
+bool BaroSupplierBlank(const ETaxSettings& e) { return xShopRegistrationBlank(BaroSupplierOf(e)); }
 
 QString BaroSupplierBlankText() { return QStringLiteral("공급자 사업자번호/상호 없음"); }
 
@@ -363,7 +339,7 @@ bool WriteBaroStatement(const QString& key, const TTaxBaro& doc, const TBaroSupp
   const QString k = key.trimmed();
   if (k.isEmpty() || k.contains(QLatin1Char('/')) || k.contains(QLatin1Char('\\')) || k.contains(QStringLiteral("..")))
     return fail(QStringLiteral("첨부파일 이름이 올바르지 않습니다: ") + k);
-  if (!namesANumber(supplier.No) || xIsBlank(supplier.Comp)) return fail(BaroSupplierBlankText());
+  if (xShopRegistrationBlank(supplier)) return fail(BaroSupplierBlankText());
   QDir().mkpath(xProgramFolder() + QStringLiteral("DOC"));
 
   const TFillList fill = statementTokens(doc, supplier, settings, statementRowsOf(templateLines));

@@ -15,6 +15,7 @@
 #include "etax/ETaxSettings.h"
 #include "etax/TI.h"
 #include "orderlib/uLibDQPrt.h"
+#include "orderlib/xShopSupplier.h"
 
 class xDataSet;
 
@@ -96,20 +97,11 @@ QString BaroStatementPath(const QString& key);
 // The supplier of the attachment: the shop's own registration as the
 // invoice carries it (the e-tax account settings), never the print
 // settings' supplier block. The number in the form "123-45-67890".
-struct TBaroSupplier {
-  QString No, Comp, Name, Addr1, Addr2, Up, Jong;
-};
+using TBaroSupplier = TxShopRegistration;
 TBaroSupplier BaroSupplierOf(const ETaxSettings& etax);
-// The supplier block a paper document prints, in the keys of the print
-// settings (SGS_FRNO, SGS_FRCOMP, SGS_FRNAME, SGS_FRADDR1, SGS_FRADDR2,
-// SGS_FRUP, SGS_FRJONG): the shop's own registration from the account
-// settings when they name a supplier, as the e-tax statement takes it;
-// otherwise the print settings' own block, unless it is the shipped
-// placeholder (a registration number without a digit other than 0), which
-// prints blank. The other keys stay as they are.
+// The supplier block a paper document prints (orderlib/xShopSupplier.h)
+// with the registration of these account settings.
 TSGSet xShopSupplier(const TSGSet& print, const ETaxSettings& account);
-// The same with the account settings of the data root.
-TSGSet xShopSupplier(const TSGSet& print);
 // True when the account settings name no supplier (number blank or the
 // shipped "000-00-00000", or company blank): nothing may be sent, since the invoice and its attachment would
 // name nobody.

@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-#include "etax/TaxBaro.h"
+#include "orderlib/xShopSupplier.h"
 #include "forms/TaxFormCells.h"
 #include "print/xPrtOn.h"
 #include "reports/cards/uDQStatement.h"

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "etax/TaxBaro.h"
+#include "orderlib/xShopSupplier.h"
 #include "print/xPrtOn.h"
 #include "quote/uKVGJQuickE3.h"
 #include "quote/uKVGJQuickE4.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "customers/KVDaysLogic.h"
-#include "etax/TaxBaro.h"
+#include "orderlib/xShopSupplier.h"
 #include "tables/uLibKV.h"
 #include "tables/xMark.h"
 #include "tables/xUniqueKeys.h"
