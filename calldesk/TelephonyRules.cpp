@@ -1,5 +1,6 @@
 #include "TelephonyRules.h"
 
+#include "sync/xBackgroundPosts.h"
 #include "sync/xHttpPost.h"
 #include "text/xYesNo.h"
 
@@ -130,8 +131,6 @@ QString shifted(const QString& text, int sign) {
 QString xScrambleAccount(const QString& plain) { return shifted(plain, 1); }
 QString xUnscrambleAccount(const QString& stored) { return shifted(stored, -1); }
 
-#include <thread>
-
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 
@@ -176,7 +175,6 @@ QString xUsageReportHost() {
 
 void xPostReportInBackground(const QString& url, const QByteArray& body) {
   const QByteArray agent = xReportUserAgent().toLatin1();
-  std::thread([url, body, agent] {
-    xHttpPost(url, body, QByteArrayLiteral("application/x-www-form-urlencoded"), agent);
-  }).detach();
+  xBackgroundPosts::program().start(
+      [url, body, agent] { xHttpPost(url, body, QByteArrayLiteral("application/x-www-form-urlencoded"), agent); });
 }

@@ -77,6 +77,7 @@ struct TPhoneAccounts {
 QString xDefaultQnAuthKey();
 // The host of the usage reports ([SET] REPORTHOST); empty: none are sent.
 QString xUsageReportHost();
-// Posts a form in the background (the caller never waits); failures are
-// swallowed.
+// Posts a form in the background (the caller never waits) on a thread of
+// the program's xBackgroundPosts, which gives it up when CallDesk closes;
+// failures are swallowed.
 void xPostReportInBackground(const QString& url, const QByteArray& body);

@@ -1,19 +1,17 @@
 #include "SmsSettings.h"
 
 #include <QDir>
-#include <atomic>
-#include <thread>
 
 #include "settings/xIniFile.h"
 #include "settings/xOwnerOnly.h"
 #include "settings/xSettings.h"
+#include "sync/xBackgroundPosts.h"
 #include "sync/xHttpPost.h"
 #include "text/xText.h"
 #include "text/xYesNo.h"
 
 namespace {
 const QString kSmsSettingsSection = QStringLiteral("SMS");
-std::atomic<int> g_reports{0};
 }  // namespace
 
 const std::array<SmsAccountRow, 5>& xSmsAccountRows() {
@@ -90,12 +88,8 @@ bool SmsSettings::PostUsageReport(const QString& gateway, const QString& id) {
                             {QStringLiteral("MSMSIS"), gateway},
                             {QStringLiteral("MSMSID"), xTrim(id)}};
   // Nobody waits for the report, and its answer or failure changes nothing.
-  ++g_reports;
-  std::thread([host, pairs] {
-    xFormPost(host, QStringLiteral("/call/csprogram/csMemCall.asp"), pairs);
-    --g_reports;
-  }).detach();
-  return true;
+  return xBackgroundPosts::program().start(
+      [host, pairs] { xFormPost(host, QStringLiteral("/call/csprogram/csMemCall.asp"), pairs); });
 }
 
-int SmsSettings::ReportsRunning() { return g_reports.load(); }
+int SmsSettings::ReportsRunning() { return xBackgroundPosts::program().running(); }

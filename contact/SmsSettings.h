@@ -46,9 +46,10 @@ class SmsSettings {
 
   // The usage report: MODE=GUEST, MSMSIS, MSMSID posted in the background
   // to [SMS] REPORTHOST + "/call/csprogram/csMemCall.asp". Nothing is sent
-  // for an empty id or an empty host; nothing waits for the answer.
-  // Returns whether a post was started.
+  // for an empty id or an empty host; nothing waits for the answer. The
+  // post runs on a thread of the program's xBackgroundPosts, which gives it
+  // up when the program closes. Returns whether a post was started.
   static bool PostUsageReport(const QString& gateway, const QString& id);
-  // Reports still on their way (tests wait for 0 before they end).
+  // Background posts still on their way (tests wait for 0 before they end).
   static int ReportsRunning();
 };

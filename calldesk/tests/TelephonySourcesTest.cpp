@@ -20,6 +20,8 @@
 #include "TelephonyRules.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
+#include "sync/xBackgroundPosts.h"
+#include "sync/xHttpPost.h"
 #include "text/xClock.h"
 #include "uKVCallerMain.h"
 
@@ -271,6 +273,9 @@ TEST(TelephonySources, RingsAndTheOutgoingCall) {
 TEST(TelephonySources, UsageReportsGoOutInTheBackground) {
   testsupport::HttpTestServer http;
   http.setDefault(testsupport::HttpReply::silence());  // a server that never answers
+  // Time-outs the test never reaches: a report ends only when it is given up.
+  const xHttpTimeouts saved = xHttpPostTimeouts();
+  xSetHttpPostTimeouts({600000, 600000});
   prepareRoot();
   auto peer = startPeer([](const QJsonObject& r) -> QJsonValue {
     if (r.value("op").toString() == "login") return 200;
@@ -306,6 +311,13 @@ TEST(TelephonySources, UsageReportsGoOutInTheBackground) {
   xIniWrite(xLogFile("KVCALLER.INI"), "SET", "REPORTHOST", QString());
   win.w.StartCallerSources(false);
   EXPECT_FALSE(http.waitForRequests(1, 500));
+
+  // CallDesk closing gives up the reports the silent server holds, and
+  // nothing of them keeps running.
+  EXPECT_EQ(xBackgroundPosts::program().running(), 2);
+  xBackgroundPosts::program().stop();
+  EXPECT_EQ(xBackgroundPosts::program().running(), 0);
+  xSetHttpPostTimeouts(saved);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "testsupport/HttpTestServer.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
+#include "sync/xBackgroundPosts.h"
 #include "sync/xHttpPost.h"
 #include "uKVSmsHelp.h"
 #include "widgets/xEdit.h"
@@ -36,8 +37,9 @@ class SmsHelpTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    // No report outlives its test.
-    EXPECT_TRUE(QTest::qWaitFor([] { return SmsSettings::ReportsRunning() == 0; }, 10000));
+    // No report outlives its test: what the program's end does.
+    xBackgroundPosts::program().stop();
+    EXPECT_EQ(SmsSettings::ReportsRunning(), 0);
     xSetUrlOpener({});
     xSetHttpPostTimeouts(saved);
   }
@@ -166,6 +168,37 @@ TEST_F(SmsHelpTest, SilentReportHostDoesNotHoldTheWindow) {
   });
   EXPECT_LT(clock.elapsed(), 1000);
   EXPECT_TRUE(s.waitForRequests(1, 2000));
+}
+
+// The program closing while a report waits for a silent host gives the
+// report up and keeps nothing running; a host that drops the connection
+// ends its report the same way, and the next report goes out as before.
+TEST_F(SmsHelpTest, AReportOnItsWayIsGivenUpWhenTheProgramCloses) {
+  HttpTestServer s;
+  s.setDefault(HttpReply::silence());
+  xSetHttpPostTimeouts({600000, 600000});
+  setIni("REPORTHOST", QString::fromStdString(s.baseUrl()));
+  const auto report = [this] {
+    showAndEscape([](TFormKVSmsHelp& w) {
+      w.Radio[4]->setChecked(true);
+      w.IdEdit[4]->setText("shop1");
+    });
+  };
+  report();
+  ASSERT_TRUE(s.waitForRequests(1, 120000));
+  EXPECT_EQ(SmsSettings::ReportsRunning(), 1);
+  xBackgroundPosts::program().stop();
+  EXPECT_EQ(SmsSettings::ReportsRunning(), 0);
+
+  s.setDefault(HttpReply::close());
+  report();
+  ASSERT_TRUE(s.waitForRequests(2, 120000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return SmsSettings::ReportsRunning() == 0; }, 120000));
+
+  s.setDefault(HttpReply::ok("ok"));
+  report();
+  ASSERT_TRUE(s.waitForRequests(3, 120000));
+  EXPECT_EQ(s.requests().back().body, "MODE=GUEST&MSMSIS=5&MSMSID=shop1");
 }
 
 TEST_F(SmsHelpTest, SignUpPagesHelpAndF3) {

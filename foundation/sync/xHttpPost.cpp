@@ -27,12 +27,22 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
   return size * count;
 }
 
+// The flag of the innermost xHttpCancelScope of this thread; null when none.
+thread_local const std::atomic<bool>* t_cancel = nullptr;
+
+int giveUpWhenCancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
 void httpPostGlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { xcurl::global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace
+
+xHttpCancelScope::xHttpCancelScope(const std::atomic<bool>& flag) : m_before(t_cancel) { t_cancel = &flag; }
+xHttpCancelScope::~xHttpCancelScope() { t_cancel = m_before; }
 
 xHttpTimeouts xHttpPostTimeouts() {
   std::lock_guard<std::mutex> lock(timeoutsMutex());
@@ -65,6 +75,11 @@ xHttpResult perform(CURL* curl, const QString& url, curl_slist* headers, const Q
   xcurl::easy_setopt(curl, CURLOPT_USERAGENT, userAgent.constData());
   xcurl::easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
   xcurl::easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+  if (t_cancel) {
+    xcurl::easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, giveUpWhenCancelled);
+    xcurl::easy_setopt(curl, CURLOPT_XFERINFODATA, static_cast<void*>(const_cast<std::atomic<bool>*>(t_cancel)));
+    xcurl::easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
 
   const CURLcode rc = xcurl::easy_perform(curl);
   long status = 0;
@@ -75,6 +90,7 @@ xHttpResult perform(CURL* curl, const QString& url, curl_slist* headers, const Q
   if (rc != CURLE_OK) {
     result.error = QString::fromUtf8(xcurl::easy_strerror(rc));
     result.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
+    result.cancelled = rc == CURLE_ABORTED_BY_CALLBACK;
   } else if (status < 200 || status > 299)
     result.error = QStringLiteral("HTTP status %1").arg(status);
   else

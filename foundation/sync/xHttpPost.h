@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,22 @@ struct xHttpResult {
   QByteArray contentType;  // the answer's Content-Type header as sent (empty when none)
   QString error;           // why it failed (for logs and tests, never shown)
   bool timedOut = false;   // a connect or total time-out ended it
+  bool cancelled = false;  // an xHttpCancelScope of its thread gave it up
+};
+
+// While one lives on a thread, every post and get of that thread gives up
+// once `flag` turns true: at libcurl's next progress call, which comes about
+// once a second also while a peer stays silent. Scopes nest; the inner one
+// counts.
+class xHttpCancelScope {
+ public:
+  explicit xHttpCancelScope(const std::atomic<bool>& flag);
+  ~xHttpCancelScope();
+  xHttpCancelScope(const xHttpCancelScope&) = delete;
+  xHttpCancelScope& operator=(const xHttpCancelScope&) = delete;
+
+ private:
+  const std::atomic<bool>* m_before;
 };
 
 // Posts `body` to `url` with the content type and user agent given, and
