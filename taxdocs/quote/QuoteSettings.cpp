@@ -13,20 +13,21 @@ struct KeyRow {
   const char* printer;
 };
 
-// Where the printer has no sample of its own it prints the dialog's word,
-// so a quote printed before the settings were saved shows what is missing.
+// The dialog's defaults name what belongs in each box; a print never shows
+// a sample in the shop's place: a key left unset prints blank, and so does
+// a box saved with the dialog's word still in it.
 const KeyRow kQuoteSettingsRows[kQuoteSettingCount] = {
     {"SGS_GFORM", "0", "0"},
-    {"SGS_FRNO", "000-00-00000", "000-00-00000"},
-    {"SGS_FRCOMP", "업체명", "좋은회사(주)"},
-    {"SGS_FRNAME", "대표자", "대표자"},
-    {"SGS_FRADDR1", "주소(행정구역)", "주소(행정구역)"},
-    {"SGS_FRADDR2", "주소(상세주소)", "주소(상세주소)"},
-    {"SGS_FRUP", "업태", "서비스"},
-    {"SGS_FRJONG", "종목", "소프트웨어개발"},
-    {"SGS_FRTEL", "전화번호", "전화번호"},
-    {"SGS_FRFAX", "팩스번호", "팩스번호"},
-    {"SGS_FRDAM", "견적담당", "견적담당"},
+    {"SGS_FRNO", "000-00-00000", ""},
+    {"SGS_FRCOMP", "업체명", ""},
+    {"SGS_FRNAME", "대표자", ""},
+    {"SGS_FRADDR1", "주소(행정구역)", ""},
+    {"SGS_FRADDR2", "주소(상세주소)", ""},
+    {"SGS_FRUP", "업태", ""},
+    {"SGS_FRJONG", "종목", ""},
+    {"SGS_FRTEL", "전화번호", ""},
+    {"SGS_FRFAX", "팩스번호", ""},
+    {"SGS_FRDAM", "견적담당", ""},
 };
 
 int indexOf(const QString& key) {
@@ -73,7 +74,10 @@ TQuoteSettings xReadQuoteSettings(QuoteDefaults which) {
   TQuoteSettings s;
   for (int i = 0; i < kQuoteSettingCount; ++i) {
     const QString key = QString::fromLatin1(kQuoteSettingsRows[i].key);
-    s.Values[size_t(i)] = ini.value(kQuoteSettingsSection, key, xQuoteSettingDefault(key, which));
+    QString v = ini.value(kQuoteSettingsSection, key, xQuoteSettingDefault(key, which));
+    if (which == QuoteDefaults::Printer && i > 0 && v.trimmed() == QString::fromUtf8(kQuoteSettingsRows[i].dialog))
+      v.clear();  // the box's name, saved as the dialog showed it
+    s.Values[size_t(i)] = v;
   }
   return s;
 }

@@ -3,8 +3,9 @@
 // The layout a quote prints in (SGS_GFORM "0" to "4") and the supplier block
 // every quote carries. Every key is text. The settings dialog and the
 // printer fall back to different defaults for a missing key: the dialog
-// shows the words that tell the user what belongs in a box ("업체명"), a
-// print uses sample values ("좋은회사(주)").
+// shows the words that tell the user what belongs in a box ("업체명"); a
+// print leaves the box blank, and reads a box saved with that word still in
+// it as blank too, so no sample ever stands in the shop's place.
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -32,7 +33,8 @@ QString xQuoteSettingDefault(const QString& key, QuoteDefaults which);
 
 // The full path of KVGJ.INI (the LOG folder is made when missing).
 QString xQuoteSettingsPath();
-// Every key as stored, a missing key giving the chosen default.
+// Every key as stored, a missing key giving the chosen default; for the
+// printer a supplier key holding the dialog's word reads as blank.
 TQuoteSettings xReadQuoteSettings(QuoteDefaults which);
 // Writes all eleven keys; false (nothing written) when the file cannot be
 // written or a text cannot be held in the code page.

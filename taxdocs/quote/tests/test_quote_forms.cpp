@@ -152,9 +152,11 @@ TEST_F(QuoteForms, LayoutThreeShowsElevenRowsTheWordsAndTheSupplier) {
   const QStringList amountRow = lineOf(w, *figure);
   // The figure holds the VAT added on top.
   EXPECT_TRUE(amountRow.contains("부가세포함")) << amountRow.join('|').toStdString();
-  for (const char* label : {"등록번호", "상    호", "전화번호", "팩스번호", "220-81-12345", "우리상회", "대표자",
-                            "서비스", "소프트웨어개발", "주소(행정구역)"})
+  for (const char* label : {"등록번호", "상    호", "전화번호", "팩스번호", "220-81-12345", "우리상회"})
     EXPECT_TRUE(find(w, label)) << label;
+  // The keys left unset print blank, never a sample in the shop's place.
+  for (const char* sample : {"대표자", "서비스", "소프트웨어개발", "주소(행정구역)", "견적담당"})
+    EXPECT_FALSE(find(w, sample)) << sample;
   EXPECT_TRUE(find(w, "설치비 포함"));  // the second remark line
 }
 

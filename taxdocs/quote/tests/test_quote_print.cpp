@@ -137,8 +137,9 @@ TEST_F(QuotePrint, TokensOfAQuote) {
       {".KVGJ11", "23,650 원"},
       // The total printed beside it holds the VAT added on top.
       {".KVGJ12", "부가세 포함"},
-      {".FRCOMP", "좋은회사(주)"},
-      {".FRDAM", "견적담당"},
+      // Nothing saved: the supplier prints blank, never a sample.
+      {".FRCOMP", ""},
+      {".FRDAM", ""},
       {".NAME_01", xPadRight(QStringLiteral("볼펜"), 22)},
       {".SPEC_01", xPadRight(QStringLiteral("흑색"), 22)},
       {".DANS_01", "          1,000"},
@@ -441,14 +442,9 @@ TEST_F(QuotePrint, SettingsFallBackToTheDialogsOrThePrintersDefaults) {
     const char* dialog;
     const char* printer;
   } cases[] = {
-      {"SGS_GFORM", "0", "0"},
-      {"SGS_FRNO", "000-00-00000", "000-00-00000"},
-      {"SGS_FRCOMP", "업체명", "좋은회사(주)"},
-      {"SGS_FRNAME", "대표자", "대표자"},
-      {"SGS_FRUP", "업태", "서비스"},
-      {"SGS_FRJONG", "종목", "소프트웨어개발"},
-      {"SGS_FRTEL", "전화번호", "전화번호"},
-      {"SGS_FRDAM", "견적담당", "견적담당"},
+      {"SGS_GFORM", "0", "0"},       {"SGS_FRNO", "000-00-00000", ""}, {"SGS_FRCOMP", "업체명", ""},
+      {"SGS_FRNAME", "대표자", ""},  {"SGS_FRUP", "업태", ""},         {"SGS_FRJONG", "종목", ""},
+      {"SGS_FRTEL", "전화번호", ""}, {"SGS_FRDAM", "견적담당", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dialog.value(c.key), QString::fromUtf8(c.dialog)) << c.key;
@@ -458,6 +454,10 @@ TEST_F(QuotePrint, SettingsFallBackToTheDialogsOrThePrintersDefaults) {
   ASSERT_TRUE(xIniWrite(xQuoteSettingsPath(), "kvgj", "sgs_frcomp", "우리상회"));
   EXPECT_EQ(xReadQuoteSettings(QuoteDefaults::Dialog).value("SGS_FRCOMP"), "우리상회");
   EXPECT_EQ(xReadQuoteSettings(QuoteDefaults::Printer).value("SGS_FRCOMP"), "우리상회");
+  // A box saved with the dialog's word reads as blank for a print.
+  ASSERT_TRUE(xIniWrite(xQuoteSettingsPath(), "KVGJ", "SGS_FRTEL", "전화번호"));
+  EXPECT_EQ(xReadQuoteSettings(QuoteDefaults::Dialog).value("SGS_FRTEL"), "전화번호");
+  EXPECT_EQ(xReadQuoteSettings(QuoteDefaults::Printer).value("SGS_FRTEL"), "");
 }
 
 }  // namespace

@@ -244,4 +244,72 @@ TEST_F(QuotePrintedSums, EveryLayoutInEveryVatModeAddsUp) {
   }
 }
 
+// The supplier block never prints a sample word: neither with nothing
+// saved, nor with the settings dialog's words saved as they stood (the box
+// names: "전화번호", "견적담당", ...); what the shop typed prints.
+TEST_F(QuotePrintedSums, TheSupplierBlockPrintsNoSampleWord) {
+  TQuoteSlots typedSlots;
+  typedSlots[0].Name = QStringLiteral("볼펜");
+  typedSlots[0].Price = 1000;
+  typedSlots[0].Quantity = 1;
+  typedSlots[0].Amount = 1000;
+  save(1, QStringLiteral("없음"), typedSlots);
+  const QStringList keys = {"SGS_FRNO", "SGS_FRCOMP", "SGS_FRNAME", "SGS_FRADDR1", "SGS_FRADDR2",
+                            "SGS_FRUP", "SGS_FRJONG", "SGS_FRTEL",  "SGS_FRFAX",   "SGS_FRDAM"};
+  QStringList samples;
+  for (const QString& k : keys)
+    for (QuoteDefaults d : {QuoteDefaults::Dialog, QuoteDefaults::Printer})
+      if (const QString w = xQuoteSettingDefault(k, d); !w.isEmpty() && !samples.contains(w)) samples << w;
+  samples << QStringLiteral("좋은회사(주)") << QStringLiteral("전화번호") << QStringLiteral("견적담당");
+  samples.removeDuplicates();
+  const TQuoteSettings shop = [] {
+    TQuoteSettings s;
+    const char* values[] = {"0",      "220-81-12345", "우리상회",     "김대표",       "부산시 해운대구", "2층",
+                            "도소매", "문구",         "051-123-4567", "051-123-4568", "박담당"};
+    for (int i = 0; i < kQuoteSettingCount; ++i) s.Values[size_t(i)] = QString::fromUtf8(values[i]);
+    return s;
+  }();
+  const struct {
+    const char* name;
+    std::optional<TQuoteSettings> saved;
+  } cases[] = {{"nothing saved", std::nullopt},
+               {"the dialog's words saved", xReadQuoteSettings(QuoteDefaults::Dialog)},
+               {"the shop's values saved", shop}};
+  for (const auto& c : cases) {
+    QFile::remove(xQuoteSettingsPath());
+    if (c.saved) {
+      ASSERT_TRUE(xWriteQuoteSettings(*c.saved));
+    }
+    for (const char* gform : {"0", "1", "2", "3", "4"}) {
+      SCOPED_TRACE(std::string(c.name) + ", layout " + gform);
+      const PrintedQuote q = print(1, gform);
+      SCOPED_TRACE(q.page.toStdString());
+      const bool report = QByteArray(gform) == "3" || QByteArray(gform) == "4";
+      QString fixed;  // the layout's own words (a caption may be a sample word too)
+      if (!report) {
+        fixed =
+            xFromCP949(ftest::readFile(xServerPath() + "/sys/" + TKVPrtE0::TemplateFileOf(QString::fromLatin1(gform))));
+        fixed = fixed.left(fixed.indexOf(QLatin1String(".EOF"), 0, Qt::CaseInsensitive));
+        fixed.remove(QRegularExpression(QStringLiteral("\\.[A-Za-z][A-Za-z0-9_]*")));
+      } else {
+        fixed = QString::fromUtf8(QByteArray(gform) == "3" ? "전화번호 팩스번호" : "");
+      }
+      for (const QString& w : samples)
+        if (!c.saved || c.saved->Values != shop.Values) {
+          EXPECT_EQ(q.page.count(w), fixed.count(w)) << w.toStdString();
+        }
+      if (c.saved && c.saved->Values == shop.Values) {
+        // Layout "4" prints no supplier block; the others print the shop's.
+        if (QByteArray(gform) != "4") {
+          EXPECT_TRUE(q.page.contains(QStringLiteral("우리상회")));
+          EXPECT_TRUE(q.page.contains(QStringLiteral("051-123-4567")));
+        }
+        if (!report) {
+          EXPECT_TRUE(q.page.contains(QStringLiteral("박담당")));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
