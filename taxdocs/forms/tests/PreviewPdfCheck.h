@@ -10,11 +10,15 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QVector>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "foundation/tests/FoundationTestSupport.h"
+#include "forms/xA4Form.h"
 #include "print/uPrtBoard.h"
 #include "print/xPreviewPage.h"
+#include "testsupport/PrintedAmount.h"
 #include "testsupport/RequiredTools.h"
 
 namespace formtest {
@@ -50,6 +54,57 @@ inline QVector<PdfWord> pdfWords(const QString& pdf) {
     out.append({page, QPointF(m.captured(1).toDouble() * 96 / 72, m.captured(2).toDouble() * 96 / 72), text});
   }
   return out;
+}
+
+// The words of page `page` of a banded form's PDF inside the boxes of the
+// labels named (96 dpi pixels; the band starts at the page's margins),
+// joined left to right: a label's text, or a run of one-digit cells read
+// as the figure they make (pdftotext may join neighbouring cells into one
+// word, which still lands inside the run).
+inline QString labelsOnPage(const QVector<PdfWord>& words, const TA4Form& f, const QStringList& names, int page = 1) {
+  const double pxPerMm = 96 / 25.4;
+  double left = 1e9, right = -1e9, top = 0, pixels = 0;
+  for (const QString& name : names) {
+    const TA4Item* label = f.FindLabel(name);
+    if (!label) continue;
+    const double l = f.MarginsMm.left() * pxPerMm + label->rect.left();
+    left = std::min(left, l);
+    right = std::max(right, l + (label->rect.width() > 0 ? label->rect.width() : 150.0));
+    top = f.MarginsMm.top() * pxPerMm + label->rect.top();
+    pixels = label->pixels;
+  }
+  if (right < left) return QString();
+  QVector<PdfWord> in;
+  for (PdfWord w : words)
+    if (w.page == page && w.at.x() > left - 3 && w.at.x() < right && std::abs(w.at.y() - top) < pixels * 0.6) {
+      // pdftotext may join Korean across blanks (read as control
+      // characters) and give a character in a compatibility form.
+      w.text = w.text.normalized(QString::NormalizationForm_KC);
+      w.text.removeIf([](QChar c) { return c.unicode() <= 0x20; });
+      in << w;
+    }
+  std::sort(in.begin(), in.end(), [](const auto& a, const auto& b) { return a.at.x() < b.at.x(); });
+  QString out;
+  for (const PdfWord& w : in) out += w.text;
+  return out;
+}
+
+inline QString labelOnPage(const QVector<PdfWord>& words, const TA4Form& f, const QString& name, int page = 1) {
+  return labelsOnPage(words, f, {name}, page);
+}
+
+// The whole number printed in a label (or a run of cells); none when the
+// place is blank.
+inline std::optional<qint64> amountOnPage(const QVector<PdfWord>& words, const TA4Form& f, const QStringList& names,
+                                          int page = 1) {
+  const QString text = labelsOnPage(words, f, names, page);
+  if (text.isEmpty()) return std::nullopt;
+  return odtest::printedAmount(text);
+}
+
+inline std::optional<qint64> amountOnPage(const QVector<PdfWord>& words, const TA4Form& f, const QString& name,
+                                          int page = 1) {
+  return amountOnPage(words, f, QStringList{name}, page);
 }
 
 // Catches the preview window of the job that runs while it lives: what it

@@ -12,6 +12,10 @@
 
 #include "FormsTestSupport.h"
 #include "PrintedForm.h"
+#include "PreviewPdfCheck.h"
+#include "forms/uKVPrt3SQuick.h"
+#include "forms/uTaxFormScreens.h"
+#include "receivers/xTaxReceivers.h"
 #include "forms/uKVPrt3S.h"
 #include "forms/uKVPrt3T.h"
 #include "testsupport/PrintedAmount.h"
@@ -100,6 +104,79 @@ TEST_F(TaxPrintedSums, EveryFormPrintsEachLineItsTotalsCount) {
           EXPECT_TRUE(p.grand || p.supply) << "no total read back";
         }
   }
+}
+
+// The A4 invoice (form "5") printed to PDF and read back in both copies:
+// its rows, its supply and VAT cells and its total, under every zero rule
+// and VAT setting.
+TEST_F(TaxPrintedSums, TheA4InvoicePrintsEachLineItsTotalsCountInBothCopies) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext is not installed");
+  xClearTaxReceivers();
+  RegisterTaxFormPrinters();
+  const TTaxQuickReceiver quick = xTaxQuick("TFormKVPrt3SQuick");
+  ASSERT_TRUE(bool(quick));
+  const struct {
+    const char* number;
+    std::vector<SumsLine> lines;
+  } documents[] = {
+      {"2026-00011",
+       {{"AAA", 10000, 1, 10000, 1000},
+        {"CCC", 3000, 0, 0, 0},
+        {"면세품", 5000, 1, 5000, 0},
+        {"반품", -5000, 1, -5000, -500}}},
+      {"2026-00012", {{"가나다라마바사아자차", 2140000000, 1, 2140000000, 214000000}}},
+  };
+  const TA4Form& form = TFormKVPrt3SQuick::Layout();
+  const auto run = [](const char* prefix, const char* family, int first, int last) {
+    QStringList names;
+    for (int k = first; k <= last; ++k)
+      names << QString::fromLatin1(prefix) + QString::fromLatin1(family) + QString::number(k).rightJustified(2, '0');
+    return names;
+  };
+  for (const auto& d : documents) {
+    const auto [supply, vat] = document(QString::fromLatin1(d.number), d.lines);
+    for (const char* zero : {"N", "Y"})
+      for (const char* vatOn : {"Y", "N"}) {
+        SCOPED_TRACE(std::string(d.number) + ", zero rules " + zero + ", VAT shown " + vatOn);
+        xClearPageSetupChoices();
+        const QString pdf = QString::fromStdString(odtest::home()) + "/a4_" + d.number + zero + vatOn + ".pdf";
+        TxPageSetupChoice c;
+        c.mode = "PRT";
+        c.pdfFile = pdf;
+        xPushPageSetupChoice(c);
+        ASSERT_TRUE(t.head.seek(xTaxNumberKey(QString::fromLatin1(d.number))));
+        TTaxQuickJob job;
+        job.Head = &t.head;
+        job.Lines = &t.lines;
+        job.Settings =
+            printSettings({{"SGS_SFORM", "5"}, {"SGS_ZEROHIDE", zero}, {"SGS_ZEROBUGA", zero}, {"SGS_BUGAOK", vatOn}});
+        quick(job);
+        const QVector<PdfWord> words = pdfWords(pdf);
+        ASSERT_FALSE(words.isEmpty());
+        for (const char* copy : {"QRLabel", "QRLabel_"}) {
+          SCOPED_TRACE(copy);
+          PrintedForm p;
+          for (int r = 1; r <= 4; ++r) {
+            const QString two = QString::number(r).rightJustified(2, '0');
+            const QString rowSupply = labelOnPage(words, form, QString::fromLatin1(copy) + "Gon" + two);
+            const QString rowVat = labelOnPage(words, form, QString::fromLatin1(copy) + "Sae" + two);
+            p.rowTexts << rowSupply + "/" + rowVat;
+            // A row is there when its item is (a zero amount may print blank).
+            if (!labelOnPage(words, form, QString::fromLatin1(copy) + "Pum" + two).isEmpty()) ++p.rows;
+            p.rowSupply += odtest::printedAmount(rowSupply, odtest::BlankAmount::IsZero);
+            p.rowVat += odtest::printedAmount(rowVat, odtest::BlankAmount::IsZero);
+          }
+          p.supply = amountOnPage(words, form, run(copy, "Gong", 1, 10));
+          p.vat = amountOnPage(words, form, run(copy, "Saes", 1, 10));
+          p.grand = amountOnPage(words, form, QString::fromLatin1(copy) + "SumTotal");
+          expectSumsHold(p, supply, vat);
+          EXPECT_TRUE(p.grand.has_value()) << "no total read back";
+          EXPECT_TRUE(p.supply.has_value()) << "no supply cells read back";
+          EXPECT_EQ(p.rows, int(d.lines.size())) << "a line without its row";
+        }
+      }
+  }
+  xClearTaxReceivers();
 }
 
 // The template statements ("3", "4") as the text they print: every row

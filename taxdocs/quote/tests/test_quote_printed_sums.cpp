@@ -87,35 +87,8 @@ PrintedQuote readTemplateText(const QByteArray& templateBytes, const QByteArray&
   return q;
 }
 
-// The words of a report form's PDF inside a label's box (96 dpi pixels;
-// the band starts at the page's margins), joined.
-QString labelOnPage(const QVector<formtest::PdfWord>& words, const TA4Form& f, const QString& name) {
-  const TA4Item* label = f.FindLabel(name);
-  if (!label) return QString();
-  const double pxPerMm = 96 / 25.4;
-  const double left = f.MarginsMm.left() * pxPerMm + label->rect.left();
-  const double top = f.MarginsMm.top() * pxPerMm + label->rect.top();
-  const double right = left + (label->rect.width() > 0 ? label->rect.width() : 150.0);
-  QVector<formtest::PdfWord> in;
-  for (formtest::PdfWord w : words)
-    if (w.page == 1 && w.at.x() > left - 3 && w.at.x() < right && std::abs(w.at.y() - top) < label->pixels * 0.6) {
-      // pdftotext may join Korean across blanks (read as control
-      // characters) and give a character in a compatibility form.
-      w.text = w.text.normalized(QString::NormalizationForm_KC);
-      w.text.removeIf([](QChar c) { return c.unicode() <= 0x20; });
-      in << w;
-    }
-  std::sort(in.begin(), in.end(), [](const auto& a, const auto& b) { return a.at.x() < b.at.x(); });
-  QString out;
-  for (const formtest::PdfWord& w : in) out += w.text;
-  return out;
-}
-
-std::optional<qint64> amountOnPage(const QVector<formtest::PdfWord>& words, const TA4Form& f, const QString& name) {
-  const QString text = labelOnPage(words, f, name);
-  if (text.isEmpty()) return std::nullopt;
-  return odtest::printedAmount(text);
-}
+using formtest::amountOnPage;
+using formtest::labelOnPage;
 
 class QuotePrintedSums : public ::testing::Test {
  protected:
