@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/PrintedAmount.h"
 #include "testsupport/TestHome.h"
 #include "oldstyle/SGPartnerStore.h"
 #include "oldstyle/uKVPrt44.h"
@@ -214,6 +215,73 @@ TEST_F(OldStylePrints, AOneDigitMonthIsSelectedOnlyAfterRepadding) {
   EXPECT_TRUE(xFromCP949(ftest::readFile(out)).contains("한자리달"));
   // The line table is back as it was: no filter, its tag.
   EXPECT_FALSE(lines.table().hasFilter());
+}
+
+// Both lists read back from their text over pages: each row's total is its
+// supply and VAT, each subtotal the sum of the rows above it since the
+// last one, and the grand total the sum of every row, which is what the
+// lines of the range hold.
+TEST_F(OldStylePrints, EveryListsSubtotalsAndTotalsAreTheSumsOfItsRows) {
+  partner("1", "가게상사");
+  partner("2", "나라상회");
+  line("1", "0001", "첫줄", 1000, 1);
+  line("1", "0001", "수량없음", 3000, 0);
+  line("1", "0002", "반품", -5000, 1);
+  line("2", "0009", "포함", 11000, 2, "03", true);  // 20,000 and 2,000 once converted
+  for (int k = 1; k <= 45; ++k)                     // over a page
+    line("2", "0010", k == 1 ? "가나다라마바사아자차" : "여러줄", 100LL * k, 1);
+  const qint64 supply = 1000 - 5000 + 20000 + 100LL * 45 * 46 / 2, vat = 100 - 500 + 2000 + 10LL * 45 * 46 / 2;
+  const struct {
+    const char* name;
+    int list;  // 44 or 48
+    const char* mode;
+    const char* company;
+    int subtotals;
+  } cases[] = {
+      {"period list with document subtotals", 44, "1", "", 4},
+      {"period list without subtotals", 44, "2", "", 0},
+      {"per-partner list of every partner", 48, "2", "", 2},
+      {"per-partner list of one partner", 48, "2", "나라", 0},
+  };
+  // Supply, VAT and their sum: the three figures the partner's name or the
+  // line's end follows.
+  static const QRegularExpression figures(
+      QStringLiteral("(-?[0-9][0-9,]*) +(-?[0-9][0-9,]*) +(-?[0-9][0-9,]*)(?=\\s+[^-0-9\\s]|\\s*$)"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = QStringLiteral("sums_%1_%2.txt").arg(c.list).arg(c.mode);
+    const QString out = c.list == 44 ? print44(month("2026.03", c.mode, c.company), file.toUtf8().constData())
+                                     : print48(month("2026.03", c.mode, c.company), file.toUtf8().constData());
+    qint64 rowsSupply = 0, rowsVat = 0, sinceSupply = 0, sinceVat = 0;
+    int rows = 0, subtotals = 0, totals = 0;
+    for (const QString& l : oldstylePrintsTextLines(out)) {
+      const QRegularExpressionMatch m = figures.match(l);
+      if (!m.hasMatch() || l.contains(QStringLiteral("페이지"))) continue;
+      SCOPED_TRACE(l.toStdString());
+      const qint64 s = odtest::printedAmount(m.captured(1)), v = odtest::printedAmount(m.captured(2)),
+                   all = odtest::printedAmount(m.captured(3));
+      EXPECT_EQ(all, s + v);
+      if (l.contains(QStringLiteral("소계"))) {
+        ++subtotals;
+        EXPECT_EQ(s, sinceSupply);
+        EXPECT_EQ(v, sinceVat);
+        sinceSupply = sinceVat = 0;
+      } else if (l.contains(QStringLiteral("총    계"))) {
+        ++totals;
+        EXPECT_EQ(s, rowsSupply);
+        EXPECT_EQ(v, rowsVat);
+      } else if (l.contains(QStringLiteral("2026.03.05"))) {
+        ++rows;
+        rowsSupply += s, rowsVat += v, sinceSupply += s, sinceVat += v;
+      }
+    }
+    const bool one = *c.company != 0;
+    EXPECT_EQ(rows, one ? 46 : 49);
+    EXPECT_EQ(rowsSupply, one ? supply - 1000 + 5000 : supply);
+    EXPECT_EQ(rowsVat, one ? vat - 100 + 500 : vat);
+    EXPECT_EQ(subtotals, c.subtotals);
+    EXPECT_EQ(totals, 1);
+  }
 }
 
 TEST_F(OldStylePrints, AMissingTemplateGivesTheLoadersMessageAndPrintsNothing) {
