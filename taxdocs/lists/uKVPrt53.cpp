@@ -27,6 +27,16 @@ TFillList xTaxLineFill(const xDataSet* lines) {
           {".B99", amount(inclusive ? b08 : b08 + b10), QStringLiteral("합계금액")}};
 }
 
+TFillList xTaxRestFill(const QString& words, qint64 supply, qint64 vat) {
+  return {{".B04", words, QStringLiteral("품목")},
+          {".B05", QString(), QStringLiteral("규격")},
+          {".B06", QString(), QStringLiteral("단가")},
+          {".B07", QString(), QStringLiteral("수량")},
+          {".B08", xDQMask(supply, kKvPrt53Mask), QStringLiteral("공급가액")},
+          {".B10", xDQMask(vat, kKvPrt53Mask), QStringLiteral("부가세액")},
+          {".B99", xDQMask(supply + vat, kKvPrt53Mask), QStringLiteral("합계금액")}};
+}
+
 TKVPrt53::TKVPrt53() : TIssueListFrame(QStringLiteral("KVPRT#53.txt"), 15) {}
 
 TKVPrt53::~TKVPrt53() { m_lines.close(); }
@@ -50,16 +60,29 @@ void TKVPrt53::PrintDetail() {
   m_lines.seek(number);
   TFillList last = xTaxLineFill(nullptr);
   int n = 0;
-  for (; !t.eof() && xTaxNumberKey(m_lines.fieldText(QStringLiteral("KVTAXB01"))) == number; t.skip(1)) {
-    last = xTaxLineFill(&m_lines);
-    const TFillList fill = record + last;
+  qint64 supply = 0, vat = 0;
+  const auto printRow = [&](const TFillList& fill) {
     if (n++ == 0) {
       PrintRecordLine(7, 8, fill);
     } else {
       PrintNext(9, fill);
       ExcelRow(fill);
     }
+  };
+  for (; !t.eof() && xTaxNumberKey(m_lines.fieldText(QStringLiteral("KVTAXB01"))) == number; t.skip(1)) {
+    last = xTaxLineFill(&m_lines);
+    const qint64 b08 = xDQNum(m_lines, "KVTAXB08"), b10 = xDQNum(m_lines, "KVTAXB10");
+    supply += xYes(m_lines.fieldText(QStringLiteral("KVTAXB09"))) ? b08 - b10 : b08;
+    vat += b10;
+    printRow(record + last);
   }
+  // Lines that do not add up to the document's amounts (or none at all):
+  // the rest on a row of its own, so the document's total is what its rows
+  // add up to.
+  if (const qint64 restSupply = Num("KVTAX13") - supply, restVat = Num("KVTAX14") - vat;
+      restSupply != 0 || restVat != 0)
+    printRow(record +
+             xTaxRestFill(n == 0 ? QStringLiteral("(품목 없음)") : QStringLiteral("금액 차이"), restSupply, restVat));
   const TFillList after = record + last;
   PrintNext(10, after);
   PrintNext(11, after);

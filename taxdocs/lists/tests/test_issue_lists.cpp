@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "cash/tests/CashTestSupport.h"
 #include "tax/tests/TaxTestSupport.h"
+#include "testsupport/PrintedAmount.h"
 #include "testsupport/TestHome.h"
 #include "excel/tests/xls_readback.h"
 #include "excel/uDBF2Excel.h"
@@ -161,6 +163,51 @@ TEST_F(IssueLists, ListWithItemsPrintsEachDocumentsLinesOnly) {
   expectGolden(out, "p53_lines.txt");
 }
 
+// The list with items read back: under each document its rows add up to
+// the document's total printed below them, also for a document without
+// lines or with lines that do not add up to its amounts, and the grand
+// total is the sum of the documents.
+TEST_F(IssueLists, ListWithItemsRowsAddUpToEachDocumentsTotal) {
+  doc("1000-00001", "2026.03.02", "111-11-11111", "가나상회", 35000);
+  line("1000-00001", "1", "사과", 2, 10000);
+  line("1000-00001", "2", "배", 1, 5000);
+  line("1000-00001", "3", "포도세트", 1, 22000, true);
+  doc("1000-00002", "2026.03.03", "222-22-22222", "다라상사", 7000);  // no lines
+  doc("1000-00003", "2026.03.04", "333-33-33333", "마바유통", 35000);
+  line("1000-00003", "1", "AAA", 1, 10000);
+  line("1000-00003", "2", "반품", 1, -5000);
+  line("1000-00003", "3", "CCC", 0, 3000);
+  const QString out = toText("TKVPrt53", job("세금계산서 세부 발행내역"), "p53_sums.txt");
+  static const QRegularExpression figures(QStringLiteral("(-?[0-9][0-9,]*) +(-?[0-9][0-9,]*) +(-?[0-9][0-9,]*)\\s*$"));
+  qint64 rows[3] = {0, 0, 0}, docs[3] = {0, 0, 0};
+  int documents = 0;
+  bool total = false;
+  for (const QString& l : textLines(out)) {
+    const QRegularExpressionMatch m = figures.match(l);
+    if (!m.hasMatch()) continue;
+    SCOPED_TRACE(l.toStdString());
+    qint64 v[3];
+    for (int k = 0; k < 3; ++k) v[k] = odtest::printedAmount(m.captured(k + 1));
+    EXPECT_EQ(v[2], v[0] + v[1]);
+    if (l.contains(QStringLiteral("문서합계"))) {
+      ++documents;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(v[k], rows[k]) << "the document's total and its rows";
+        docs[k] += v[k];
+        rows[k] = 0;
+      }
+    } else if (l.contains(QStringLiteral("총  합  계"))) {
+      total = true;
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(v[k], docs[k]);
+    } else {
+      for (int k = 0; k < 3; ++k) rows[k] += v[k];
+    }
+  }
+  EXPECT_EQ(documents, 3);
+  EXPECT_TRUE(total);
+  EXPECT_EQ(docs[0], 35000 + 7000 + 35000);
+}
+
 TEST_F(IssueLists, PeriodListShowsContactMobileAndEmail) {
   // The shop's own template with the contact columns.
   ftest::writeFile(
@@ -227,8 +274,9 @@ TEST_F(IssueLists, ExcelModeGivesOneRowPerRecordUnderTheTitles) {
   QString error;
   const TxXlsRows back = xlstest::trimmed(xlstest::readFreeXL(xls, &error));
   ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-  // Titles, then one row per line of the first document; the second has none.
-  ASSERT_EQ(back.size(), 3);
+  // Titles, then one row per line of the first document; the second has
+  // none, and its amounts stand on a row of their own.
+  ASSERT_EQ(back.size(), 4);
   EXPECT_EQ(back[0].mid(0, 3), QStringList({"문서번호", "발행일자", "업체번호"}));
   EXPECT_FALSE(back[0].contains("순번"));
   EXPECT_EQ(back[0].mid(back[0].size() - 7),
@@ -239,6 +287,9 @@ TEST_F(IssueLists, ExcelModeGivesOneRowPerRecordUnderTheTitles) {
   // Amounts go to Excel as numbers.
   EXPECT_EQ(xTrim(back[2][back[0].lastIndexOf("합계금액")]), "5500");
   EXPECT_EQ(xTrim(back[2][back[0].indexOf("합계금액")]), "27500");  // the document's own
+  EXPECT_EQ(back[3][0], "1000-00002");
+  EXPECT_EQ(back[3][back[0].indexOf("품목")], "(품목 없음)");
+  EXPECT_EQ(xTrim(back[3][back[0].lastIndexOf("합계금액")]), "7700");
 }
 
 TEST_F(IssueLists, BadInputPrintsNothing) {
