@@ -201,7 +201,9 @@ bool containsText(std::string_view hay, std::string_view needle) {
   return findText(hay, needle) != std::string_view::npos;
 }
 
-void appendNumberKey(double value, std::string& out) {
+namespace {
+// The 8 bytes of a number's key at `out`.
+void writeNumberKey(double value, char* out) {
   if (value == 0 || std::isnan(value)) value = 0;  // one key for -0, +0 and NaN
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -210,7 +212,14 @@ void appendNumberKey(double value, std::string& out) {
   } else {
     bits ^= 0x8000000000000000ULL;
   }
-  for (int i = 7; i >= 0; --i) out.push_back(static_cast<char>((bits >> (i * 8)) & 0xFF));
+  for (int i = 7; i >= 0; --i) out[7 - i] = static_cast<char>((bits >> (i * 8)) & 0xFF);
+}
+}  // namespace
+
+void appendNumberKey(double value, std::string& out) {
+  char k[8];
+  writeNumberKey(value, k);
+  out.append(k, 8);
 }
 
 namespace expr_detail {
@@ -1343,23 +1352,26 @@ double Expression::number(const RecordView& rec) const {
 
 void Expression::appendKey(const RecordView& rec, std::string& out) const {
   if (!m_root) return;
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(m_keyLength));
+  writeKey(rec, out.data() + at);
+}
+
+void Expression::writeKey(const RecordView& rec, char* out) const {
+  const size_t len = static_cast<size_t>(m_keyLength);
   switch (m_root->type) {
     case ValueType::Char: {
-      std::string_view s = m_root->str(rec);
-      size_t len = static_cast<size_t>(m_keyLength);
-      if (s.size() >= len) {
-        out.append(s.data(), len);
-      } else {
-        out.append(s.data(), s.size());
-        out.append(len - s.size(), ' ');
-      }
+      const std::string_view s = m_root->str(rec);
+      const size_t n = std::min(s.size(), len);
+      std::memcpy(out, s.data(), n);
+      std::memset(out + n, ' ', len - n);
       break;
     }
     case ValueType::Number:
-      appendNumberKey(m_root->num(rec), out);
+      writeNumberKey(m_root->num(rec), out);
       break;
     case ValueType::Logical:
-      out.push_back(m_root->log(rec) ? 'T' : 'F');
+      *out = m_root->log(rec) ? 'T' : 'F';
       break;
   }
 }

@@ -66,6 +66,8 @@ class Expression {
   // Appends the key of the record: Char blank-padded/cut to keyLength(),
   // numbers as 8 bytes that sort like the numbers, logical "T"/"F".
   void appendKey(const RecordView& rec, std::string& out) const;
+  // The same key written to `out`, which holds keyLength() bytes.
+  void writeKey(const RecordView& rec, char* out) const;
 
   // For a query: the range the first bytes of an index key (built by `key`)
   // lie in whenever this condition holds, each end compared over its own

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <numeric>
 #include <optional>
+#include <sched.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <mutex>
@@ -44,44 +45,130 @@ nsx::KeyType keyTypeOf(const Expression& e) {
   }
 }
 
-// An entry in sorting: 16 bytes of its key, its place in the buffer.
+// An entry in sorting: its place in the buffer, and 8 bytes of it while
+// they are being sorted on.
 struct SortItem {
-  uint64_t hi, lo;
+  uint64_t word;
   uint32_t pos;
 };
 
+// The 8 bytes of an entry of `w` bytes from `at` on as one number that sorts
+// as they do (zeros past its end).
+inline uint64_t wordAt(const unsigned char* e, size_t at, size_t w) {
+  uint64_t v = 0;
+  if (at + 8 <= w) {
+    std::memcpy(&v, e + at, 8);
+    return __builtin_bswap64(v);
+  }
+  for (size_t k = at; k < at + 8; ++k) v = (v << 8) | (k < w ? e[k] : 0);
+  return v;
+}
+
+// Sorts the `n` items at `x` (all equal before byte `at` of their entries)
+// by the bytes from `at` on; `spare` holds as many items. Groups of a few
+// are sorted by comparing their entries; more are sorted by the 8 bytes at
+// `at` a byte at a time (the least significant first, a byte every item
+// shares skipped), and the items whose 8 bytes are equal again from at + 8.
+void sortFrom(const char* b, size_t w, SortItem* x, SortItem* spare, size_t n, size_t at) {
+  if (n < 2) return;
+  if (n <= 48 || at >= w) {
+    std::sort(x, x + n, [b, w, at](const SortItem& p, const SortItem& q) {
+      return std::memcmp(b + size_t(p.pos) * w + at, b + size_t(q.pos) * w + at, w - at) < 0;
+    });
+    return;
+  }
+  uint32_t counts[8][256];
+  std::memset(counts, 0, sizeof counts);
+  constexpr size_t kAhead = 16;  // entries asked for from memory before they are read
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(b + size_t(x[i + kAhead].pos) * w + at);
+    const uint64_t v = wordAt(reinterpret_cast<const unsigned char*>(b + size_t(x[i].pos) * w), at, w);
+    x[i].word = v;
+    for (int k = 0; k < 8; ++k) ++counts[k][(v >> (8 * k)) & 255];
+  }
+  SortItem *from = x, *to = spare;
+  for (int k = 0; k < 8; ++k) {
+    if (counts[k][(from[0].word >> (8 * k)) & 255] == n) continue;  // every item has this byte
+    uint32_t place[256];
+    uint32_t sum = 0;
+    for (int v = 0; v < 256; ++v) {
+      place[v] = sum;
+      sum += counts[k][v];
+    }
+    for (size_t i = 0; i < n; ++i) to[place[(from[i].word >> (8 * k)) & 255]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != x) std::memcpy(x, from, n * sizeof(SortItem));
+  for (size_t i = 0; i < n;) {
+    size_t j = i + 1;
+    while (j < n && x[j].word == x[i].word) ++j;
+    sortFrom(b, w, x + i, spare + i, j - i, at + 8);
+    i = j;
+  }
+}
+
+// Room to sort a run of entries in: its items and as many spare ones.
+struct SortRoom {
+  PageBuffer items, spare;
+  size_t capacity = 0;  // items each holds
+};
+
+// The rooms of one build. A run's sort borrows one and gives it back when
+// its entries have been taken in order, so the tags sorted one after the
+// other on a thread use the same memory (new memory is dear: PageMemory.h).
+class SortRooms {
+ public:
+  class Lease {
+   public:
+    explicit Lease(SortRooms& rooms) : m_rooms(rooms), m_room(rooms.take()) {}
+    ~Lease() { m_rooms.give(std::move(m_room)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    SortRoom& room() { return *m_room; }
+
+   private:
+    SortRooms& m_rooms;
+    std::unique_ptr<SortRoom> m_room;
+  };
+
+ private:
+  std::unique_ptr<SortRoom> take() {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_free.empty()) return std::make_unique<SortRoom>();
+    std::unique_ptr<SortRoom> r = std::move(m_free.back());
+    m_free.pop_back();
+    return r;
+  }
+  void give(std::unique_ptr<SortRoom> r) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_free.push_back(std::move(r));
+  }
+  std::mutex m_lock;
+  std::vector<std::unique_ptr<SortRoom>> m_free;
+};
+
 // The order of `n` entries of `w` bytes (key bytes, then record number) at
-// `b`: their places in key order; empty when they are in order already.
-PageVector<SortItem> sortedOrder(const char* b, size_t n, size_t w) {
-  PageVector<SortItem> items;
+// `b`: their places in key order, in `room`; nullptr when they are in order
+// already.
+const SortItem* sortedOrder(const char* b, size_t n, size_t w, SortRoom& room) {
   bool sorted = true;
   for (size_t i = 1; i < n && sorted; ++i) sorted = std::memcmp(b + (i - 1) * w, b + i * w, w) < 0;
-  if (sorted) return items;
-  // Sort (16-byte prefix, position) items, the prefix taken after the bytes
-  // every entry shares; ties fall back to the rest of the entry.
+  if (sorted) return nullptr;
+  // The bytes every entry shares are passed over.
   size_t common = w;
   for (size_t i = 1; i < n && common > 0; ++i) {
     size_t k = 0;
     while (k < common && b[k] == b[i * w + k]) ++k;
     common = k;
   }
-  auto load = [&](const unsigned char* e, size_t from) {
-    uint64_t p = 0;
-    for (size_t k = from; k < from + 8; ++k) p = (p << 8) | (k < w ? e[k] : 0);
-    return p;
-  };
-  items.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char* e = reinterpret_cast<const unsigned char*>(b + i * w);
-    items.push_back(SortItem{load(e, common), load(e, common + 8), static_cast<uint32_t>(i)});
+  if (room.capacity < n) {
+    room.items = PageBuffer(n * sizeof(SortItem));
+    room.spare = PageBuffer(n * sizeof(SortItem));
+    room.capacity = n;
   }
-  const size_t restAt = common + 16;
-  std::sort(items.begin(), items.end(), [b, w, restAt](const SortItem& x, const SortItem& y) {
-    if (x.hi != y.hi) return x.hi < y.hi;
-    if (x.lo != y.lo) return x.lo < y.lo;
-    if (restAt >= w) return x.pos < y.pos;
-    return std::memcmp(b + x.pos * w + restAt, b + y.pos * w + restAt, w - restAt) < 0;
-  });
+  SortItem* items = reinterpret_cast<SortItem*>(room.items.data());
+  for (size_t i = 0; i < n; ++i) items[i].pos = static_cast<uint32_t>(i);
+  sortFrom(b, w, items, reinterpret_cast<SortItem*>(room.spare.data()), n, common);
   return items;
 }
 
@@ -97,26 +184,41 @@ std::atomic<size_t> gRunBytes{0};
 // keys fit in one run is sorted once, in memory, and never touches a file.
 class TagSorter {
  public:
-  TagSorter(size_t es, size_t runEntries, size_t total, const std::string& index)
-      : m_es(es), m_runEntries(runEntries), m_index(index) {
-    m_buf.reserve(std::min(runEntries, total) * es);
-  }
+  TagSorter(size_t es, size_t runEntries, size_t total, const std::string& index, SortRooms& rooms)
+      : m_es(es), m_runEntries(runEntries), m_room(std::min(runEntries, total)), m_index(index), m_rooms(rooms) {}
   ~TagSorter() {
     if (m_file) std::fclose(m_file);
   }
   TagSorter(const TagSorter&) = delete;
   TagSorter& operator=(const TagSorter&) = delete;
 
-  void add(const std::string& entry) {
-    m_buf += entry;
-    if (++m_count == m_runEntries) spill();
+  // Where the entry of the run's `k`th record (from 0) is to be written;
+  // added() once the run's next `count` entries are there.
+  char* slot(size_t k) {
+    if (k >= m_room) throw Error("Cannot build index " + m_index + ": the table has more records than counted");
+    return m_buf.data() + k * m_es;
+  }
+  void added(size_t count) {
+    m_count += count;
+    if (m_count == m_runEntries) spill();
   }
 
   void merge(const std::function<void(const char*)>& take) {
-    const PageVector<SortItem> order = sortedOrder(m_buf.data(), m_count, m_es);
-    auto inOrder = [&](size_t i) { return m_buf.data() + (order.empty() ? i : order[i].pos) * m_es; };
+    SortRooms::Lease lease(m_rooms);
+    const SortItem* order = sortedOrder(m_buf.data(), m_count, m_es, lease.room());
+    auto inOrder = [&](size_t i) { return m_buf.data() + (order ? order[i].pos : i) * m_es; };
     if (m_runs.empty()) {
-      for (size_t i = 0; i < m_count; ++i) take(inOrder(i));
+      // The entries are taken out of the buffer's order: each is asked for
+      // from memory a few entries before it is taken.
+      constexpr size_t kAhead = 8;
+      for (size_t i = 0; i < m_count; ++i) {
+        if (order && i + kAhead < m_count) {
+          const char* e = inOrder(i + kAhead);
+          __builtin_prefetch(e);
+          __builtin_prefetch(e + m_es - 1);
+        }
+        take(inOrder(i));
+      }
       return;
     }
     // One cursor per run: a block of a run read from the file at a time.
@@ -169,7 +271,8 @@ class TagSorter {
 
  private:
   void spill() {
-    const PageVector<SortItem> order = sortedOrder(m_buf.data(), m_count, m_es);
+    SortRooms::Lease lease(m_rooms);
+    const SortItem* order = sortedOrder(m_buf.data(), m_count, m_es, lease.room());
     if (!m_file) {
       m_file = std::tmpfile();
       if (!m_file)
@@ -177,7 +280,7 @@ class TagSorter {
     }
     // The run in key order, a block at a time.
     const std::string what = "a temporary file of index " + m_index;
-    if (order.empty()) {
+    if (!order) {
       writeFully(fileno(m_file), m_buf.data(), m_count * m_es, m_fileEnd, what);
     } else {
       const size_t per = std::max<size_t>(1, (1u << 20) / m_es);
@@ -192,13 +295,13 @@ class TagSorter {
     }
     m_runs.emplace_back(m_fileEnd, m_count);
     m_fileEnd += m_count * m_es;
-    m_buf.clear();
     m_count = 0;
   }
 
-  const size_t m_es, m_runEntries;
+  const size_t m_es, m_runEntries, m_room;
   const std::string m_index;
-  PageString m_buf;
+  SortRooms& m_rooms;
+  PageBuffer m_buf{m_room * m_es};
   size_t m_count = 0;
   std::FILE* m_file = nullptr;
   uint64_t m_fileEnd = 0;
@@ -223,6 +326,15 @@ class BuildReport {
   uint64_t m_done = 0;
   const uint64_t m_total;
 };
+
+// The cores this process may run on (all of the machine's unless it was
+// bound to some).
+size_t coresToUse() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<size_t>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // Runs job(0..count-1) on up to `threads` threads (the caller's included);
 // the first failure is raised once all have stopped.
@@ -663,29 +775,48 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   for (size_t i : which) totalPages += nsx::Tree::pagesFor(d->header.tags[i].keyLength, n);
   BuildReport report(progress, n + totalPages);
   // One pass over the records: chunks of records are read in order (the
-  // next chunk while the keys of this one are made), and each tag's keys of
-  // a chunk are made on a thread of their own.
-  const size_t threads = (static_cast<uint64_t>(n) * which.size() < 200000)
-                             ? 1
-                             : std::min<size_t>(which.size(), std::max(1u, std::thread::hardware_concurrency()));
+  // next chunk while the keys of this one are made). A chunk is cut into a
+  // part for each core, and a part makes every tag's keys of a few records
+  // before it goes on to the next few, so a record is fetched from memory
+  // once, not once for each tag.
+  const size_t cores = coresToUse();
+  const size_t threads = (static_cast<uint64_t>(n) * which.size() < 200000) ? 1 : cores;
   // Each tag sorts its keys in runs of a bounded size (see TagSorter).
   const size_t budget = gRunBytes.load() ? gRunBytes.load() : kRunBytes;
+  // Every tag gets the same number of entries per run: its share of the
+  // bytes follows the length of its entries.
+  size_t entryBytes = 0;
+  for (size_t i : which) entryBytes += static_cast<size_t>(d->header.tags[i].keyLength) + 4;
+  const uint32_t runEntries =
+      static_cast<uint32_t>(std::clamp<size_t>(budget / std::max<size_t>(1, entryBytes), 64, UINT32_MAX));
+  SortRooms rooms;
   std::vector<std::unique_ptr<TagSorter>> sorters(tags.size());
   for (size_t i : which) {
     const size_t es = static_cast<size_t>(d->header.tags[i].keyLength) + 4;
-    sorters[i] = std::make_unique<TagSorter>(es, std::max<size_t>(64, budget / which.size() / es), n, m_path);
+    sorters[i] = std::make_unique<TagSorter>(es, runEntries, n, m_path, rooms);
   }
+  // An expression keeps what it is working on: each part evaluates copies
+  // of its own.
+  std::vector<std::vector<Expression>> partExprs(threads);
+  for (std::vector<Expression>& e : partExprs)
+    for (size_t i : which) e.emplace_back(tags[i].expression, m_table.fields(), Expression::Purpose::Key);
   const size_t recLen = static_cast<size_t>(m_table.recordLength());
   const uint32_t perChunk = static_cast<uint32_t>(std::clamp<size_t>((8u << 20) / recLen, 1, std::max<uint32_t>(n, 1)));
+  // A chunk ends where a run does.
+  auto chunkLast = [&](uint32_t first) {
+    const uint32_t runLast =
+        static_cast<uint32_t>(std::min<uint64_t>(n, (static_cast<uint64_t>(first - 1) / runEntries + 1) * runEntries));
+    return static_cast<uint32_t>(std::min<uint64_t>(runLast, static_cast<uint64_t>(first) + perChunk - 1));
+  };
   PageString chunks[2];
   auto readChunk = [&](uint32_t first, PageString& into) {
-    const uint32_t last = std::min<uint32_t>(n, first + perChunk - 1);
+    const uint32_t last = chunkLast(first);
     into.resize(static_cast<size_t>(last - first + 1) * recLen);
     m_table.readRange(first, last, into.data());
   };
   if (n > 0) readChunk(1, chunks[0]);
-  for (uint32_t first = 1, c = 0; first <= n; first += perChunk, ++c) {
-    const uint32_t last = std::min<uint32_t>(n, first + perChunk - 1);
+  for (uint32_t first = 1, c = 0; first <= n; ++c) {
+    const uint32_t last = chunkLast(first);
     const PageString& chunk = chunks[c % 2];
     std::thread reader;
     std::exception_ptr readFailure;
@@ -699,14 +830,34 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     if (last < n && threads > 1) reader = std::thread(readNext);
     std::exception_ptr keyFailure;
     try {
-      parallel(which.size(), threads, [&](size_t k) {
-        const size_t i = which[k];
-        std::string one;
-        for (uint32_t r = first; r <= last; ++r) {
-          d->entryOf(static_cast<int>(i + 1), std::string_view(chunk).substr((r - first) * recLen, recLen), r, one);
-          sorters[i]->add(one);
+      const uint32_t runFirst = static_cast<uint32_t>((first - 1) / runEntries * runEntries + 1);
+      const uint32_t records = last - first + 1;
+      const uint32_t parts = static_cast<uint32_t>(std::min<size_t>(threads, records));
+      parallel(parts, threads, [&](size_t part) {
+        const std::vector<Expression>& exprs = partExprs[part];
+        const uint32_t from = first + static_cast<uint32_t>(uint64_t(records) * part / parts);
+        const uint32_t to = first + static_cast<uint32_t>(uint64_t(records) * (part + 1) / parts);
+        constexpr uint32_t kFew = 32;
+        for (uint32_t r0 = from; r0 < to; r0 += kFew) {
+          const uint32_t r1 = std::min(to, r0 + kFew);
+          {  // the next few records are asked for from memory meanwhile
+            const char* next = chunk.data() + (r1 - first) * recLen;
+            const char* end = chunk.data() + (std::min(to, r1 + kFew) - first) * recLen;
+            for (; next < end; next += 64) __builtin_prefetch(next);
+          }
+          for (size_t k = 0; k < which.size(); ++k) {
+            const size_t i = which[k];
+            TagSorter& sorter = *sorters[i];
+            for (uint32_t r = r0; r < r1; ++r)
+              d->writeEntryBy(exprs[k], static_cast<int>(i + 1),
+                              std::string_view(chunk).substr((r - first) * recLen, recLen), r,
+                              sorter.slot(r - runFirst));
+          }
         }
       });
+      // Each tag's run now holds the chunk; a full run is sorted and goes
+      // to its file.
+      parallel(which.size(), threads, [&](size_t k) { sorters[which[k]]->added(records); });
     } catch (...) {
       keyFailure = std::current_exception();
     }
@@ -715,6 +866,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     if (last < n && threads <= 1) readNext();
     if (readFailure) std::rethrow_exception(readFailure);
     report.add(last - first + 1);
+    first = last + 1;
   }
   PageString().swap(chunks[0]);
   PageString().swap(chunks[1]);

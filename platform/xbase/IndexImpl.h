@@ -205,14 +205,21 @@ struct Index::Impl : nsx::PageStore {
 
   // Key + record number of a record in a tag.
   void entryOf(int tag, std::string_view record, uint32_t recno, std::string& out) {
-    out.clear();
+    out.resize(static_cast<size_t>(header.tags[static_cast<size_t>(tag - 1)].keyLength) + 4);
+    writeEntry(tag, record, recno, out.data());
+  }
+  // The same entry written to `out` (the tag's key length + 4 bytes).
+  void writeEntry(int tag, std::string_view record, uint32_t recno, char* out) {
+    writeEntryBy(exprs[static_cast<size_t>(tag - 1)], tag, record, recno, out);
+  }
+  // The same by `e`, a copy of the tag's expression made for one thread.
+  void writeEntryBy(const Expression& e, int tag, std::string_view record, uint32_t recno, char* out) {
+    const nsx::TagEntry& t = header.tags[static_cast<size_t>(tag - 1)];
     RecordView v{&table.fields(), record.data(), recno};
-    exprs[static_cast<size_t>(tag - 1)].appendKey(v, out);
-    if (header.tags[static_cast<size_t>(tag - 1)].descending)
-      for (char& c : out) c = static_cast<char>(~static_cast<unsigned char>(c));
-    char be[4];
-    nsx::setBE32(be, recno);
-    out.append(be, 4);
+    e.writeKey(v, out);
+    if (t.descending)
+      for (int i = 0; i < t.keyLength; ++i) out[i] = static_cast<char>(~static_cast<unsigned char>(out[i]));
+    nsx::setBE32(out + t.keyLength, recno);
   }
 
   // ---- file and locks --------------------------------------------------------

@@ -531,14 +531,16 @@ TreeWriter::TreeWriter(int tagNo, int keyLength, size_t count, uint32_t firstPag
       m_sink(std::move(sink)),
       m_runPages(std::max<size_t>(1, runPages)),
       m_runFirst(firstPage) {
-  m_run.reserve(m_runPages * kPageSize);
+  m_run = std::make_unique_for_overwrite<char[]>(m_runPages * kPageSize);
 }
 
 char* TreeWriter::newPage(uint8_t type, int level, int entrySize) {
-  if (m_run.size() >= m_runPages * kPageSize) flush();
-  const size_t at = m_run.size();
-  m_run.resize(at + kPageSize, '\0');
-  char* p = m_run.data() + at;
+  if (m_runUsed >= m_runPages * kPageSize) flush();
+  char* p = m_run.get() + m_runUsed;
+  m_runUsed += kPageSize;
+  // The header here; the entries and the zeros after them when the page is
+  // sealed (sealFilled).
+  std::memset(p, 0, kPageHeader);
   p[0] = static_cast<char>(type);
   p[1] = static_cast<char>(level);
   set16(p + 4, static_cast<uint16_t>(m_tag));
@@ -548,11 +550,17 @@ char* TreeWriter::newPage(uint8_t type, int level, int entrySize) {
 }
 
 void TreeWriter::flush() {
-  if (m_run.empty()) return;
-  m_sink(m_run.data(), m_run.size(), m_runFirst);
-  m_runFirst += static_cast<uint32_t>(m_run.size() / kPageSize);
-  m_run.clear();
+  if (m_runUsed == 0) return;
+  m_sink(m_run.get(), m_runUsed, m_runFirst);
+  m_runFirst += static_cast<uint32_t>(m_runUsed / kPageSize);
+  m_runUsed = 0;
   m_leaf = nullptr;
+}
+
+void TreeWriter::sealFilled(char* page, size_t count, size_t entrySize) {
+  const size_t used = kPageHeader + count * entrySize;
+  std::memset(page + used, 0, kPageSize - used);
+  sealPage(page);
 }
 
 void TreeWriter::add(const char* entry) {
@@ -574,7 +582,7 @@ void TreeWriter::add(const char* entry) {
 
 void TreeWriter::closeLeaf() {
   set16(m_leaf + 2, static_cast<uint16_t>(m_inLeaf));
-  sealPage(m_leaf);
+  sealFilled(m_leaf, static_cast<size_t>(m_inLeaf), static_cast<size_t>(m_es));
   m_inLeaf = 0;
   m_leaf = nullptr;
 }
@@ -583,7 +591,7 @@ uint32_t TreeWriter::finish() {
   if (m_added != m_count) throw Error("Index build: fewer entries than counted");
   const size_t es = static_cast<size_t>(m_es);
   if (m_count == 0) {
-    sealPage(newPage(kLeaf, 0, m_es));
+    sealFilled(newPage(kLeaf, 0, m_es), 0, 0);
     flush();
     return m_first;
   }
@@ -614,7 +622,7 @@ uint32_t TreeWriter::finish() {
         set32(e + es, pages[i + k]);
       }
       set16(p + 2, static_cast<uint16_t>(take));
-      sealPage(p);
+      sealFilled(p, take, static_cast<size_t>(bs));
       upFirsts.append(firsts.data() + i * es, es);
       up.push_back(no);
       i += take;

@@ -22,6 +22,7 @@
 // endian unless said otherwise.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -221,6 +222,7 @@ class TreeWriter {
 
  private:
   char* newPage(uint8_t type, int level, int entrySize);
+  static void sealFilled(char* page, size_t count, size_t entrySize);
   void closeLeaf();
   void flush();
 
@@ -230,9 +232,10 @@ class TreeWriter {
   uint32_t m_first, m_next, m_leaves;
   Sink m_sink;
   size_t m_runPages;
-  std::string m_run;       // pages not yet handed to the sink
-  uint32_t m_runFirst;     // page number of m_run's first page
-  char* m_leaf = nullptr;  // the leaf being filled (in m_run)
+  std::unique_ptr<char[]> m_run;  // pages not yet handed to the sink
+  size_t m_runUsed = 0;           // bytes of them
+  uint32_t m_runFirst;            // page number of m_run's first page
+  char* m_leaf = nullptr;         // the leaf being filled (in m_run)
   int m_inLeaf = 0;
   std::string m_firsts;  // first entry of every leaf
 };

@@ -810,3 +810,99 @@ TEST(Index, ABuildThatSortsInRunsWritesTheSameFileAsOneSortInMemory) {
     EXPECT_TRUE(build(runBytes) == inMemory);
   }
 }
+
+namespace {
+
+// A table of `rows` customers as a shop has them, the same on every run:
+// Korean (CP949) and Latin names in both cases, many of them equal, blank
+// names and telephones, amounts below, at and above zero, dates, addresses
+// that share long beginnings.
+void fillFixedCustomers(const std::string& path, uint32_t rows) {
+  Table::create(path, {{"NAME", 'C', 12}, {"TEL", 'C', 14}, {"AMT", 'N', 12, 2}, {"DAY", 'C', 10}, {"ADDR", 'C', 40}});
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  auto draw = [&seed](uint64_t below) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed % below;
+  };
+  auto syllable = [&] {  // a Hangul syllable of KS X 1001: two bytes
+    std::string s;
+    s += static_cast<char>(0xB0 + draw(25));
+    s += static_cast<char>(0xA1 + draw(94));
+    return s;
+  };
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back(syllable() + syllable() + syllable());
+  for (const char* latin : {"kim", "KIM", "Kim", "lee", "LEE mina", "park"}) names.push_back(latin);
+  std::vector<std::string> places;
+  for (int i = 0; i < 12; ++i)
+    places.push_back("\xBC\xAD\xBF\xEF\xBD\xC3 " + syllable() + syllable() + " " + syllable());
+  Table t;
+  t.open(path, {.exclusive = true});
+  t.setCommitLevel(CommitLevel::Normal);
+  t.beginAppendBatch();
+  for (uint32_t i = 0; i < rows; ++i) {
+    t.appendBlank();
+    if (draw(10) != 0) t.replace("NAME", names[draw(names.size())]);
+    if (draw(8) != 0) t.replace("TEL", "0" + std::to_string(10 + draw(60)) + std::to_string(1000000 + draw(9000000)));
+    if (draw(6) != 0) t.replace("AMT", static_cast<double>(static_cast<int64_t>(draw(2000001)) - 1000000) / 100.0);
+    t.replace("DAY", std::to_string(2015 + draw(10)) + "." + std::to_string(10 + draw(3)) + "." +
+                         std::to_string(10 + draw(19)));
+    t.replace("ADDR", places[draw(places.size())] + " " + std::to_string(draw(400)));
+    t.commit();
+  }
+  t.endAppendBatch();
+}
+
+const std::vector<TagDef>& fixedTags() {
+  static const std::vector<TagDef> tags = {
+      {"NAME", "NAME"},        {"NAMEDOWN", "NAME", true},       {"UNAME", "UPPER(NAME)"}, {"TEL", "TEL"},
+      {"AMT", "AMT"},          {"AMTDOWN", "AMT", true},         {"DAYNAME", "DAY+NAME"},  {"ADDR", "ADDR"},
+      {"ADDRTEL", "ADDR-TEL"}, {"AMTNAME", "STR(AMT,12,2)+NAME"}};
+  return tags;
+}
+
+// FNV-1a over the bytes: a file's digest.
+uint64_t digestOf(const std::string& bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+// The bytes of the index file are a format other builds of this program
+// read: a build writes, for the same records and tags, exactly the file the
+// builds before it wrote. The digests are those of the files written by the
+// build that sorted 16-byte prefixes of each tag's entries on a thread per
+// tag; a build on one thread (3,000 rows) and on several (30,000), each
+// sorted at once and in many runs, must all come to them.
+TEST(Index, ABuildWritesTheBytesEarlierBuildsWrote) {
+  struct Case {
+    uint32_t rows;
+    size_t runBytes;
+    uint64_t digest;
+  };
+  constexpr uint64_t k3000 = 0x2404bbb5ec80d93dull, k30000 = 0x4505c15bcd61869full;
+  for (const Case& c :
+       {Case{3000, 0, k3000}, Case{3000, 64 * 1024, k3000}, Case{30000, 0, k30000}, Case{30000, 64 * 1024, k30000}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows, run bytes " + std::to_string(c.runBytes));
+    const std::string p = at("FIXED" + std::to_string(c.rows) + ".DBF");
+    if (!exists(p)) fillFixedCustomers(p, c.rows);
+    ::unlink(indexPathFor(p).c_str());
+    setIndexBuildRunBytes(c.runBytes);
+    {
+      Table t;
+      t.open(p, {.exclusive = true});
+      Index idx(t);
+      idx.createTags(fixedTags());
+      expectClean(idx);
+    }
+    setIndexBuildRunBytes(0);
+    EXPECT_EQ(digestOf(fileBytes(indexPathFor(p))), c.digest);
+  }
+}
