@@ -107,7 +107,8 @@ class IndexBuildWindow : public QWidget {
 
 }  // namespace
 
-void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t records, const xIndexBuildWork& build) {
+void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t records, const xIndexBuildWork& build,
+                              int tickMs) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!qobject_cast<QApplication*>(app) || QThread::currentThread() != app->thread()) {
     build({});
@@ -119,7 +120,21 @@ void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t record
   const xIndexBuildProgress progress = [&reports](uint64_t done, uint64_t total) { reports.set(done, total); };
   std::packaged_task<void()> task([&build, &progress] { build(progress); });
   std::future<void> done = task.get_future();
-  std::thread worker(std::move(task));
+  // The making's end ends the window's wait at once, not at its next tick:
+  // its thread posts a call to `wake` (on this thread) once the making's
+  // result is in `done`. A call that comes before the wait began finds
+  // nothing waiting; the wait then does not begin, as `done` is ready.
+  QObject wake;
+  QEventLoop* waiting = nullptr;
+  std::thread worker([&task, &wake, &waiting] {
+    task();
+    QMetaObject::invokeMethod(
+        &wake,
+        [&waiting] {
+          if (waiting) waiting->quit();
+        },
+        Qt::QueuedConnection);
+  });
   struct Join {
     std::thread& t;
     ~Join() {
@@ -143,7 +158,7 @@ void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t record
     window.show();
     QEventLoop loop;
     QTimer tick;
-    tick.setInterval(100);
+    tick.setInterval(tickMs);
     const auto showReport = [&] {
       const auto [stepsDone, steps] = reports.last();
       window.report(stepsDone, steps, clock.elapsed());
@@ -154,8 +169,10 @@ void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t record
       if (done.wait_for(std::chrono::seconds(0)) == std::future_status::ready) loop.quit();
     });
     tick.start();
+    waiting = &loop;
     if (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
       loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    waiting = nullptr;
   }
   done.wait();
   done.get();  // the making's exception, if any

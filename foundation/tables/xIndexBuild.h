@@ -71,5 +71,8 @@ QString xIndexBuildStep(uint32_t records, uint64_t done, uint64_t total);
 // clicks wait, the other windows are blocked by it, and no socket is read.
 void xInstallIndexBuildWindow(int quietMs = 300);
 // What that runner does with one making (without a QApplication, or off its
-// thread, the making runs where it is asked for, without a window).
-void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t records, const xIndexBuildWork& build);
+// thread, the making runs where it is asked for, without a window). The
+// window shows the last report every `tickMs`; the making's end closes it
+// at once.
+void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t records, const xIndexBuildWork& build,
+                              int tickMs = 100);

@@ -135,6 +135,48 @@ TEST(IndexBuild, AMissingIndexIsMadeBehindAWindowWhileTheProgramRuns) {
   EXPECT_EQ(ds.table().recNo(), 1000u);
 }
 
+// The window goes as soon as the making ends, not at the window's next
+// report: with reports two minutes apart, the making (let go once the
+// window shows) ends and the opener returns long before the first report
+// comes (it would return with that report, two minutes after the window
+// showed).
+TEST(IndexBuild, TheWindowGoesWhenTheMakingEndsNotAtItsNextReport) {
+  const QString root = indexBuildRoot();
+  makeCustomersWithoutIndex(root, 300);
+  RunnerReset reset;
+  constexpr int kTickMs = 120000;
+  std::promise<void> gate;
+  std::shared_future<void> shown = gate.get_future().share();
+  std::atomic<bool> timedOut{false};
+  xSetIndexBuildRunner([&](const QString& table, uint32_t records, const xIndexBuildWork& build) {
+    xRunIndexBuildWithWindow(
+        0, table, records,
+        [&](const xIndexBuildProgress& progress) {
+          if (shown.wait_for(std::chrono::minutes(1)) != std::future_status::ready) timedOut = true;
+          build(progress);
+        },
+        kTickMs);
+  });
+  QElapsedTimer sinceShown;
+  QTimer look;
+  look.setInterval(10);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (sinceShown.isValid() || !buildWindow()) return;
+    sinceShown.start();
+    gate.set_value();
+  });
+  look.start();
+  xDataSet ds;
+  OpenDQMTable(root, ds, false);
+  look.stop();
+  ASSERT_TRUE(sinceShown.isValid());
+  EXPECT_FALSE(timedOut.load());
+  EXPECT_LT(sinceShown.elapsed(), kTickMs / 2);
+  EXPECT_EQ(buildWindow(), nullptr);
+  ds.setOrderByName(QStringLiteral("KVM05"));
+  EXPECT_TRUE(ds.seek(QStringLiteral("       300")));
+}
+
 // A making that fails on its thread fails the opener as it would have
 // failed there, and the index it left half made is gone.
 TEST(IndexBuild, AFailedMakingRaisesAtTheOpenerAndLeavesNoIndex) {
