@@ -10,7 +10,8 @@
 // between the percentage and the share of the time gone at any report.
 // The targets: the open without the index under 2 s, and the anonymous memory
 // afterwards within 20 MB of the open with the index.
-// XBASE_BENCH_SMALL=1 uses 2,000 customers (CI).
+// XBASE_BENCH_SMALL=1 uses 2,000 customers (CI). A data root in the folder
+// named by XBASE_BENCH_DIR is kept and used again by the next run.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +153,16 @@ bool prepare() {
   static const bool done = [] {
     const std::string d = dir();
     setenv("ORDERDESK_HOME", d.c_str(), 1);
+    if (std::getenv("XBASE_BENCH_DIR") && std::filesystem::exists(d + "/DQM.DBF")) {
+      // A root of an earlier run, kept by naming its folder: used as it
+      // stands when it holds as many customers.
+      try {
+        xbase::Table t;
+        t.open(d + "/DQM.DBF");
+        if (t.recCount() == uint32_t(customers())) return true;
+      } catch (const std::exception&) {
+      }
+    }
     const pid_t pid = fork();
     if (pid == 0) {
       int argc = 1;
