@@ -8,13 +8,14 @@
 void TDQDaySummary::AddOrder(const xDataSet& day) {
   for (int i = 1; i <= kMenuLines; ++i) {
     auto field = [i](int digit) { return xMenuSlotField(i, digit).toLatin1(); };
+    const QString name = xDQAsRead(day, field(4).constData());
+    if (xIsBlank(name)) continue;  // no row: its quantity is on none either
     const qint64 q = xDQNum(day, field(3).constData());
     Quantity += q;
-    const QString name = xDQAsRead(day, field(4).constData());
-    if (xIsBlank(name)) continue;
     TPrtD0Rec& p = FindProduct(name);
     p.Quantity += q;
     p.Amount += xDQNum(day, field(2).constData()) * q;
+    ListSum += xDQNum(day, field(2).constData()) * q;
   }
   Gross += xDQNum(day, "DQD08");
   Net += xDQNum(day, "DQD10");
@@ -67,5 +68,12 @@ void TDQPrtD0::PrintSummary() {
     print(3, {{QStringLiteral(".PGOODS"), p.Name, QString()},
               {QStringLiteral(".PEA"), xDQMask(p.Quantity, QStringLiteral("99,999")), QString()},
               {QStringLiteral(".PCOST"), xDQMask(p.Amount, cost), QString()}});
+  // The products at their prices and the orders' amounts part where a
+  // coupon, a free line, a discount rate or a slot without a name counts:
+  // the difference on a row of its own, so the rows add up to the total.
+  if (const qint64 rest = s.Gross - s.ListSum; rest != 0)
+    print(3, {{QStringLiteral(".PGOODS"), QStringLiteral("판매금액 차이"), QString()},
+              {QStringLiteral(".PEA"), QString(), QString()},
+              {QStringLiteral(".PCOST"), xDQMask(rest, cost), QString()}});
   for (int k = 4; k <= 15; ++k) print(k, sums);
 }

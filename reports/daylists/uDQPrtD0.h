@@ -26,7 +26,8 @@ struct TDQDaySummary {
   QVector<TPrtD0Rec> Products;
   qint64 Gross = 0;     // DQD08
   qint64 Net = 0;       // DQD10
-  qint64 Quantity = 0;  // every slot
+  qint64 Quantity = 0;  // of the slots with a name (the rows)
+  qint64 ListSum = 0;   // the rows' amounts: quantity times price
   // Adds the current order of `day`.
   void AddOrder(const xDataSet& day);
   // The entry of a name (appended with zeros when new).

@@ -19,6 +19,7 @@
 #include "daylists/uDQPrtD1.h"
 #include "daylists/uDQPrtWide.h"
 #include "daylists/uDQScope31.h"
+#include "testsupport/PrintedAmount.h"
 #include "widgets/xEdit.h"
 
 using namespace rtest;
@@ -180,6 +181,46 @@ TEST(OrderList, ProductSummaryAddsUpProductsAndDayTotalsAndKeepsTheRecord) {
                                 ""};
   EXPECT_EQ(lines, expected) << lines.join("\n").toStdString();
   EXPECT_FALSE(ftest::readFile(out).contains("FCUT"));
+}
+
+// The product summary read back: its rows add up to the order amount and
+// the total quantity printed under them, also when the orders hold a
+// coupon, a free line, a discount and a slot without a name.
+TEST(OrderList, ProductSummaryRowsAddUpToTheTotalsUnderThem) {
+  xFixedClock clock(kListsNow);
+  ftest::RecordingMessages msgs;
+  // 10,000 + 5,000 - 3,000 (coupon) + 0 (free) = 12,000 before the discount of 1,000.
+  addOrders({{{"DQD08", "12000"},      {"DQD1A", "1000"}, {"DQD10", "11000"},  {"DQD14", "짜장면"}, {"DQD12", "5000"},
+              {"DQD13", "2"},          {"DQD15", "    "}, {"DQD24", "탕수육"}, {"DQD22", "5000"},   {"DQD23", "1"},
+              {"DQD25", "    "},       {"DQD34", "쿠폰"}, {"DQD32", "3000"},   {"DQD33", "1"},      {"DQD35", "쿠폰"},
+              {"DQD44", "서비스만두"}, {"DQD42", "2000"}, {"DQD43", "1"},      {"DQD45", "무료"},   {"DQD54", ""},
+              {"DQD52", "0"},          {"DQD53", "1"}}});
+  setLayout("DQS_DFORM", "0");
+  installTemplate("DQPRT#D0.TXT");
+  Registered reg;
+  Board b;
+  const QString out = printToText("d0-sums.txt");
+  PrintOrderList(b.guests, b.day, false, kDay, false);
+  const QStringList lines = rtrimmed(textLines(out));
+  SCOPED_TRACE(lines.join("\n").toStdString());
+  // A row: the name, the quantity (blank on the difference's row), the amount.
+  static const QRegularExpression row(QStringLiteral("^(.*?\\S) +(?:(-?[0-9][0-9,]*) +)?(-?[0-9][0-9,]*)$")),
+      total(QStringLiteral("^(총  수  량|주문  금액|할인  금액|결제  금액) : +(-?[0-9][0-9,]*)$"));
+  qint64 quantity = 0, amount = 0;
+  QMap<QString, qint64> totals;
+  for (const QString& l : lines) {
+    if (const auto m = total.match(l); m.hasMatch()) {
+      totals[m.captured(1)] = odtest::printedAmount(m.captured(2));
+    } else if (const auto r = row.match(l); r.hasMatch() && !l.startsWith(QStringLiteral("제품명"))) {
+      quantity += odtest::printedAmount(r.captured(2), odtest::BlankAmount::IsZero);
+      amount += odtest::printedAmount(r.captured(3));
+    }
+  }
+  EXPECT_EQ(totals.value("총  수  량", -1), quantity);
+  EXPECT_EQ(totals.value("주문  금액", -1), amount);
+  EXPECT_EQ(totals.value("주문  금액", -1), 12000);
+  EXPECT_EQ(totals.value("주문  금액") - totals.value("할인  금액"), totals.value("결제  금액", -1));
+  EXPECT_EQ(totals.value("결제  금액"), 11000);
 }
 
 TEST(OrderList, TheA4ListTotalsDeliveredAndUndeliveredOrders) {
