@@ -2,17 +2,20 @@
 // customers without its index file, so the open makes the index, beside the
 // same open with the index in place. Each open runs in a process of its own
 // (offscreen), with the index-making window installed as OrderDesk has it,
-// and reports the time from show() to the screen standing, its anonymous
-// memory afterwards (RssAnon) and its peak resident memory (VmHWM). The open
+// and reports the time from show() to the screen standing, the CPU time
+// its threads used meanwhile (`cpu_ms`, which a loaded machine does not
+// stretch as it does the time), its anonymous memory afterwards (RssAnon)
+// and its peak resident memory (VmHWM). The open
 // that makes the index also tells how evenly the window's percentage follows
 // the time gone: the share of the making's time spent reading the records,
 // the percentage the window shows when the reading ends, and the largest gap
 // between the percentage and the share of the time gone at any report.
-// The targets: the open without the index under 2 s, and the anonymous memory
+// The targets: the open without the index under 1.2 s, and the anonymous memory
 // afterwards within 20 MB of the open with the index.
 // XBASE_BENCH_SMALL=1 uses 2,000 customers (CI). A data root in the folder
 // named by XBASE_BENCH_DIR is kept and used again by the next run.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +49,7 @@ const std::string& dir() { return benchsupport::dir("first-open-bench"); }
 
 struct Figures {
   double ms = 0;
+  double cpuMs = 0;  // the process's CPU time (every thread, user and system) during the open
   double anonMb = 0;
   double peakMb = 0;
   double readTimePct = 0;  // of the making's time, until the last record read
@@ -89,6 +93,13 @@ double statusKb(const char* field) {
   return 0;
 }
 
+// The CPU time this process has used so far, in ms.
+double cpuMsSoFar() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 // In a child: the customer screen shown on the data root; the figures go
 // back through the pipe.
 [[noreturn]] void openScreen(int out) {
@@ -114,11 +125,13 @@ double statusKb(const char* field) {
   Figures f;
   try {
     QElapsedTimer clock;
+    const double cpuBefore = cpuMsSoFar();
     clock.start();
     TFormDQGuest screen;
     screen.show();
     QCoreApplication::processEvents();
     f.ms = double(clock.nsecsElapsed()) / 1e6;
+    f.cpuMs = cpuMsSoFar() - cpuBefore;
     f.anonMb = statusKb("RssAnon") / 1024.0;
     f.peakMb = statusKb("VmHWM") / 1024.0;
     weighReports(reports, reportedRecords, f);
@@ -265,6 +278,7 @@ void measure(benchmark::State& state, bool withIndex) {
     state.SetIterationTime(last.ms / 1000.0);
   }
   state.counters["anon_MB"] = last.anonMb;
+  state.counters["cpu_ms"] = last.cpuMs;
   state.counters["peak_MB"] = last.peakMb;
   if (!withIndex) {
     state.counters["read_time_%"] = last.readTimePct;
