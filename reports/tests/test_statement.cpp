@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -177,6 +178,20 @@ void expectDrawn(const QVector<Drawn>& got, const QVector<At>& want) {
 
 QString m(qint64 v, const char* mask) { return xDQMask(v, mask); }
 
+// The foot of a copy of either form: on line `l` (offset `s`) the supply,
+// VAT and statement totals at `sums`; two lines below the receivable of
+// 50,000 and the balance it makes; one more below the footer text.
+void statementFoot(QVector<At>& v, int l, double x, double s, std::array<int, 3> sums, qint64 supply) {
+  v << At{l + s, double(sums[0]), m(supply, "99,999,999,999")} << At{l + s, double(sums[1]), m(0, "99,999,999,999")}
+    << At{l + s, double(sums[2]), m(supply, "99,999,999,999")};
+  l += 2;
+  v << At{l + x, 0, ""};
+  v << At{l + s, 5.4, "이전미수"} << At{l + s, 12, m(50000, "99,999,999,999")} << At{l + s, 24.2, "결제잔액"}
+    << At{l + s, 31, m(supply + 50000, "99,999,999,999")};
+  l += 1;
+  v << At{l + x, 4, ""};
+}
+
 // The texts of one copy of the older form, from the form's layout table:
 // first line `l0`, base step `base`, offset `x`; the address block with the
 // supplier's two lines and the partner's one.
@@ -219,15 +234,7 @@ QVector<At> g0Copy(int l0, int base, double x, bool gdate) {
     v << At{o, 37, m(qty, "99,999")} << At{o, 44, m(price, "99,999,999")} << At{o, 58, m(qty * price, "99,999,999,999")}
       << At{o, 70, m(0, "9,999,999,999")};
   }
-  l += 9;
-  v << At{l + x, 10, m(supply, "99,999,999,999")} << At{l + x, 29, m(0, "99,999,999,999")}
-    << At{l + x, 50, m(supply, "99,999,999,999")};
-  l += 2;
-  v << At{l + x, 0, ""};
-  v << At{l + x, 5.4, "이전미수"} << At{l + x, 12, m(50000, "99,999,999,999")} << At{l + x, 24.2, "결제잔액"}
-    << At{l + x, 31, m(supply + 50000, "99,999,999,999")};
-  l += 1;
-  v << At{l + x, 4, ""};
+  statementFoot(v, l + 9, x, x, {10, 29, 50}, supply);
   return v;
 }
 
@@ -287,16 +294,7 @@ QVector<At> g4Copy(int l0, int base, double x) {
       << At{o, 38, m(qty, "999,999")} << At{o, 46, m(price, "99,999,999")} << At{o, 62, m(qty * price, "9,999,999,999")}
       << At{o, 72, m(0, "9,999,999,999")};
   }
-  l += 8;
-  const double s = x - 0.4;
-  v << At{l + s, 12, m(supply, "99,999,999,999")} << At{l + s, 31, m(0, "99,999,999,999")}
-    << At{l + s, 52, m(supply, "99,999,999,999")};
-  l += 2;
-  v << At{l + x, 0, ""};
-  v << At{l + s, 5.4, "이전미수"} << At{l + s, 12, m(50000, "99,999,999,999")} << At{l + s, 24.2, "결제잔액"}
-    << At{l + s, 31, m(supply + 50000, "99,999,999,999")};
-  l += 1;
-  v << At{l + x, 4, ""};
+  statementFoot(v, l + 8, x, x - 0.4, {12, 31, 52}, supply);
   return v;
 }
 
