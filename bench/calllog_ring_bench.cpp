@@ -141,7 +141,9 @@ void BM_RingToPainted(benchmark::State& state) {
   }
   if (!state.error_occurred()) {
     if (log.table().recCount() != before + uint32_t(call)) state.SkipWithError("a call was not recorded");
-    const int expected = std::min<int>(int(rows), CallLogFollower::kMaxRows) + int(call);
+    // The log keeps the calls of earlier repetitions: they count as rows
+    // before this one's calls.
+    const int expected = std::min<int>(int(before), CallLogFollower::kMaxRows) + int(call);
     if (shownBefore + int(call) != expected || w->Grid->rowCount() != expected)
       state.SkipWithError("the grid does not show every call");
     if (w->currentRow() != w->Grid->rowCount() - 1) state.SkipWithError("the newest call is not the current row");
