@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <vector>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "orderlib/xGuestRecord.h"
 #include "sync/uSyncGuest.h"
 #include "tables/uKVEvent.h"
+#include "tables/xActionJournal.h"
 #include "tables/uLibDQ.h"
 #include "tables/xMemoFiles.h"
 #include "tables/xUniqueKeys.h"
@@ -116,10 +116,30 @@ OrderSaver::Result OrderSaver::Save() {
     if (!xIsSafeFileKey(m_typedNumber)) {
       return refuse(NumberRefusedMessage());
     }
-  } else {
+  }
+
+  xbase::Table& guests = d.Guests.table();
+  xbase::Table& day = d.Day.table();
+  xbase::Table& sales = d.Sales.table();
+  const QString root = xActionRootOf(guests);
+  xDataSet events;  // the change log, for a new customer's row
+  auto tables = [&] {
+    return xActionTablesOf(root, {&guests, &day, &sales, d.Bills.active() ? &d.Bills.table() : nullptr,
+                                  events.active() ? &events.table() : nullptr});
+  };
+  // What a dead program left half-done is finished before anything is
+  // looked up, this saver's own run that failed after its journal among it:
+  // that order and customer now stand whole, and this save changes them.
+  xFinishActions(root, tables());
+  if (m_journaled) {
+    m_journaled = false;
+    took(m_planned);
+  }
+
+  if (!d.NewCustomer) {
     d.CustomerNo = xPadLeft(xTrim(d.CustomerNo), 10);
     d.Guests.setOrderByName(QStringLiteral("KVM05"));
-    if (!d.Guests.seek(d.CustomerNo) || d.Guests.table().eof()) {
+    if (!d.Guests.seek(d.CustomerNo) || guests.eof()) {
       return refuse(CustomerGoneMessage());
     }
   }
@@ -130,27 +150,63 @@ OrderSaver::Result OrderSaver::Save() {
     if (!xIsBlank(d.Lines.Names[i]) && d.Lines.Quantities[i] >= 1 && d.Lines.Kinds[i] == TDQPriceRule::kRecord)
       m_record += qint64(d.Lines.Quantities[i]) * d.Lines.Prices[i];
 
-  // A change: the order under its lock until its record is written.
-  xbase::Table& day = d.Day.table();
-  std::unique_ptr<xRecordLock> dayLock;
-  Contribution before;
-  QString oldTime;
+  // The locks, until the last write, in the order every action takes them
+  // (append locks, the order, a receivable, the customer, history rows): a
+  // new customer's DQM append lock (from taking the number to the new row),
+  // a new order's day-table append lock (from taking the order number and
+  // SEQ to the new row), a change's order, its receivable and the
+  // customer's row.
   const bool change = !d.NewOrder;
+  std::unique_ptr<xRecordLock> dayLock, guestLock, billLock;
+  std::unique_ptr<xAppendLock> guestAppend, dayAppend;
+  uint32_t dayRow = 0, guestRow = 0, billRow = 0;
+  std::vector<xActionRecord> held;
+  const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
+  if (d.NewCustomer) guestAppend = std::make_unique<xAppendLock>(guests);
+  if (!change) dayAppend = std::make_unique<xAppendLock>(day);
   if (change) {
     d.Day.setOrderByName(QStringLiteral("DQD1Q"));
     if (!d.Day.seek(d.OrderNo)) {
       return refuse(OrderCancelledMessage());
     }
-    dayLock = std::make_unique<xRecordLock>(day, day.recNo());
-    if (day.deleted() || !xIsBlank(d.Day.fieldText(QStringLiteral("DQDK3")))) {
-      dayLock->release();
+    dayRow = day.recNo();
+    dayLock = std::make_unique<xRecordLock>(day, dayRow);
+    held.push_back({xActionTableName(root, day), dayRow});
+    // The order's time as an action a dying program left on it wrote it.
+    xFinishActions(root, tables(), held);
+    day.goTo(dayRow);
+    xDataSet& s = d.Bills;
+    if (s.active()) {
+      s.setOrderByName(QStringLiteral("DQS01"));
+      if (s.seek(d.CustomerNo + date + xPadRight(d.Day.fieldText(QStringLiteral("DQD04")), 5)) && !s.table().eof()) {
+        billRow = s.table().recNo();
+        billLock = std::make_unique<xRecordLock>(s.table(), billRow);
+        held.push_back({xActionTableName(root, s.table()), billRow});
+      }
+    }
+  }
+  if (!d.NewCustomer) {
+    guestRow = guests.recNo();
+    guestLock = std::make_unique<xRecordLock>(guests, guestRow);
+    held.push_back({xActionTableName(root, guests), guestRow});
+  }
+  // An action of a program dying on this order or customer is finished
+  // before they are read.
+  xFinishActions(root, tables(), held);
+
+  // The order and the customer as they are now.
+  Contribution before;
+  QString oldTime;
+  if (change) {
+    day.goTo(dayRow);
+    if (day.deleted() || !xIsBlank(d.Day.fieldText(QStringLiteral("DQDK3"))) ||
+        xTrim(d.Day.fieldText(QStringLiteral("DQD1Q"))) != xTrim(d.OrderNo)) {
       return refuse(OrderCancelledMessage());
     }
     // The sale the window loaded (or this saver last wrote): another PC's
     // change meanwhile is not written over.
     const qint64 expected = m_writtenSale >= 0 ? m_writtenSale : d.LoadedSale;
     if (expected >= 0 && static_cast<qint64>(std::llround(day.number("DQD10"))) != expected) {
-      dayLock->release();
       return refuse(OrderChangedMessage());
     }
     before.visits = 1;
@@ -158,59 +214,117 @@ OrderSaver::Result OrderSaver::Save() {
     before.points = static_cast<qint64>(day.number("DQD1M")) - static_cast<qint64>(day.number("DQD1N"));
     oldTime = d.Day.fieldText(QStringLiteral("DQD04"));
   }
-  // What the customer's counters already hold of this order wins over the
-  // day record: a save that failed after the counters may not count twice.
-  if (m_counted) before = m_contribution;
+  if (guestRow) {
+    guests.goTo(guestRow);
+    // Deleted by another PC since the look-up: still nothing written.
+    if (guests.deleted()) {
+      return refuse(CustomerGoneMessage());
+    }
+  }
   Contribution after;
   after.visits = 1;
   after.total = whole(d, "DQD10") - m_record;
   after.points = whole(d, "DQD1M") - whole(d, "DQD1N");
+  const QString time = change && !d.Set.BDTIME ? oldTime : xNowHHMM();
 
-  // The customer.
-  QString numberMessage;
+  // Every write worked out first: the customer, the day record, its history
+  // rows, the receivable's time, a new customer's change-log row. They go
+  // through one action, which the next program finishes when this one dies
+  // half-way.
+  xJournalAction action(root, QStringLiteral("order"));
+  struct DropPending {  // an append left in a buffer by an error never reaches a file
+    std::vector<xbase::Table*> tables;
+    ~DropPending() {
+      for (xbase::Table* t : tables)
+        if (t->isOpen() && t->appendPending()) t->dropPendingAppend();
+    }
+  } dropPending{{&guests, &day, &sales}};
+  Planned plan;
+  plan.newCustomer = d.NewCustomer;
+  plan.newOrder = !change;
   if (d.NewCustomer) {
-    if (!takeCustomer(after, numberMessage)) {
-      if (dayLock) dayLock->release();
+    if (!takeCustomer(*guestAppend, after, action, plan)) {
       return refuse(NumbersExhaustedMessage());
     }
-    m_counted = true;
-    m_contribution = after;
-    m_message = numberMessage;
-  } else if (!writeCustomer(before, after)) {
-    // Deleted by another PC since the look-up: still nothing written.
-    if (dayLock) dayLock->release();
-    return refuse(CustomerGoneMessage());
+  } else {
+    plan.customerNo = d.CustomerNo;
+    writeCustomer(before, after, action);
   }
-  const QString n = d.CustomerNo;
+  const QString n = plan.customerNo;
+  d.CustomerNo = n;
+
+  if (change) {
+    plan.orderNo = d.OrderNo;
+    day.goTo(dayRow);
+    writeDayRecord(false, time, n, d.OrderNo, 0);
+    action.takeChange(day);
+  } else {
+    plan.orderNo = NextOrderNumber(d.Day, d.OrderDate.date());
+    plan.seq = NextSeq(d.Day);
+    day.appendBlank();
+    writeDayRecord(true, time, n, plan.orderNo, plan.seq);
+    action.takeAppend(day);
+  }
+  plan.sale = whole(d, "DQD10");
+
+  // The history rows, locked (a change's) until they are written.
+  std::vector<std::unique_ptr<xRecordLock>> rowLocks;
+  std::unique_ptr<xAppendLock> historyAppend;
+  takeOrderRows(action, change ? dayRow : 0, time, n, plan.orderNo, rowLocks, historyAppend);
+
+  // A change moves the time of the order's receivable.
+  if (billRow) {
+    xDataSet& s = d.Bills;
+    s.table().goTo(billRow);
+    // Unless an action finished since the look-up moved it on.
+    if (!s.table().deleted() && xTrim(s.fieldText(QStringLiteral("DQS01"))) == xTrim(n) &&
+        xTrim(s.fieldText(QStringLiteral("DQS02"))) == date &&
+        xTrim(s.fieldText(QStringLiteral("DQS03"))) == xTrim(oldTime)) {
+      s.setFieldText(QStringLiteral("DQS03"), time);
+      action.takeChange(s.table());
+    }
+  }
+
+  // The change log of a new customer.
+  if (plan.newCustomer) {
+    OpenKVEVENT(d.DataRoot, events, true);
+    dropPending.tables.push_back(&events.table());
+    events.table().appendBlank();
+    xFillEvent(QStringLiteral("DQM"), QStringLiteral("추가"), n, QString(), events);
+    action.takeAppend(events.table());
+  }
+
+  // The day record and the history rows are seen together by every other
+  // reader that takes both header locks (a consistent copy).
+  action.keepTogether({xActionTableName(root, day), xActionTableName(root, sales)});
+  try {
+    action.run(tables());
+  } catch (...) {
+    // Past its journal the action happens whole; the next Save() finds it
+    // done and goes on as a change of that order.
+    if (action.journaled()) {
+      m_planned = plan;
+      m_journaled = true;
+    }
+    throw;
+  }
+  took(plan);
+  billLock.reset();
+  historyAppend.reset();
+  rowLocks.clear();
+  dayAppend.reset();
+  guestAppend.reset();
+  guestLock.reset();
+  dayLock.reset();
+  events.close();
+  d.Day.setOrderByName(QStringLiteral("DQD1Q"));
+  d.Day.seek(d.OrderNo);
 
   // Memo file (an empty memo writes nothing).
   if (!d.Memo.isEmpty()) {
     const QString path = xCustomerMemoPath(n);
     if (!path.isEmpty()) xSaveMemoLines(d.Memo.split(QLatin1Char('\n')), path);
   }
-
-  // Order number and the day record.
-  QString time;
-  if (change)
-    time = d.Set.BDTIME ? xNowHHMM() : oldTime;
-  else
-    time = xNowHHMM();
-  std::unique_ptr<xAppendLock> numberLock;
-  if (!change) {
-    numberLock = std::make_unique<xAppendLock>(day);
-    m_orderNo = NextOrderNumber(d.Day, d.OrderDate.date());
-    m_seq = NextSeq(d.Day);
-    d.OrderNo = m_orderNo;
-  }
-  // The day record and the history rows, seen together by every
-  // other reader that takes the header locks (a backup's copy).
-  writeOrderRows(change, time, change ? oldTime : QString());
-  numberLock.reset();
-  if (dayLock) dayLock->release();
-  if (!change) oldTime = time;
-
-  // Change log of a new customer (once).
-  if (m_createdCustomer && !m_eventWritten) writeEvent();
   // Anniversaries.
   writeDays();
   // Receivables carry the name.
@@ -227,6 +341,27 @@ OrderSaver::Result OrderSaver::Save() {
   // App server.
   if (d.SyncMode != QLatin1String("N")) SyncGuestToApp(d.SyncMode, QStringLiteral("R"), n, d.MemoChanged);
   return Result::Saved;
+}
+
+// What an action that reached its journal made: the window now holds a
+// known customer and a change of that order.
+void OrderSaver::took(const Planned& plan) {
+  OrderDraft& d = m_d;
+  if (plan.newCustomer) {
+    m_key = plan.key;
+    m_createdCustomer = true;
+    d.NewCustomer = false;
+    d.Fields["KVM05"] = plan.customerNo;
+  }
+  d.CustomerNo = plan.customerNo;
+  if (plan.newOrder) {
+    m_orderNo = plan.orderNo;
+    m_seq = plan.seq;
+    m_createdOrder = true;
+    d.NewOrder = false;
+  }
+  d.OrderNo = plan.orderNo;
+  m_writtenSale = plan.sale;
 }
 
 // ---- customer ------------------------------------------------------------------------------------
@@ -246,12 +381,12 @@ void writeCustomerFields(const OrderDraft& d, xDataSet& g, const QString& date) 
 
 }  // namespace
 
-bool OrderSaver::takeCustomer(const Contribution& after, QString& messageAfter) {
+bool OrderSaver::takeCustomer(const xAppendLock& lock, const Contribution& after, xJournalAction& action,
+                              Planned& plan) {
   OrderDraft& d = m_d;
   xDataSet& g = d.Guests;
   xbase::Table& t = g.table();
   const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
-  xAppendLock lock(t);
   // The typed number, or when another PC (the customer screen, a sheet
   // import, another order window) took it meanwhile, the number after the
   // highest at this moment: never one taken in between, however many.
@@ -259,64 +394,51 @@ bool OrderSaver::takeCustomer(const Contribution& after, QString& messageAfter) 
   const QString n = xTakeGuestNumber(lock, g, m_typedNumber);
   if (n.isEmpty()) return false;
   if (!xIsBlank(m_typedNumber) && n != typed)
-    messageAfter = "고객번호(" + m_typedNumber + ")가 이미 존재하여." + "\r\r" + "다음번호(" + xTrim(n) +
-                   ")를 자동으로 부여하였습니다.";
+    m_message = "고객번호(" + m_typedNumber + ")가 이미 존재하여." + "\r\r" + "다음번호(" + xTrim(n) +
+                ")를 자동으로 부여하였습니다.";
   // The creation key: the moment, drawn again while a live row holds it.
   const QString key = xDrawGuestCreationKey(g);
   g.setOrderByName(QStringLiteral("KVM05"));
-  xLockedWrite(t, xWriteTo::NewRecord, [&] {
-    g.setFieldText(QStringLiteral("KVM00"), key);
-    g.setFieldText(QStringLiteral("KVM05"), n);
-    writeCustomerFields(d, g, date);
-    t.replace("DQM02", static_cast<double>(after.visits));
-    t.replace("DQM03", static_cast<double>(after.total));
-    t.replace("DQM20", static_cast<double>(after.points));
-  });
-  lock.release();
-  m_key = key;
-  m_createdCustomer = true;
-  d.NewCustomer = false;
-  d.CustomerNo = n;
-  d.Fields["KVM05"] = n;
+  t.appendBlank();
+  g.setFieldText(QStringLiteral("KVM00"), key);
+  g.setFieldText(QStringLiteral("KVM05"), n);
+  writeCustomerFields(d, g, date);
+  t.replace("DQM02", static_cast<double>(after.visits));
+  t.replace("DQM03", static_cast<double>(after.total));
+  t.replace("DQM20", static_cast<double>(after.points));
+  action.takeAppend(t);
+  plan.customerNo = n;
+  plan.key = key;
   return true;
 }
 
-bool OrderSaver::writeCustomer(const Contribution& before, const Contribution& after) {
+void OrderSaver::writeCustomer(const Contribution& before, const Contribution& after, xJournalAction& action) {
   OrderDraft& d = m_d;
   xDataSet& g = d.Guests;
   xbase::Table& t = g.table();
-  g.setOrderByName(QStringLiteral("KVM05"));
-  if (!g.seek(d.CustomerNo) || t.eof()) return false;
   const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
-  QString message;
-  // Read again under its lock; a customer deleted meanwhile is not counted.
-  if (!xLockIfUnchanged(g, {})) return false;
-  xCommitLocked(t, [&] {
-    // The counters as stored now (read under the lock), moved by the
-    // difference between what this order counts now and counted before.
-    qint64 visits = static_cast<qint64>(t.number("DQM02")) + after.visits - before.visits;
-    if (visits > 9999) {
-      message = QStringLiteral("이용횟수의 최대값인 9999를 초과할 수 없습니다");
-      visits = 1;
-    }
-    t.replace("DQM02", static_cast<double>(visits));
-    t.replace("DQM03", t.number("DQM03") + static_cast<double>(after.total - before.total));
-    t.replace("DQM20", t.number("DQM20") + static_cast<double>(after.points - before.points));
-    writeCustomerFields(d, g, date);
-  });
-  m_counted = true;
-  m_contribution = after;
-  m_message = message;
-  return true;
+  // The counters as stored now (read under the lock), moved by the
+  // difference between what this order counts now and counted before.
+  qint64 visits = static_cast<qint64>(t.number("DQM02")) + after.visits - before.visits;
+  if (visits > 9999) {
+    m_message = QStringLiteral("이용횟수의 최대값인 9999를 초과할 수 없습니다");
+    visits = 1;
+  }
+  t.replace("DQM02", static_cast<double>(visits));
+  t.replace("DQM03", t.number("DQM03") + static_cast<double>(after.total - before.total));
+  t.replace("DQM20", t.number("DQM20") + static_cast<double>(after.points - before.points));
+  writeCustomerFields(d, g, date);
+  action.takeChange(t);
 }
 
 // ---- day record ---------------------------------------------------------------------------------
 
-void OrderSaver::writeDayRecord(bool appendNew, const QString& time) {
+void OrderSaver::writeDayRecord(bool appendNew, const QString& time, const QString& customerNo, const QString& orderNo,
+                                int seq) {
   OrderDraft& d = m_d;
   xDataSet& ds = d.Day;
   xbase::Table& t = ds.table();
-  ds.setFieldText(QStringLiteral("DQD01"), d.CustomerNo);
+  ds.setFieldText(QStringLiteral("DQD01"), customerNo);
   ds.setFieldText(QStringLiteral("DQD02"), stored(d, "DQM07"));
   ds.setFieldText(QStringLiteral("DQD06"), stored(d, "DQM10"));
   ds.setFieldText(QStringLiteral("DQD03"), xCopyBytes(d.OrderSummaryText(), 1, 50));
@@ -337,8 +459,8 @@ void OrderSaver::writeDayRecord(bool appendNew, const QString& time) {
   t.replace("DQD1M", static_cast<double>(whole(d, "DQD1M")));
   t.replace("DQD1N", static_cast<double>(whole(d, "DQD1N")));
   if (appendNew) {
-    ds.setFieldText(QStringLiteral("DQD1Q"), m_orderNo);
-    t.replace("DQD00", m_seq);
+    ds.setFieldText(QStringLiteral("DQD1Q"), orderNo);
+    t.replace("DQD00", seq);
     ds.setFieldText(QStringLiteral("DQD1S"), d.CallerLine);
   }
   if (!xIsBlank(d.CallerKey)) ds.setFieldText(QStringLiteral("DQD1R"), d.CallerKey);
@@ -365,26 +487,28 @@ void OrderSaver::writeDayRecord(bool appendNew, const QString& time) {
 
 // ---- history --------------------------------------------------------------------------------------
 
-void OrderSaver::writeOrderRows(bool change, const QString& time, const QString& oldTime) {
+void OrderSaver::takeOrderRows(xJournalAction& action, uint32_t dayRow, const QString& time, const QString& customerNo,
+                               const QString& orderNo, std::vector<std::unique_ptr<xRecordLock>>& rowLocks,
+                               std::unique_ptr<xAppendLock>& historyAppend) {
   OrderDraft& d = m_d;
   xDataSet& h = d.Sales;
   xbase::Table& t = h.table();
   xbase::Table& day = d.Day.table();
   h.setOrderByName(QStringLiteral("DQH1Q"));
   const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
-  const QString o = xPadRight(d.OrderNo, 11);
+  const QString o = xPadRight(orderNo, 11);
   // The delivery of a changed order (its row is locked by the caller), for
   // rows added to a delivered order.
   QString courier, delivered;
-  const uint32_t dayRow = change ? day.recNo() : 0;
-  if (change) {
+  if (dayRow) {
+    day.goTo(dayRow);
     courier = d.Day.fieldText(QStringLiteral("DQD07"));
     delivered = d.Day.fieldText(QStringLiteral("DQD05"));
   }
   auto lineFields = [&](int i) {
     const qint64 q = d.Lines.Quantities[i], p = d.Lines.Prices[i];
     h.setFieldText(QStringLiteral("DQH01"), date);
-    h.setFieldText(QStringLiteral("DQH02"), d.CustomerNo);
+    h.setFieldText(QStringLiteral("DQH02"), customerNo);
     h.setFieldText(QStringLiteral("DQH04"), xTrim(d.Lines.Codes[i]));
     h.setFieldText(QStringLiteral("DQH05"), xTrim(d.Lines.Names[i]));
     t.replace("DQH06", static_cast<double>(q));
@@ -397,7 +521,7 @@ void OrderSaver::writeOrderRows(bool change, const QString& time, const QString&
   };
   auto pointFields = [&] {
     h.setFieldText(QStringLiteral("DQH01"), date);
-    h.setFieldText(QStringLiteral("DQH02"), d.CustomerNo);
+    h.setFieldText(QStringLiteral("DQH02"), customerNo);
     h.setFieldText(QStringLiteral("DQH05"), QStringLiteral("포인트"));
     h.setFieldText(QStringLiteral("DQH08"), time);
     t.replace("DQH10", 0);
@@ -407,8 +531,7 @@ void OrderSaver::writeOrderRows(bool change, const QString& time, const QString&
 
   // What each row becomes. Every line is looked up by order number and its
   // screen row: a row that exists is updated or deleted, a missing one
-  // appended. A first save finds none; a repeated save finds what the
-  // failed one wrote.
+  // appended. A new order finds none.
   struct Step {
     QString letter;
     int line = 0;      // 1..14; 0: the points row
@@ -419,21 +542,18 @@ void OrderSaver::writeOrderRows(bool change, const QString& time, const QString&
   for (int i = 1; i <= kMenuLines; ++i) {
     const QString letter = OrderDraft::SlotLetter(i);
     const bool wanted = !xIsBlank(d.Lines.Names[i]) && d.Lines.Quantities[i] >= 1;
-    if (h.seek(o + letter) && !t.eof())
+    if (dayRow && h.seek(o + letter) && !t.eof())
       steps.push_back({letter, i, t.recNo(), !wanted});
     else if (wanted)
       steps.push_back({letter, i, 0, false});
   }
   if (d.Set.PTMODE != QLatin1String("1")) {
-    if (h.seek(o + "P") && !t.eof())
+    if (dayRow && h.seek(o + "P") && !t.eof())
       steps.push_back({QStringLiteral("P"), 0, t.recNo(), false});
     else
       steps.push_back({QStringLiteral("P"), 0, 0, false});
   }
 
-  // Every lock the writes need is taken before the header locks, which
-  // nobody holds while waiting for a record or append lock.
-  std::vector<std::unique_ptr<xRecordLock>> rowLocks;
   bool appends = false;
   for (const Step& st : steps) {
     if (st.row) {
@@ -443,79 +563,39 @@ void OrderSaver::writeOrderRows(bool change, const QString& time, const QString&
       appends = true;
     }
   }
-  std::unique_ptr<xAppendLock> historyAppend;
   if (appends) historyAppend = std::make_unique<xAppendLock>(t);
 
-  {
-    // The two header locks in the order of the tables' paths, as every
-    // consistent copy takes them.
-    std::optional<xbase::Table::HeaderLock> first, second;
-    const bool dayFirst = day.path() < t.path();
-    first.emplace(dayFirst ? day : t);
-    second.emplace(dayFirst ? t : day);
-
-    if (change) {
-      day.goTo(dayRow);
-      writeDayRecord(false, time);
-      day.commit();
-    } else {
-      xLockedWrite(day, xWriteTo::NewRecord, [&] { writeDayRecord(true, time); });
-      m_createdOrder = true;
-      d.NewOrder = false;
-    }
-    m_writtenSale = whole(d, "DQD10");
-    for (const Step& st : steps) {
-      auto fill = [&] {
-        if (st.line > 0)
-          lineFields(st.line);
-        else
-          pointFields();
-      };
-      if (st.row) {
-        t.goTo(st.row);
-        if (st.remove)
-          t.deleteRecord();
-        else
-          fill();
-        t.commit();
+  for (const Step& st : steps) {
+    auto fill = [&] {
+      if (st.line > 0)
+        lineFields(st.line);
+      else
+        pointFields();
+    };
+    if (st.row) {
+      t.goTo(st.row);
+      if (st.remove) {
+        action.takeDelete(t);
       } else {
-        xLockedWrite(t, xWriteTo::NewRecord, [&] {
-          h.setFieldText(QStringLiteral("DQH1Q"), d.OrderNo);
-          h.setFieldText(QStringLiteral("DQH03"), st.letter);
-          fill();
-          if (st.line > 0 && !xIsBlank(courier)) {
-            h.setFieldText(QStringLiteral("DQH12"), courier);
-            h.setFieldText(QStringLiteral("DQH13"), date);
-            h.setFieldText(QStringLiteral("DQH14"), delivered);
-          }
-        });
+        fill();
+        action.takeChange(t);
       }
-    }
-  }
-  rowLocks.clear();
-  historyAppend.reset();
-  d.Day.setOrderByName(QStringLiteral("DQD1Q"));
-  d.Day.seek(d.OrderNo);
-
-  // A change moves the time of the order's receivable.
-  if (!oldTime.isNull()) {
-    xDataSet& s = d.Bills;
-    s.setOrderByName(QStringLiteral("DQS01"));
-    if (s.seek(d.CustomerNo + date + xPadRight(oldTime, 5)) && !s.table().eof()) {
-      xLockedWrite(s.table(), [&] { s.setFieldText(QStringLiteral("DQS03"), time); });
+    } else {
+      t.appendBlank();
+      h.setFieldText(QStringLiteral("DQH1Q"), orderNo);
+      h.setFieldText(QStringLiteral("DQH03"), st.letter);
+      fill();
+      if (st.line > 0 && !xIsBlank(courier)) {
+        h.setFieldText(QStringLiteral("DQH12"), courier);
+        h.setFieldText(QStringLiteral("DQH13"), date);
+        h.setFieldText(QStringLiteral("DQH14"), delivered);
+      }
+      action.takeAppend(t);
     }
   }
 }
 
 // ---- the other tables -------------------------------------------------------------------------------
-
-void OrderSaver::writeEvent() {
-  xDataSet ev;
-  OpenKVEVENT(m_d.DataRoot, ev, true);
-  WriteEvent(QStringLiteral("DQM"), QStringLiteral("추가"), m_d.CustomerNo, QString(), ev);
-  ev.close();
-  m_eventWritten = true;
-}
 
 void OrderSaver::writeDays() {
   OrderDraft& d = m_d;

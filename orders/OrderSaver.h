@@ -7,27 +7,43 @@
 //
 // Several PCs save at once. The customer number KVM05 and key KVM00 are
 // taken under DQM.DBF's append lock, the order number DQD1Q and SEQ under
-// the day table's, each held from reading the last number to committing
-// the new row. A change reads the order's previous amounts under the day
+// the day table's, each held from reading the last number to writing the
+// new row. A change reads the order's previous amounts under the day
 // record's lock, and keeps that lock until the record is written, so a
-// cancel on another PC cannot slip in between. The day record and the
-// order's history rows are committed while both tables' header locks are
-// held, so a reader that takes them (a backup's consistent copy) sees the
-// order with all its rows or not at all.
+// cancel on another PC cannot slip in between.
+//
+// The customer row with its counters, the day record, the order's history
+// rows, the receivable's time and a new customer's change-log row are one
+// action (xJournalAction): worked out first, then written through a flushed
+// journal, so that a program killed between two of the writes leaves work
+// that the next save, delivery, cancel or payment on any PC finishes; the
+// counters never hold an order's contribution that its day record does not
+// show. The day record and the history rows are written while both tables'
+// header locks are held, so a reader that takes them (a consistent copy)
+// sees the order with all its rows or not at all; the backup takes the
+// data root's action moment.
 //
 // The save can be repeated. One saver lives as long as its window and
-// keeps what it took and counted: once the customer row exists the window
-// is a known customer, once the day record exists it is a change of that
-// order, and the customer's counters hold this order's contribution, which
-// a retry corrects by the difference only. A failure (a lock time-out, a
-// damaged table) ends the save where it happened; the engine's error goes
-// to the caller and a second Save() completes the rest.
+// keeps what it took: once its action is written (or journaled, and so
+// finished by whoever comes next) the window is a known customer and a
+// change of that order, whose counters a retry moves by the difference
+// only. The memo, anniversaries, receivable names, repeat-order slots and
+// caller-ID row follow the action; writing them again is harmless. A
+// failure (a lock time-out, a damaged table) ends the save where it
+// happened; the engine's error goes to the caller and a second Save()
+// completes the rest.
 #include <QDate>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class OrderDraft;
 class xDataSet;
+class xAppendLock;
+class xRecordLock;
+class xJournalAction;
 
 class OrderSaver {
  public:
@@ -75,15 +91,25 @@ class OrderSaver {
   struct Contribution {
     qint64 visits = 0, total = 0, points = 0;
   };
-  bool takeCustomer(const Contribution& after, QString& messageAfter);
-  bool writeCustomer(const Contribution& before, const Contribution& after);
-  void writeDayRecord(bool appendNew, const QString& time);
-  // The day record and the order's history rows, committed while both
-  // tables' header locks are held. `change`: the day table stands on the
-  // order, which the caller holds locked; else the caller holds the day
-  // table's append lock and m_orderNo/m_seq are taken.
-  void writeOrderRows(bool change, const QString& time, const QString& oldTime);
-  void writeEvent();
+  // What one save's action makes.
+  struct Planned {
+    bool newCustomer = false, newOrder = false;
+    QString customerNo, key, orderNo;
+    int seq = 0;
+    qint64 sale = 0;  // DQD10 written
+  };
+  // A new customer's row (number and key taken under `lock`) into `action`.
+  bool takeCustomer(const xAppendLock& lock, const Contribution& after, xJournalAction& action, Planned& plan);
+  // A known customer's row, locked and current, into `action`.
+  void writeCustomer(const Contribution& before, const Contribution& after, xJournalAction& action);
+  void writeDayRecord(bool appendNew, const QString& time, const QString& customerNo, const QString& orderNo, int seq);
+  // The order's history rows into `action`; a change's existing rows
+  // (`dayRow`: the changed order's record, held locked) locked into
+  // `rowLocks`, DQH's append lock into `historyAppend` when rows are added.
+  void takeOrderRows(xJournalAction& action, uint32_t dayRow, const QString& time, const QString& customerNo,
+                     const QString& orderNo, std::vector<std::unique_ptr<xRecordLock>>& rowLocks,
+                     std::unique_ptr<xAppendLock>& historyAppend);
+  void took(const Planned& plan);
   void writeDays();
   void renameReceivables();
   void writeRepeats();
@@ -96,10 +122,11 @@ class OrderSaver {
   int m_seq = 0;
   bool m_createdCustomer = false;
   bool m_createdOrder = false;
-  bool m_eventWritten = false;
   bool m_receiptDone = false;
-  bool m_counted = false;  // m_contribution is what DQM holds for this order
-  Contribution m_contribution;
+  // A run that failed after its journal: its action happens whole, and the
+  // next Save() takes m_planned as made.
+  bool m_journaled = false;
+  Planned m_planned;
   QString m_typedNumber;
   qint64 m_record = 0;        // the "실적" sum of this save
   qint64 m_writtenSale = -1;  // DQD10 this saver last wrote

@@ -86,21 +86,25 @@ void xFinishAllClear(const QString& root) {
 
 // Texts are cut to the field widths; characters CP949 cannot hold are left
 // out (the log records what happened, it never refuses it).
-void WriteEvent(const QString& category, const QString& action, const QString& keyBefore, const QString& valueAfter,
+void xFillEvent(const QString& category, const QString& action, const QString& keyBefore, const QString& valueAfter,
                 xDataSet& events) {
   const QDateTime now = xNow();
-  xLockedWrite(events.table(), xWriteTo::NewRecord, [&] {
-    const auto set = [&](const char* field, const QString& text) {
-      events.setFieldText(QString::fromLatin1(field), text, kFieldDropUnencodable);
-    };
-    set("KVEVENT01", now.toString(QStringLiteral("yyyy.MM.dd")));
-    set("KVEVENT02", now.toString(QStringLiteral("HH:mm")));
-    set("KVEVENT03", category);
-    set("KVEVENT04", action);
-    set("KVEVENT05", keyBefore);
-    set("KVEVENT06", valueAfter);
-    set("KVEVENT07", xUserID());
-  });
+  const auto set = [&](const char* field, const QString& text) {
+    events.setFieldText(QString::fromLatin1(field), text, kFieldDropUnencodable);
+  };
+  set("KVEVENT01", now.toString(QStringLiteral("yyyy.MM.dd")));
+  set("KVEVENT02", now.toString(QStringLiteral("HH:mm")));
+  set("KVEVENT03", category);
+  set("KVEVENT04", action);
+  set("KVEVENT05", keyBefore);
+  set("KVEVENT06", valueAfter);
+  set("KVEVENT07", xUserID());
+}
+
+void WriteEvent(const QString& category, const QString& action, const QString& keyBefore, const QString& valueAfter,
+                xDataSet& events) {
+  xLockedWrite(events.table(), xWriteTo::NewRecord,
+               [&] { xFillEvent(category, action, keyBefore, valueAfter, events); });
 }
 
 QString xEventRangeFilter(int kind, const QString& first, const QString& last) {

@@ -33,6 +33,11 @@ class xTableModel;
 // hold is stored blank rather than as "?".
 void WriteEvent(const QString& category, const QString& action, const QString& keyBefore, const QString& valueAfter,
                 xDataSet& events);
+// The fields of such a row in the current record of `events`, which the
+// caller has appended (appendBlank) and commits itself, or takes into an
+// action that writes several tables (xJournalAction).
+void xFillEvent(const QString& category, const QString& action, const QString& keyBefore, const QString& valueAfter,
+                xDataSet& events);
 
 // A delete-all under way leaves a mark in the data root from before its
 // first change until its "ALLCLEAR" row is in the change log, so that a

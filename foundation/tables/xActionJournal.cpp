@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -397,12 +398,35 @@ void xJournalAction::run(const xActionTables& tables) {
     ::fsync(dir);  // the journal's name is on the disk before the first write
     ::close(dir);
   }
+  m_journaled = true;
   if (stepHook()) stepHook()(m_kind, 0);
+  // The writes the header locks of m_together span.
+  auto together = [&](const xActionWrite& w) {
+    for (const QString& name : m_together)
+      if (name.compare(w.table, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  };
+  size_t first = m_writes.size(), last = 0;
+  for (size_t i = 0; i < m_writes.size(); ++i)
+    if (together(m_writes[i])) {
+      first = std::min(first, i);
+      last = i;
+    }
+  std::vector<std::unique_ptr<xbase::Table::HeaderLock>> headers;
   for (size_t i = 0; i < m_writes.size(); ++i) {
+    if (i == first) {
+      // In the order of the tables' paths, as every consistent copy takes them.
+      std::vector<xbase::Table*> ts;
+      for (const QString& name : m_together) ts.push_back(&set.of(name));
+      std::sort(ts.begin(), ts.end(), [](xbase::Table* a, xbase::Table* b) { return a->path() < b->path(); });
+      ts.erase(std::unique(ts.begin(), ts.end()), ts.end());
+      for (xbase::Table* t : ts) headers.push_back(std::make_unique<xbase::Table::HeaderLock>(*t));
+    }
     redo(set.of(m_writes[i].table), m_writes[i], [&](uint32_t recno) {
       writeAll(fd, "N " + QByteArray::number(static_cast<qulonglong>(i)) + ' ' + QByteArray::number(recno) + '\n',
                path);
     });
+    if (i == last) headers.clear();
     if (stepHook()) stepHook()(m_kind, static_cast<int>(i + 1));
   }
   ::unlink(fsPath(path).c_str());

@@ -96,6 +96,12 @@ class xJournalAction {
   void takeAppend(xbase::Table& t);
   void add(xActionWrite w) { m_writes.push_back(std::move(w)); }
 
+  // The tables (relative names) whose header locks are held from the
+  // action's first write of any of them to its last, so that a reader
+  // taking those header locks sees all of the action's rows in them or
+  // none. Their writes follow one another in the action.
+  void keepTogether(QStringList tables) { m_together = std::move(tables); }
+
   const std::vector<xActionWrite>& writes() const { return m_writes; }
   // The records the action changes or deletes.
   std::vector<xActionRecord> touched() const;
@@ -105,6 +111,11 @@ class xJournalAction {
   // stay held) before the journal is written. Engine errors go on to the
   // caller; the journal then stays, and the next action finishes it.
   void run(const xActionTables& tables);
+
+  // Whether run() got as far as the journal on the disk: from then on the
+  // action happens whole, by this program or by whoever finishes it, also
+  // when run() raised an error afterwards.
+  bool journaled() const { return m_journaled; }
 
   // The number of the new record of Append `index` after run().
   uint32_t appended(size_t index) const { return m_writes.at(index).recno; }
@@ -117,6 +128,8 @@ class xJournalAction {
  private:
   QString m_root, m_kind;
   std::vector<xActionWrite> m_writes;
+  QStringList m_together;
+  bool m_journaled = false;
 };
 
 // Finishes every action journal of the data root whose writer is dead, and

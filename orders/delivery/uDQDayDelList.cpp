@@ -1,6 +1,7 @@
 #include "delivery/uDQDayDelList.h"
 
 #include "orders/OrderSaver.h"
+#include "tables/xActionJournal.h"
 #include "tables/xUniqueKeys.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 
 #include "platform/xbase/Filter.h"
 #include "print/xDBReport.h"
@@ -59,8 +61,26 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
   xbase::setQuery(l, xBoardAllFilter().toStdString());
 
   // The row as it is now, locked until it is live again: a second PC
-  // re-accepting the same order waits and then finds it live.
+  // re-accepting the same order waits and then finds it live. Its
+  // customer's row is locked too, and what a program dying on either left
+  // half-done is finished before they are read.
   xRecordLock rowLock(t, recno);
+  const QString customerNo = cancelled.fieldText(QStringLiteral("DQD01"));
+  xDataSet guests, history;
+  OpenDQMTable(dataRoot, guests, false);
+  OpenDQHTable(dataRoot, history, false);
+  guests.setOrderByName(QStringLiteral("KVM05"));
+  std::unique_ptr<xRecordLock> guestLock;
+  xbase::Table& g = guests.table();
+  if (!xIsBlank(customerNo) && guests.seek(xPadLeft(customerNo.trimmed(), 10)) && !g.deleted())
+    guestLock = std::make_unique<xRecordLock>(g, g.recNo());
+  const uint32_t guestRow = guestLock ? g.recNo() : 0;
+  const QString root = xActionRootOf(g);
+  const xActionTables tables = xActionTablesOf(root, {&t, &g, &history.table()});
+  std::vector<xActionRecord> held{{xActionTableName(root, t), recno}};
+  if (guestRow) held.push_back({xActionTableName(root, g), guestRow});
+  xFinishActions(root, tables, held);
+  t.goTo(recno);
   if (t.deleted()) return r;
   if (cancelled.fieldText(QStringLiteral("DQDK3")) != QLatin1String("D")) {
     r.Outcome = TReacceptOutcome::AlreadyLive;
@@ -79,7 +99,6 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
   r.Seq = OrderSaver::NextSeq(live);
   r.OrderNo = number;
 
-  const QString customerNo = cancelled.fieldText(QStringLiteral("DQD01"));
   const QString orderTime = xNowHHMM();
   const QString person = cancelled.fieldText(QStringLiteral("DQD07"));
   const QString delivered = cancelled.fieldText(QStringLiteral("DQD05"));
@@ -88,14 +107,16 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
   const double earned = t.number("DQD1M"), used = t.number("DQD1N");
   const auto daySlots = xDaySlots(cancelled);
 
-  // The history rows first (found again by number and slot when a failed
-  // re-accept wrote them), then the counters, then the row itself.
-  xDataSet history;
-  OpenDQHTable(dataRoot, history, false);
+  // Every write worked out first: the history rows (found by number and
+  // slot, in case rows of that number stand), the counters, the row itself
+  // last. They go through one action, which the next program finishes when
+  // this one dies half-way, so the counters never count the order twice.
+  xJournalAction action(root, QStringLiteral("reaccept"));
+  xbase::Table& h = history.table();
+  std::vector<std::unique_ptr<xRecordLock>> historyLocks;
   for (int i = 0; i < kMenuLines; ++i) {
     const char letter = kMenuSlotLetters[static_cast<size_t>(i)];
     const TDaySlot& slot = daySlots[static_cast<size_t>(i)];
-    xbase::Table& h = history.table();
     auto write = [&] {
       xWriteHistoryLine(history, dateText, customerNo, orderTime, slot, rate);
       history.setFieldText(QStringLiteral("DQH03"), QString(QLatin1Char(letter)));
@@ -105,36 +126,37 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
       history.setFieldText(QStringLiteral("DQH1Q"), r.OrderNo);
     };
     if (xSeekHistorySlot(history, r.OrderNo, letter)) {
-      if (xIsBlank(slot.name) || slot.quantity < 1)
-        xLockedWrite(history, [&] { h.deleteRecord(); });
-      else
-        xLockedWrite(history, write);
+      historyLocks.push_back(std::make_unique<xRecordLock>(h, h.recNo()));
+      if (xIsBlank(slot.name) || slot.quantity < 1) {
+        action.takeDelete(h);
+      } else {
+        write();
+        action.takeChange(h);
+      }
     } else if (!xIsBlank(slot.name)) {
-      xLockedWrite(h, xWriteTo::NewRecord, write);
+      h.appendBlank();
+      write();
+      action.takeAppend(h);
     }
   }
-  history.close();
-
-  xDataSet guests;
-  OpenDQMTable(dataRoot, guests, false);
-  guests.setOrderByName(QStringLiteral("KVM05"));
-  if (!xIsBlank(customerNo) && guests.seek(xPadLeft(customerNo.trimmed(), 10)) && !guests.table().deleted()) {
-    xbase::Table& g = guests.table();
-    xLockedWrite(guests, [&] {
-      g.replace("DQM02", g.number("DQM02") + 1);
-      g.replace("DQM03", g.number("DQM03") + total - actual);
-      g.replace("DQM20", g.number("DQM20") + earned - used);
-    });
+  if (guestRow) {
+    g.goTo(guestRow);
+    g.replace("DQM02", g.number("DQM02") + 1);
+    g.replace("DQM03", g.number("DQM03") + total - actual);
+    g.replace("DQM20", g.number("DQM20") + earned - used);
+    action.takeChange(g);
   }
-  guests.close();
-
   t.goTo(recno);
   t.replace("DQD00", r.Seq);
   cancelled.setFieldText(QStringLiteral("DQD04"), orderTime);
   cancelled.setFieldText(QStringLiteral("DQD1Q"), number);
   t.replace("DQDK3", "");
-  t.commit();
+  action.takeChange(t);
+  action.run(tables);
+  historyLocks.clear();
+  guestLock.reset();
   rowLock.release();
+  t.goTo(recno);
   r.Outcome = TReacceptOutcome::Reaccepted;
   return r;
 }

@@ -153,6 +153,10 @@ bool Receivables::open() {
   try {
     OpenDQHTable(xServerPath(), m_history, true);
     OpenDQSTable(xServerPath(), m_ledger, true);
+    // A payment or deletion a dead program left half-done is finished
+    // before the rows and their marks are read.
+    const QString root = xActionRootOf(m_ledger.table());
+    xFinishActions(root, xActionTablesOf(root, {&m_ledger.table(), m_guests.active() ? &m_guests.table() : nullptr}));
     m_ledger.setOrderByName(QStringLiteral("DQS02"));
     applyFilter();
   } catch (const std::exception& e) {
@@ -220,27 +224,47 @@ bool Receivables::DeleteCurrent() {
     else if (!after)
       after = t.recNo();
   }
-  t.goTo(row);
-  {
-    xRecordLock lock(t, row);
-    const bool gone = t.deleted();
-    if (gone || dqMisuOneNum(t, "DQS05") != shownUnpaid || dqMisuOneNum(t, "DQS12") != shown1 ||
-        dqMisuOneNum(t, "DQS22") != shown2) {
-      lock.release();
-      xShowMessage(gone ? xMisuRowGoneMessage() : xMisuRowChangedMessage());
-      return false;
-    }
-    t.deleteRecord();
-    t.commit();
-  }
-  --m_rows;
+  // The row and the neighbour that takes the mark, under their locks until
+  // both are written (taken in the order of their numbers, as a deletion of
+  // that neighbour on another PC takes them); what a program dying on them
+  // left half-done is finished first.
   const uint32_t mark = before ? before : after;
+  std::unique_ptr<xRecordLock> markLock;
+  if (mark && mark < row) markLock = std::make_unique<xRecordLock>(t, mark);
+  xRecordLock lock(t, row);
+  if (mark && mark > row) markLock = std::make_unique<xRecordLock>(t, mark);
+  const QString root = xActionRootOf(t);
+  const xActionTables tables = xActionTablesOf(root, {&t, m_guests.active() ? &m_guests.table() : nullptr});
+  std::vector<xActionRecord> held{{xActionTableName(root, t), row}};
+  if (mark) held.push_back({xActionTableName(root, t), mark});
+  xFinishActions(root, tables, held);
+  t.goTo(row);
+  const bool gone = t.deleted();
+  if (gone || dqMisuOneNum(t, "DQS05") != shownUnpaid || dqMisuOneNum(t, "DQS12") != shown1 ||
+      dqMisuOneNum(t, "DQS22") != shown2) {
+    markLock.reset();
+    lock.release();
+    xShowMessage(gone ? xMisuRowGoneMessage() : xMisuRowChangedMessage());
+    return false;
+  }
+  // The deletion and the mark from which the balances are computed again:
+  // one action, so that a program killed between them leaves no deleted
+  // row without the mark after which the next recomputation goes.
+  xJournalAction action(root, QStringLiteral("misudel"));
+  action.takeDelete(t);
   if (mark) {
     t.goTo(mark);
-    xLockedWrite(m_ledger, [&] { t.replace("DQS55", "D"); });
-  } else {
-    t.goBottom();
+    t.replace("DQS55", "D");
+    action.takeChange(t);
   }
+  action.run(tables);
+  markLock.reset();
+  lock.release();
+  --m_rows;
+  if (mark)
+    t.goTo(mark);
+  else
+    t.goBottom();
   return true;
 }
 

@@ -1,8 +1,10 @@
 // A program killed in the middle of an action that writes several tables
 // (a delivery: ledger row, balance, history stamps, order row; a payment:
 // ledger row, balance; a cancel: the customer's counters, the order's mark,
-// its history rows), then another PC doing what the clerk does next
-// (deliver again, pay again, cancel again). Afterwards every customer's
+// its history rows; an order's save: the customer with its counters, the
+// day record, its history rows, a new customer's change-log row), then
+// another PC doing what the clerk does next (deliver again, pay again,
+// cancel again, save again). Afterwards every customer's
 // DQM18 is the sum of their ledger rows, no order has two receivables, the
 // delivered order is stamped everywhere and a cancelled one is taken off
 // its customer's counters once.
@@ -12,7 +14,11 @@
 
 #include "DeliveryTestSupport.h"
 #include "board/uDQDayBoard.h"
+#include "OrderSaver.h"
 #include "delivery/Delivery.h"
+#include "entry/OrderDraft.h"
+#include "setup/uDQSet.h"
+#include "delivery/uDQDayDelList.h"
 #include "history/uDqMisuOne.h"
 #include "tables/xActionJournal.h"
 #include "testsupport/ForkedChild.h"
@@ -85,6 +91,91 @@ void payHere(uint32_t ledgerRow, const QString& amount) {
   OpenDQSTable(xServerPath(), dqs, true);
   dqs.table().goTo(ledgerRow);
   xBookMisuPayment(dqs, guests, {"2025.03.08", amount, QString(), QString(), {}});
+}
+
+// The order window of this program: a new customer numbered `number`
+// ordering two lines, or the change of the order at `recno` whose first
+// line's quantity becomes `quantity`.
+void saveNewCustomerHere(const QString& number) {
+  OrderDraft d;
+  d.DataRoot = xServerPath();
+  d.Set = LoadDQSet();
+  d.OrderDate = QDateTime(kDay, QTime(12, 0));
+  d.NewOrder = true;
+  d.NewCustomer = true;
+  d.CustomerNo = "0";
+  d.Open();
+  d.LoadOrder(false);
+  d.Fields["KVM05"] = number;
+  d.Fields["KVM01"] = "새손님";
+  for (int l = 1; l <= 14; ++l) d.Lines.Quantities[l] = 0;
+  d.Lines.Codes[1] = "A1";
+  d.Lines.Names[1] = "짜장면";
+  d.Lines.Prices[1] = 6000;
+  d.Lines.Quantities[1] = 2;
+  d.Lines.Codes[2] = "B2";
+  d.Lines.Names[2] = "탕수육";
+  d.Lines.Prices[2] = 15000;
+  d.Lines.Quantities[2] = 1;
+  OrderSaver(d).Save();
+}
+
+OrderSaver::Result changeHere(uint32_t recno, int quantity) {
+  xDataSet day;
+  OpenDayTable(xServerPath(), day, false, dayName());
+  day.table().goTo(recno);
+  TOrderWindowArgs a;
+  a.OrderDate = QDateTime(kDay, QTime(12, 0));
+  a.NewOrder = false;
+  a.NewCustomer = false;
+  a.CustomerNo = day.fieldText("DQD01");
+  a.OrderNo = day.fieldText("DQD1Q").trimmed();
+  OrderDraft d;
+  d.DataRoot = xServerPath();
+  d.SetArgs(a);
+  d.Set = LoadDQSet();
+  d.Open();
+  d.LoadOrder(false);
+  d.Lines.Quantities[1] = quantity;
+  return OrderSaver(d).Save();
+}
+
+// A customer's counters against the day's live orders of the customer,
+// each of which has one history row per stored line.
+void expectCountersMatchTheOrders(const QString& customer, int orders) {
+  qint64 visits = 0, total = 0, points = 0;
+  xDataSet day;
+  OpenDayTable(xServerPath(), day, false, dayName());
+  xbase::Table& t = day.table();
+  for (uint32_t r = 1; r <= t.recCount(); ++r) {
+    t.goTo(r);
+    if (t.deleted() || !xIsBlank(day.fieldText("DQDK3")) || day.fieldText("DQD01").trimmed() != customer) continue;
+    ++visits;
+    total += std::llround(t.number("DQD10") - t.number("DQD1B"));
+    points += std::llround(t.number("DQD1M") - t.number("DQD1N"));
+    int lines = 0;
+    for (int slot = 1; slot <= 14; ++slot)
+      if (!xIsBlank(day.fieldText(xMenuSlotField(slot, 4)))) ++lines;
+    QStringList letters;
+    for (const HistoryRow& h : historyOf(day.fieldText("DQD1Q").trimmed())) letters << h.slot;
+    EXPECT_EQ(letters.size(), lines) << day.fieldText("DQD1Q").toStdString() << ": " << letters.join(",").toStdString();
+    EXPECT_EQ(letters.removeDuplicates(), 0) << day.fieldText("DQD1Q").toStdString();
+  }
+  EXPECT_EQ(visits, orders);
+  EXPECT_EQ(static_cast<qint64>(guestValue(customer, "DQM02")), visits);
+  EXPECT_EQ(static_cast<qint64>(guestValue(customer, "DQM03")), total);
+  EXPECT_EQ(static_cast<qint64>(guestValue(customer, "DQM20")), points);
+}
+
+// Live rows of `opener`'s table whose `field` holds `text` (trimmed).
+int rowsHolding(const QString& opener, const QString& field, const QString& text) {
+  xDataSet ds;
+  xCallOpener(opener, xServerPath(), ds, false, false);
+  ds.setOrder(0);
+  int n = 0;
+  for (ds.table().goTop(); !ds.table().eof(); ds.table().skip())
+    if (ds.fieldText(field).trimmed() == text) ++n;
+  return n;
 }
 
 }  // namespace
@@ -215,4 +306,161 @@ TEST(ActionKill, AJournalBeingMadeIsLeftToItsWriterAndAKillThereLeavesNothing) {
   OpenDayTable(xServerPath(), day, false, dayName());
   day.table().goTo(2);
   EXPECT_TRUE(xIsBlank(day.fieldText("DQD05")));
+}
+
+// An order's save killed at each of its writes, then another PC saving
+// again: a new customer's order (the customer, the day record, two history
+// rows, the change-log row), then that PC's new order of the customer; a
+// change of an order (the customer's counters, the day record, the two
+// history rows), then that PC's change of it. A backup's moment taken
+// after the kill finds the new customer's order whole. Afterwards the counters are
+// what the day's orders add up to, every order has one history row per
+// line, and a new customer stands once with one change-log row.
+TEST(ActionKill, AnOrderSaveKilledAtAnyStepIsFinishedAndCountedOnce) {
+  ftest::RecordingMessages msgs;
+  const int newSteps = 5, changeSteps = 4;
+  std::vector<Guest> guests;
+  std::vector<Order> orders;
+  std::vector<Line> lines;
+  for (int step = 0; step <= changeSteps; ++step) {
+    const QString no = QString::number(step + 1);
+    guests.push_back({no, "고객" + no, {}, {}, {}, {}, 1, 27000});
+    orders.push_back({no, "고객" + no, "집", 27000, {{"짜장면", 2}, {"탕수육", 1}}});
+    const QString order = "250308-" + xIntPadLeft(step + 1, 4, '0');
+    lines.push_back({order, "1", no});
+    lines.push_back({order, "2", no});
+  }
+  addGuests(guests);
+  addOrders(orders);
+  addLines(lines);
+  for (int step = 0; step <= changeSteps; ++step)
+    setDayFields(kDay, static_cast<uint32_t>(step + 1), {{"DQD12", "6000"}, {"DQD22", "15000"}});
+
+  for (int step = 0; step <= changeSteps; ++step) {
+    SCOPED_TRACE("change killed at step " + std::to_string(step));
+    const uint32_t order = static_cast<uint32_t>(step + 1);
+    killedAt("order", step, [&] { changeHere(order, 3); });
+    // Another PC changes the order again; a window that loaded it before
+    // the killed program's change was finished is told so, and the clerk
+    // opens it again.
+    int rc = -1;
+    peer({"change", QString::number(order), "4"}, &rc);
+    if (rc != 0) peer({"change", QString::number(order), "4"}, &rc);
+    EXPECT_EQ(rc, 0);
+    expectCountersMatchTheOrders(QString::number(step + 1), 1);
+    EXPECT_EQ(guestValue(QString::number(step + 1), "DQM03"), 4 * 6000 + 15000);
+    EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
+  }
+  for (int step = 0; step <= newSteps; ++step) {
+    SCOPED_TRACE("new customer's order killed at step " + std::to_string(step));
+    const QString number = QString::number(50 + step);
+    killedAt("order", step, [&] { saveNewCustomerHere(number); });
+    {
+      // The moment a backup reads in: the dead program's order stands whole.
+      xActionMoment moment(xServerPath());
+      EXPECT_EQ(rowsHolding("OpenDQMTable", "KVM05", number), 1);
+      expectCountersMatchTheOrders(number, 1);
+      EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
+    }
+    int rc = -1;
+    peer({"save", "known", "1", number}, &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(rowsHolding("OpenDQMTable", "KVM05", number), 1);
+    EXPECT_EQ(rowsHolding("OpenKVEVENT", "KVEVENT05", number), 1);
+    expectCountersMatchTheOrders(number, 2);
+    EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
+  }
+}
+
+// A re-accept killed at each of its writes (0 journal, 1-2 the order's two
+// history rows, 3 the customer's counters, 4 the order live again), then
+// another PC re-accepting it: the order counts once in its customer's
+// counters and has one history row per line.
+TEST(ActionKill, AReacceptKilledAtAnyStepIsFinishedAndCountedOnce) {
+  ftest::RecordingMessages msgs;
+  const int steps = 4;
+  std::vector<Guest> guests;
+  std::vector<Order> orders;
+  std::vector<Line> lines;
+  for (int step = 0; step <= steps; ++step) {
+    const QString no = QString::number(step + 1);
+    guests.push_back({no, "고객" + no, {}, {}, {}, {}, 1, 22000});
+    orders.push_back({no, "고객" + no, "집", 22000, {{"짜장면", 2}, {"탕수육", 1}}});
+    const QString order = "250308-" + xIntPadLeft(step + 1, 4, '0');
+    lines.push_back({order, "1", no});
+    lines.push_back({order, "2", no});
+  }
+  addGuests(guests);
+  addOrders(orders);
+  addLines(lines);
+  for (int step = 0; step <= steps; ++step) {
+    SCOPED_TRACE("re-accept killed at step " + std::to_string(step));
+    const uint32_t order = static_cast<uint32_t>(step + 1);
+    const QString customer = QString::number(step + 1);
+    int rc = -1;
+    peer({"cancel", QString::number(order)}, &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(guestValue(customer, "DQM02"), 0);
+    killedAt("reaccept", step, [&] {
+      xDataSet day;
+      OpenDayTable(xServerPath(), day, true, dayName());
+      xReacceptOrder(xServerPath(), kDay, day, order);
+    });
+    peer({"reaccept", QString::number(order)}, &rc);
+    EXPECT_TRUE(rc == 0 || rc == 1);
+    expectCountersMatchTheOrders(customer, 1);
+    EXPECT_EQ(guestValue(customer, "DQM03"), 22000);
+    EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
+  }
+}
+
+// A receivable row's deletion killed at each step (0 journal, 1 the row
+// deleted, 2 the mark on the row before it), then the customer's ledger
+// opened again (on another PC): the running balances are computed again
+// from before the deleted row, so they add up to the rows that stand.
+TEST(ActionKill, AReceivableDeletionKilledAtAnyStepLeavesRunningBalancesThatAddUp) {
+  ftest::RecordingMessages msgs;
+  const int steps = 2;
+  std::vector<Guest> guests;
+  for (int step = 0; step <= steps; ++step) guests.push_back({QString::number(step + 1), "고객"});
+  addGuests(guests);
+  {
+    xDataSet dqs;
+    OpenDQSTable(xServerPath(), dqs, true);
+    xbase::Table& t = dqs.table();
+    for (int step = 0; step <= steps; ++step)
+      for (int day = 1; day <= 3; ++day) {
+        t.appendBlank();
+        dqs.setFieldText("DQS01", xPadLeft(QString::number(step + 1), 10));
+        dqs.setFieldText("DQS02", "2025.03.0" + QString::number(day));
+        dqs.setFieldText("DQS03", "11:30");
+        t.replace("DQS05", 7000.0);
+        t.replace("DQS06", 7000.0 * day);
+        t.replace("DQS09", 7000.0 * day);
+        t.commit();
+      }
+  }
+  for (int step = 0; step <= steps; ++step) {
+    SCOPED_TRACE("deletion killed at step " + std::to_string(step));
+    const QString customer = QString::number(step + 1);
+    killedAt("misudel", step, [&] {
+      xDataSet dqm;
+      OpenDQMTable(xServerPath(), dqm, true);
+      Receivables r(dqm, customer);
+      ASSERT_TRUE(r.open());
+      r.ledger().table().goTop();
+      r.ledger().table().skip();  // the middle row
+      r.DeleteCurrent();
+    });
+    xDataSet dqm;
+    OpenDQMTable(xServerPath(), dqm, true);
+    Receivables r(dqm, customer);
+    ASSERT_TRUE(r.open());
+    r.Recompute();
+    std::vector<qint64> balances;
+    xbase::Table& t = r.ledger().table();
+    for (t.goTop(); !t.eof(); t.skip()) balances.push_back(std::llround(t.number("DQS06")));
+    EXPECT_EQ(balances, (std::vector<qint64>{7000, 14000}));
+    EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
+  }
 }

@@ -12,6 +12,7 @@
 #include "testsupport/PtyDevice.h"
 #include "delivery/uDQDayPrint.h"
 #include "testsupport/TestHome.h"
+#include "tables/xActionJournal.h"
 #include "tables/xFirstStart.h"
 #include "text/xClock.h"
 #include "testsupport/TestPaths.h"
@@ -426,6 +427,49 @@ INSTANTIATE_TEST_SUITE_P(Holds, OrderSaveRestart,
                                            RestartCase{"HistoryAppendLock", {"dqhappend"}, false},
                                            RestartCase{"CallerRow", {"cidt", "CID-1"}, false}),
                          [](const ::testing::TestParamInfo<RestartCase>& i) { return std::string(i.param.name); });
+
+// A change whose writes stop after its journal (the receivable's time
+// cannot be written while another PC holds the ledger's header): the
+// customer, the order and its history row are written, the journal stays,
+// and the window's second F12 finishes the rest and counts the change once.
+TEST(OrderSave, AChangeCutAfterItsJournalIsFinishedByTheNextSaveAndCountedOnce) {
+  xFixedClock clock(kAt);
+  addGuests({{"5", "김철수", "", "", "", "", 1, 12000, 0}});
+  addOrders({{"5", "김철수", "", 12000, {{"짜장면", 2}}}});
+  {
+    xDataSet day;
+    OpenDayTable(xServerPath(), day, true, dayName());
+    day.table().goTo(1);
+    xLockedWrite(day.table(), [&] { day.table().replace("DQD12", 6000.0); });
+    xDataSet dqs;
+    OpenDQSTable(xServerPath(), dqs, true);
+    ftest::appendRow(dqs, {{"DQS01", xPadLeft("5", 10)}, {"DQS02", "2025.03.08"}, {"DQS03", "11:30"}});
+  }
+  TOrderWindowArgs a = knownCustomerArgs("5");
+  a.NewOrder = false;
+  a.OrderNo = "250308-0001";
+  ftest::RecordingMessages r;
+  auto shortLocks = std::make_unique<ShortLocks>();
+  auto d = loadDraft(a);
+  ASSERT_FALSE(d->NewOrder);
+  d->Lines.Quantities[1] = 3;
+  OrderSaver s(*d);
+  {
+    Holder holder({"dqsheader"});
+    EXPECT_THROW(s.Save(), std::exception);
+    EXPECT_EQ(xActionJournals(xServerPath()).size(), 1);
+    EXPECT_EQ(Row("OpenDQMTable", "KVM05", xPadLeft("5", 10)).n("DQM03"), 18000);
+  }
+  ASSERT_EQ(s.Save(), OrderSaver::Result::Saved);
+  shortLocks.reset();
+  EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
+  Row g("OpenDQMTable", "KVM05", xPadLeft("5", 10));
+  EXPECT_EQ(g.n("DQM02"), 1);
+  EXPECT_EQ(g.n("DQM03"), 18000);
+  EXPECT_EQ(Row("OpenDQSTable", "DQS01", xPadLeft("5", 10))["DQS03"], "09:05");
+  EXPECT_EQ(Row("OpenDayTable", "DQD1Q", "250308-0001", dayName()).n("DQD10"), 18000);
+  EXPECT_EQ(dump("OpenDQHTable").size(), 1);
+}
 
 TEST(OrderSave, ChangeOfAnOrderCancelledMeanwhileIsRefused) {
   xFixedClock clock(kAt);

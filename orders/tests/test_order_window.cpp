@@ -361,7 +361,10 @@ TEST_F(OrderWindow, RefusedOrFailedSaveKeepsTheWindow) {
   closeWindow(w);
 }
 
-TEST_F(OrderWindow, SaveThatFailedHalfWayCompletesOnTheSecondF12) {
+// Another PC holds the day table's append lock: the save stops before it
+// writes anything (every lock comes before the first write), the window
+// keeps what was typed, and the second F12 saves it whole.
+TEST_F(OrderWindow, SaveStoppedByALockWritesNothingAndCompletesOnTheSecondF12) {
   xbase::Table::setDefaultLockTimeoutMs(300);
   auto w = openWindow(newCustomerArgs());
   type(w->edit("KVM01"), "성춘향");
@@ -374,8 +377,14 @@ TEST_F(OrderWindow, SaveThatFailedHalfWayCompletesOnTheSecondF12) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(w.isNull());
   ASSERT_EQ(messages.messages.size(), 1);  // the engine's lock message
-  // The customer exists now: the window shows it as a known customer.
-  EXPECT_EQ(w->GroupCustomer->title(), " 고객정보(기존고객) ");
+  // Nothing was written: still a new customer.
+  EXPECT_EQ(w->GroupCustomer->title(), " 고객정보(신규고객) ");
+  EXPECT_EQ(dayRows(), 0u);
+  {
+    xDataSet dqm;
+    OpenDQMTable(xServerPath(), dqm, false);
+    EXPECT_EQ(dqm.table().recCount(), 1u);
+  }
   EXPECT_EQ(w->edit("KVM01")->text(), "성춘향");
   EXPECT_EQ(w->nameCell(1)->text(), "짜장면");
   holder.write("go\n");

@@ -1,8 +1,8 @@
 // A backup held at its steps while another PC delivers orders with an
 // unpaid part, pays receivables and saves new orders: the restored archive
 // is one moment of the shop. Every customer's balance is the sum of their
-// ledger rows, and a receivable stands for every delivered order and for
-// no other.
+// ledger rows, a receivable stands for every delivered order and for no
+// other, and the visit and sale counters are what the orders add up to.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -39,6 +39,9 @@ struct Books {
   std::map<QString, qint64> balance, ledgerSum;
   std::map<QString, int> receivables;  // customer + order time -> "B" rows
   std::map<QString, bool> delivered;   // customer + order time -> DQD05 set
+  // The visit and sale counters of each customer, and what its live orders
+  // add up to.
+  std::map<QString, qint64> visits, sales, liveOrders, orderSales;
 };
 
 Books booksOf(const QString& root, const QString& prefix) {
@@ -51,7 +54,10 @@ Books booksOf(const QString& root, const QString& prefix) {
     t.open(at("DQM.DBF"), ro);
     for (t.goTop(); !t.eof(); t.skip()) {
       const QString no = QString::fromStdString(t.text("KVM05")).trimmed();
-      if (no.startsWith(prefix)) b.balance[no] = static_cast<qint64>(t.number("DQM18"));
+      if (!no.startsWith(prefix)) continue;
+      b.balance[no] = static_cast<qint64>(t.number("DQM18"));
+      b.visits[no] = static_cast<qint64>(t.number("DQM02"));
+      b.sales[no] = static_cast<qint64>(t.number("DQM03"));
     }
   }
   {
@@ -70,9 +76,12 @@ Books booksOf(const QString& root, const QString& prefix) {
     t.open(at("DATA/P240305.DBF"), ro);
     for (t.goTop(); !t.eof(); t.skip()) {
       const QString no = QString::fromStdString(t.text("DQD01")).trimmed();
-      if (no.startsWith(prefix))
-        b.delivered[no + "@" + QString::fromStdString(t.text("DQD04"))] =
-            !QString::fromStdString(t.text("DQD05")).trimmed().isEmpty();
+      if (!no.startsWith(prefix)) continue;
+      b.delivered[no + "@" + QString::fromStdString(t.text("DQD04"))] =
+          !QString::fromStdString(t.text("DQD05")).trimmed().isEmpty();
+      if (t.deleted() || !QString::fromStdString(t.text("DQDK3")).trimmed().isEmpty()) continue;
+      ++b.liveOrders[no];
+      b.orderSales[no] += static_cast<qint64>(t.number("DQD10") - t.number("DQD1B"));
     }
   }
   return b;
@@ -162,6 +171,13 @@ TEST(BackupMoment, ABackupHeldAtAnyStepWhileAnotherPcDeliversAndPaysRestoresOneM
     for (const auto& [no, balance] : b.balance) {
       const auto sum = b.ledgerSum.find(no);
       EXPECT_EQ(balance, sum == b.ledgerSum.end() ? 0 : sum->second) << no.toStdString();
+    }
+    // Each customer's first order was appended without its counters; the
+    // orders saved since count in them, in the archive as on the shop's
+    // disk.
+    for (const auto& [no, visits] : b.visits) {
+      EXPECT_EQ(visits, b.liveOrders.at(no) - 1) << no.toStdString();
+      EXPECT_EQ(b.sales.at(no), b.orderSales.at(no) - 22000) << no.toStdString();
     }
     for (const auto& [key, isDelivered] : b.delivered) {
       const auto r = b.receivables.find(key);
