@@ -80,8 +80,30 @@ void WaybillEditor::LoadRecord(bool fresh) {
     Record.Text[33] = Settings.value("SGS_SONGBIG1");
     Record.Text[34] = Settings.value("SGS_SONGBIG2");
   }
-  if (!fresh && SongTable && SongTable->active() && xSeekWaybill(*SongTable, CallerNo) &&
-      !xTrim(SongTable->fieldText(QStringLiteral("KVSONG32"))).isEmpty()) {
+  Stored.forget();
+  const bool stored = SongTable && SongTable->active() && xSeekWaybill(*SongTable, CallerNo);
+  if (stored)
+    Stored.load(*SongTable, QStringLiteral("운송장 ") + xTrim(CallerNo),
+                {{QStringLiteral("KVSONG11"), QStringLiteral("송장번호")},
+                 {QStringLiteral("KVSONG12"), QStringLiteral("택배요금")},
+                 {QStringLiteral("KVSONG13"), QStringLiteral("결제")},
+                 {QStringLiteral("KVSONG41"), QStringLiteral("배송일자")},
+                 {QStringLiteral("KVSONG02"), QStringLiteral("주문자/성명")},
+                 {QStringLiteral("KVSONG03"), QStringLiteral("주문자 전화")},
+                 {QStringLiteral("KVSONG36"), QStringLiteral("수취인/성명")},
+                 {QStringLiteral("KVSONG37"), QStringLiteral("정보")},
+                 {QStringLiteral("KVSONG38"), QStringLiteral("분류")},
+                 {QStringLiteral("KVSONG34"), QStringLiteral("연락처1")},
+                 {QStringLiteral("KVSONG35"), QStringLiteral("연락처2")},
+                 {QStringLiteral("KVSONG31"), QStringLiteral("우편번호/주소")},
+                 {QStringLiteral("KVSONG32"), QStringLiteral("우편번호/주소")},
+                 {QStringLiteral("KVSONG33"), QStringLiteral("우편번호/주소")},
+                 {QStringLiteral("KVSONG42"), QStringLiteral("상품정보")},
+                 {QStringLiteral("KVSONG44"), QStringLiteral("수량")},
+                 {QStringLiteral("KVSONG48"), QStringLiteral("배송메시지1")},
+                 {QStringLiteral("KVSONG49"), QStringLiteral("배송메시지2")},
+                 {QStringLiteral("KVSONG43"), QStringLiteral("규격")}});
+  if (!fresh && stored && !xTrim(SongTable->fieldText(QStringLiteral("KVSONG32"))).isEmpty()) {
     const aSongRecord stored = xSongRecordOfRow(*SongTable);
     for (int m = 4; m <= 35; ++m)
       if (m != 5 && m != 32) Record.Text[m] = stored.Text[m];
@@ -154,7 +176,14 @@ WaybillEditor::SaveResult WaybillEditor::SaveWaybill(bool newNumberAgreed) {
       return SaveResult::Refused;
     }
   }
-  const bool found = !isNew && xSeekWaybill(*SongTable, CallerNo);
+  // The stored waybill as it was loaded, live: written under the check's
+  // lock (the write bracket lets it go).
+  xLoadedRelease release(&Stored);
+  if (!isNew && Stored.loaded() && Stored.check(*SongTable) != xLoadedRecord::State::Same) {
+    m_message = Stored.message();
+    return SaveResult::Elsewhere;
+  }
+  const bool found = !isNew && (Stored.loaded() || xSeekWaybill(*SongTable, CallerNo));
   bool written = false;
   xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord,
                [&] { written = xWriteSongRow(*SongTable, Record); });
@@ -163,5 +192,6 @@ WaybillEditor::SaveResult WaybillEditor::SaveWaybill(bool newNumberAgreed) {
   // The row is committed; only now does the order point at it.
   if (WriteBackProc && SourceTable && WriteBackProc(*SourceTable, number, Record.Text[7])) m_sourceNo = number;
   CallerNo = number;
+  Stored.noteWritten(*SongTable);
   return SaveResult::Saved;
 }

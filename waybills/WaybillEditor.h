@@ -10,6 +10,7 @@
 
 #include "WaybillSettings.h"
 #include "orderlib/uLibDQPrt.h"
+#include "tables/xLoadedRecord.h"
 
 class xDataSet;
 
@@ -28,6 +29,9 @@ class WaybillEditor {
   WaybillSettings Settings;
   aSongRecord Record;
   QString CallerNo;  // the number the caller's record carried
+  // The stored waybill of CallerNo as the load found it: a save writes
+  // into it only while it is live and as loaded.
+  xLoadedRecord Stored;
 
   // KVSONG.INI with the entry form's defaults.
   void LoadSettings();
@@ -51,6 +55,8 @@ class WaybillEditor {
     AskNewNumber,  // the number is in use: nothing written; message() is the question,
                    // and a yes saves again with newNumberAgreed
     Refused,       // nothing written; message() says why when there is something to say
+    Elsewhere,     // the stored waybill was deleted or changed by another PC since the load:
+                   // nothing written, Stored's message says what
   };
   // Saves Record: the duplicate test, the row written and committed under
   // the table's append lock, then the number written back to the caller.
@@ -59,7 +65,9 @@ class WaybillEditor {
   // to the automatic number of the clock, and to the next second's while
   // that is taken too. Refused: text CP949 cannot hold, or another PC
   // deleted the caller's record, gave it another waybill or customer, or
-  // cancelled the order since it was loaded. The caller's record is read
+  // cancelled the order since it was loaded. Elsewhere: another PC deleted
+  // or changed the stored waybill (Stored) since it was loaded. The
+  // caller's record is read
   // again under its record lock, with the table's append lock held, so the
   // state checked is the state written beside. Shows nothing; raises the
   // engine's error (nothing written, the order left alone).

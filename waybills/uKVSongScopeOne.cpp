@@ -27,6 +27,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "tables/xLoadedRecord.h"
 #include "widgets/xSaveAsking.h"
 #include "widgets/xHelpButton.h"
 
@@ -332,10 +333,21 @@ void TFormKVSongScopeOne::ReadRecord() {
 bool TFormKVSongScopeOne::save() {
   ReadRecord();
   WaybillEditor::SaveResult result = WaybillEditor::SaveResult::Refused;
-  const bool answered = xSaveAsking([&](bool newNumberAgreed) {
-    result = Editor.SaveWaybill(newNumberAgreed);
-    return xSaveAnswer{Editor.message(), result == WaybillEditor::SaveResult::AskNewNumber};
-  });
+  // A stored waybill another PC deleted or changed: the loaded record's
+  // answer (write over it, load it again, or save the typed waybill as a
+  // new row); the window keeps what was typed otherwise.
+  const bool answered = xSaveLoadedRecord(
+      Editor.Stored,
+      [&](bool newNumberAgreed) {
+        result = Editor.SaveWaybill(newNumberAgreed);
+        if (result == WaybillEditor::SaveResult::Elsewhere) return xSaveAnswer{};
+        return xSaveAnswer{Editor.message(), result == WaybillEditor::SaveResult::AskNewNumber};
+      },
+      [this] {
+        Editor.LoadRecord(false);
+        ShowRecord();
+      },
+      [] {});  // the row is appended: nothing on screen changes
   EditNumber->setText(xTrim(Editor.Record.Text[2]));
   if (!answered || result != WaybillEditor::SaveResult::Saved) {
     // The window stays open with what was typed; the number is focused.

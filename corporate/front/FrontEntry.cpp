@@ -1,5 +1,6 @@
 #include "front/FrontEntry.h"
 
+#include "tables/xLoadedRecord.h"
 #include "tables/xUniqueKeys.h"
 
 #include "text/xClock.h"
@@ -49,7 +50,7 @@ QString xFrontSearchText(const QString& info, const QString& subject, const QStr
   return xCopyBytes(s, 1, 99);
 }
 
-bool xSaveFrontEntry(xDataSet& front, const FrontEntry& entry, bool append, QString& refusal) {
+bool xSaveFrontEntry(xDataSet& front, const FrontEntry& entry, bool append, QString& refusal, xLoadedRecord* loaded) {
   refusal.clear();
   QStringList texts = entry.text.values();
   texts << entry.memo;
@@ -59,7 +60,14 @@ bool xSaveFrontEntry(xDataSet& front, const FrontEntry& entry, bool append, QStr
       return false;
     }
   xbase::Table& t = front.table();
-  if (!append && !xLockIfUnchanged(front, {QStringLiteral("KVFRONT01"), QStringLiteral("KVFRONT02")})) {
+  xLoadedRelease release(append ? nullptr : loaded);
+  if (!append && loaded && loaded->loaded()) {
+    // The entry as the screen loaded it, live: its lock stays for the write.
+    if (loaded->check(front) != xLoadedRecord::State::Same) {
+      refusal = loaded->message();
+      return false;
+    }
+  } else if (!append && !xLockIfUnchanged(front, {QStringLiteral("KVFRONT01"), QStringLiteral("KVFRONT02")})) {
     // Deleted (or its moment changed) on another PC since it was read.
     refusal = QStringLiteral("다른 컴퓨터에서 삭제되었거나 바뀐 상담내역입니다.\r\r저장하지 않았습니다.");
     return false;

@@ -42,8 +42,12 @@ QString xFrontSearchText(const QString& info, const QString& subject, const QStr
 // lock, write, unlock, commit. False (nothing written) with the reason in
 // `refusal` for the screen to show when CP949 cannot hold a text, or when
 // another PC deleted the entry (or changed its moment) since it was read.
-// Shows nothing.
-bool xSaveFrontEntry(xDataSet& front, const FrontEntry& entry, bool append, QString& refusal);
+// With `loaded` (the entry as the screen loaded it) a change is written
+// only while the row is live and as loaded; false otherwise, and the
+// loaded record's message is the refusal. Shows nothing.
+class xLoadedRecord;
+bool xSaveFrontEntry(xDataSet& front, const FrontEntry& entry, bool append, QString& refusal,
+                     xLoadedRecord* loaded = nullptr);
 
 // The notes KVFRONT88 of the current row (the memo text, CP949 decoded).
 QString xFrontMemo(xDataSet& front);

@@ -36,6 +36,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 #include "widgets/xFieldWidgets.h"
 
 namespace {
@@ -168,6 +169,7 @@ void TFormKVFront::buildUi() {
   g->setVerticalSpacing(3);
   auto label = [this](const QString& text, int field) {
     const bool pick = text.startsWith(QLatin1Char('*'));
+    m_titles.emplace_back(kvFrontFieldName(field), QString(text).remove(QLatin1Char('*')).remove(QLatin1Char(' ')));
     QLabel* l =
         xFieldLabel(this, QStringLiteral("LabelKVFront%1").arg(field, 2, 10, QLatin1Char('0')), text, pick, this);
     if (pick) l->setProperty("pickField", field);
@@ -258,6 +260,7 @@ void TFormKVFront::buildUi() {
   });
   connect(SpeedButtonRep, &QPushButton::clicked, this, [this] {
     if (!m_front.active() || m_front.table().eof()) return;
+    LoadFrontEntry();
     GroupBoxInput->setTitle(kKvFrontChange);
     EnterFrontEditMode();
   });
@@ -437,21 +440,47 @@ void TFormKVFront::NewFrontEntry() { showEntry(xNewFrontEntry(m_consultant, m_ca
 
 bool TFormKVFront::SaveFrontEntry() {
   if (!m_front.active()) return false;
-  const bool append = stateCaption() == kKvFrontNew;
-  try {
-    QString refusal;
-    if (!xSaveFrontEntry(m_front, readEdits(), append, refusal)) {
-      xMessage(refusal);
-      return false;
-    }
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
+  bool append = stateCaption() == kKvFrontNew;
+  if (append) m_loaded.forget();
+  const FrontEntry entry = readEdits();
+  bool saved = false;
+  // An entry another PC deleted or changed: the loaded record's answer;
+  // the typed entry stays unless the clerk loads it again.
+  if (!xSaveLoadedRecord(
+          m_loaded,
+          [&](bool) {
+            QString refusal;
+            saved = xSaveFrontEntry(m_front, entry, append, refusal, &m_loaded);
+            if (saved || m_loaded.state() != xLoadedRecord::State::Same) return xSaveAnswer{};
+            return xSaveAnswer{refusal};
+          },
+          [this] {
+            m_front.table().goTo(m_loaded.recNo());
+            LoadFrontEntry();
+            ShowFrontRecord();
+          },
+          [&] {
+            append = true;
+            GroupBoxInput->setTitle(kKvFrontNew);
+          }) ||
+      !saved)
     return false;
-  }
   m_consultant = m_edits.value(3)->text().trimmed();
   m_log->setKnownCount(m_front.table().recCount());
   refreshGrid();
   return true;
+}
+
+void TFormKVFront::LoadFrontEntry() {
+  xLoadedRecord::Titles titles = m_titles;
+  titles.emplace_back(QStringLiteral("KVFRONT02"), QStringLiteral("상담일시"));
+  titles.emplace_back(QStringLiteral("KVFRONT08"), QStringLiteral("처리일시"));
+  titles.emplace_back(QStringLiteral("KVFRONT77"), QStringLiteral("상담완료"));
+  titles.emplace_back(QStringLiteral("KVFRONT88"), QStringLiteral("참고사항"));
+  m_loaded.load(m_front,
+                QStringLiteral("상담내역 ") + xTrim(m_front.fieldText(QStringLiteral("KVFRONT01"))) + QLatin1Char(' ') +
+                    xTrim(m_front.fieldText(QStringLiteral("KVFRONT02"))),
+                titles);
 }
 
 void TFormKVFront::ShowFrontRecord() {

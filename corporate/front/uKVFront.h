@@ -16,6 +16,7 @@
 #include "front/FrontLog.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xTableModel.h"
 
 class QCheckBox;
@@ -42,6 +43,8 @@ class TFormKVFront : public QWidget, public IxFrontCaller, public IxTakesHandOff
   // The states and their work, as the buttons run them.
   void NewFrontEntry();
   void EnterFrontEditMode();
+  // Notes the current entry as a change starts from it.
+  void LoadFrontEntry();
   void EnterFrontBrowseMode();
   bool SaveFrontEntry();
   void ShowFrontRecord();
@@ -122,6 +125,9 @@ class TFormKVFront : public QWidget, public IxFrontCaller, public IxTakesHandOff
   void setEditsColour(bool white);
 
   xDataSet m_front;
+  // The entry a "자료수정" loaded, and the captions its fields are told by.
+  xLoadedRecord m_loaded;
+  xLoadedRecord::Titles m_titles;
   std::unique_ptr<FrontLog> m_log;
   FrontCaller m_caller;
   xMainHandOffs m_handOffs;

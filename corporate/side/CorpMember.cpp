@@ -1,6 +1,7 @@
 #include "side/CorpMember.h"
 
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
@@ -83,7 +84,7 @@ void CorpMemberRegistry::writeMember(const CorpMemberEntry& e, const CorpMemberC
 }
 
 CorpMemberResult CorpMemberRegistry::RegisterCorpMember(const CorpMemberEntry& e, const CorpMemberCompany& c,
-                                                        bool isNew, QString* refused) {
+                                                        bool isNew, QString* refused, xLoadedRecord* loaded) {
   for (const QString* s : {&e.number, &e.dept, &e.position, &e.name, &e.choice})
     if (!xCanEncodeCP949(*s)) {
       if (refused) *refused = *s;
@@ -92,6 +93,10 @@ CorpMemberResult CorpMemberRegistry::RegisterCorpMember(const CorpMemberEntry& e
   const bool registered = xCorpMemberRegistered(e.choice);
   const bool blank = xIsBlank(e.number);
   if (isNew && registered && blank) return CorpMemberResult::BlankNumber;
+  // The employee's row as the screen loaded it, live, before the
+  // individual is touched; its lock stays for the row's write.
+  xLoadedRelease release(isNew ? nullptr : loaded);
+  if (!isNew && loaded && loaded->check(m_kvcmem) != xLoadedRecord::State::Same) return CorpMemberResult::Elsewhere;
   CorpMemberEntry entry = e;
   if (!blank) entry.number = AlignNumber(e.number);
   if (registered && !blank) {

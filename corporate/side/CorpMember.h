@@ -31,7 +31,16 @@ struct CorpMemberCompany {
   QString zip, address, detail, tel, fax;
 };
 
-enum class CorpMemberResult { Saved, BlankNumber, DuplicateNumber, RefusedText };
+enum class CorpMemberResult {
+  Saved,
+  BlankNumber,
+  DuplicateNumber,
+  RefusedText,
+  Elsewhere,  // a change of an employee another PC deleted or changed since the screen loaded it:
+              // nothing written, the loaded record's message says what
+};
+
+class xLoadedRecord;
 
 class CorpMemberRegistry {
  public:
@@ -49,9 +58,11 @@ class CorpMemberRegistry {
 
   // Saves the panel: KVM.DBF by the choice, then the KVCMEM.DBF row (a new
   // row when `isNew`, else the current one). `refused` gets a text that
-  // CP949 cannot hold.
+  // CP949 cannot hold. With `loaded` (the employee as the screen loaded
+  // it) a change is written only while the row is live and as loaded;
+  // nothing is written otherwise, the individual neither.
   CorpMemberResult RegisterCorpMember(const CorpMemberEntry& e, const CorpMemberCompany& c, bool isNew,
-                                      QString* refused = nullptr);
+                                      QString* refused = nullptr, xLoadedRecord* loaded = nullptr);
 
   // The search texts of the current KVM.DBF row (cut at 160 and 100 bytes).
   static QString SearchText65(const xDataSet& kvm);

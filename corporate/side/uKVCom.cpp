@@ -20,6 +20,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 #include "customers/GuestHandOffs.h"
 #include "tables/xNavigator.h"
 
@@ -475,6 +476,7 @@ void TFormKVComTable::EnterBrowseMode() {
 }
 
 void TFormKVComTable::EnterEditMode(const QString& caption) {
+  if (caption == kKvComChange) LoadValue();
   m_entry->enter(caption);
   EditValue->setFocus();
   EditValue->selectAll();
@@ -495,16 +497,36 @@ void TFormKVComTable::ChangeValue() {
 bool TFormKVComTable::SaveValue() {
   if (browsing() || !m_t.active()) return false;
   if (refuse(EditValue->text())) return false;
-  xbase::Table& t = m_t.table();
-  try {
-    xLockedWrite(t, modeCaption() == kKvComNew ? xWriteTo::NewRecord : xWriteTo::Current,
-                 [&] { m_t.setFieldText(m_column, EditValue->text()); });
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-    return false;
-  }
+  bool isNew = modeCaption() == kKvComNew;
+  if (isNew) m_loaded.forget();
+  // A slot another PC emptied, moved or changed: the loaded record's
+  // answer; the typed value stays unless the clerk loads the slot again.
+  const bool saved = xSaveLoadedRecord(
+      m_loaded,
+      [&](bool) {
+        xWriteLoadedRecord(m_loaded, m_t, isNew, [&] { m_t.setFieldText(m_column, EditValue->text()); });
+        return xSaveAnswer{};
+      },
+      [this] {
+        m_t.table().goTo(m_loaded.recNo());
+        LoadValue();
+        ShowValue();
+        DBGrid1->model().syncCurrent();
+      },
+      [&] {
+        isNew = true;
+        m_entry->enter(kKvComNew);
+      });
+  if (!saved) return false;
   EnterBrowseMode();
   return true;
+}
+
+void TFormKVComTable::LoadValue() {
+  if (!m_t.active()) return;
+  const uint32_t slot = m_t.table().eof() ? 0 : m_t.table().recNo();
+  m_loaded.load(m_t, m_caption + QStringLiteral(" 목록의 %1번 칸").arg(slot), {{m_column, QStringLiteral("내용")}},
+                xLoadedRecord::Compare::Titled);
 }
 
 void TFormKVComTable::DeletePresetValue() {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "widgets/xEntryGroup.h"
 
 class QGroupBox;
@@ -137,9 +138,13 @@ class TFormKVComTable : public QDialog {
  private:
   void EnterBrowseMode();
   void EnterEditMode(const QString& caption);
+  // Notes the current slot as a change starts from it.
+  void LoadValue();
   bool browsing() const;
   QString m_column, m_caption;
   xDataSet m_t;
+  // The slot a "자료수정" entry loaded (only its column counts).
+  xLoadedRecord m_loaded;
   std::optional<xEntrySwitch> m_entry;
   bool m_opened = false;
 };

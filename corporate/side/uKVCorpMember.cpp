@@ -24,6 +24,7 @@
 #include "tables/xNavigator.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 #include "customers/GuestHandOffs.h"
 
 namespace {
@@ -249,13 +250,24 @@ void TFormKVCorpMember::NewMember() {
 void TFormKVCorpMember::ChangeMember() {
   if (!BitBtnRep->isEnabled()) return;
   ShowCorpMember();
+  LoadCorpMember();
   EnterEditMode(kKvCorpMemberChange);
   EditDept->setFocus();
 }
 
+void TFormKVCorpMember::LoadCorpMember() {
+  m_loaded.load(m_kvcmem, QStringLiteral("직원 ") + xTrim(m_kvcmem.fieldText(QStringLiteral("KVCMEM04"))),
+                {{QStringLiteral("KVCMEM01"), QStringLiteral("관리번호")},
+                 {QStringLiteral("KVCMEM02"), QStringLiteral("부서명")},
+                 {QStringLiteral("KVCMEM03"), QStringLiteral("직책명")},
+                 {QStringLiteral("KVCMEM04"), QStringLiteral("성명")},
+                 {QStringLiteral("KVCMEM05"), QStringLiteral("개인등록")}});
+}
+
 bool TFormKVCorpMember::SaveMember() {
   if (browsing() || !m_kvcmem.active()) return false;
-  const bool isNew = modeCaption() == kKvCorpMemberNew;
+  bool isNew = modeCaption() == kKvCorpMemberNew;
+  if (isNew) m_loaded.forget();
   CorpMemberEntry e;
   e.number = xIsBlank(EditNo->text()) ? QString() : CorpMemberRegistry::AlignNumber(EditNo->text());
   e.dept = EditDept->text();
@@ -265,12 +277,25 @@ bool TFormKVCorpMember::SaveMember() {
   CorpMemberRegistry reg(m_kvm, m_kvcmem);
   QString refused;
   CorpMemberResult result = CorpMemberResult::Saved;
-  try {
-    result = reg.RegisterCorpMember(e, Company, isNew, &refused);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
+  // An employee another PC deleted or changed: the loaded record's answer;
+  // the entry stays with what was typed unless the clerk loads it again.
+  if (!xSaveLoadedRecord(
+          m_loaded,
+          [&](bool) {
+            result = reg.RegisterCorpMember(e, Company, isNew, &refused, &m_loaded);
+            return xSaveAnswer{};
+          },
+          [this] {
+            m_kvcmem.table().goTo(m_loaded.recNo());
+            ShowCorpMember();
+            LoadCorpMember();
+            DBGrid1->model().syncCurrent();
+          },
+          [&] {
+            isNew = true;
+            EnterEditMode(kKvCorpMemberNew);
+          }))
     return false;
-  }
   switch (result) {
     case CorpMemberResult::BlankNumber:
       xMessage(QStringLiteral("관리번호는 공백이서는 안됩니다"));
@@ -283,6 +308,8 @@ bool TFormKVCorpMember::SaveMember() {
       return false;
     case CorpMemberResult::RefusedText:
       xMessage(TxEdit::refusedTextMessage(xCP949Unencodable(refused)));
+      return false;
+    case CorpMemberResult::Elsewhere:  // answered above
       return false;
     case CorpMemberResult::Saved:
       break;

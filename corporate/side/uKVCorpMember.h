@@ -13,6 +13,7 @@
 
 #include "side/CorpMember.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "widgets/xEntryGroup.h"
 
 class QComboBox;
@@ -72,11 +73,15 @@ class TFormKVCorpMember : public QDialog {
  private:
   void EnterBrowseMode();
   void EnterEditMode(const QString& caption);
+  // Notes the current employee as a change starts from it.
+  void LoadCorpMember();
   bool browsing() const;
   void pickPosition();
 
   xDataSet m_kvm;
   xDataSet m_kvcmem;
+  // The employee a "자료수정" entry loaded.
+  xLoadedRecord m_loaded;
   std::optional<xEntrySwitch> m_entry;
   bool m_opened = false;
   bool m_showing = false;

@@ -28,6 +28,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 #include "widgets/xFieldWidgets.h"
 #include "widgets/xKeyButtons.h"
 
@@ -151,7 +152,11 @@ TFormKVRelMain::TFormKVRelMain(QWidget* parent) : QDialog(parent) {
     ClearRelFields();
     EnterRelEditMode(kKvRelMainNew);
   });
-  connect(BitBtnRep, &QPushButton::clicked, this, [this] { EnterRelEditMode(kKvRelMainChange); });
+  connect(BitBtnRep, &QPushButton::clicked, this, [this] {
+    if (!m_rel.active() || m_rel.table().eof()) return;
+    LoadRelRecord();
+    EnterRelEditMode(kKvRelMainChange);
+  });
   connect(BitBtnDel, &QPushButton::clicked, this, [this] { deleteClick(); });
   connect(BitBtnSave, &QPushButton::clicked, this, [this] { SaveRelRecord(); });
   connect(BitBtnCancel, &QPushButton::clicked, this, [this] { EnterRelBrowseMode(); });
@@ -234,19 +239,55 @@ void TFormKVRelMain::SaveRelRecord() {
       xMessage(TxEdit::refusedTextMessage(xCP949Unencodable(e->text())));
       return;
     }
-  xbase::Table& t = m_rel.table();
-  try {
-    xLockedWrite(t, GroupBoxRel->title() == kKvRelMainNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
-      m_rel.setFieldText(QStringLiteral("KVREL01"), RelOwnerKey);
-      for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
-        m_rel.setFieldText(it.key(), xCorpEditValue(it.value()));
-      }
-    });
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-    return;
-  }
+  bool isNew = GroupBoxRel->title() == kKvRelMainNew;
+  if (isNew) m_loaded.forget();
+  // A person another PC deleted or changed: the loaded record's answer;
+  // the entry stays with what was typed unless the clerk loads it again.
+  const bool saved = xSaveLoadedRecord(
+      m_loaded,
+      [&](bool) {
+        xWriteLoadedRecord(m_loaded, m_rel, isNew, [&] {
+          m_rel.setFieldText(QStringLiteral("KVREL01"), RelOwnerKey);
+          for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+            m_rel.setFieldText(it.key(), xCorpEditValue(it.value()));
+          }
+        });
+        return xSaveAnswer{};
+      },
+      [this] {
+        m_rel.table().goTo(m_loaded.recNo());
+        LoadRelRecord();
+        ShowRelRecord();
+        DBGrid1->model().syncCurrent();
+      },
+      [&] {
+        isNew = true;
+        m_entry->enter(kKvRelMainNew);
+      });
+  if (!saved) return;
   EnterRelBrowseMode();
+}
+
+void TFormKVRelMain::LoadRelRecord() {
+  m_loaded.load(m_rel, QStringLiteral("관계인 ") + xTrim(m_rel.fieldText(QStringLiteral("KVREL03"))),
+                {{QStringLiteral("KVREL02"), QStringLiteral("구분일자")},
+                 {QStringLiteral("KVREL05"), QStringLiteral("주민등록")},
+                 {QStringLiteral("KVREL03"), QStringLiteral("고객성명")},
+                 {QStringLiteral("KVREL04"), QStringLiteral("고객정보")},
+                 {QStringLiteral("KVREL12"), QStringLiteral("휴대폰")},
+                 {QStringLiteral("KVREL06"), QStringLiteral("참고사항")},
+                 {QStringLiteral("KVREL07"), QStringLiteral("참고사항")},
+                 {QStringLiteral("KVREL32"), QStringLiteral("자택주소")},
+                 {QStringLiteral("KVREL33"), QStringLiteral("자택주소")},
+                 {QStringLiteral("KVREL34"), QStringLiteral("자택전화")},
+                 {QStringLiteral("KVREL36"), QStringLiteral("자택전화")},
+                 {QStringLiteral("KVREL24"), QStringLiteral("직장상호")},
+                 {QStringLiteral("KVREL25"), QStringLiteral("직장부서")},
+                 {QStringLiteral("KVREL26"), QStringLiteral("직책")},
+                 {QStringLiteral("KVREL22"), QStringLiteral("직장주소")},
+                 {QStringLiteral("KVREL23"), QStringLiteral("직장주소")},
+                 {QStringLiteral("KVREL27"), QStringLiteral("직장전화")},
+                 {QStringLiteral("KVREL29"), QStringLiteral("직장전화")}});
 }
 
 void TFormKVRelMain::deleteClick() {

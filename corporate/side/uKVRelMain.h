@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xTableModel.h"
 #include "widgets/xEntryGroup.h"
 
@@ -58,6 +59,8 @@ class TFormKVRelMain : public QDialog {
   TxEdit* makeEdit(const QString& field, int maxBytes, const QString& format = QString());
   void EnterRelBrowseMode();
   void EnterRelEditMode(const QString& caption);
+  // Notes the current person as a change starts from it.
+  void LoadRelRecord();
   void ClearRelFields();
   void deleteClick();
   void pick(const QString& field);
@@ -65,6 +68,8 @@ class TFormKVRelMain : public QDialog {
   bool browsing() const;
 
   xDataSet m_rel;
+  // The person a "자료수정" entry loaded.
+  xLoadedRecord m_loaded;
   QHash<QString, TxEdit*> m_edits;
   std::optional<xEntrySwitch> m_entry;
 };

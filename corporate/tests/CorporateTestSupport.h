@@ -3,6 +3,7 @@
 // root and companies put in as fixtures.
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include "company/CorpWriter.h"
 #include "platform/xbase/Filter.h"
@@ -10,11 +11,19 @@
 #include "settings/xSettings.h"
 #include "tables/uKVEvent.h"
 #include "tables/uLibKV.h"
+#include "testsupport/RowElsewhere.h"
+#include "testsupport/TestPaths.h"
 #include "text/xText.h"
 
 namespace corptest {
 
 inline QString no(int n) { return xPadLeft(QString::number(n), 10); }
+
+// Another PC's screen on row `recNo` of a table of the data root
+// (orders_peer row): {"delete"} deletes it, {field, text} writes a field.
+inline void rowElsewhere(const QString& table, uint32_t recNo, const QStringList& what) {
+  odtest::rowElsewhere(ORDERS_PEER, xServerPath(), table, recNo, what);
+}
 
 // Every table the corporate screens use, created empty when missing.
 inline void createTables() {

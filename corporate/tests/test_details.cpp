@@ -254,4 +254,79 @@ TEST_F(DetailsTest, ThePresetEditorInsertsOpensTheSlotAndDeletesWithTheQuestion)
   f.close();
 }
 
+// A slot being changed is moved or changed by another PC before F12: a
+// blank inserted above it or its value changed is asked about (the column
+// stays as the other PC left it unless the clerk writes over it); another
+// column of the same row changed asks nothing.
+TEST_F(DetailsTest, APresetSlotChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    std::function<void()> elsewhere;
+    std::deque<bool> answers;
+    bool asked;
+    QStringList after;
+  } cases[] = {
+      {"a blank inserted above",
+       [] {
+         QProcess peer;
+         peer.start(CORPORATE_SIDE_PEER, {"preset", "1", "KVCOMT03"});
+         ASSERT_TRUE(peer.waitForFinished(60000));
+         ASSERT_EQ(peer.exitCode(), 0);
+       },
+       {false, false},
+       true,
+       {"A", "", "B", "C"}},
+      {"the value changed, written over",
+       [] {
+         corptest::rowElsewhere("KVCOMT.DBF", 2, {"KVCOMT03", "Y"});
+       },
+       {true},
+       true,
+       {"A", "X", "C"}},
+      {"another column changed",
+       [] {
+         corptest::rowElsewhere("KVCOMT.DBF", 2, {"KVCOMT02", "딴것"});
+       },
+       {},
+       false,
+       {"A", "X", "C"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : QDir(xServerPath()).entryList({"KVCOMT.*"}, QDir::Files))
+      QFile::remove(xServerPath() + "/" + f);
+    SetUp();
+    fillColumn({"A", "B", "C"});
+    TFormKVComTable f("KVCOMT03", "MainBoard");
+    f.show();
+    QApplication::processEvents();
+    f.table().table().goTo(2);
+    f.DBGrid1->model().syncCurrent();
+    QTest::keyClick(&f, Qt::Key_F3);
+    ASSERT_EQ(f.modeCaption(), "자료수정");
+    f.EditValue->setText("X");
+    c.elsewhere();
+    const QByteArray before = ftest::readFile(xServerPath() + "/KVCOMT.DBF");
+    messages.texts.clear();
+    messages.answers = c.answers;
+    QTest::keyClick(&f, Qt::Key_F12);
+    if (c.asked) {
+      ASSERT_FALSE(messages.texts.isEmpty());
+      EXPECT_TRUE(messages.texts.first().startsWith("다른 컴퓨터에서 바뀐 MainBoard 목록의 2번 칸입니다 (내용)"))
+          << messages.texts.first().toStdString();
+    } else {
+      EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+    }
+    if (c.answers.size() == 2) {
+      EXPECT_EQ(f.modeCaption(), "자료수정");
+      EXPECT_EQ(f.EditValue->text(), "X");
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVCOMT.DBF"), before);
+    } else {
+      EXPECT_EQ(f.modeCaption(), "자료조회");
+    }
+    EXPECT_EQ(column(), c.after);
+    f.close();
+  }
+}
+
 }  // namespace

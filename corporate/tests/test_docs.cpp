@@ -350,3 +350,59 @@ TEST_F(DocTest, OpeningJudgesTheRealPathNotTheName) {
   ASSERT_EQ(messages.messages.size(), 1);
   EXPECT_EQ(messages.messages.first(), "문서폴더 밖의 파일은 열 수 없습니다 : link.txt");
 }
+
+// A person being changed is deleted or changed by another PC before F12:
+// told in Korean, naming the person; refused, the entry stays with what
+// was typed and KVREL.DBF is byte for byte as the other PC left it; agreed,
+// the typed person is saved as a new row or written over the change; or
+// the changed person is loaded again.
+TEST_F(RelTest, APersonDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    QStringList peer;
+    std::deque<bool> answers;
+    const char* told;
+    const char* mode;   // afterwards
+    const char* shown;  // 고객정보 afterwards
+    int typedRows;      // live rows holding the typed text
+  } cases[] = {
+      {"deleted, kept", {"delete"}, {false}, "다른 컴퓨터에서 삭제된 관계인 ", "자료수정", "조카", 0},
+      {"deleted, saved as new", {"delete"}, {true}, "다른 컴퓨터에서 삭제된 관계인 ", "자료조회", "조카", 1},
+      {"changed, kept", {"KVREL06", "메모"}, {false, false}, "다른 컴퓨터에서 바뀐 관계인 ", "자료수정", "조카", 0},
+      {"changed, written over", {"KVREL06", "메모"}, {true}, "다른 컴퓨터에서 바뀐 관계인 ", "자료조회", "조카", 1},
+      {"changed, loaded again", {"KVREL04", "딸"}, {false, true}, "다른 컴퓨터에서 바뀐 관계인 ", "자료수정", "딸", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : QDir(xServerPath()).entryList({"KVREL.*"}, QDir::Files))
+      QFile::remove(xServerPath() + "/" + f);
+    SetUp();
+    TFormKVRelMain d;
+    d.RelOwnerKey = no(7) + "C";
+    d.show();
+    const QString name = d.table().fieldText("KVREL03").trimmed();
+    ASSERT_TRUE(name == "칠번가족" || name == "칠번지인") << name.toStdString();
+    const uint32_t recNo = d.table().table().recNo();
+    QTest::keyClick(&d, Qt::Key_F3);
+    ASSERT_EQ(d.modeCaption(), "자료수정");
+    d.edit("KVREL04")->setText("조카");
+    corptest::rowElsewhere("KVREL.DBF", recNo, c.peer);
+    const QString path = xServerPath() + "/KVREL.DBF";
+    const QByteArray before = ftest::readFile(path);
+    messages.texts.clear();
+    messages.answers = c.answers;
+    QTest::keyClick(&d, Qt::Key_F12);
+    ASSERT_FALSE(messages.texts.isEmpty());
+    EXPECT_TRUE(messages.texts.first().startsWith(QString::fromUtf8(c.told) + name))
+        << messages.texts.first().toStdString();
+    EXPECT_EQ(d.modeCaption(), QString::fromUtf8(c.mode));
+    EXPECT_EQ(d.edit("KVREL04")->text().trimmed(), QString::fromUtf8(c.shown));
+    if (c.typedRows == 0) {
+      EXPECT_EQ(ftest::readFile(path), before);
+    }
+    xDataSet rel;
+    OpenKVREL(xServerPath(), rel, false);
+    EXPECT_EQ(corptest::countRows(rel, "KVREL04", "조카"), c.typedRows);
+    d.reject();
+  }
+}

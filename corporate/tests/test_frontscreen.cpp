@@ -416,4 +416,64 @@ TEST_F(FrontPrintTest, ReceiptSizeCodesAndAPortThatCannotBeOpened) {
   EXPECT_TRUE(messages.messages.last().contains("missing/lp0"));
 }
 
+
+// An entry being changed is deleted or changed by another PC before F12:
+// told in Korean, naming the entry; refused, the entry keeps what was
+// typed and KVFRONT.DBF is byte for byte as the other PC left it; agreed,
+// the typed entry is saved as a new one or written over the change.
+TEST_F(FrontScreenTest, AnEntryDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    QStringList peer;
+    std::deque<bool> answers;
+    const char* told;
+    const char* state;
+    int typedRows;
+  } cases[] = {
+      {"deleted, kept", {"delete"}, {false}, "다른 컴퓨터에서 삭제된 상담내역 2025.03.01 10:00", "자료수정", 0},
+      {"deleted, saved as new", {"delete"}, {true}, "다른 컴퓨터에서 삭제된 상담내역 2025.03.01 10:00", "자료조회", 1},
+      {"changed, kept",
+       {"KVFRONT09", "박처리"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 상담내역 2025.03.01 10:00입니다 (처리자)",
+       "자료수정",
+       0},
+      {"changed, written over",
+       {"KVFRONT09", "박처리"},
+       {true},
+       "다른 컴퓨터에서 바뀐 상담내역 2025.03.01 10:00입니다 (처리자)",
+       "자료조회",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : QDir(xServerPath()).entryList({"KVFRONT.*"}, QDir::Files))
+      QFile::remove(xServerPath() + "/" + f);
+    SetUp();
+    add("2025.03.01", "이전");
+    TFormKVFront f;
+    f.show();
+    f.front().table().goTo(1);
+    QTest::keyClick(&f, Qt::Key_F3);
+    ASSERT_EQ(f.stateCaption(), "자료수정");
+    f.edit(6)->setText("바뀐 제목");
+    corptest::rowElsewhere("KVFRONT.DBF", 1, c.peer);
+    const QByteArray before = ftest::readFile(xServerPath() + "/KVFRONT.DBF");
+    messages.texts.clear();
+    messages.answers = c.answers;
+    QTest::keyClick(&f, Qt::Key_F12);
+    ASSERT_FALSE(messages.texts.isEmpty());
+    EXPECT_TRUE(messages.texts.first().startsWith(QString::fromUtf8(c.told))) << messages.texts.first().toStdString();
+    EXPECT_EQ(f.stateCaption(), QString::fromUtf8(c.state));
+    if (c.typedRows == 0) {
+      EXPECT_EQ(f.edit(6)->text().trimmed(), "바뀐 제목");
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVFRONT.DBF"), before);
+    }
+    xDataSet ds;
+    OpenKVFRONT(xServerPath(), ds, false);
+    EXPECT_EQ(corptest::countRows(ds, "KVFRONT06", "바뀐 제목"), c.typedRows);
+    f.close();
+  }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // export, and screenshots of the entry and receivables tabs.
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <deque>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -193,6 +195,63 @@ TEST_F(LedgerScreenTest, ListTabsFillExportAndClose) {
   EXPECT_EQ(asked, xProgramFolder() + "DOC/TOLVEN-기간거래-24-05-10-14.XLS");
   QTest::keyClick(&f, Qt::Key_Escape);
   EXPECT_FALSE(f.isVisible());
+}
+
+// A ledger row being changed is deleted or changed by another PC before
+// F12: told in Korean, naming the row; refused, the entry keeps what was
+// typed and KVLST.DBF is byte for byte as the other PC left it. A balance
+// another PC's save moved asks nothing.
+TEST_F(LedgerScreenTest, ARowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    QStringList peer;
+    std::deque<bool> answers;
+    const char* told;  // "" when nothing is said
+    bool refused;
+  } cases[] = {
+      {"deleted", {"delete"}, {false}, "다른 컴퓨터에서 삭제된 거래내역 2024.05.03 입금", true},
+      {"content changed",
+       {"KVLST03", "환불"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 거래내역 2024.05.03 입금입니다 (거래내용)",
+       true},
+      {"balance moved", {"KVLST07", "12345"}, {}, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : QDir(xServerPath()).entryList({"KVLST.*"}, QDir::Files))
+      QFile::remove(xServerPath() + "/" + f);
+    SetUp();
+    TFormKVLstMain f;
+    open(f);
+    ASSERT_EQ(f.edit("KVLST03")->text(), "입금");
+    const uint32_t recNo = f.ledger().table().recNo();
+    QTest::keyClick(&f, Qt::Key_F3);
+    ASSERT_EQ(f.modeCaption(), "자료수정");
+    f.edit("KVLST09")->setText("바뀐비고");
+    corptest::rowElsewhere("KVLST.DBF", recNo, c.peer);
+    const QByteArray before = ftest::readFile(xServerPath() + "/KVLST.DBF");
+    messages.texts.clear();
+    messages.answers = c.answers;
+    QTest::keyClick(&f, Qt::Key_F12);
+    if (*c.told) {
+      ASSERT_FALSE(messages.texts.isEmpty());
+      EXPECT_TRUE(messages.texts.first().startsWith(QString::fromUtf8(c.told))) << messages.texts.first().toStdString();
+    } else {
+      EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+    }
+    if (c.refused) {
+      EXPECT_EQ(f.modeCaption(), "자료수정");
+      EXPECT_EQ(f.edit("KVLST09")->text().trimmed(), "바뀐비고");
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVLST.DBF"), before);
+    } else {
+      EXPECT_EQ(f.modeCaption(), "자료조회");
+      f.ledger().table().goTo(recNo);
+      EXPECT_EQ(f.ledger().fieldText("KVLST09").trimmed(), "바뀐비고");
+      EXPECT_EQ(xLedgerNumber(f.ledger(), "KVLST07"), 20000) << "the balances run again";
+    }
+    f.close();
+  }
 }
 
 }  // namespace

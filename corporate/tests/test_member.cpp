@@ -2,6 +2,8 @@
 // KVM.DBF and its search texts, "안함", the refusal of a number another
 // individual holds, two PCs registering at once, and the screen's keys.
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProcess>
@@ -290,3 +292,58 @@ TEST_F(MemberScreenTest, ADuplicateNumberIsRefusedWithTheFocusOnTheNumber) {
 }
 
 }  // namespace
+
+// An employee being changed is deleted or changed by another PC before
+// F12: told in Korean, naming the employee; refused, neither the employee
+// nor the individual is written (both tables byte for byte as the other PC
+// left them) and the entry keeps what was typed; agreed, the change is
+// written over the other PC's.
+TEST_F(MemberScreenTest, AnEmployeeDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    QStringList peer;
+    std::deque<bool> answers;
+    const char* told;
+    bool refused;
+  } cases[] = {
+      {"deleted", {"delete"}, {false}, "다른 컴퓨터에서 삭제된 직원 홍길동", true},
+      {"changed, kept", {"KVCMEM03", "과장"}, {false, false}, "다른 컴퓨터에서 바뀐 직원 홍길동입니다 (직책명)", true},
+      {"changed, written over", {"KVCMEM03", "과장"}, {true}, "다른 컴퓨터에서 바뀐 직원 홍길동입니다 (직책명)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : QDir(xServerPath()).entryList({"KVCMEM.*", "KVM.*"}, QDir::Files))
+      QFile::remove(xServerPath() + "/" + f);
+    MemberTest::SetUp();
+    kvm.close();
+    kvcmem.close();
+    TFormKVCorpMember f;
+    open(f);
+    QTest::keyClick(&f, Qt::Key_F2);
+    f.EditName->setText("홍길동");
+    QTest::keyClick(&f, Qt::Key_F12);
+    ASSERT_EQ(f.modeCaption(), "자료조회");
+    QTest::keyClick(&f, Qt::Key_F3);
+    ASSERT_EQ(f.modeCaption(), "자료수정");
+    f.EditDept->setText("총무부");
+    corptest::rowElsewhere("KVCMEM.DBF", 1, c.peer);
+    const QByteArray members = ftest::readFile(xServerPath() + "/KVCMEM.DBF");
+    const QByteArray individuals = ftest::readFile(xServerPath() + "/KVM.DBF");
+    messages.texts.clear();
+    messages.answers = c.answers;
+    QTest::keyClick(&f, Qt::Key_F12);
+    ASSERT_FALSE(messages.texts.isEmpty());
+    EXPECT_TRUE(messages.texts.first().startsWith(QString::fromUtf8(c.told))) << messages.texts.first().toStdString();
+    if (c.refused) {
+      EXPECT_EQ(f.modeCaption(), "자료수정");
+      EXPECT_EQ(f.EditDept->text(), "총무부");
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVCMEM.DBF"), members);
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVM.DBF"), individuals);
+    } else {
+      EXPECT_EQ(f.modeCaption(), "자료조회");
+      f.members().table().goTo(1);
+      EXPECT_EQ(f.members().fieldText("KVCMEM02").trimmed(), "총무부");
+    }
+    f.close();
+  }
+}

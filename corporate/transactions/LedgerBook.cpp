@@ -6,6 +6,7 @@
 #include "platform/xbase/Filter.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xScope.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
@@ -168,14 +169,13 @@ QString LedgerBook::BalanceTooWideMessage() {
 }
 
 bool LedgerBook::SaveLedgerEntry(xDataSet& ds, const LedgerEntry& e, bool isNew, const QString& ownerKey,
-                                 const QString& kind, QString* refused, QString* message) {
+                                 const QString& kind, QString* refused, QString* message, xLoadedRecord* loaded) {
   for (const QString* s : {&e.date, &e.content, &e.remark, &e.note})
     if (!xCanEncodeCP949(*s)) {
       if (refused) *refused = *s;
       return false;
     }
   xbase::Table& t = ds.table();
-  if (!isNew && t.eof()) return false;
   // An amount that cannot be read or that the field cannot hold is refused
   // as typed, never stored as 0 or cut.
   const std::pair<const QString*, const char*> amounts[] = {
@@ -190,6 +190,17 @@ bool LedgerBook::SaveLedgerEntry(xDataSet& ds, const LedgerEntry& e, bool isNew,
                    QStringLiteral(" 은(는) 저장할 수 있는 자릿수를 넘습니다.\r\r자료는 변경되지 않았습니다.");
       return false;
     }
+  }
+  // The row as the screen loaded it, live: its lock stays for the write.
+  xLoadedRelease release(isNew ? nullptr : loaded);
+  if (!isNew && loaded && loaded->loaded()) {
+    if (loaded->check(ds) != xLoadedRecord::State::Same) {
+      if (message) *message = loaded->message();
+      return false;
+    }
+  } else if (!isNew && (t.eof() || t.deleted())) {
+    if (message) *message = xLoadedRecord::deletedMessage(QStringLiteral("거래내역"));
+    return false;
   }
   // What a changed row held, to put back when the balances refuse it.
   LedgerEntry before;

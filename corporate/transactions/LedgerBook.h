@@ -45,6 +45,8 @@ struct LedgerEntry {
   QString note;        // KVLST88
 };
 
+class xLoadedRecord;
+
 class LedgerBook {
  public:
   // The owner key of a company: its number right-aligned in 10 + the kind.
@@ -69,10 +71,13 @@ class LedgerBook {
   // a text CP949 cannot hold (the text that failed is in `refused`), when an
   // amount cannot be read or is wider than its field, or when a balance
   // from the row on would be wider than KVLST07 (the row is taken back);
-  // `message` then holds the refusal to show.
+  // `message` then holds the refusal to show. A change is written only
+  // while the row is live; with `loaded` (the row as the screen loaded it)
+  // only while its entry fields are as loaded too, `message` holding the
+  // loaded record's answer otherwise.
   static bool SaveLedgerEntry(xDataSet& ds, const LedgerEntry& e, bool isNew, const QString& ownerKey,
                               const QString& kind = QStringLiteral("C"), QString* refused = nullptr,
-                              QString* message = nullptr);
+                              QString* message = nullptr, xLoadedRecord* loaded = nullptr);
 
   // Deletes the current row; the row after it becomes current (the last
   // row when it was the last) and the balances are recomputed from there.

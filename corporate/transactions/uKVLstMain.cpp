@@ -35,6 +35,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 #include "widgets/xFieldWidgets.h"
 #include "widgets/xTabOrder.h"
 #include "transactions/xKVScope01.h"
@@ -404,7 +405,25 @@ void TFormKVLstMain::NewLedgerEntry() {
 void TFormKVLstMain::ChangeLedgerEntry() {
   if (!BitBtnRep->isEnabled()) return;
   ShowLedgerEntry();
+  LoadLedgerEntry();
   EnterEditMode(kChange);
+}
+
+void TFormKVLstMain::LoadLedgerEntry() {
+  m_loaded.load(m_lst,
+                QStringLiteral("거래내역 ") + xTrim(m_lst.fieldText(QStringLiteral("KVLST02"))) + QLatin1Char(' ') +
+                    xTrim(m_lst.fieldText(QStringLiteral("KVLST03"))),
+                {{QStringLiteral("KVLST02"), QStringLiteral("적요일자")},
+                 {QStringLiteral("KVLST03"), QStringLiteral("거래내용")},
+                 {QStringLiteral("KVLST09"), QStringLiteral("비고사항")},
+                 {QStringLiteral("KVLST10"), QStringLiteral("거래단가")},
+                 {QStringLiteral("KVLST12"), QStringLiteral("부가세")},
+                 {QStringLiteral("KVLST11"), QStringLiteral("수량")},
+                 {QStringLiteral("KVLST04"), QStringLiteral("거래금액")},
+                 {QStringLiteral("KVLST06"), QStringLiteral("입금금액")},
+                 {QStringLiteral("KVLST05"), QStringLiteral("미수금액")},
+                 {QStringLiteral("KVLST88"), QStringLiteral("참고사항")}},
+                xLoadedRecord::Compare::Titled);
 }
 
 bool TFormKVLstMain::SaveLedgerEntry() {
@@ -421,17 +440,30 @@ bool TFormKVLstMain::SaveLedgerEntry() {
   e.payment = text("KVLST06");
   e.receivable = text("KVLST05");
   e.note = MemoNote->toPlainText();
-  QString refused, why;
-  try {
-    xWaitCursor wait;
-    if (!LedgerBook::SaveLedgerEntry(m_lst, e, modeCaption() == kNew, ownerKey(), OwnerKind, &refused, &why)) {
-      xMessage(refused.isEmpty() ? why : TxEdit::refusedTextMessage(xCP949Unencodable(refused)));
-      return false;
-    }
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
+  bool isNew = modeCaption() == kNew;
+  if (isNew) m_loaded.forget();
+  bool saved = false;
+  // A row another PC deleted or changed: the loaded record's answer; the
+  // typed entry stays unless the clerk loads the row again.
+  if (!xSaveLoadedRecord(
+          m_loaded,
+          [&](bool) {
+            QString refused, why;
+            saved = LedgerBook::SaveLedgerEntry(m_lst, e, isNew, ownerKey(), OwnerKind, &refused, &why, &m_loaded);
+            if (saved || m_loaded.state() != xLoadedRecord::State::Same) return xSaveAnswer{};
+            return xSaveAnswer{refused.isEmpty() ? why : TxEdit::refusedTextMessage(xCP949Unencodable(refused))};
+          },
+          [this] {
+            m_lst.table().goTo(m_loaded.recNo());
+            ShowLedgerEntry();
+            LoadLedgerEntry();
+          },
+          [&] {
+            isNew = true;
+            EnterEditMode(kNew);
+          }) ||
+      !saved)
     return false;
-  }
   EnterBrowseMode();
   return true;
 }

@@ -15,6 +15,7 @@
 
 #include "transactions/LedgerLists.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -111,6 +112,8 @@ class TFormKVLstMain : public QDialog {
   TxEdit* makeEdit(const QString& field, int maxBytes, const QString& format = QString());
   void EnterBrowseMode();
   void EnterEditMode(const QString& caption);
+  // Notes the current row as a change starts from it.
+  void LoadLedgerEntry();
   bool browsing() const;
   void navigate(int how);
   void tabChanged(int index);
@@ -119,6 +122,9 @@ class TFormKVLstMain : public QDialog {
   void ClearEntryFields();
 
   xDataSet m_lst;
+  // The row a "자료수정" entry loaded (its entry fields count; the
+  // balance moves with other rows' saves).
+  xLoadedRecord m_loaded;
   QHash<QString, TxEdit*> m_edits;
   bool m_opened = false;
 };

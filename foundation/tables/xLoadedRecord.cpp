@@ -1,5 +1,7 @@
 #include "tables/xLoadedRecord.h"
 
+#include <utility>
+
 #include "tables/uLibKV.h"
 #include "widgets/xMessage.h"
 #include "widgets/xSaveAsking.h"
@@ -11,6 +13,26 @@ QString loadedName(const QString& what) { return what.trimmed().isEmpty() ? QStr
 }  // namespace
 
 xLoadedRecord::~xLoadedRecord() { release(); }
+
+xLoadedRecord::xLoadedRecord(xLoadedRecord&& other) noexcept { *this = std::move(other); }
+
+xLoadedRecord& xLoadedRecord::operator=(xLoadedRecord&& other) noexcept {
+  if (this == &other) return *this;
+  release();
+  m_ds = std::exchange(other.m_ds, nullptr);
+  m_recNo = std::exchange(other.m_recNo, 0);
+  m_bytes = std::move(other.m_bytes);
+  m_seen = std::move(other.m_seen);
+  m_what = std::move(other.m_what);
+  m_titles = std::move(other.m_titles);
+  m_compare = other.m_compare;
+  m_state = std::exchange(other.m_state, State::Same);
+  m_changed = std::move(other.m_changed);
+  m_held = std::exchange(other.m_held, false);
+  other.m_bytes.clear();
+  other.m_seen.clear();
+  return *this;
+}
 
 void xLoadedRecord::load(xDataSet& ds, const QString& what, Titles titles, Compare compare) {
   release();
@@ -109,6 +131,18 @@ void xLoadedRecord::release() noexcept {
   m_held = false;
   // Nothing is pending under it: a write bracket commits and lets go itself.
   if (m_ds && m_ds->table().isOpen() && m_ds->table().isLocked(m_recNo)) m_ds->table().releaseRecord(m_recNo);
+}
+
+bool xWriteLoadedRecord(xLoadedRecord& loaded, xDataSet& ds, bool isNew, const std::function<void()>& write) {
+  xbase::Table& t = ds.table();
+  if (isNew) {
+    xLockedWrite(t, xWriteTo::NewRecord, write);
+    return true;
+  }
+  xLoadedRelease release(&loaded);
+  if (loaded.check(ds) != xLoadedRecord::State::Same) return false;
+  xLockedWrite(t, write);
+  return true;
 }
 
 xLoadedAnswer xAnswerLoadedCheck(xLoadedRecord& loaded, bool canSaveAsNew) {

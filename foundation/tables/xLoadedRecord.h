@@ -42,6 +42,10 @@ class xLoadedRecord {
   ~xLoadedRecord();
   xLoadedRecord(const xLoadedRecord&) = delete;
   xLoadedRecord& operator=(const xLoadedRecord&) = delete;
+  // Moved, the record and a held lock go along; the source is left with
+  // nothing loaded.
+  xLoadedRecord(xLoadedRecord&& other) noexcept;
+  xLoadedRecord& operator=(xLoadedRecord&& other) noexcept;
 
   // What counts as a change elsewhere: any byte of the record, or only the
   // titled fields (the screen's own, where other PCs keep counters and
@@ -124,6 +128,13 @@ class xLoadedRelease {
  private:
   xLoadedRecord* m_loaded;
 };
+
+// The write of a screen that writes its record itself (no writer class):
+// a change (`isNew` false) is written into the loaded record only once its
+// check is Same, under the check's lock; a new record is appended. `write`
+// sets the fields, inside the write bracket. False: nothing written, the
+// check's state and message say why. Engine errors go on.
+bool xWriteLoadedRecord(xLoadedRecord& loaded, xDataSet& ds, bool isNew, const std::function<void()>& write);
 
 // What a screen does after a save that its loaded record's check stopped.
 enum class xLoadedAnswer {

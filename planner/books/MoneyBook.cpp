@@ -10,6 +10,7 @@
 #include "platform/xbase/RecordBatch.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xScheduleLines.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
@@ -178,21 +179,31 @@ std::function<bool(const xbase::RecordView&)> xBookReportQuery(const xbase::Tabl
 
 // ---- entries --------------------------------------------------------------------------
 
-bool xStoreBookEntry(xDataSet& ds, const TBookEntry& e, bool isNew, QString* refused) {
+bool xStoreBookEntry(xDataSet& ds, const TBookEntry& e, bool isNew, QString* refused, xLoadedRecord* loaded) {
   QString all;
   for (auto it = e.begin(); it != e.end(); ++it) all += it.value();
   const QString bad = xCP949Unencodable(all);
   if (!bad.isEmpty()) {
-    if (refused) *refused = bad;
+    if (refused) *refused = QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + bad;
     return false;
   }
   xbase::Table& t = ds.table();
-  if (!isNew && t.eof()) return false;
   // A name the book lacks is the caller's fault: it raises the engine's
   // error, as the one field writer does, before anything is written.
   for (auto it = e.begin(); it != e.end(); ++it)
     if (t.fieldIndex(it.key().toStdString()) < 0)
       throw xbase::Error(("Field " + it.key() + " does not exist in " + ds.filePath()).toStdString());
+  xLoadedRelease release(isNew ? nullptr : loaded);
+  if (!isNew && loaded && loaded->loaded()) {
+    // The row as the screen loaded it, live: its lock stays for the write.
+    if (loaded->check(ds) != xLoadedRecord::State::Same) {
+      if (refused) *refused = loaded->message();
+      return false;
+    }
+  } else if (!isNew && (t.eof() || t.deleted())) {
+    if (refused) *refused = xLoadedRecord::deletedMessage(QString());
+    return false;
+  }
   xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
     for (auto it = e.begin(); it != e.end(); ++it) {
       const int i = t.fieldIndex(it.key().toStdString());
@@ -273,8 +284,15 @@ int BankBalance::write(const std::function<bool(const xbase::RecordView&)>& rowO
   }));
 }
 
-bool BankBook::StoreEntry(const TBookEntry& e, bool isNew, QString* refused) {
+bool BankBook::StoreEntry(const TBookEntry& e, bool isNew, QString* refused, xLoadedRecord* loaded) {
   xbase::Table& t = m_ds.table();
+  xLoadedRelease release(isNew ? nullptr : loaded);
+  if (!isNew && loaded && loaded->loaded() && loaded->check(m_ds) != xLoadedRecord::State::Same) {
+    if (refused) *refused = loaded->message();
+    return false;
+  }
+  // The account and date the row leaves, as it stands now (under the
+  // check's lock).
   QString oldAccount, oldDate;
   if (!isNew && !t.eof()) {
     oldAccount = m_ds.fieldText(QStringLiteral("KVB03"));

@@ -70,9 +70,15 @@ std::function<bool(const xbase::RecordView&)> xBookReportQuery(const xbase::Tabl
 using TBookEntry = QHash<QString, QString>;
 // Writes the entry into a new row (appended) or the current row, amounts
 // through xStrToInt, texts cut to their fields between characters. False
-// (nothing written) when a text CP949 cannot hold; `refused` gets it. A
-// field name the book lacks raises the engine's error (nothing written).
-bool xStoreBookEntry(xDataSet& ds, const TBookEntry& e, bool isNew, QString* refused = nullptr);
+// (nothing written) with the message for the screen in `refused` when a
+// text CP949 cannot hold, or when the row is no longer live. With `loaded`
+// (the row as the screen loaded it) a change is written only while the row
+// is live and its entry fields are as loaded; false otherwise, and
+// `refused` is the loaded record's message. A field name the book lacks
+// raises the engine's error (nothing written).
+class xLoadedRecord;
+bool xStoreBookEntry(xDataSet& ds, const TBookEntry& e, bool isNew, QString* refused = nullptr,
+                     xLoadedRecord* loaded = nullptr);
 // The current row as an entry (texts as stored, trailing blanks removed;
 // amounts as whole numbers).
 TBookEntry xBookEntryOfRow(xDataSet& ds);
@@ -101,8 +107,9 @@ class BankBook {
   bool AutoBalance = true;
   // Saves the entry; with AutoBalance runs the balance of the account (and
   // of the account the row left) or from the earlier of its old and new
-  // date on. The written row stays current.
-  bool StoreEntry(const TBookEntry& e, bool isNew, QString* refused = nullptr);
+  // date on. The written row stays current. `refused` and `loaded` as for
+  // xStoreBookEntry.
+  bool StoreEntry(const TBookEntry& e, bool isNew, QString* refused = nullptr, xLoadedRecord* loaded = nullptr);
   // Deletes the current row, then the balance as a save does; false when
   // the book shows no row.
   bool DeleteCurrent();

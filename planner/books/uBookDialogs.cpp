@@ -19,7 +19,9 @@
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "widgets/xEdit.h"
+#include "text/xText.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 
 // ---- master editor ---------------------------------------------------------------------
 
@@ -72,6 +74,10 @@ TFormBookData::TFormBookData(TBookKind kind, QWidget* parent) : QDialog(parent),
   });
   connect(ButtonRep, &QPushButton::clicked, this, [this] {
     if (!Master.active() || Master.table().eof()) return;
+    m_loaded.load(Master,
+                  Config.master.editorCaption.trimmed() + QStringLiteral(" ") +
+                      xTrim(Master.fieldText(QString::fromLatin1(Config.master.boxes.first().field))),
+                  bookparts::titlesOf(Config.master.boxes));
     SetEntryMode(QStringLiteral("자료수정"));
     ShowCurrentRow();
   });
@@ -170,17 +176,30 @@ void TFormBookData::Store() {
     const QString field = QString::fromLatin1(b.field);
     e[field] = b.kind == TBookBox::Amount ? bookparts::amountDigits(Boxes[field]) : Boxes[field]->text();
   }
-  QString refused;
-  bool stored = true;
-  try {
-    stored = xStoreBookEntry(Master, e, Mode() == QStringLiteral("신규입력"), &refused);
-  } catch (const std::exception& ex) {
-    xEngineErrorMessage(ex);
-  }
-  if (!stored && !refused.isEmpty()) {
-    xMessage(QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + refused);
+  bool isNew = Mode() == QStringLiteral("신규입력");
+  if (isNew) m_loaded.forget();
+  bool stored = false;
+  // A row another PC deleted or changed: the loaded record's answer; the
+  // typed entry stays unless the clerk loads the row again.
+  if (!xSaveLoadedRecord(
+          m_loaded,
+          [&](bool) {
+            QString refused;
+            stored = xStoreBookEntry(Master, e, isNew, &refused, &m_loaded);
+            if (stored || m_loaded.state() != xLoadedRecord::State::Same) return xSaveAnswer{};
+            return xSaveAnswer{refused};
+          },
+          [this] {
+            Master.table().goTo(m_loaded.recNo());
+            m_loaded.load(Master, m_loaded.what(), m_loaded.titles());
+            ShowCurrentRow();
+          },
+          [&] {
+            isNew = true;
+            GroupBoxItem->setTitle(QStringLiteral("신규입력"));
+          }) ||
+      !stored)
     return;
-  }
   SetBrowseMode();
 }
 

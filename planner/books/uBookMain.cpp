@@ -32,10 +32,20 @@
 #include "text/xText.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 
 namespace bookparts {
 
 // The text stored in a field at its full width (trailing blanks kept).
+xLoadedRecord::Titles titlesOf(const QList<TBookBox>& boxes) {
+  xLoadedRecord::Titles titles;
+  for (const TBookBox& b : boxes)
+    titles.emplace_back(QString::fromLatin1(b.field),
+                        QString(b.label).remove(QLatin1Char('*')).remove(QLatin1Char(' ')));
+  titles.emplace_back(QStringLiteral("KVB09"), QStringLiteral("메모"));
+  return titles;
+}
+
 QString rawText(xDataSet& ds, const char* field) {
   xbase::Table& t = ds.table();
   return xFromCP949(QByteArray::fromStdString(t.rawField(t.fieldIndex(field))));
@@ -459,6 +469,7 @@ TFormBookMain::TFormBookMain(TBookKind kind, QWidget* parent)
       if (row.recNo) refreshGrid();  // another PC changed it: show it as it is now
       return;
     }
+    LoadCurrentRow();
     SetEntryMode(QStringLiteral("자료수정"));
     ShowCurrentRow();
   });
@@ -681,31 +692,53 @@ TBookEntry TFormBookMain::entryOfBoxes() const {
 void TFormBookMain::StoreEntry() {
   if (!Book.active()) return;
   const TBookEntry e = entryOfBoxes();
-  const bool isNew = Mode() == QStringLiteral("신규입력");
-  QString refused;
-  bool stored = true;
-  guarded([&] {
-    Grid->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (Config.kind == TBookKind::Bank) {
-      BankBook book(Book);
-      book.PerAccount = PerAccount;
-      book.AutoBalance = AutoBalance;
-      stored = book.StoreEntry(e, isNew, &refused);
-    } else {
-      stored = xStoreBookEntry(Book, e, isNew, &refused);
-    }
-    QApplication::restoreOverrideCursor();
-  });
-  if (!stored && !refused.isEmpty()) {
-    // The typed entry stays on screen so that it can be put right.
-    Grid->setEnabled(false);
-    xMessage(QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + refused);
+  bool isNew = Mode() == QStringLiteral("신규입력");
+  if (isNew) m_loaded.forget();
+  bool stored = false;
+  // A row another PC deleted or changed: the loaded record's answer; the
+  // typed entry stays on screen unless the clerk loads the row again.
+  const bool ran = xSaveLoadedRecord(
+      m_loaded,
+      [&](bool) {
+        Grid->setEnabled(false);
+        QString refused;
+        if (Config.kind == TBookKind::Bank) {
+          BankBook book(Book);
+          book.PerAccount = PerAccount;
+          book.AutoBalance = AutoBalance;
+          stored = book.StoreEntry(e, isNew, &refused, &m_loaded);
+        } else {
+          stored = xStoreBookEntry(Book, e, isNew, &refused, &m_loaded);
+        }
+        if (stored || m_loaded.state() != xLoadedRecord::State::Same) return xSaveAnswer{};
+        return xSaveAnswer{refused};
+      },
+      [this] {
+        Book.table().goTo(m_loaded.recNo());
+        LoadCurrentRow();
+        ShowCurrentRow();
+      },
+      [&] {
+        isNew = true;
+        GroupBoxItem->setTitle(QStringLiteral("신규입력"));
+      });
+  if (!ran) {
+    // An engine error: the grid shows the book as it is now.
+    Grid->setEnabled(IsBrowse());
+    refreshGrid();
     return;
   }
+  if (!stored) return;  // the typed entry stays on screen so that it can be put right
   refreshGrid();
   if (Config.showPositionAfterSave) ShowRecordPosition();
   SetBrowseMode();
+}
+
+void TFormBookMain::LoadCurrentRow() {
+  m_loaded.load(Book,
+                Config.caption.trimmed() + QStringLiteral(" ") + xTrim(Book.fieldText(QStringLiteral("KVB01"))) +
+                    QStringLiteral(" ") + xTrim(Book.fieldText(QStringLiteral("KVB02"))),
+                bookparts::titlesOf(Config.boxes), xLoadedRecord::Compare::Titled);
 }
 
 void TFormBookMain::DeleteEntry() {

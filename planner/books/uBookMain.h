@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "books/MoneyBook.h"
+#include "tables/xLoadedRecord.h"
 #include "search/uBookSearch.h"
 #include "tables/xTableModel.h"
 
@@ -190,9 +191,14 @@ class TFormBookMain : public QWidget {
   template <typename Work>
   bool guarded(Work work);
   void refreshGrid();
+  // Notes the current row as a change starts from it.
+  void LoadCurrentRow();
   TBookEntry entryOfBoxes() const;
   void printWith(TBookPrint& p, const TBookScope& scope, const QString& words);
   bool m_open = false;
+  // The row a "자료수정" entry loaded (its entry fields count; the balance
+  // is moved by other PCs' saves).
+  xLoadedRecord m_loaded;
 };
 
 class TFormBankMain : public TFormBookMain {
@@ -243,6 +249,10 @@ class TFormBookData : public QDialog {
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void done(int r) override;
+
+ private:
+  // The row a "자료수정" entry loaded.
+  xLoadedRecord m_loaded;
 };
 
 class TFormBankData : public TFormBookData {

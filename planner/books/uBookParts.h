@@ -31,5 +31,8 @@ TxEdit* makeBox(const TBookBox& b, QWidget* parent);
 const char* masterName(TBookKind kind);
 // The planner's form colour behind a window.
 void paintForm(QWidget* w);
+// The boxes' fields with the captions a change elsewhere is told by (the
+// labels without their picker mark and blanks; the memo as "메모").
+xLoadedRecord::Titles titlesOf(const QList<TBookBox>& boxes);
 
 }  // namespace bookparts

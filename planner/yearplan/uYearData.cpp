@@ -26,6 +26,7 @@
 #include "screenkit/xPlannerUi.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 #include "text/xMaskWide.h"
 
 namespace {
@@ -53,10 +54,24 @@ int fieldWidth(xDataSet& ds, const char* f) {
 
 }  // namespace
 
-bool xStoreYearEvent(xDataSet& kvms, const TYearEvent& e, bool isNew) {
-  if (!xCP949Unencodable(e.monthDay + e.mark + e.content + e.remark + e.note).isEmpty()) return false;
+bool xStoreYearEvent(xDataSet& kvms, const TYearEvent& e, bool isNew, QString* refused, xLoadedRecord* loaded) {
+  const QString bad = xCP949Unencodable(e.monthDay + e.mark + e.content + e.remark + e.note);
+  if (!bad.isEmpty()) {
+    if (refused) *refused = TxEdit::refusedTextMessage(bad);
+    return false;
+  }
   xbase::Table& t = kvms.table();
-  if (!isNew && t.eof()) return false;
+  xLoadedRelease release(isNew ? nullptr : loaded);
+  if (!isNew && loaded && loaded->loaded()) {
+    // The row as the screen loaded it, live: its lock stays for the write.
+    if (loaded->check(kvms) != xLoadedRecord::State::Same) {
+      if (refused) *refused = loaded->message();
+      return false;
+    }
+  } else if (!isNew && (t.eof() || t.deleted())) {
+    if (refused) *refused = xLoadedRecord::deletedMessage(QStringLiteral("연중행사"));
+    return false;
+  }
   xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
     kvms.setFieldText(QStringLiteral("KVMS02M"), e.monthDay);
     kvms.setFieldText(QStringLiteral("KVMS03"), e.mark.isEmpty() ? QStringLiteral("  ") : e.mark);
@@ -201,6 +216,7 @@ TFormYearData::TFormYearData(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(ButtonEdit, &QPushButton::clicked, this, [this] {
     if (!Table.active() || Table.table().eof()) return;
     ShowCurrentRow();
+    LoadCurrentRow();
     SetEntryMode(QStringLiteral("자료수정"));
   });
   connect(ButtonDelete, &QPushButton::clicked, this, [this] { DeleteEntry(); });
@@ -331,14 +347,46 @@ void TFormYearData::SetEntryMode(const QString& caption) {
 void TFormYearData::StoreEntry() {
   const TYearEvent e{xEditKVMS02M->text(), xEditKVMS03->text(), xEditKVMS04->text(), xEditKVMS06->text(),
                      xEditKVMS08->text()};
-  const bool isNew = Mode() == QStringLiteral("신규입력");
-  try {
-    xStoreYearEvent(Table, e, isNew);
-  } catch (const std::exception& ex) {
-    xEngineErrorMessage(ex);
-  }
+  bool isNew = Mode() == QStringLiteral("신규입력");
+  if (isNew) m_loaded.forget();
+  bool stored = false;
+  // An event another PC deleted or changed: the loaded record's answer;
+  // the typed entry stays unless the clerk loads the event again. Text
+  // CP949 cannot hold is told and stays to be put right.
+  if (!xSaveLoadedRecord(
+          m_loaded,
+          [&](bool) {
+            QString refused;
+            stored = xStoreYearEvent(Table, e, isNew, &refused, &m_loaded);
+            if (stored || m_loaded.state() != xLoadedRecord::State::Same) return xSaveAnswer{};
+            return xSaveAnswer{refused};
+          },
+          [this] {
+            Table.table().goTo(m_loaded.recNo());
+            ShowCurrentRow();
+            LoadCurrentRow();
+          },
+          [&] {
+            isNew = true;
+            GroupBoxItem->setTitle(QStringLiteral("신규입력"));
+          }) ||
+      !stored)
+    return;
   SetBrowseMode();
   ShowCurrentRow();
+}
+
+void TFormYearData::LoadCurrentRow() {
+  m_loaded.load(Table,
+                QStringLiteral("연중행사 ") + xTrim(Table.fieldText(QStringLiteral("KVMS02M"))) + QLatin1Char(' ') +
+                    xTrim(Table.fieldText(QStringLiteral("KVMS04"))),
+                {{QStringLiteral("KVMS02M"), QStringLiteral("기념일자")},
+                 {QStringLiteral("KVMS03"), QStringLiteral("양/음")},
+                 {QStringLiteral("KVMS06"), QStringLiteral("비고")},
+                 {QStringLiteral("KVMS04"), QStringLiteral("기념내용")},
+                 {QStringLiteral("KVMS08"), QStringLiteral("참고사항")},
+                 {QStringLiteral("KVMS05"), QStringLiteral("연중행사")}},
+                xLoadedRecord::Compare::Titled);
 }
 
 void TFormYearData::DeleteEntry() {

@@ -8,6 +8,7 @@
 #include "cashbook/uKVPrt91.h"
 #include "search/uBookSearch.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xTableModel.h"
 
 class QGroupBox;
@@ -27,8 +28,14 @@ struct TYearEvent {
 
 // Writes the event into a new row or the current row of KVMS.DBF: the five
 // fields cut to their widths and KVMS05 "Y"; every other field of the row
-// stays as it is. False (nothing written) for text CP949 cannot hold.
-bool xStoreYearEvent(xDataSet& kvms, const TYearEvent& e, bool isNew);
+// stays as it is. False (nothing written) with the message for the screen
+// in `refused` for text CP949 cannot hold or a row no longer live. With
+// `loaded` (the row as the screen loaded it) a change is written only while
+// the row is live and its five fields are as loaded; false otherwise, and
+// `refused` is the loaded record's message.
+class xLoadedRecord;
+bool xStoreYearEvent(xDataSet& kvms, const TYearEvent& e, bool isNew, QString* refused = nullptr,
+                     xLoadedRecord* loaded = nullptr);
 // The data set limited to the yearly rows (xKVMSYearly of KVMS05).
 void xLimitToYearly(xDataSet& kvms);
 
@@ -94,5 +101,9 @@ class TFormYearData : public QWidget {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
+  // Notes the current row as a change starts from it.
+  void LoadCurrentRow();
   bool m_open = false;
+  // The event a "자료수정" entry loaded.
+  xLoadedRecord m_loaded;
 };

@@ -1,6 +1,9 @@
 #include "oldstyle/SGPartnerStore.h"
 
+#include <optional>
+
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
@@ -69,10 +72,13 @@ void SGPartnerStore::moveLines(const QString& from, const QString& to) {
   lines.close();
 }
 
-SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& p) {
+SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& p, xLoadedRecord* loaded) {
   xbase::Table& t = m_partners.table();
   const bool change = mode == SGPartnerMode::Change;
-  if (change && t.eof()) return SaveResult::Blank;
+  const bool checked = change && loaded && loaded->loaded();
+  xLoadedRelease release(checked ? loaded : nullptr);
+  m_refused.clear();
+  if (change && !checked && t.eof()) return SaveResult::Blank;
   const QString stored = change ? xPadLeft(m_partners.fieldText(QStringLiteral("EJDOC01")), 10) : QString();
   if (change && NumberLocked()) p.Number = stored;
   if (xIsBlank(p.Number)) return SaveResult::Blank;
@@ -93,12 +99,25 @@ SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& 
   };
 
   const bool renumber = change && p.Number != stored;
+  // A number is tested and taken under the append lock, which comes before
+  // the row's lock as with every other writer of the table.
+  std::optional<xAppendLock> lock;
+  if (!change || renumber) lock.emplace(t);
+  if (checked) {
+    // The row as the screen loaded it, live: its lock stays for the write.
+    if (loaded->check(m_partners) != xLoadedRecord::State::Same) {
+      m_refused = loaded->message();
+      return SaveResult::Elsewhere;
+    }
+  } else if (change && t.deleted()) {
+    m_refused = xLoadedRecord::deletedMessage(QStringLiteral("업체 ") + xTrim(stored));
+    return SaveResult::Elsewhere;
+  }
   if (change && !renumber) {
     xLockedWrite(t, write);
     return SaveResult::Saved;
   }
   const uint32_t recno = t.recNo();
-  xAppendLock lock(t);
   if (numberTaken(p.Number)) return SaveResult::Duplicate;
   if (renumber) {
     // The lines are opened before anything changes, so a missing line

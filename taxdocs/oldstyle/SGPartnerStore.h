@@ -8,6 +8,7 @@
 #include <functional>
 
 class xDataSet;
+class xLoadedRecord;
 
 // The fields of a partner as the screen edits them.
 struct TSGPartner {
@@ -42,13 +43,23 @@ class SGPartnerStore {
   // (EJDOC35 "M" or "C"): its number is theirs and stays.
   bool NumberLocked() const;
 
-  enum class SaveResult { Saved, Blank, Duplicate, Refused };
+  enum class SaveResult {
+    Saved,
+    Blank,
+    Duplicate,
+    Refused,    // text CP949 cannot hold (RefusedText())
+    Elsewhere,  // a change of a partner another PC deleted or changed since the screen loaded it:
+                // nothing written, RefusedText() says what
+  };
   // "신규입력" appends; "자료수정" writes the current row. A new number, or
   // a changed one, is tested against every row's first key part (any owner
   // kind) and written under EJDOC.DBF's append lock; a changed number
   // takes the partner's lines along. A locked number stays as stored.
-  // Afterwards the table stands on the saved partner. Engine errors go on.
-  SaveResult Save(SGPartnerMode mode, TSGPartner& p);
+  // With `loaded` (the partner as the screen loaded it) a change is written
+  // only while the row is live and its fields are as loaded; without, only
+  // while the row is live. Afterwards the table stands on the saved
+  // partner. Engine errors go on.
+  SaveResult Save(SGPartnerMode mode, TSGPartner& p, xLoadedRecord* loaded = nullptr);
   QString RefusedText() const { return m_refused; }
 
   // Deletes the current partner and the lines under its number.

@@ -29,6 +29,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 #include "widgets/xKeyButtons.h"
 
 namespace {
@@ -140,7 +141,9 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
     const bool same = xTakeShownRow(DBGrid1, row, true);
     if (!same && row.recNo) m_model->refresh();  // another PC changed it: show it as it is now
     m_model->syncCurrent();
-    if (same) enterEdit(kSgMainChange);
+    if (!same) return;
+    loadPartner();
+    enterEdit(kSgMainChange);
   });
   connect(SpeedButtonDel, &QPushButton::clicked, this, [this] { DeletePartner(); });
   connect(SpeedButtonLimit, &QPushButton::clicked, this, [this] {
@@ -238,7 +241,24 @@ void TFormSGMain::ShowPartner() {
   if (!m_partners.active()) return;
   LabelPos->setText(
       QStringLiteral("%1 / %2").arg(m_model->currentPosition()).arg(xbase::visibleCount(m_partners.table())));
-  if (!browsing()) return;
+  if (browsing()) showFields();
+}
+
+void TFormSGMain::loadPartner() {
+  m_loaded.load(m_partners, QStringLiteral("업체 ") + xTrim(m_partners.fieldText(QStringLiteral("EJDOC01"))),
+                {{QStringLiteral("EJDOC01"), QStringLiteral("관리번호")},
+                 {QStringLiteral("EJDOC12"), QStringLiteral("사업번호")},
+                 {QStringLiteral("EJDOC03"), QStringLiteral("업체명")},
+                 {QStringLiteral("EJDOC04"), QStringLiteral("대표자명")},
+                 {QStringLiteral("EJDOC05"), QStringLiteral("사업장")},
+                 {QStringLiteral("EJDOC06"), QStringLiteral("상세주소")},
+                 {QStringLiteral("EJDOC07"), QStringLiteral("업태")},
+                 {QStringLiteral("EJDOC09"), QStringLiteral("종목")},
+                 {QStringLiteral("EJDOC88"), QStringLiteral("메모")}},
+                xLoadedRecord::Compare::Titled);
+}
+
+void TFormSGMain::showFields() {
   SGPartnerStore store(m_partners);
   const TSGPartner p = store.Read();
   edit("EJDOC01")->setText(p.Number);
@@ -314,28 +334,42 @@ void TFormSGMain::SavePartner() {
   p.BizNo = edit("EJDOC12")->text();
   p.Memo = Memo88->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   SGPartnerStore store(m_partners);
+  SGPartnerMode mode = state() == kSgMainNew ? SGPartnerMode::New : SGPartnerMode::Change;
+  if (mode == SGPartnerMode::New) m_loaded.forget();
   SGPartnerStore::SaveResult r = SGPartnerStore::SaveResult::Saved;
-  try {
-    r = store.Save(state() == kSgMainNew ? SGPartnerMode::New : SGPartnerMode::Change, p);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
+  // A partner another PC deleted or changed: the loaded record's answer;
+  // the entry stays with what was typed unless the clerk loads the
+  // partner again.
+  const bool ran = xSaveLoadedRecord(
+      m_loaded,
+      [&](bool) {
+        r = store.Save(mode, p, &m_loaded);
+        switch (r) {
+          case SGPartnerStore::SaveResult::Blank:
+            return xSaveAnswer{SGPartnerStore::BlankNumberMessage()};
+          case SGPartnerStore::SaveResult::Duplicate:
+            return xSaveAnswer{SGPartnerStore::DuplicateNumberMessage()};
+          case SGPartnerStore::SaveResult::Refused:
+            return xSaveAnswer{TxEdit::refusedTextMessage(store.RefusedText())};
+          case SGPartnerStore::SaveResult::Elsewhere:
+          case SGPartnerStore::SaveResult::Saved:
+            break;
+        }
+        return xSaveAnswer{};
+      },
+      [this] {
+        m_partners.table().goTo(m_loaded.recNo());
+        loadPartner();
+        showFields();
+        m_model->syncCurrent();
+      },
+      [&] {
+        mode = SGPartnerMode::New;
+        enterEdit(kSgMainNew);
+      });
+  if (!ran || r != SGPartnerStore::SaveResult::Saved) {
+    activateWindow();
     return;
-  }
-  switch (r) {
-    case SGPartnerStore::SaveResult::Blank:
-      xMessage(SGPartnerStore::BlankNumberMessage());
-      activateWindow();
-      return;
-    case SGPartnerStore::SaveResult::Duplicate:
-      xMessage(SGPartnerStore::DuplicateNumberMessage());
-      activateWindow();
-      return;
-    case SGPartnerStore::SaveResult::Refused:
-      xMessage(TxEdit::refusedTextMessage(store.RefusedText()));
-      activateWindow();
-      return;
-    case SGPartnerStore::SaveResult::Saved:
-      break;
   }
   enterBrowse();
 }

@@ -10,6 +10,7 @@
 #include "oldstyle/SGPartnerStore.h"
 #include "grids/xTagSortDialog.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xTableModel.h"
 #include "widgets/xEntryGroup.h"
 
@@ -68,8 +69,14 @@ class TFormSGMain : public QWidget {
   void enterEdit(const QString& state);
   void closeTables();
   bool browsing() const;
+  // Notes the current partner as a change starts from it.
+  void loadPartner();
+  // Fills the entry fields from the current partner.
+  void showFields();
 
   xDataSet m_partners;
+  // The partner a "자료수정" entry loaded.
+  xLoadedRecord m_loaded;
   xTableModel* m_model = nullptr;
   TColumnColorDelegate* m_colors = nullptr;
 };

@@ -28,10 +28,11 @@
 //       sends every waiting tax document to the e-tax service of
 //       LOG/KVETAX.INI as "바로빌로 전송[F5]" does (nothing marked, no
 //       range) and prints "<done> <passed over> <failed>".
-//   taxdocs_peer edit tax|cash|quote <number> delete
-//   taxdocs_peer edit tax|cash|quote <number> <field> <text>
-//       deletes the live tax document (KVTAX01), cash receipt (KVEC18) or
-//       quote (KVGJ01) of that number, or writes a text into one of its fields, under the
+//   taxdocs_peer edit tax|cash|quote|partner <number> delete
+//   taxdocs_peer edit tax|cash|quote|partner <number> <field> <text>
+//       deletes the live tax document (KVTAX01), cash receipt (KVEC18),
+//       quote (KVGJ01) or old-style partner (EJDOC01) of that number, or
+//       writes a text into one of its fields, under the
 //       row's lock, as another PC's list or entry screen would. Exit code 3
 //       when no live row has that number.
 //   taxdocs_peer hold-tax <record number>
@@ -229,6 +230,9 @@ int editRow(const QString& which, const QString& number, const QString& field, c
   } else if (which == QLatin1String("quote")) {
     OpenKVGJ(xServerPath(), ds, false);
     keyField = QStringLiteral("KVGJ01");
+  } else if (which == QLatin1String("partner")) {
+    OpenEJDOC(xServerPath(), ds, false);
+    keyField = QStringLiteral("EJDOC01");
   } else {
     return 1;
   }
@@ -262,7 +266,8 @@ int holdTax(uint32_t recNo) {
 
 const char kTaxdocsPeerUsage[] =
     "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel "
-    "<number> <reason> | etax-send | edit tax|cash|quote <number> delete|<field> <text> | hold-tax <record number>\n";
+    "<number> <reason> | etax-send | edit tax|cash|quote|partner <number> delete|<field> <text> | hold-tax <record "
+    "number>\n";
 
 int main(int argc, char** argv) {
   if (odtest::peerHelp(argc, argv, kTaxdocsPeerUsage)) return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <deque>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +29,7 @@
 #include "uWaybillScreens.h"
 #include "settings/xSettings.h"
 #include "widgets/xEdit.h"
+#include "testsupport/RowElsewhere.h"
 #include "testsupport/TestPaths.h"
 
 namespace {
@@ -323,6 +325,80 @@ TEST_F(WaybillWindows, BoldTemplatesPrintInTheBoldCodingFont) {
   ASSERT_FALSE(canvas.items().isEmpty());
   EXPECT_TRUE(canvas.items()[0].font.bold);
   EXPECT_EQ(canvas.items()[0].font.family, xFontFamily("굴림체"));
+}
+
+// A stored waybill being changed is deleted or changed by another PC before
+// the save: told in Korean, naming the waybill; refused, the window stays
+// with what was typed and KVSONG.DBF is byte for byte as the other PC left
+// it; agreed, the typed waybill is saved as a new row or written over the
+// change.
+TEST_F(WaybillWindows, AStoredWaybillDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    QStringList peer;
+    std::deque<bool> answers;
+    const char* told;
+    bool refused;
+  } cases[] = {
+      {"deleted, kept", {"delete"}, {false}, "다른 컴퓨터에서 삭제된 운송장 250308-14-05-09", true},
+      {"deleted, saved as new", {"delete"}, {true}, "다른 컴퓨터에서 삭제된 운송장 250308-14-05-09", false},
+      {"changed, kept",
+       {"KVSONG37", "딴정보"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 운송장 250308-14-05-09입니다 (정보)",
+       true},
+      {"changed, written over",
+       {"KVSONG37", "딴정보"},
+       {true},
+       "다른 컴퓨터에서 바뀐 운송장 250308-14-05-09입니다 (정보)",
+       false},
+  };
+  const QString path = root() + "/KVSONG.DBF";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      // Each case starts from an order without a waybill.
+      xDataSet song;
+      OpenKVSONG(root(), song, false);
+      xbase::Table& t = song.table();
+      for (uint32_t r = 1; r <= t.recCount(); ++r) {
+        t.goTo(r);
+        if (!t.deleted()) xLockedWrite(t, [&] { t.deleteRecord(); });
+      }
+    }
+    xLockedWrite(day.table(), [&] { day.setFieldText("DQD1H", ""); });
+    request([&](TFormKVSongScopeOne& f) { QTest::keyClick(&f, Qt::Key_F8); });
+    ASSERT_EQ(day.fieldText("DQD1H"), "250308-14-05-09");
+    uint32_t recNo = 0;
+    {
+      xDataSet song;
+      OpenKVSONG(root(), song, false);
+      ASSERT_TRUE(xSeekWaybill(song, "250308-14-05-09"));
+      recNo = song.table().recNo();
+    }
+    request([&](TFormKVSongScopeOne& f) {
+      f.EditFee->setText("9000");
+      odtest::rowElsewhere(ORDERS_PEER, root(), "KVSONG.DBF", recNo, c.peer);
+      const QByteArray before = ftest::readFile(path);
+      msgs.texts.clear();
+      msgs.answers = c.answers;
+      QTest::keyClick(&f, Qt::Key_F8);
+      ASSERT_FALSE(msgs.texts.isEmpty());
+      EXPECT_TRUE(msgs.texts.first().startsWith(QString::fromUtf8(c.told))) << msgs.texts.first().toStdString();
+      if (c.refused) {
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(xStrToInt(f.EditFee->text()), 9000);
+        EXPECT_EQ(ftest::readFile(path), before);
+        QTest::keyClick(&f, Qt::Key_Escape);
+      }
+    });
+    xDataSet song;
+    OpenKVSONG(root(), song, false);
+    if (c.refused) continue;
+    ASSERT_TRUE(xSeekWaybill(song, "250308-14-05-09"));
+    EXPECT_EQ(song.table().number("KVSONG12"), 9000);
+    EXPECT_EQ(ftest::columnOf(song, "KVSONG11").size(), 1);
+  }
 }
 
 }  // namespace

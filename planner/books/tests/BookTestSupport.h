@@ -7,6 +7,7 @@
 
 #include "cashbook/tests/CashTestSupport.h"
 #include "books/MoneyBook.h"
+#include "testsupport/RowElsewhere.h"
 #include "testsupport/TestPaths.h"
 
 namespace btest {
@@ -48,6 +49,12 @@ inline std::vector<qint64> balancesOf(const QString& account) {
   for (const auto& [a, b] : bankBalances())
     if (a == account) out.push_back(b);
   return out;
+}
+
+// Another PC's screen on row `recNo` of a table of the data root
+// (orders_peer row): {"delete"} deletes it, {field, text} writes a field.
+inline void rowElsewhere(const QString& table, uint32_t recNo, const QStringList& what) {
+  odtest::rowElsewhere(ORDERS_PEER, xServerPath(), table, recNo, what);
 }
 
 // Compares with a committed golden file of the books' fixtures.

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <deque>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -136,6 +139,65 @@ TEST_F(BookDialogs, ScopeDialogMovesOnEnterAndPicksADescription) {
   QApplication::processEvents();
   QTest::keyClick(&d, Qt::Key_Escape);
   EXPECT_EQ(d.ScopeKind, 0) << "cancelled";
+}
+
+// A card being changed in the master editor is deleted or changed by
+// another PC before F12: deleted, the typed card is saved as a new one when
+// the clerk agrees; changed, the clerk may load it again (the other PC's
+// text shows, nothing is written).
+TEST_F(BookDialogs, AMasterRowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    QStringList peer;
+    std::deque<bool> answers;
+    const char* told;
+    const char* mode;
+    const char* shown;  // KVD02 afterwards
+    int typedRows;
+  } cases[] = {
+      {"deleted, saved as new", {"delete"}, {true}, "다른 컴퓨터에서 삭제된 카드자료 삼성", "자료조회", "9999-0000", 1},
+      {"changed, loaded again",
+       {"KVD02", "5555-6666"},
+       {false, true},
+       "다른 컴퓨터에서 바뀐 카드자료 삼성",
+       "자료수정",
+       "5555-6666",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : QDir(xServerPath()).entryList({"KVD.*"}, QDir::Files))
+      QFile::remove(xServerPath() + "/" + f);
+    xEnsureBookTables(TBookKind::Card);
+    {
+      xDataSet m;
+      xOpenBookMaster(TBookKind::Card, xServerPath(), m, false);
+      ftest::appendRow(m, {{"KVD01", "삼성"}, {"KVD02", "1234-5678"}});
+    }
+    TFormCardData d;
+    d.show();
+    QApplication::processEvents();
+    d.Master.table().goTo(1);
+    QTest::keyClick(&d, Qt::Key_F3);
+    ASSERT_EQ(d.Mode(), "자료수정");
+    d.Boxes["KVD02"]->setText("9999-0000");
+    btest::rowElsewhere("KVD.DBF", 1, c.peer);
+    const QByteArray before = ftest::readFile(xServerPath() + "/KVD.DBF");
+    msgs.texts.clear();
+    msgs.answers = c.answers;
+    QTest::keyClick(&d, Qt::Key_F12);
+    ASSERT_FALSE(msgs.texts.isEmpty());
+    EXPECT_TRUE(msgs.texts.first().startsWith(QString::fromUtf8(c.told))) << msgs.texts.first().toStdString();
+    EXPECT_EQ(d.Mode(), QString::fromUtf8(c.mode));
+    EXPECT_EQ(d.Boxes["KVD02"]->text().trimmed(), QString::fromUtf8(c.shown));
+    if (c.typedRows == 0) {
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVD.DBF"), before);
+    }
+    xDataSet m;
+    xOpenBookMaster(TBookKind::Card, xServerPath(), m, false);
+    EXPECT_EQ(ftest::columnOf(m, "KVD02").count("9999-0000"), c.typedRows);
+    d.close();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // The three book screens on the offscreen platform, driven by keys.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <deque>
+#include <functional>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -306,6 +311,87 @@ TEST(BookNames, EachBookKeepsItsSettingsUnderItsOwnNames) {
     QStringList expected;
     for (const char* n : c.names) expected << QString::fromLatin1(n);
     EXPECT_EQ(names, expected) << c.names[0];
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A bank row being changed is deleted or changed by another PC before F12:
+// told in Korean, naming the row; refused, the entry keeps what was typed
+// and the book is byte for byte as the other PC left it; agreed, the typed
+// row is written over the change. Rows another PC adds, which only move
+// this row's balance, ask nothing.
+TEST_F(BookScreens, ABankRowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    std::function<void()> elsewhere;
+    std::deque<bool> answers;
+    const char* told;  // "" when nothing is said
+    bool refused;
+  } cases[] = {
+      {"deleted",
+       [] { btest::rowElsewhere("KVBANK.DBF", 2, {"delete"}); },
+       {false},
+       "다른 컴퓨터에서 삭제된 예금관리 2024.03.02 출금",
+       true},
+      {"description changed, kept",
+       [] {
+         btest::rowElsewhere("KVBANK.DBF", 2, {"KVB02", "이체"});
+       },
+       {false, false},
+       "다른 컴퓨터에서 바뀐 예금관리 2024.03.02 출금입니다 (",
+       true},
+      {"description changed, written over",
+       [] {
+         btest::rowElsewhere("KVBANK.DBF", 2, {"KVB02", "이체"});
+       },
+       {true},
+       "다른 컴퓨터에서 바뀐 예금관리 2024.03.02 출금입니다 (",
+       false},
+      {"rows added to the account",
+       [] {
+         ASSERT_EQ(QProcess::execute(PLANNER_PEER, {"bank", "국민", "3", "7"}), 0);
+       },
+       {},
+       "",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : QDir(xServerPath()).entryList({"KVBANK.*"}, QDir::Files))
+      QFile::remove(xServerPath() + "/" + f);
+    btest::addRows(TBookKind::Bank, {btest::bank("2024.03.01", "입금", "국민", 100000, 0, 100000),
+                                     btest::bank("2024.03.02", "출금", "국민", 0, 30000, 70000)});
+    auto f = show<TFormBankMain>();
+    f->Book.table().goTo(2);
+    f->Model->syncCurrent();
+    key(f.get(), Qt::Key_F3);
+    ASSERT_EQ(f->Mode(), "자료수정");
+    type(f->Boxes["KVB02"], "바뀐내역");
+    c.elsewhere();
+    const QString path = xServerPath() + "/KVBANK.DBF";
+    const QByteArray before = ftest::readFile(path);
+    msgs.texts.clear();
+    msgs.answers = c.answers;
+    key(f.get(), Qt::Key_F12);
+    if (*c.told) {
+      ASSERT_FALSE(msgs.texts.isEmpty());
+      EXPECT_TRUE(msgs.texts.first().startsWith(QString::fromUtf8(c.told))) << msgs.texts.first().toStdString();
+    } else {
+      EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join('|').toStdString();
+    }
+    if (c.refused) {
+      EXPECT_EQ(f->Mode(), "자료수정");
+      EXPECT_EQ(f->Boxes["KVB02"]->text().trimmed(), "바뀐내역");
+      EXPECT_EQ(ftest::readFile(path), before);
+    } else {
+      EXPECT_EQ(f->Mode(), "자료조회");
+      f->Book.table().goTo(2);
+      EXPECT_EQ(f->Book.fieldText("KVB02").trimmed(), "바뀐내역");
+    }
+    f->close();
   }
 }
 

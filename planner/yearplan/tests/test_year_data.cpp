@@ -1,6 +1,8 @@
 // " 연중행사": the yearly rows of KVMS.DBF, their search and report.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <deque>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include "text/xCodePage.h"
 #include "widgets/xEdit.h"
 #include "yearplan/uYearData.h"
+#include "testsupport/RowElsewhere.h"
 #include "testsupport/TestPaths.h"
 
 namespace {
@@ -133,6 +136,71 @@ TEST_F(YearData, ReportInTextMode) {
   const QByteArray actual = ftest::readFile(out);
   ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/kvprt31.txt", actual);
   EXPECT_EQ(actual, ftest::readFile(QString(PLANNER_FIXTURES) + "/kvprt31.txt")) << xFromCP949(actual).toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// An event being changed is deleted or changed by another PC before F12:
+// told in Korean, naming the event; the entry keeps what was typed and
+// KVMS.DBF is byte for byte as the other PC left it. A field the screen
+// does not show (the customer master's) changed elsewhere asks nothing.
+// Text CP949 cannot hold is told too, never dropped in silence.
+TEST_F(YearData, AnEventDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    QStringList peer;  // empty: no other PC
+    const char* typed;
+    std::deque<bool> answers;
+    const char* told;  // "" when nothing is said
+    bool refused;
+  } cases[] = {
+      {"deleted", {"delete"}, "생신", {false}, "다른 컴퓨터에서 삭제된 연중행사 05.20 생일", true},
+      {"content changed",
+       {"KVMS04", "생일잔치"},
+       "생신",
+       {false, false},
+       "다른 컴퓨터에서 바뀐 연중행사 05.20 생일입니다 (기념내용)",
+       true},
+      {"a field not shown changed", {"KVMS07", "Z"}, "생신", {}, "", false},
+      {"text CP949 cannot hold", {}, "생신\U0001F382", {}, "'\U0001F382' 문자는", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    form.reset();
+    for (const QString& f : QDir(xServerPath()).entryList({"KVMS.*"}, QDir::Files))
+      QFile::remove(xServerPath() + "/" + f);
+    SetUp();
+    form->Model->setCurrentRow(1);
+    ASSERT_EQ(form->Table.fieldText("KVMS02M"), "05.20");
+    const uint32_t recNo = form->Table.table().recNo();
+    QTest::keyClick(form.get(), Qt::Key_F3);
+    ASSERT_EQ(form->Mode(), "자료수정");
+    form->xEditKVMS04->setText(QString::fromUtf8(c.typed));
+    if (!c.peer.isEmpty()) odtest::rowElsewhere(ORDERS_PEER, xServerPath(), "KVMS.DBF", recNo, c.peer);
+    const QByteArray before = ftest::readFile(xServerPath() + "/KVMS.DBF");
+    msgs.texts.clear();
+    msgs.answers = c.answers;
+    QTest::keyClick(form.get(), Qt::Key_F12);
+    if (*c.told) {
+      ASSERT_FALSE(msgs.texts.isEmpty());
+      EXPECT_TRUE(msgs.texts.first().startsWith(QString::fromUtf8(c.told))) << msgs.texts.first().toStdString();
+    } else {
+      EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join('|').toStdString();
+    }
+    if (c.refused) {
+      EXPECT_EQ(form->Mode(), "자료수정");
+      EXPECT_EQ(form->xEditKVMS04->text(), QString::fromUtf8(c.typed));
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVMS.DBF"), before);
+    } else {
+      EXPECT_EQ(form->Mode(), "자료조회");
+      form->Table.table().goTo(recNo);
+      EXPECT_EQ(form->Table.fieldText("KVMS04").trimmed(), "생신");
+      EXPECT_EQ(form->Table.fieldText("KVMS07").trimmed(), "Z");
+    }
+  }
 }
 
 }  // namespace

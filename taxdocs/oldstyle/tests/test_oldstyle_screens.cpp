@@ -426,3 +426,91 @@ TEST_F(OldStyleScreens, F8HandsThePartnerToTheLineScreen) {
 }
 
 }  // namespace
+
+// A partner being changed is deleted or changed by another PC (taxdocs_peer)
+// before F12: told in Korean, naming the partner; refused, the entry stays
+// with what was typed and EJDOC.DBF is byte for byte as the other PC left
+// it; agreed, the typed partner is saved as a new one or written over the
+// change; or the changed partner is loaded again.
+TEST_F(OldStyleScreens, APartnerDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    QStringList peer;          // after "edit partner 2"
+    std::deque<bool> answers;  // to the questions, in order
+    const char* told;
+    const char* state;      // afterwards
+    const char* shownName;  // 업 체 명 afterwards
+    int typedRows;          // live rows holding the typed name
+  } cases[] = {
+      {"deleted, kept", {"delete"}, {false}, "다른 컴퓨터에서 삭제된 업체 2", "자료수정", "변경상호", 0},
+      {"deleted, saved as new", {"delete"}, {true}, "다른 컴퓨터에서 삭제된 업체 2", "자료조회", "변경상호", 1},
+      {"changed, kept",
+       {"EJDOC04", "딴대표"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 업체 2",
+       "자료수정",
+       "변경상호",
+       0},
+      {"changed, written over",
+       {"EJDOC04", "딴대표"},
+       {true},
+       "다른 컴퓨터에서 바뀐 업체 2",
+       "자료조회",
+       "변경상호",
+       1},
+      {"changed, loaded again",
+       {"EJDOC03", "딴상호"},
+       {false, true},
+       "다른 컴퓨터에서 바뀐 업체 2",
+       "자료수정",
+       "딴상호",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      xbase::Table& t = partners.table();
+      for (uint32_t r = 1; r <= t.recCount(); ++r) {
+        t.goTo(r);
+        if (!t.deleted()) xLockedWrite(t, [&] { t.deleteRecord(); });
+      }
+    }
+    for (const char* n : {"1", "2", "3"})
+      ftest::appendRow(
+          partners, {{"EJDOC01", oldstyleScreensKey(n)}, {"EJDOC03", QStringLiteral("업체") + n}, {"EJDOC04", "대표"}});
+    TFormSGMain screen;
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    screen.partners().setOrderByName("EJDOC01");
+    ASSERT_TRUE(screen.partners().seek(oldstyleScreensKey("2")));
+    screen.model()->refresh();
+    screen.model()->syncCurrent();
+    QTest::keyClick(&screen, Qt::Key_F3);
+    ASSERT_EQ(screen.state(), "자료수정");
+    screen.edit("EJDOC03")->setFocus();
+    screen.edit("EJDOC03")->selectAll();
+    typeText(screen.edit("EJDOC03"), QStringLiteral("변경상호"));
+    tdtest::runPeer(QStringList{"edit", "partner", "2"} + c.peer);
+    const QString path = xServerPath() + "/EJDOC.DBF";
+    const QByteArray before = ftest::readFile(path);
+    messages.texts.clear();
+    messages.answers = c.answers;
+    QTest::keyClick(&screen, Qt::Key_F12);
+    const QStringList& told = messages.texts;
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.first().startsWith(QString::fromUtf8(c.told))) << told.first().toStdString();
+    EXPECT_EQ(screen.state(), QString::fromUtf8(c.state));
+    EXPECT_EQ(screen.edit("EJDOC03")->text().trimmed(), QString::fromUtf8(c.shownName));
+    if (c.typedRows == 0) {
+      EXPECT_EQ(ftest::readFile(path), before);
+    }
+    int typed = 0;
+    xbase::Table& t = partners.table();
+    for (uint32_t r = 1; r <= t.recCount(); ++r) {
+      t.goTo(r);
+      if (!t.deleted() && xTrim(partners.fieldText("EJDOC03")) == "변경상호") ++typed;
+    }
+    EXPECT_EQ(typed, c.typedRows);
+    screen.close();
+  }
+}
