@@ -8,6 +8,7 @@ the walk ends with SKIP_CODE and says which program is missing (with
 ORDERDESK_REQUIRE_TOOLS=1 it fails instead).
 """
 
+import contextlib
 import os
 import select
 import shutil
@@ -65,8 +66,9 @@ def wait_for(what, condition, timeout=30.0, step=0.05):
 class Desktop:
     """Xvfb + openbox for the lifetime of the object (a context manager)."""
 
-    def __init__(self, log_dir):
+    def __init__(self, log_dir, shots=None):
         self.log_dir = log_dir
+        self.shots = shots  # where shot() saves its screenshots; None: nowhere
         self.procs = []
         self.display = None
 
@@ -288,6 +290,13 @@ class Desktop:
         if shutil.which("import"):
             subprocess.run(["import", "-window", "root", path], env=self.env(), check=False)
 
+    def shot(self, name):
+        """A screenshot named `name`.png in the walk's screenshot folder, when
+        it was given one."""
+        if self.shots:
+            os.makedirs(self.shots, exist_ok=True)
+            self.screenshot(os.path.join(self.shots, name + ".png"))
+
 
 class Image:
     """The pixels of a window capture, as (r, g, b) by x and y."""
@@ -427,3 +436,22 @@ def run(walk):
 
 def scratch(prefix):
     return tempfile.mkdtemp(prefix=prefix)
+
+
+ORDERDESK_MAIN = " 주문배달"
+
+
+@contextlib.contextmanager
+def orderdesk_walk(prefix):
+    """The start every walk through OrderDesk shares: BUILD_DIR [SHOTS_DIR]
+    from its command line, a fresh program folder (named from `prefix`), the
+    desktop, and OrderDesk started on its demo data up to its main window.
+    Yields (build, home, desk); desk.shot(name) saves into SHOTS_DIR."""
+    build = os.path.abspath(sys.argv[1])
+    shots = sys.argv[2] if len(sys.argv) > 2 else None
+    skip_unless_programs()
+    home = scratch(prefix)
+    with Desktop(home, shots) as desk:
+        desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk", ORDERDESK_HOME=home)
+        desk.wait_active(ORDERDESK_MAIN, 90)
+        yield build, home, desk

@@ -2,7 +2,11 @@
 F2, the number typed by keys into the field that has them, Tab, the company,
 F12. The partner table must hold the row under the number typed, padded to
 its width; a second partner is typed after the keys went to the company and
-back to the number.
+back to the number. Then F3 on that partner, a new company typed over, and
+another PC (taxdocs_peer) deletes the partner before F12: the screen says
+so and asks whether to save the typed partner as a new one; N leaves the
+entry open and EJDOC.DBF byte for byte as the other PC left it, F12 and Y
+save it as a new live partner.
 
 usage: gui_oldstyle_partner.py BUILD_DIR [SHOTS_DIR]
 """
@@ -11,10 +15,12 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testsupport"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tax", "tests"))
 import xdesk  # noqa: E402
+from gui_tax_list import peer  # noqa: E402  (another PC: taxdocs_peer)
 
-MAIN = " 주문배달"
 PARTNERS = " 세금계산서/거래명세서 (업체정보)"
+CONFIRM = " 확인"
 
 
 def partners(home):
@@ -25,20 +31,13 @@ def partners(home):
     return [(str(r["EJDOC01"]), str(r["EJDOC03"]).strip()) for r in xdesk.dbf_rows(path)]
 
 
+def partner_bytes(home):
+    with open(xdesk.find_table(home, "EJDOC.DBF"), "rb") as f:
+        return f.read()
+
+
 def main():
-    build = os.path.abspath(sys.argv[1])
-    shots = sys.argv[2] if len(sys.argv) > 2 else None
-    xdesk.skip_unless_programs()
-    home = xdesk.scratch("orderdesk-gui-oldstyle-")
-
-    def shot(name):
-        if shots:
-            os.makedirs(shots, exist_ok=True)
-            desk.screenshot(os.path.join(shots, name + ".png"))
-
-    with xdesk.Desktop(home) as desk:
-        desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk", ORDERDESK_HOME=home)
-        desk.wait_active(MAIN, 90)
+    with xdesk.orderdesk_walk("orderdesk-gui-oldstyle-") as (build, home, desk):
         before = partners(home)
 
         # 업체관리(&W), "&4. 구버전 세금계산서/거래명세서".
@@ -52,7 +51,7 @@ def main():
         desk.key("Tab")
         desk.type("ABC")
         desk.settle(screen)
-        shot("partner_typed")
+        desk.shot("partner_typed")
         desk.key("F12")
         desk.settle(screen)
         xdesk.wait_for("the partner 71 stored",
@@ -70,15 +69,49 @@ def main():
         desk.settle(screen)
         xdesk.wait_for("the partner 72 stored",
                        lambda: ("        72", "DEF") in partners(home), timeout=15)
-        shot("partner_saved")
+        desk.shot("partner_saved")
         added = [p for p in partners(home) if p not in before]
         if sorted(added) != [("        71", "ABC"), ("        72", "DEF")]:
             raise xdesk.WalkFailed("the partner table gained %r" % added)
         if desk.active_title() != PARTNERS:
             raise xdesk.WalkFailed("a message came up: %r" % desk.active_title())
+
+        # F3 on the partner just saved (the row the list highlights), Tab
+        # from the number to the company, typed over; another PC deletes
+        # the partner; F12.
+        desk.key("F3")
+        desk.settle(screen)
+        desk.key("Tab")
+        desk.key("ctrl+a")
+        desk.type("GHI")
+        desk.settle(screen)
+        peer(build, home, "edit", "partner", "72", "delete")
+        before = partner_bytes(home)
+        desk.key("F12")
+        desk.wait_active(CONFIRM)
+        desk.shot("partner_deleted_elsewhere")
+        desk.key("n")
+        desk.wait_active(PARTNERS)
+        desk.settle(screen)
+        if partner_bytes(home) != before:
+            raise xdesk.WalkFailed("EJDOC.DBF changed after the refusal")
+        if ("        72", "GHI") in partners(home):
+            raise xdesk.WalkFailed("the typed partner reached the table")
+
+        # F12 again and Y: the typed partner is saved as a new one.
+        desk.key("F12")
+        desk.wait_active(CONFIRM)
+        desk.key("y")
+        desk.wait_active(PARTNERS)
+        xdesk.wait_for("the typed partner saved as new",
+                       lambda: ("        72", "GHI") in partners(home), timeout=15)
+        desk.settle(screen)
+        desk.shot("partner_saved_as_new")
+        if ("        72", "DEF") in partners(home):
+            raise xdesk.WalkFailed("the deleted partner came back: %r" % partners(home))
         desk.key("Escape")
         desk.wait_gone(PARTNERS)
-    print("PASS: the old-style partner number takes typed digits")
+    print("PASS: the old-style partner number takes typed digits, and a partner deleted elsewhere is never written into")
 
 
 if __name__ == "__main__":

@@ -18,7 +18,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import xdesk  # noqa: E402
 from gui_tax_list import peer  # noqa: E402  (another PC: taxdocs_peer)
 
-MAIN = " 주문배달"
 LIST = " 세금계산서/거래명세서 관리"
 ENTRY = " 거래내역"
 CONFIRM = " 확인"
@@ -43,19 +42,7 @@ def table_bytes(home):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1])
-    shots = sys.argv[2] if len(sys.argv) > 2 else None
-    xdesk.skip_unless_programs()
-    home = xdesk.scratch("orderdesk-gui-taxentry-")
-
-    def shot(name):
-        if shots:
-            os.makedirs(shots, exist_ok=True)
-            desk.screenshot(os.path.join(shots, name + ".png"))
-
-    with xdesk.Desktop(home) as desk:
-        desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk", ORDERDESK_HOME=home)
-        desk.wait_active(MAIN, 90)
+    with xdesk.orderdesk_walk("orderdesk-gui-taxentry-") as (build, home, desk):
         peer(build, home, "new", "10", "G")
         live = [n for n, _, gone in documents(home) if not gone]
         if len(live) != 10:
@@ -79,14 +66,14 @@ def main():
         desk.key("ctrl+a")
         desk.type(TYPED)
         desk.settle(entry)
-        shot("typed")
+        desk.shot("typed")
 
         # Another PC deletes the document, then F12.
         peer(build, home, "edit", "tax", target, "delete")
         before = table_bytes(home)
         desk.key("F12")
         desk.wait_active(CONFIRM)
-        shot("refused")
+        desk.shot("refused")
         desk.key("n")
         desk.wait_active(ENTRY)
         desk.settle(entry)
@@ -103,7 +90,7 @@ def main():
         desk.wait_gone(ENTRY)
         desk.wait_active(LIST)
         desk.settle(tax)
-        shot("saved-as-new")
+        desk.shot("saved-as-new")
         rows = documents(home)
         saved = [(n, gone) for n, c, gone in rows if c == TYPED]
         if saved != [(target, False)]:

@@ -17,7 +17,6 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testsupport"))
 import xdesk  # noqa: E402
 
-MAIN = " 주문배달"
 LIST = " 세금계산서/거래명세서 관리"
 SEEK = " 빠른검색"
 CONFIRM = " 확인"
@@ -46,19 +45,7 @@ def documents(home):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1])
-    shots = sys.argv[2] if len(sys.argv) > 2 else None
-    xdesk.skip_unless_programs()
-    home = xdesk.scratch("orderdesk-gui-tax-")
-
-    def shot(name):
-        if shots:
-            os.makedirs(shots, exist_ok=True)
-            desk.screenshot(os.path.join(shots, name + ".png"))
-
-    with xdesk.Desktop(home) as desk:
-        desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk", ORDERDESK_HOME=home)
-        desk.wait_active(MAIN, 90)
+    with xdesk.orderdesk_walk("orderdesk-gui-tax-") as (build, home, desk):
         peer(build, home, "new", "10", "G")
         live, _ = documents(home)
         if len(live) != 10:
@@ -69,7 +56,7 @@ def main():
         tax = xdesk.open_by_keys(desk, ("alt+w", "5"), LIST)
         xdesk.check_whole(desk, tax, "the tax-document list")
         desk.settle(tax)
-        shot("list")
+        desk.shot("list")
 
         # Another PC adds three documents; F5 finds the newest.
         peer(build, home, "new", "3", "P")
@@ -82,7 +69,7 @@ def main():
         desk.wait_gone(SEEK)
         desk.wait_active(LIST)
         desk.settle(tax)
-        shot("found")
+        desk.shot("found")
 
         # The pop-up (the menu key on the grid), "&3. 현재위치삭제", Y.
         desk.key("Menu")
@@ -91,7 +78,7 @@ def main():
         desk.key("y")
         desk.wait_active(LIST)
         desk.settle(tax)
-        shot("deleted")
+        desk.shot("deleted")
 
         live, gone = documents(home)
         if [n for n, _, _ in gone] != [newest]:
