@@ -15,6 +15,7 @@
 #include "tables/xRestoreJournal.h"
 #include "tables/xSessionLock.h"
 #include "tables/xTableSwap.h"
+#include "tables/xWriteJournal.h"
 #include "contact/uContactScreens.h"
 #include "uKVCallerMain.h"
 #include "uMainCallDesk.h"
@@ -137,6 +138,8 @@ CallDeskApp::Start CallDeskApp::start() {
     xEngineErrorMessage(e);
     return Start::Failed;
   }
+  // So are the rows of an import killed half-way.
+  xUndoDeadWritesAtStart(xServerPath());
   if (!xSignInAtStart()) return Start::SignInRefused;
   RegisterCallDeskScreens();
   // CallDesk's windows come up over OrderDesk's board, which stays on top,

@@ -6,6 +6,7 @@
 
 #include "MailMessage.h"
 #include "SmtpSender.h"
+#include "excel/xSheetCheck.h"
 #include "excel/xXlsReader.h"
 #include "excel/xXlsWriter.h"
 #include "settings/xSettings.h"
@@ -103,12 +104,26 @@ bool MailBulk::Export(const QString& path, const std::vector<MailRow>& rows) {
   return w.Write(path, sheet);
 }
 
-bool MailBulk::Import(const QString& path, std::vector<MailRow>& rows) {
+bool MailBulk::Import(const QString& path, std::vector<MailRow>& rows, QString* refusal) {
+  if (refusal) refusal->clear();
   TxXlsReader r;
   TxXlsRows sheet;
   if (!r.Read(path, sheet)) return false;
+  // The sheet has no heading of its own: row n is sheet row n. The longest
+  // address a mail server takes is 254 bytes.
+  const QString addressCaption = QStringLiteral("이메일");
+  const TxSheetCheck check({{1, addressCaption, QString(), TxCell::Mail, false, 254}});
+  QList<std::pair<int, QString>> problems;
+  for (qsizetype i = 0; i < sheet.size(); ++i) {
+    if (i == 0 && xTrim(sheet[i].value(1)) == addressCaption) continue;
+    const QString why = check.Problem(sheet[i]);
+    if (!why.isEmpty()) problems.append({int(i + 1), why});
+  }
+  if (!problems.isEmpty()) {
+    if (refusal) *refusal = xSheetRefusalText(problems);
+    return false;
+  }
   rows.clear();
-  for (const QStringList& cells : sheet)
-    rows.push_back({cells.size() > 1 ? cells[1] : QString(), cells.size() > 2 ? cells[2] : QString()});
+  for (const QStringList& cells : sheet) rows.push_back({cells.value(1), cells.value(2)});
   return true;
 }

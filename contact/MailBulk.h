@@ -42,5 +42,9 @@ class MailBulk {
   // The grid as number, address, name rows; false when it cannot be written.
   static bool Export(const QString& path, const std::vector<MailRow>& rows);
   // Rows from a sheet (A number, B address, C name); false when unreadable.
-  static bool Import(const QString& path, std::vector<MailRow>& rows);
+  // Every row is checked before any is taken: an address cell that holds
+  // no address (or one longer than 254 bytes) refuses the sheet, and
+  // `refusal` (when given) names the rows; `rows` is then left as it was.
+  // A heading "이메일" in row 1 is taken as it stands.
+  static bool Import(const QString& path, std::vector<MailRow>& rows, QString* refusal = nullptr);
 };

@@ -216,8 +216,9 @@ bool TFormKVMailSend::ExportTo(const QString& path) {
 
 bool TFormKVMailSend::ImportFrom(const QString& path) {
   std::vector<MailRow> rows;
-  if (!MailBulk::Import(path, rows)) {
-    xMessage(QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."));
+  QString refusal;
+  if (!MailBulk::Import(path, rows, &refusal)) {
+    xMessage(refusal.isEmpty() ? QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다.") : refusal);
     return false;
   }
   SetRows(rows);

@@ -16,6 +16,7 @@
 #include "tables/xRestoreJournal.h"
 #include "tables/xSessionLock.h"
 #include "tables/xTableSwap.h"
+#include "tables/xWriteJournal.h"
 #include "tables/xDemoSales.h"
 #include "shell/xFoundationScreens.h"
 #include "shell/xHandOff.h"
@@ -129,6 +130,8 @@ bool OrderDeskApp::prepareDataRoot() {
     xEngineErrorMessage(e);
     return false;
   }
+  // So are the rows of an import killed half-way.
+  xUndoDeadWritesAtStart(root);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "testsupport/SmtpTestPeer.h"
 #include "testsupport/TestHome.h"
 #include "excel/xXlsReader.h"
+#include "excel/xXlsWriter.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 #include "text/xClock.h"
@@ -222,6 +223,49 @@ TEST_F(MailSendTest, ExcelExportImport) {
   EXPECT_EQ(messages.messages,
             QStringList({QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다.")}));
   EXPECT_EQ(w.Model->item(1, 1)->text(), "lee@example.com");
+}
+
+TEST_F(MailSendTest, ASheetWithACellThatIsNoAddressIsRefusedWhole) {
+  TFormKVMailSend w;
+  w.show();
+  w.SetRows({{"old@example.com", QStringLiteral("전")}});
+  const QString path = home() + "/BAD.XLS";
+  struct Case {
+    QString cell;
+    QString why;
+  };
+  const QString longAddress = QString(250, 'a') + "@x.com";
+  for (const Case& c : {Case{"kim example.com", "전자우편 주소가 아닙니다 (kim example.com)"},
+                        Case{"kim.example.com", "전자우편 주소가 아닙니다 (kim.example.com)"},
+                        Case{"kim@@example.com", "전자우편 주소가 아닙니다 (kim@@example.com)"},
+                        Case{"@example.com", "전자우편 주소가 아닙니다 (@example.com)"},
+                        Case{"kim@", "전자우편 주소가 아닙니다 (kim@)"},
+                        Case{"a@example.com;b@example.com", "전자우편 주소가 아닙니다 (a@example.com;b@exam…)"},
+                        Case{longAddress, "254바이트를 넘습니다 (aaaaaaaaaaaaaaaaaaaa…)"}}) {
+    SCOPED_TRACE(c.cell.toStdString());
+    TxXlsWriter writer;
+    ASSERT_TRUE(writer.Write(path, {{"1", "a@example.com", QStringLiteral("가")},
+                                    {"2", "b@example.com", QStringLiteral("나")},
+                                    {"3", c.cell, QStringLiteral("다")},
+                                    {"4", "d@example.com", QStringLiteral("라")}}));
+    ftest::RecordingMessages messages;
+    EXPECT_FALSE(w.ImportFrom(path));
+    EXPECT_EQ(messages.messages,
+              QStringList({QStringLiteral("저장할 수 없는 자료가 있어 아무 자료도 저장하지 않았습니다.\r"
+                                          "다음 행을 고친 뒤 다시 저장하십시오.\r\r3행 '이메일' 칸: ") +
+                           c.why}));
+    EXPECT_EQ(w.Model->item(0, 1)->text(), "old@example.com") << "the list stays as it was";
+  }
+  // A heading in row 1 and rows without an address are taken as they stand.
+  TxXlsWriter writer;
+  ASSERT_TRUE(writer.Write(path, {{QStringLiteral(" 순번"), QStringLiteral("이메일"), QStringLiteral("이름")},
+                                  {"1", " kim@example.com ", QStringLiteral("김")},
+                                  {"2", "", QStringLiteral("빈칸")}}));
+  ftest::RecordingMessages messages;
+  ASSERT_TRUE(w.ImportFrom(path));
+  EXPECT_TRUE(messages.messages.isEmpty());
+  EXPECT_EQ(w.Model->item(1, 1)->text(), " kim@example.com ");
+  EXPECT_EQ(w.Model->item(2, 2)->text(), QStringLiteral("빈칸"));
 }
 
 TEST_F(MailSendTest, SettingsWindowSavesAndSendsTheTestMail) {

@@ -371,6 +371,18 @@ bool TxExcelImportRun::Run(const QString& mode, const QList<QStringList>& sheetR
     return false;
   }
 
+  // What an import killed half-way left is taken back before this one
+  // writes (this table through its own index).
+  const QString root = xServerPath();
+  try {
+    xUndoDeadWrites(
+        root, TargetTable && TargetTable->active() ? xActionTablesOf(root, {&TargetTable->table()}) : xActionTables());
+  } catch (const std::exception& e) {
+    xMessage(QStringLiteral("앞서 중단된 엑셀 저장을 되돌리지 못하여 아무 자료도 저장하지 않았습니다.\r\r") +
+             xEngineErrorText(e));
+    return false;
+  }
+
   std::unique_ptr<TableReplace> replace;
   if (mode == QLatin1String("init")) {
     if (!xMessageYN(QStringLiteral("기존 자료를 모두 삭제하고 초기화합니다.\r\r확실히 진행하겠습니까 ?"))) return false;
@@ -401,9 +413,16 @@ bool TxExcelImportRun::Run(const QString& mode, const QList<QStringList>& sheetR
   }
 
   // In the other modes the rows written so far are taken back when a later
-  // one fails.
+  // one fails, or at the next start when the program is killed.
   std::unique_ptr<xWriteJournal> journal;
-  if (!replace && TargetTable && TargetTable->active()) journal = std::make_unique<xWriteJournal>(TargetTable->table());
+  if (!replace && TargetTable && TargetTable->active()) {
+    try {
+      journal = std::make_unique<xWriteJournal>(TargetTable->table(), root);
+    } catch (const std::exception& e) {
+      xMessage(QStringLiteral("엑셀 자료를 저장하지 못하였습니다.\r\r") + xEngineErrorText(e));
+      return false;
+    }
+  }
 
   int blank = 0, existing = 0, refused = 0, replaced = 0;
   QList<int> blankRows;  // rows left out as blank that hold something

@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "platform/xbase/Table.h"
@@ -70,6 +72,18 @@ QString xSheetCellProblem(const TxSheetColumn& column, const QString& cell, int 
       const QDate date = QDate::fromString(d, QStringLiteral("yyyy.MM.dd"));
       if (d.size() != 10 || !date.isValid())
         return QStringLiteral("날짜가 올바르지 않습니다 (%1)").arg(shortCell(value));
+      return QString();
+    }
+    case TxCell::Mail: {
+      const qsizetype at = value.indexOf(QLatin1Char('@'));
+      const bool separated = std::any_of(value.begin(), value.end(), [](QChar c) {
+        return c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('<') ||
+               c == QLatin1Char('>') || c == QLatin1Char('"');
+      });
+      if (at <= 0 || at == value.size() - 1 || value.indexOf(QLatin1Char('@'), at + 1) >= 0 || separated)
+        return QStringLiteral("전자우편 주소가 아닙니다 (%1)").arg(shortCell(value));
+      if (width > 0 && xCP949Length(value) > width)
+        return QStringLiteral("%1바이트를 넘습니다 (%2)").arg(width).arg(shortCell(value));
       return QString();
     }
     case TxCell::Day: {

@@ -25,6 +25,7 @@ enum class TxCell {
   Number,  // a whole number (blanks, commas and a leading "-" allowed) that fits its field
   Date,    // a date xNormalizeDate makes "YYYY.MM.DD" of, and that exists
   Day,     // a day of the month, 1 to 31
+  Mail,    // an e-mail address: one "@" with text on both sides, no blank or list separator, within its width
 };
 
 struct TxSheetColumn {

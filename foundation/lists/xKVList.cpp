@@ -231,8 +231,9 @@ bool TxKVList::Import(const TxXlsRows& rows) {
   if (writes.empty()) return true;
   return guarded([&] {
     xAppendLock lock(m_ds.table());
-    // A write that fails takes back the rows written before it.
-    xWriteJournal journal(m_ds.table());
+    // A write that fails takes back the rows written before it (a killed
+    // program has them taken back at the next start).
+    xWriteJournal journal(m_ds.table(), xServerPath());
     try {
       writeRecords(writes);
     } catch (...) {

@@ -1,14 +1,196 @@
 #include "tables/xWriteJournal.h"
 
-#include <algorithm>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
-xWriteJournal::xWriteJournal(xbase::Table& table) : m_table(table) {
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "settings/xSettings.h"
+#include "tables/uLibKV.h"
+#include "widgets/xMessage.h"
+
+// A journal of writes is lines of text:
+//   ODUND1 <table relative to the data root, base64>      flushed before any write
+//   A <recno> <record after, base64>                      a record appended
+//   C <recno> <before, base64> <after, base64>            a record changed
+//   F                                                     the write of the line before failed
+// A record named again keeps its first before-image and takes the newest
+// after-image. A line cut by a kill (no end of line) never reached the table.
+
+namespace {
+
+std::function<void(int)>& undoStepHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
+std::string undoFsPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
+
+void appendLine(int fd, const QByteArray& line, const QString& path) {
+  const char* p = line.constData();
+  qsizetype left = line.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("Cannot write " + undoFsPath(path) + ": " + std::strerror(errno));
+    p += n;
+    left -= n;
+  }
+}
+
+void syncFile(int fd, const QString& path) {
+  if (::fdatasync(fd) != 0) throw std::runtime_error("Cannot flush " + undoFsPath(path) + ": " + std::strerror(errno));
+}
+
+// Notes one write into `entries`; `last` learns how to forget it again.
+void noteEntry(std::vector<xWriteJournal::Entry>& entries, uint32_t recno, bool appended, std::string_view before,
+               std::string_view after, bool* made, std::string* previousAfter) {
+  const auto seen =
+      std::find_if(entries.begin(), entries.end(), [&](const xWriteJournal::Entry& e) { return e.recno == recno; });
+  if (seen != entries.end()) {
+    // The first state is the one to go back to; the newest the one to find.
+    if (made) *made = false;
+    if (previousAfter) *previousAfter = seen->after;
+    seen->after = std::string(after);
+    return;
+  }
+  if (made) *made = true;
+  entries.push_back({recno, appended, appended ? std::string() : std::string(before), std::string(after)});
+}
+
+// Takes `entries` back on `t`, newest first, adding the records left as
+// they are to `left`; `done` counts the entries dealt with (an engine error
+// goes on to the caller with the rest not dealt with).
+void takeBack(xbase::Table& t, const std::vector<xWriteJournal::Entry>& entries, std::vector<uint32_t>& left,
+              size_t& done) {
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it, ++done) {
+    std::string now;
+    // A record past the end was never written (the writer died between its
+    // line and its write).
+    if (!t.readRecord(it->recno, now)) {
+      if (!it->appended) left.push_back(it->recno);
+      continue;
+    }
+    t.goTo(it->recno);
+    xbase::Table::RecordLock lock(t, it->recno);
+    t.readRecord(it->recno, now);
+    if (now != it->after) {
+      // Not as the run left it: never written or already taken back
+      // (nothing to do), or changed by someone since (theirs stands).
+      const bool untouched =
+          it->appended ? !now.empty() && now[0] == '*' && now.substr(1) == it->after.substr(1) : now == it->before;
+      if (!untouched) left.push_back(it->recno);
+      continue;
+    }
+    if (it->appended) {
+      if (!t.deleted()) t.deleteRecord();
+    } else {
+      for (size_t i = 0; i < t.fields().size(); ++i) {
+        const xbase::Field& f = t.fields()[i];
+        t.replaceRaw(int(i), std::string_view(it->before).substr(size_t(1 + f.offset), size_t(f.width)));
+      }
+      const bool wasDeleted = !it->before.empty() && it->before[0] == '*';
+      if (wasDeleted && !t.deleted()) t.deleteRecord();
+      if (!wasDeleted && t.deleted()) t.recall();
+    }
+    t.commit();
+  }
+}
+
+// Forgets the last note (of `recno`): the table did not write it.
+void forgetLast(std::vector<xWriteJournal::Entry>& entries, uint32_t recno, bool made, const std::string& after) {
+  const auto e =
+      std::find_if(entries.begin(), entries.end(), [&](const xWriteJournal::Entry& x) { return x.recno == recno; });
+  if (e == entries.end()) return;
+  if (made)
+    entries.erase(e);
+  else
+    e->after = after;
+}
+
+bool lockUndoFile(int fd, bool wait) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 1;
+  for (;;) {
+    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EINTR) continue;
+    return false;
+  }
+}
+
+std::atomic<unsigned> undoFileSerial{0};
+
+}  // namespace
+
+void xWriteJournal::setStepHook(std::function<void(int)> hook) { undoStepHook() = std::move(hook); }
+
+xWriteJournal::xWriteJournal(xbase::Table& table, const QString& root) : m_table(table) {
+  if (!root.isEmpty()) {
+    xPrepareActionFolder(root);
+    // Made under a name finishers do not take, locked and headed, and only
+    // then given its own: another PC's start at that instant never takes it
+    // for a dead one.
+    QString making;
+    while (m_fd < 0) {
+      making = xActionFolder(root) + QStringLiteral("%1-%2.UNDNEW").arg(::getpid()).arg(undoFileSerial++);
+      m_fd = ::open(undoFsPath(making).c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+      if (m_fd < 0 && errno != EEXIST)
+        throw std::runtime_error("Cannot write " + undoFsPath(making) + ": " + std::strerror(errno));
+    }
+    try {
+      if (!lockUndoFile(m_fd, false)) throw std::runtime_error("Cannot lock " + undoFsPath(making));
+      appendLine(m_fd, "ODUND1 " + xActionTableName(root, table).toUtf8().toBase64() + '\n', making);
+      syncFile(m_fd, making);
+      const QString named = making.left(making.size() - 3);  // ".UND"
+      if (::rename(undoFsPath(making).c_str(), undoFsPath(named).c_str()) != 0)
+        throw std::runtime_error("Cannot write " + undoFsPath(named) + ": " + std::strerror(errno));
+      m_path = named;
+      if (const int dir = ::open(undoFsPath(xActionFolder(root)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+          dir >= 0) {
+        ::fsync(dir);  // the journal's name is on the disk before the first write
+        ::close(dir);
+      }
+    } catch (...) {
+      if (m_path.isEmpty()) {
+        ::unlink(undoFsPath(making).c_str());
+        ::close(m_fd);
+        m_fd = -1;
+      } else {
+        endFile();
+      }
+      throw;
+    }
+  }
   m_next = table.changeListener();
   table.setChangeListener(this);
   m_attached = true;
 }
 
-xWriteJournal::~xWriteJournal() { detach(); }
+xWriteJournal::~xWriteJournal() {
+  detach();
+  endFile();
+}
+
+void xWriteJournal::endFile() {
+  if (m_fd < 0) return;
+  ::unlink(undoFsPath(m_path).c_str());
+  ::close(m_fd);
+  m_fd = -1;
+  m_path.clear();
+}
 
 void xWriteJournal::detach() {
   if (!m_attached) return;
@@ -17,46 +199,72 @@ void xWriteJournal::detach() {
   if (m_table.isOpen() && m_table.changeListener() == this) m_table.setChangeListener(m_next);
 }
 
-void xWriteJournal::note(uint32_t recno, bool appended, std::string_view before) {
-  const auto seen = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.recno == recno; });
-  if (seen != m_entries.end()) return;  // the first state is the one to go back to
-  m_entries.push_back({recno, appended, appended ? std::string() : std::string(before)});
+void xWriteJournal::note(uint32_t recno, bool appended, std::string_view before, std::string_view after) {
+  m_last.valid = true;
+  m_last.recno = recno;
+  noteEntry(m_entries, recno, appended, before, after, &m_last.made, &m_last.after);
+  if (m_fd < 0) return;
+  QByteArray line = QByteArray(appended ? "A " : "C ") + QByteArray::number(recno) + ' ';
+  if (!appended) line += QByteArray(before.data(), qsizetype(before.size())).toBase64() + ' ';
+  line += QByteArray(after.data(), qsizetype(after.size())).toBase64() + '\n';
+  appendLine(m_fd, line, m_path);
+  if (undoStepHook()) undoStepHook()(++m_lines);
 }
 
 void xWriteJournal::recordAppended(uint32_t recno, std::string_view record) {
-  note(recno, true, {});
+  note(recno, true, {}, record);
   if (m_next) m_next->recordAppended(recno, record);
 }
 
 void xWriteJournal::recordWritten(uint32_t recno, std::string_view blank, std::string_view record) {
-  note(recno, true, {});
+  note(recno, true, {}, record);
   if (m_next) m_next->recordWritten(recno, blank, record);
 }
 
 void xWriteJournal::recordChanged(uint32_t recno, std::string_view before, std::string_view after) {
-  note(recno, false, before);
+  note(recno, false, before, after);
   if (m_next) m_next->recordChanged(recno, before, after);
 }
 
 void xWriteJournal::tableZapped() {
   m_entries.clear();
+  m_last.valid = false;
   if (m_next) m_next->tableZapped();
 }
 
 void xWriteJournal::tablePacked() {
   m_entries.clear();  // record numbers moved: nothing can be taken back
+  m_last.valid = false;
   if (m_next) m_next->tablePacked();
 }
 
+void xWriteJournal::sync() {
+  if (m_fd >= 0) syncFile(m_fd, m_path);
+}
+
 void xWriteJournal::prepareWrite(xbase::CommitLevel level) {
+  // A write the disk keeps has its line kept first.
+  if (level == xbase::CommitLevel::Full) sync();
   if (m_next) m_next->prepareWrite(level);
 }
 
 void xWriteJournal::flushed(xbase::CommitLevel level) {
+  m_last.valid = false;
   if (m_next) m_next->flushed(level);
 }
 
 void xWriteJournal::changeFailed() {
+  // The table wrote nothing of the last note: forget it.
+  if (m_last.valid) {
+    m_last.valid = false;
+    forgetLast(m_entries, m_last.recno, m_last.made, m_last.after);
+    if (m_fd >= 0) {
+      try {
+        appendLine(m_fd, "F\n", m_path);
+      } catch (...) {
+      }
+    }
+  }
   if (m_next) m_next->changeFailed();
 }
 
@@ -72,41 +280,163 @@ bool xWriteJournal::keysMoved(std::string_view, std::string_view) { return true;
 bool xWriteJournal::logsWrites(std::string& file) { return m_next && m_next->logsWrites(file); }
 
 void xWriteJournal::collectWrites(xbase::LogEntry& entry) {
+  sync();  // the table's log entry is flushed right after this
   if (m_next) m_next->collectWrites(entry);
 }
 
 std::vector<uint32_t> xWriteJournal::undo() {
   std::vector<Entry> entries;
   entries.swap(m_entries);
+  m_last.valid = false;
   detach();  // the writes back are not journalled
   std::vector<uint32_t> failed;
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    try {
-      m_table.goTo(it->recno);
-      if (m_table.eof()) throw xbase::Error("record gone");
-      m_table.lockRecord(it->recno);
-      try {
-        if (it->appended) {
-          if (!m_table.deleted()) m_table.deleteRecord();
-        } else {
-          const std::vector<xbase::Field>& fields = m_table.fields();
-          for (size_t i = 0; i < fields.size(); ++i) {
-            const xbase::Field& f = fields[i];
-            m_table.replaceRaw(int(i), std::string_view(it->before).substr(size_t(1 + f.offset), size_t(f.width)));
-          }
-          const bool wasDeleted = !it->before.empty() && it->before[0] == '*';
-          if (wasDeleted && !m_table.deleted()) m_table.deleteRecord();
-          if (!wasDeleted && m_table.deleted()) m_table.recall();
-        }
-        m_table.commit();
-      } catch (...) {
-        m_table.unlockRecord(it->recno);
-        throw;
-      }
-      m_table.unlockRecord(it->recno);
-    } catch (const std::exception&) {
-      failed.push_back(it->recno);
+  size_t done = 0;
+  try {
+    takeBack(m_table, entries, failed, done);
+  } catch (const std::exception&) {
+    // What could not be reached stays in the file for the next start.
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+    for (size_t i = done; i < entries.size(); ++i) failed.push_back(entries[entries.size() - 1 - i].recno);
+    return failed;
+  }
+  endFile();
+  return failed;
+}
+
+namespace {
+
+struct DeadJournal {
+  QString table;
+  std::vector<xWriteJournal::Entry> entries;
+};
+
+// The journal's writes; false when its first line is not whole (the writer
+// died before its first write).
+bool parseUndo(const QByteArray& text, DeadJournal* out) {
+  const QList<QByteArray> lines = text.split('\n');
+  bool headed = false;
+  bool lastValid = false, lastMade = false;
+  uint32_t lastRecno = 0;
+  std::string lastAfter;
+  // The last piece after the final end of line is a cut line (or empty).
+  for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+    const QList<QByteArray> p = lines[i].split(' ');
+    if (i == 0) {
+      if (p.size() != 2 || p[0] != "ODUND1") return false;
+      out->table = QString::fromUtf8(QByteArray::fromBase64(p[1]));
+      headed = true;
+    } else if ((p[0] == "A" && p.size() == 3) || (p[0] == "C" && p.size() == 4)) {
+      const bool appended = p[0] == "A";
+      lastRecno = p[1].toUInt();
+      noteEntry(out->entries, lastRecno, appended,
+                appended ? std::string() : QByteArray::fromBase64(p[2]).toStdString(),
+                QByteArray::fromBase64(p.last()).toStdString(), &lastMade, &lastAfter);
+      lastValid = true;
+    } else if (p[0] == "F" && lastValid) {
+      lastValid = false;
+      forgetLast(out->entries, lastRecno, lastMade, lastAfter);
     }
   }
-  return failed;
+  return headed;
+}
+
+// The table of a journal opened by the finisher: with its index when it
+// has a good one, else alone (an index made before is then stale and made
+// anew at its next open).
+class OwnTable {
+ public:
+  explicit OwnTable(const QString& path) {
+    const QFileInfo file(path);
+    m_ds.setDatabaseName(file.absolutePath());
+    m_ds.setTableName(file.fileName());
+    try {
+      m_ds.open();
+      m_table = &m_ds.table();
+    } catch (const std::exception&) {
+      m_bare.open(undoFsPath(path));
+      m_table = &m_bare;
+    }
+  }
+  xbase::Table& table() { return *m_table; }
+
+ private:
+  xDataSet m_ds;
+  xbase::Table m_bare;
+  xbase::Table* m_table = nullptr;
+};
+
+}  // namespace
+
+QStringList xWriteJournals(const QString& root) {
+  return QDir(xActionFolder(root)).entryList({QStringLiteral("*.UND")}, QDir::Files, QDir::Name);
+}
+
+int xUndoDeadWrites(const QString& root, const xActionTables& tables, int* notTakenBack) {
+  int done = 0;
+  // A journal whose writer died while making it never reached its name:
+  // nothing was written under it.
+  for (const QString& name :
+       QDir(xActionFolder(root)).entryList({QStringLiteral("*.UNDNEW")}, QDir::Files, QDir::Name)) {
+    const QString path = xActionFolder(root) + name;
+    const int fd = ::open(undoFsPath(path).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (lockUndoFile(fd, false)) ::unlink(undoFsPath(path).c_str());
+    ::close(fd);
+  }
+  for (const QString& name : xWriteJournals(root)) {
+    const QString path = xActionFolder(root) + name;
+    const int fd = ::open(undoFsPath(path).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;  // taken back meanwhile
+    struct Close {
+      int fd;
+      ~Close() { ::close(fd); }
+    } close{fd};
+    if (!lockUndoFile(fd, false)) continue;  // its writer runs
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0) continue;  // another finisher was first
+    QByteArray text;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+      if (n <= 0) break;
+      text.append(buffer, n);
+      at += n;
+    }
+    DeadJournal j;
+    if (parseUndo(text, &j) && !j.entries.empty()) {
+      const QString tablePath = QDir(root).filePath(j.table);
+      if (!QFileInfo::exists(QString::fromStdString(xbase::resolvePath(undoFsPath(tablePath))))) {
+        xAppendLogLine(QStringLiteral("ENGINE.LOG"),
+                       QStringLiteral("중단된 저장의 표가 없어 되돌리지 않았습니다: ") + j.table);
+      } else {
+        xbase::Table* given = tables ? tables(j.table) : nullptr;
+        std::unique_ptr<OwnTable> own;
+        if (!given) own = std::make_unique<OwnTable>(tablePath);
+        std::vector<uint32_t> left;
+        size_t dealt = 0;
+        takeBack(given ? *given : own->table(), j.entries, left, dealt);
+        if (notTakenBack) *notTakenBack += int(left.size());
+        xAppendLogLine(QStringLiteral("ENGINE.LOG"),
+                       QStringLiteral("중단된 저장을 되돌렸습니다: %1, %2건 (그대로 둔 자료 %3건)")
+                           .arg(j.table)
+                           .arg(j.entries.size() - left.size())
+                           .arg(left.size()));
+      }
+    }
+    ::unlink(undoFsPath(path).c_str());
+    ++done;
+  }
+  return done;
+}
+
+void xUndoDeadWritesAtStart(const QString& root) {
+  try {
+    xUndoDeadWrites(root);
+  } catch (const std::exception& e) {
+    xMessage(QStringLiteral("중단된 엑셀 저장을 되돌리지 못하였습니다.\r다음에 시작하거나 엑셀 자료를 저장할 때 다시 "
+                            "되돌립니다.\r\r") +
+             xEngineErrorText(e));
+  }
 }

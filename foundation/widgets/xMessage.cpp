@@ -7,9 +7,12 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
+
+#include <algorithm>
 
 #include "platform/xbase/Record.h"
 #include "widgets/xActivation.h"
@@ -165,13 +168,32 @@ void TFormKVMessageYN::keyPressEvent(QKeyEvent* e) {
 
 // ---- the routines --------------------------------------------------------------
 
+namespace {
+
+// ORDERDESK_MESSAGE_TRACE names a file that gets every text a message box
+// shows, one line each (a line break inside as "\r"): a walk on a real
+// desktop reads what the clerk was told there.
+void traceMessage(const QString& text) {
+  static const QString path = qEnvironmentVariable("ORDERDESK_MESSAGE_TRACE");
+  if (path.isEmpty()) return;
+  QFile f(path);
+  if (!f.open(QIODevice::Append)) return;
+  QString line = text;
+  line.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+  f.write(line.toUtf8() + '\n');
+}
+
+}  // namespace
+
 void xRunMessageBox(const QString& text) {
+  traceMessage(text);
   TFormKVMessage box(xDialogOwner());
   box.MessageText = text;
   box.exec();
 }
 
 bool xRunMessageBoxYN(const QString& text) {
+  traceMessage(text);
   TFormKVMessageYN box(xDialogOwner());
   box.MessageText = text;
   return box.exec() == QDialog::Accepted;
@@ -292,16 +314,63 @@ QString xTableKoreanName(const QString& path) {
   return QString();
 }
 
+namespace {
+
+// "고객(DQM.DBF)", or the file alone for a table without a Korean name.
+QString tableNamed(const QString& path) {
+  const QString file = QFileInfo(path).fileName();
+  const QString korean = xTableKoreanName(path);
+  return korean.isEmpty() ? file : korean + QLatin1Char('(') + file + QLatin1Char(')');
+}
+
+// Any other failure (the engine's or the system's, in English): what it
+// means for the clerk, naming the table when the text names one of its
+// files.
+QString otherFailureText(const QString& own) {
+  static const QRegularExpression fileInText(QStringLiteral("([^\\s\\[\\]:']+\\.(dbf|nsx|smt|nsw|nsj))(?![A-Za-z0-9])"),
+                                             QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = fileInText.match(own);
+  const QString table = m.hasMatch() ? tableNamed(m.captured(1)) + QLatin1Char(' ') : QString();
+  if (own.contains(QLatin1String("No space left on device")) || own.contains(QLatin1String("Disk quota exceeded")))
+    return QStringLiteral("디스크에 빈 공간이 없어 %1자료를 저장하지 못하였습니다.\r빈 공간을 만든 뒤 다시 하십시오.")
+        .arg(table);
+  if (own.startsWith(QLatin1String("Invalid password")))
+    return QStringLiteral("%1파일의 암호가 맞지 않아 열 수 없습니다.").arg(table);
+  for (const char* io : {"Cannot read", "Cannot write", "Cannot open", "Cannot create", "Cannot flush", "Cannot empty",
+                         "Cannot lock", "Lock error on", "Cannot mend", "Cannot keep"})
+    if (own.startsWith(QLatin1String(io)))
+      return QStringLiteral(
+                 "%1파일을 읽거나 쓰지 못하였습니다.\r데이터 폴더에 연결되어 있는지, 쓸 수 있는 권한이 있는지 "
+                 "확인한 뒤 다시 하십시오.")
+          .arg(table);
+  return QStringLiteral(
+             "%1자료를 처리하는 중에 프로그램 오류가 발생하여 작업을 마치지 못하였습니다.\r"
+             "자세한 내용은 LOG 폴더의 ENGINE.LOG 파일에 기록하였습니다.")
+      .arg(table);
+}
+
+}  // namespace
+
 QString xEngineErrorText(const std::exception& error) {
   const QString own = QString::fromUtf8(error.what());
   const auto* engine = dynamic_cast<const xbase::Error*>(&error);
-  if (!engine || engine->kind() == xbase::ErrorKind::Other) return own;
-  const QString path = QFile::decodeName(QByteArray::fromStdString(engine->file()));
-  const QString file = QFileInfo(path).fileName();
-  const QString korean = xTableKoreanName(path);
-  // "고객(DQM.DBF)", or the file alone for a table without a Korean name.
-  const QString table = korean.isEmpty() ? file : korean + QLatin1Char('(') + file + QLatin1Char(')');
   QString text;
+  if (!engine || engine->kind() == xbase::ErrorKind::Other) {
+    // A text of our own in Korean is shown as it stands: Korean outside
+    // the paths it names.
+    const QStringList words = own.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (std::any_of(words.begin(), words.end(), [](const QString& w) {
+          return !w.contains(QLatin1Char('/')) && !w.contains(QLatin1Char('\\')) &&
+                 std::any_of(w.begin(), w.end(),
+                             [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; });
+        }))
+      return own;
+    text = otherFailureText(own);
+    xAppendLogLine(QStringLiteral("ENGINE.LOG"), text.section(QLatin1Char('\r'), 0, 0) + QStringLiteral(" / ") + own);
+    return text;
+  }
+  const QString path = QFile::decodeName(QByteArray::fromStdString(engine->file()));
+  const QString table = tableNamed(path);
   switch (engine->kind()) {
     case xbase::ErrorKind::FieldValue: {
       const QString field = QString::fromStdString(engine->field());

@@ -86,8 +86,12 @@ QString xDbfErrorText();
 // hold (a number too wide, a text in a number field), a damaged table,
 // memo or index file, a table in use by another user and a lock time-out,
 // a Korean message naming the table by its Korean name and file, and the
-// field by its caption; the engine's own English text goes to
-// LOG/ENGINE.LOG only. Any other error in its own text.
+// field by its caption. Any other failure in English (the engine's or the
+// system's) is said in Korean too: no room on the disk, a file that cannot
+// be read or written, a wrong table password, and otherwise a program
+// fault, naming the table when the text names one of its files. The
+// English text goes to LOG/ENGINE.LOG only. A text of our own in Korean is
+// shown as it stands.
 QString xEngineErrorText(const std::exception& error);
 // The Korean name of a table by its file ("고객" for .../DQM.DBF, "금전출납부"
 // for COIN/DB202612.DBF); empty when the table has none.

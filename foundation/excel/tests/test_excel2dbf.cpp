@@ -20,7 +20,10 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "tables/xTableSwap.h"
+#include "tables/xWriteJournal.h"
 
+#include <QFile>
+#include <QMap>
 #include <QSet>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -279,8 +282,10 @@ TEST(Excel2DBF, InitEmptiesTheTableAndKeepsItWhenARowFails) {
     ASSERT_EQ(msgs.texts.size(), 3);
     EXPECT_EQ(msgs.texts[0], "기존 자료를 모두 삭제하고 초기화합니다.\r\r확실히 진행하겠습니까 ?");
     EXPECT_EQ(msgs.texts[1], "관련 자료를 삭제하였습니다");
-    EXPECT_EQ(msgs.texts[2],
-              "엑셀 자료를 저장하지 못하였습니다. 기존 자료는 그대로 있습니다.\r\rRecord is locked by another user");
+    EXPECT_TRUE(
+        msgs.texts[2].startsWith("엑셀 자료를 저장하지 못하였습니다. 기존 자료는 그대로 있습니다.\r\r"
+                                 "자료를 처리하는 중에 프로그램 오류가 발생하여"))
+        << msgs.texts[2].toStdString();
     EXPECT_TRUE(ds.active());
     EXPECT_FALSE(ds.exclusive());
     EXPECT_EQ(codes(ds), (QStringList{"1", "2", "3", "4"}));
@@ -619,4 +624,162 @@ TEST(Excel2DBFKill, SwapKilledAtAnyMoveIsPutBackAtTheNextStart) {
   EXPECT_EQ(s.rows, 30);
   EXPECT_EQ(s.names, QSet<QString>{"NEW"});
   EXPECT_TRUE(s.indexAgrees);
+}
+
+// ---- "skip" and "over" killed at any point ------------------------------------------
+
+namespace {
+
+// The live rows of KVTEST.DBF in `folder` as "code/name" in code order,
+// each found again through the index; `indexAgrees` false when one is not.
+QStringList liveRows(const QString& folder, bool* indexAgrees) {
+  xDataSet ds;
+  ds.setDatabaseName(folder);
+  ds.setTableName("KVTEST.DBF");
+  ds.open();
+  QStringList rows;
+  for (ds.table().goTop(); !ds.table().eof(); ds.table().skip(1))
+    rows << ds.fieldText("CODE") + "/" + ds.fieldText("NAME");
+  ds.setOrderByName("CODE");
+  *indexAgrees = true;
+  for (const QString& r : rows) *indexAgrees = *indexAgrees && ds.seek(r.section('/', 0, 0));
+  rows.sort();
+  return rows;
+}
+
+// The 50 rows makeIndexed writes, with `changes` ("code/name") put in.
+QStringList oldRowsWith(const QStringList& changes) {
+  QMap<QString, QString> byCode;
+  for (int i = 1; i <= 50; ++i) byCode[QStringLiteral("O%1").arg(i)] = "OLD";
+  for (const QString& c : changes) byCode[c.section('/', 0, 0)] = c.section('/', 1);
+  QStringList rows;
+  for (auto it = byCode.begin(); it != byCode.end(); ++it) rows << it.key() + "/" + it.value();
+  rows.sort();
+  return rows;
+}
+
+// Ten rows: the odd ones new codes N1, N3, ..., the even ones codes the
+// table holds (O2, O4, ...), all named "NEW".
+QString writeUndoSheet() {
+  TxXlsRows sheet{{"코드", "이름"}};
+  for (int i = 1; i <= 10; ++i)
+    sheet.push_back({(i % 2 ? QStringLiteral("N%1") : QStringLiteral("O%1")).arg(i), QStringLiteral("NEW")});
+  const QString path = excel2dbfHome() + "/UNDO.XLS";
+  TxXlsWriter w;
+  EXPECT_TRUE(w.Write(path, sheet));
+  return path;
+}
+
+}  // namespace
+
+TEST(Excel2DBFKill, SkipOrOverKilledAtAnyStepIsTakenBackAtTheNextStart) {
+  const QString folder = excel2dbfHome() + "/undo";
+  const QString sheet = writeUndoSheet();
+  struct Case {
+    const char* mode;
+    const char* step;
+    QStringList leftByTheKill;  // what the table holds before the next start
+  };
+  const QStringList overAll{"N1/NEW", "O2/NEW", "N3/NEW", "O4/NEW", "N5/NEW",
+                            "O6/NEW", "N7/NEW", "O8/NEW", "N9/NEW", "O10/NEW"};
+  const Case cases[] = {
+      {"skip", "row:1", {}},
+      {"skip", "row:6", {"N1/NEW", "N3/NEW", "N5/NEW"}},
+      {"over", "row:6", overAll.mid(0, 5)},
+      {"over", "row:10", overAll.mid(0, 9)},
+      // Row 5's write is in the journal, not yet in the table.
+      {"over", "line:5", overAll.mid(0, 4)},
+      {"skip", "line:2", {"N1/NEW"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.step);
+    makeIndexed(folder, 50);
+    EXPECT_TRUE(peerKilled({"rows", folder, sheet, c.mode, c.step}));
+    bool agrees = false;
+    EXPECT_EQ(liveRows(folder, &agrees), oldRowsWith(c.leftByTheKill)) << "what the kill left half-done";
+    EXPECT_EQ(xWriteJournals(folder).size(), 1);
+    xUndoDeadWritesAtStart(folder);
+    EXPECT_EQ(liveRows(folder, &agrees), oldRowsWith({}));
+    EXPECT_TRUE(agrees);
+    EXPECT_TRUE(xWriteJournals(folder).isEmpty());
+    // A second start finds nothing more to do.
+    EXPECT_EQ(xUndoDeadWrites(folder), 0);
+  }
+  // Not killed: every row stands and the journal is gone.
+  makeIndexed(folder, 50);
+  EXPECT_FALSE(peerKilled({"rows", folder, sheet, "over", "none"}));
+  bool agrees = false;
+  EXPECT_EQ(liveRows(folder, &agrees), oldRowsWith(overAll));
+  EXPECT_TRUE(agrees);
+  EXPECT_TRUE(xWriteJournals(folder).isEmpty());
+}
+
+TEST(Excel2DBFKill, ARowChangedByAnotherPCAfterTheKillKeepsItsChange) {
+  const QString folder = excel2dbfHome() + "/undo";
+  makeIndexed(folder, 50);
+  EXPECT_TRUE(peerKilled({"rows", folder, writeUndoSheet(), "over", "row:6"}));
+  {
+    // Another PC renames O4 (which the import had written over) before the start.
+    xDataSet other;
+    other.setDatabaseName(folder);
+    other.setTableName("KVTEST.DBF");
+    other.open();
+    other.setOrderByName("CODE");
+    ASSERT_TRUE(other.seek("O4"));
+    xbase::Table::RecordLock lock(other.table(), other.table().recNo());
+    other.setFieldText("NAME", "THEIRS");
+    other.table().commit();
+  }
+  int left = 0;
+  EXPECT_EQ(xUndoDeadWrites(folder, {}, &left), 1);
+  EXPECT_EQ(left, 1);
+  bool agrees = false;
+  EXPECT_EQ(liveRows(folder, &agrees), oldRowsWith({"O4/THEIRS"}));
+  EXPECT_TRUE(agrees);
+}
+
+TEST(Excel2DBFKill, TheNextImportTakesBackAKilledOneFirst) {
+  const QString folder = excel2dbfHome() + "/undo";
+  makeIndexed(folder, 50);
+  EXPECT_TRUE(peerKilled({"rows", folder, writeUndoSheet(), "over", "row:6"}));
+  // This program's data root is the folder; its import opens the table as
+  // the screens do and writes one row of its own.
+  qputenv("ORDERDESK_HOME", QFile::encodeName(folder));
+  ASSERT_EQ(xServerPath(), folder);
+  ftest::RecordingMessages msgs;
+  xDataSet ds;
+  ds.setDatabaseName(folder);
+  ds.setTableName("KVTEST.DBF");
+  ds.open();
+  ds.setOrderByName("CODE");
+  TxExcelImportRun run;
+  run.TargetTable = &ds;
+  run.OnRow = appender(ds, 0);
+  EXPECT_TRUE(run.Run("skip", {{"Z1", "MINE"}}));
+  ds.close();
+  bool agrees = false;
+  EXPECT_EQ(liveRows(folder, &agrees), oldRowsWith({"Z1/MINE"}));
+  EXPECT_TRUE(agrees);
+  EXPECT_TRUE(xWriteJournals(folder).isEmpty());
+}
+
+TEST(Excel2DBFKill, ALiveImportsJournalIsLeftAlone) {
+  xDataSet ds;
+  makeTarget(ds, 3);
+  {
+    xWriteJournal journal(ds.table(), xServerPath());
+    ftest::appendRow(ds, {{"CODE", "9"}, {"NAME", "NEW"}});
+    EXPECT_EQ(xWriteJournals(xServerPath()).size(), 1);
+    // Another start meanwhile: the writer holds its journal.
+    EXPECT_EQ(xUndoDeadWrites(xServerPath()), 0);
+    EXPECT_EQ(codes(ds), (QStringList{"1", "2", "3", "9"}));
+  }
+  EXPECT_TRUE(xWriteJournals(xServerPath()).isEmpty()) << "the writes stand once the journal ends";
+  // One a writer was killed while making (never named, nothing written under it) goes.
+  const QString making = xActionFolder(xServerPath()) + "1-0.UNDNEW";
+  ftest::writeFile(making, "ODUND1 ");
+  EXPECT_EQ(xUndoDeadWrites(xServerPath()), 0);
+  EXPECT_FALSE(QFileInfo::exists(making));
+  EXPECT_EQ(codes(ds), (QStringList{"1", "2", "3", "9"}));
+  ds.close();
 }

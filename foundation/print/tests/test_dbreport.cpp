@@ -475,7 +475,9 @@ TEST(DBReport, AnEngineErrorEndsTheJobWithItsTextAndClosesTheOutput) {
   };
   xPushPageSetupChoice(choice("SCR"));
   rep.r.Execute();
-  EXPECT_EQ(msgs.texts, QStringList({"Table is damaged: REP.DBF"}));
+  ASSERT_EQ(msgs.texts.size(), 1);
+  EXPECT_TRUE(msgs.texts[0].startsWith(QStringLiteral("REP.DBF 자료를 처리하는 중에 프로그램 오류가 발생하여")))
+      << msgs.texts[0].toStdString();
   const QStringList spool = spoolTexts(xSpoolFilePath());
   EXPECT_EQ(spool, QStringList({".TopPage", "== 머리 ==", "이름1", "이름2", ".EndPage"}));
 }

@@ -12,6 +12,7 @@
 #include "tests/FoundationTestSupport.h"
 #include "platform/xbase/Record.h"
 #include "settings/xSettings.h"
+#include "text/xCodePage.h"
 #include "widgets/xMessage.h"
 #include "widgets/xSaveAsking.h"
 #include "widgets/xMessageSeam.h"
@@ -127,11 +128,47 @@ TEST(Message, DamagedTableMessage) {
   EXPECT_TRUE(r.questions[0].endsWith("\r\r문제발생을 무시하고 계속작업을 하시겠습니까 ?"));
 }
 
-TEST(Message, EngineErrorsShowTheEngineText) {
+TEST(Message, EveryOtherFailureInEnglishIsSaidInKoreanAndLogged) {
+  const QString fault = QStringLiteral(
+      "자료를 처리하는 중에 프로그램 오류가 발생하여 작업을 마치지 못하였습니다.\r"
+      "자세한 내용은 LOG 폴더의 ENGINE.LOG 파일에 기록하였습니다.");
+  const QString io = QStringLiteral(
+      "파일을 읽거나 쓰지 못하였습니다.\r데이터 폴더에 연결되어 있는지, 쓸 수 있는 권한이 있는지 확인한 뒤 다시 "
+      "하십시오.");
+  const QList<std::pair<const char*, QString>> cases = {
+      {"Invalid index expression [KVM05+]", fault},
+      {"Cannot perform this operation on a closed table", fault},
+      {"Field KVX99 not found in /data/DQM.DBF", QStringLiteral("고객(DQM.DBF) ") + fault},
+      {"std::bad_alloc", fault},
+      {"Cannot write table /data/COIN/DB202612.DBF: No space left on device",
+       QStringLiteral("디스크에 빈 공간이 없어 금전출납부(DB202612.DBF) 자료를 저장하지 못하였습니다.\r"
+                      "빈 공간을 만든 뒤 다시 하십시오.")},
+      {"Cannot read table /data/KVC.DBF: Input/output error", QStringLiteral("거래처(KVC.DBF) ") + io},
+      {"Lock error on /data/KVM.NSX: Permission denied", QStringLiteral("거래처 직원(KVM.NSX) ") + io},
+      {"Cannot write /data/ACTION/1-0.UND: Read-only file system", io},
+      {"Cannot open table /home/홍길동/DQM.DBF: Permission denied", QStringLiteral("고객(DQM.DBF) ") + io},
+      {"Invalid password for table /data/KVPASS21.DBF",
+       QStringLiteral("사용자(KVPASS21.DBF) 파일의 암호가 맞지 않아 열 수 없습니다.")},
+  };
+  for (const auto& [english, korean] : cases) {
+    SCOPED_TRACE(english);
+    ftest::RecordingMessages r(false);
+    if (QByteArray(english).startsWith("std::"))
+      xEngineErrorMessage(std::runtime_error(english));
+    else
+      xEngineErrorMessage(xbase::Error(english));
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_EQ(r.messages[0], korean);
+    QFile log(xLogFile(QStringLiteral("ENGINE.LOG")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xFromCP949(log.readAll()).contains(QString::fromUtf8(english)));
+  }
+  // A text of our own in Korean stands as it is (a path in it is no English).
   ftest::RecordingMessages r(false);
-  xEngineErrorMessage(xbase::Error("Invalid index expression [KVM05+]"));
-  ASSERT_EQ(r.messages.size(), 1);
-  EXPECT_EQ(r.messages[0], "Invalid index expression [KVM05+]");
+  xEngineErrorMessage(std::runtime_error("영수증프린터를 열 수 없습니다 : COM1"));
+  xEngineErrorMessage(std::runtime_error("'/data/홍길동' 폴더를 만들 수 없습니다"));
+  EXPECT_EQ(r.messages, QStringList({QStringLiteral("영수증프린터를 열 수 없습니다 : COM1"),
+                                     QStringLiteral("'/data/홍길동' 폴더를 만들 수 없습니다")}));
 }
 
 TEST(Message, EngineFailuresOfTheKindsStaffMeetAreShownInKorean) {
@@ -197,7 +234,8 @@ TEST(Message, AnEngineErrorInAHandlerIsShownAndEndsOnlyThatOperation) {
       xDeliverGuarded([]() -> bool { throw xbase::Error("Cannot perform this operation on a closed table"); }));
   EXPECT_TRUE(xDeliverGuarded([] { return true; }));
   ASSERT_EQ(r.messages.size(), 1);
-  EXPECT_EQ(r.messages[0], "Cannot perform this operation on a closed table");
+  EXPECT_TRUE(r.messages[0].startsWith(QStringLiteral("자료를 처리하는 중에 프로그램 오류가 발생하여")))
+      << r.messages[0].toStdString();
 }
 
 // A writer's save run for a screen: the question it answers is asked once

@@ -17,6 +17,7 @@
 #include "lists/uIssueListScreens.h"
 #include "print/xPageSetupSeam.h"
 #include "print/xPrtOn.h"
+#include "settings/xSettings.h"
 #include "receivers/xTaxReceivers.h"
 #include "tax/uKVTaxRecords.h"
 #include "text/xClock.h"
@@ -306,8 +307,10 @@ TEST_F(IssueLists, BadInputPrintsNothing) {
   out = toText("TKVPrt51", job("기간별", xbase::Condition::equals("NOFIELD", "x")), "invalid.txt");
   EXPECT_FALSE(QFileInfo::exists(out));
   ASSERT_EQ(messages.messages.size(), 1);
-  EXPECT_TRUE(messages.messages[0].contains("Invalid Query Expression")) << messages.messages[0].toStdString();
-  EXPECT_TRUE(messages.messages[0].contains("NOFIELD"));
+  EXPECT_TRUE(messages.messages[0].contains(QStringLiteral("프로그램 오류가 발생하여")))
+      << messages.messages[0].toStdString();
+  EXPECT_FALSE(messages.messages[0].contains("Invalid Query Expression"));
+  EXPECT_TRUE(ftest::readFile(xLogFile("ENGINE.LOG")).contains("NOFIELD")) << "the expression is in the log";
 }
 
 TEST_F(IssueLists, EmptyRangePrintsHeaderEndLinesAndZeroTotals) {

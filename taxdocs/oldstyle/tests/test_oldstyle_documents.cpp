@@ -21,6 +21,7 @@
 #include "oldstyle/uKVPrt45.h"
 #include "oldstyle/uKVPrt46.h"
 #include "oldstyle/uKVPrt47.h"
+#include "settings/xSettings.h"
 #include "tables/xScope.h"
 #include "tax/uKVTaxDocument.h"
 #include "text/xClock.h"
@@ -354,9 +355,11 @@ TEST_F(OldStyleDocs, AnEngineErrorWhilePrintingEndsTheJobWithItsMessage) {
   statement.Lines = &lines;
   statement.Number = "6";
   statement.Print(QStringLiteral("거래명세서 인쇄"));
-  // The engine's message, and no output.
+  // The engine's failure said in Korean (its own words in the log), and no output.
   ASSERT_EQ(messages.messages.size(), 1);
-  EXPECT_TRUE(messages.messages[0].contains("closed")) << messages.messages[0].toStdString();
+  EXPECT_TRUE(messages.messages[0].contains(QStringLiteral("프로그램 오류가 발생하여")))
+      << messages.messages[0].toStdString();
+  EXPECT_TRUE(ftest::readFile(xLogFile("ENGINE.LOG")).contains("closed"));
   // The four-row forms read the document first: the error reaches the
   // caller, which shows it.
   TKVPrt45 invoice;

@@ -5,9 +5,16 @@
 //     import screen and kills itself (SIGKILL) as row <row> arrives;
 //   excel_import_peer swap <folder> <step>
 //     stages KVTEST.DBF with its rows' names changed to "NEW" and kills
-//     itself after move <step> of the swap.
+//     itself after move <step> of the swap;
+//   excel_import_peer rows <folder> <sheet.xls> <skip|over> <step>
+//     imports the sheet (code, name) into <folder>/KVTEST.DBF, the data
+//     root, in that mode: a code found is left ("skip") or gets the sheet's
+//     name ("over"), another is appended. It kills itself at <step>:
+//     "row:N" as row N arrives, "line:N" once the N-th write is in the
+//     journal and before the table has it, "none" never.
 // Exits 0 when it was not killed.
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -18,6 +25,7 @@
 #include "excel/uExcel2DBF.h"
 #include "tables/uLibKV.h"
 #include "tables/xTableSwap.h"
+#include "tables/xWriteJournal.h"
 #include "widgets/xMessageSeam.h"
 #include "testsupport/PeerHelp.h"
 
@@ -69,6 +77,54 @@ int runForm(const QString& folder, const QString& sheet, int killRow) {
   return 0;
 }
 
+int runRows(const QString& folder, const QString& sheet, const QString& mode, const QString& step) {
+  // The folder is the data root: the journal of the writes goes there.
+  qputenv("ORDERDESK_HOME", QFile::encodeName(folder));
+  const int at = step.section(QLatin1Char(':'), 1).toInt();
+  if (step.startsWith(QLatin1String("line:")))
+    xWriteJournal::setStepHook([at](int line) {
+      if (line == at) die();
+    });
+  const int killRow = step.startsWith(QLatin1String("row:")) ? at : 0;
+  xDataSet ds;
+  open(ds, folder, false);
+  TFormExcel2DBF f;
+  f.TargetTable = &ds;
+  int n = 0;
+  f.OnRow = [&](void*, const QString& m, const QStringList& cells, QString& answer) {
+    if (++n == killRow) die();
+    xbase::Table& t = ds.table();
+    if (ds.seek(cells[0])) {
+      if (m == QLatin1String("skip")) {
+        answer = QStringLiteral("D");
+        return;
+      }
+      xbase::Table::RecordLock lock(t, t.recNo());
+      ds.setFieldText(QStringLiteral("NAME"), cells[1]);
+      t.commit();
+      answer = QStringLiteral("U");
+      return;
+    }
+    t.appendBlank();
+    ds.setFieldText(QStringLiteral("CODE"), cells[0]);
+    ds.setFieldText(QStringLiteral("NAME"), cells[1]);
+    t.commit();
+    t.unlockRecord(t.recNo());
+    answer = QStringLiteral("N");
+  };
+  if (!f.LoadFile(sheet)) return 2;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<TFormExcel2Stat*>(QApplication::activeModalWidget())) {
+      (mode == QLatin1String("over") ? d->RadioOver : d->RadioSkip)->setChecked(true);
+      d->ButtonOK->click();
+    }
+  });
+  poll.start(5);
+  f.Save();
+  return 0;
+}
+
 int runSwap(const QString& folder, int killStep) {
   xDataSet ds;
   open(ds, folder, false);
@@ -100,7 +156,9 @@ int runSwap(const QString& folder, int killStep) {
 
 }  // namespace
 
-const char kExcelImportPeerUsage[] = "usage: excel_import_peer form <folder> <sheet> <row> | swap <folder> <step>\n";
+const char kExcelImportPeerUsage[] =
+    "usage: excel_import_peer form <folder> <sheet> <row> | swap <folder> <step>\n"
+    "       excel_import_peer rows <folder> <sheet> <skip|over> <row:N|line:N|none>\n";
 
 int main(int argc, char** argv) {
   if (odtest::peerHelp(argc, argv, kExcelImportPeerUsage)) return 0;
@@ -109,6 +167,7 @@ int main(int argc, char** argv) {
   xSetMessageHandler(&answers);
   const QStringList a = app.arguments();
   if (a.size() == 5 && a[1] == QLatin1String("form")) return runForm(a[2], a[3], a[4].toInt());
+  if (a.size() == 6 && a[1] == QLatin1String("rows")) return runRows(a[2], a[3], a[4], a[5]);
   if (a.size() == 4 && a[1] == QLatin1String("swap")) return runSwap(a[2], a[3].toInt());
   std::fputs(kExcelImportPeerUsage, stderr);
   return 1;
