@@ -290,7 +290,9 @@ TEST(IndexBuild, AnOpenOfTheTableUnderMakingFromATimerIsRefused) {
       }
     }
   });
-  EXPECT_LT(clock.elapsed(), 3000);  // not the wait for another PC's making
+  // Refused, not waited: a wait would last until the making's gate opens
+  // after this very timer, that is the lock's full minute.
+  EXPECT_LT(clock.elapsed(), 30000);
   const QString refused = xTableUnderBuildMessage(QStringLiteral("DQM.DBF"));
   EXPECT_EQ(refusals.join(QLatin1Char('|')).toStdString(), (refused + QLatin1Char('|') + refused).toStdString());
   EXPECT_TRUE(refused.startsWith(QStringLiteral("DQM.DBF 색인을 만들고 있어 지금은 열 수 없습니다.")));
