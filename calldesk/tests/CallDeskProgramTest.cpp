@@ -112,8 +112,10 @@ TEST(CallDeskProgram, OneCopyPerProgramFolder) {
   Program third(home());
   ASSERT_TRUE(third.holdsLock(home()));
   // SIGTERM runs the close path and ends the program.
+  // The signal may come during its first start, which a loaded machine can
+  // stretch well past half a minute: the close path runs once that is done.
   ::kill(pid_t(third.p.processId()), SIGTERM);
-  ASSERT_TRUE(third.p.waitForFinished(30000));
+  ASSERT_TRUE(third.p.waitForFinished(180000));
   EXPECT_EQ(third.p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(third.p.exitCode(), 0);
 }
