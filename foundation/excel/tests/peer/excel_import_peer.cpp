@@ -21,6 +21,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 
 #include "excel/uExcel2DBF.h"
 #include "tables/uLibKV.h"
@@ -48,6 +49,35 @@ void open(xDataSet& ds, const QString& folder, bool exclusive) {
   ds.setOrderByName(QStringLiteral("CODE"));
 }
 
+// Appends the sheet's row (code, name) as a new record and answers the
+// screen that it was added.
+void appendRow(xDataSet& ds, const QStringList& cells, QString& answer) {
+  xbase::Table& t = ds.table();
+  t.appendBlank();
+  ds.setFieldText(QStringLiteral("CODE"), cells[0]);
+  ds.setFieldText(QStringLiteral("NAME"), cells[1]);
+  t.commit();
+  t.unlockRecord(t.recNo());
+  answer = QStringLiteral("N");
+}
+
+// Loads the sheet and saves it through the import screen, answering the
+// screen's question of the mode with the button `mode` picks. 2 when the
+// sheet cannot be read.
+int importSheet(TFormExcel2DBF& f, const QString& sheet, const std::function<QRadioButton*(TFormExcel2Stat*)>& mode) {
+  if (!f.LoadFile(sheet)) return 2;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<TFormExcel2Stat*>(QApplication::activeModalWidget())) {
+      mode(d)->setChecked(true);
+      d->ButtonOK->click();
+    }
+  });
+  poll.start(5);
+  f.Save();
+  return 0;
+}
+
 int runForm(const QString& folder, const QString& sheet, int killRow) {
   xDataSet ds;
   open(ds, folder, false);
@@ -56,25 +86,9 @@ int runForm(const QString& folder, const QString& sheet, int killRow) {
   int n = 0;
   f.OnRow = [&](void*, const QString&, const QStringList& cells, QString& answer) {
     if (++n == killRow) die();
-    xbase::Table& t = ds.table();
-    t.appendBlank();
-    ds.setFieldText(QStringLiteral("CODE"), cells[0]);
-    ds.setFieldText(QStringLiteral("NAME"), cells[1]);
-    t.commit();
-    t.unlockRecord(t.recNo());
-    answer = QStringLiteral("N");
+    appendRow(ds, cells, answer);
   };
-  if (!f.LoadFile(sheet)) return 2;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (auto* d = qobject_cast<TFormExcel2Stat*>(QApplication::activeModalWidget())) {
-      d->RadioInit->setChecked(true);
-      d->ButtonOK->click();
-    }
-  });
-  poll.start(5);
-  f.Save();
-  return 0;
+  return importSheet(f, sheet, [](TFormExcel2Stat* d) { return d->RadioInit; });
 }
 
 int runRows(const QString& folder, const QString& sheet, const QString& mode, const QString& step) {
@@ -105,24 +119,10 @@ int runRows(const QString& folder, const QString& sheet, const QString& mode, co
       answer = QStringLiteral("U");
       return;
     }
-    t.appendBlank();
-    ds.setFieldText(QStringLiteral("CODE"), cells[0]);
-    ds.setFieldText(QStringLiteral("NAME"), cells[1]);
-    t.commit();
-    t.unlockRecord(t.recNo());
-    answer = QStringLiteral("N");
+    appendRow(ds, cells, answer);
   };
-  if (!f.LoadFile(sheet)) return 2;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (auto* d = qobject_cast<TFormExcel2Stat*>(QApplication::activeModalWidget())) {
-      (mode == QLatin1String("over") ? d->RadioOver : d->RadioSkip)->setChecked(true);
-      d->ButtonOK->click();
-    }
-  });
-  poll.start(5);
-  f.Save();
-  return 0;
+  const bool over = mode == QLatin1String("over");
+  return importSheet(f, sheet, [over](TFormExcel2Stat* d) { return over ? d->RadioOver : d->RadioSkip; });
 }
 
 int runSwap(const QString& folder, int killStep) {
