@@ -2,6 +2,7 @@
 // The generated data root of the backup benchmarks: day tables (65%), the
 // history (15%), memo files (5%) and pictures that do not compress (15%),
 // their records reading like a shop's.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -14,7 +15,9 @@
 
 #include "BenchSupport.h"
 #include "platform/xbase/Table.h"
+#include "foundation/settings/xSettings.h"
 #include "foundation/tables/uLibKV.h"
+#include "maintenance/backup/BackupRun.h"
 #include "foundation/text/xCodePage.h"
 #include "foundation/widgets/xMessageSeam.h"
 
@@ -122,5 +125,33 @@ inline void makeBackupBenchRoot(const QString& root, qint64 total) {
   ini.write("[A]\r\nB=1\r\n");
   ::sync();
 }
+
+// What a backup benchmark starts with: the offscreen application whose
+// program folder is the data root (its LOG holds the archive password),
+// messages on the standard error, the generated root of `mb` MB and the
+// archive password stored. Lives as long as main().
+class BenchStart {
+ public:
+  BenchStart(int& argc, char** argv, const QString& root, qint64 mb, const QString& password)
+      : m_app(prepare(root, argc), argv) {
+    xSetMessageHandler(&m_messages);
+    makeBackupBenchRoot(root, mb * 1024 * 1024);
+    xEnsureLogFolder();
+    xStoreBackupPassword(password);
+  }
+  ~BenchStart() { xSetMessageHandler(nullptr); }
+  BenchStart(const BenchStart&) = delete;
+  BenchStart& operator=(const BenchStart&) = delete;
+
+ private:
+  // The environment the application reads when it is made.
+  static int& prepare(const QString& root, int& argc) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("ORDERDESK_HOME", QFile::encodeName(root));
+    return argc;
+  }
+  QApplication m_app;
+  PrintMessages m_messages;
+};
 
 }  // namespace backupbench

@@ -111,14 +111,8 @@ BENCHMARK(BM_BackupUnderFourOrderPeers)->Unit(benchmark::kMillisecond)->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The program folder is the data root (its LOG holds the archive password).
-  qputenv("ORDERDESK_HOME", QFile::encodeName(root()));
-  QApplication app(argc, argv);
-  backupbench::PrintMessages messages;
-  xSetMessageHandler(&messages);
   const qint64 mb = benchsupport::small() ? 8 : benchsupport::envLong("BACKUP_LOAD_MB", 1024);
-  backupbench::makeBackupBenchRoot(root(), mb * 1024 * 1024);
+  backupbench::BenchStart start(argc, argv, root(), mb, kLoadPassword);
   // The order tables the PCs write, and their customers.
   xLayOutDataRoot(root());
   {
@@ -131,8 +125,6 @@ int main(int argc, char** argv) {
       dqm.table().commit();
     }
   }
-  xEnsureLogFolder();
-  xStoreBackupPassword(kLoadPassword);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   std::printf("\nData root: %lld MB; backup %lld ms under four order-taking PCs\n", mb,
@@ -143,7 +135,6 @@ int main(int argc, char** argv) {
               qUtf8Printable(g_actionWithout));
   std::printf("  longest hold of the data root's moment: %.1f ms\n", g_longestHold);
   benchmark::Shutdown();
-  xSetMessageHandler(nullptr);
   benchsupport::removeDir(benchsupport::dir("backup-load-bench"));
   return 0;
 }

@@ -200,16 +200,8 @@ BENCHMARK(BM_7zX)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The program folder is the data root (its LOG holds the archive password).
-  qputenv("ORDERDESK_HOME", QFile::encodeName(root()));
-  QApplication app(argc, argv);
-  backupbench::PrintMessages messages;
-  xSetMessageHandler(&messages);
   const qint64 mb = small() ? 8 : benchsupport::envLong("BACKUP_BENCH_MB", 1024);
-  backupbench::makeBackupBenchRoot(root(), mb * 1024 * 1024);
-  xEnsureLogFolder();
-  xStoreBackupPassword(kPassword);
+  backupbench::BenchStart start(argc, argv, root(), mb, kPassword);
   benchmark::Initialize(&argc, argv);
   benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -221,7 +213,6 @@ int main(int argc, char** argv) {
               g_peakBackupKb / 1024.0);
   std::printf("  archive: %.1f MB; zip -r: %.1f MB\n", g_archiveBytes / 1048576.0, g_zipBytes / 1048576.0);
   benchmark::Shutdown();
-  xSetMessageHandler(nullptr);
   benchsupport::removeDir(benchsupport::dir("backup-bench"));
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "platform/xbase/Table.h"
+#include "tables/xJournalFile.h"
 
 // A journal is lines of text:
 //   ODACT1 <kind>
@@ -32,57 +33,23 @@ std::function<void(const QString&, int)>& stepHook() {
   return hook;
 }
 
-std::string fsPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
-
 void writeAll(int fd, const QByteArray& b, const QString& path) {
-  const char* p = b.constData();
-  qsizetype left = b.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("Cannot write " + fsPath(path) + ": " + std::strerror(errno));
-    p += n;
-    left -= n;
-  }
-  if (::fdatasync(fd) != 0) throw std::runtime_error("Cannot flush " + fsPath(path) + ": " + std::strerror(errno));
+  xWriteWhole(fd, b, path);
+  xFlushFile(fd, path);
 }
 
 // The journal's own lock: held by its writer, then by whoever finishes it.
-bool lockJournal(int fd, bool wait) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 1;
-  for (;;) {
-    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
-    if (errno == EINTR) continue;
-    return false;
-  }
-}
+bool lockJournal(int fd, bool wait) { return xLockFileByte(fd, 0, F_WRLCK, wait); }
 
 // The moment file: byte 0 is the turnstile a backup closes, byte 1 the
 // gate every action passes shared and a backup holds alone.
 constexpr off_t kTurnstile = 0, kGate = 1;
 
-bool rangeLock(int fd, off_t at, short type, bool wait) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = at;
-  fl.l_len = 1;
-  for (;;) {
-    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
-    if (errno == EINTR) continue;
-    return false;
-  }
-}
-
 int openMoment(const QString& root) {
   QDir().mkpath(xActionFolder(root));
   const QString path = xActionFolder(root) + QStringLiteral("MOMENT.LCK");
-  const int fd = ::open(fsPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("Cannot open " + fsPath(path) + ": " + std::strerror(errno));
+  const int fd = ::open(xFsPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("Cannot open " + xFsPath(path) + ": " + std::strerror(errno));
   return fd;
 }
 
@@ -90,11 +57,11 @@ int openMoment(const QString& root) {
 class GatePass {
  public:
   explicit GatePass(const QString& root) : m_fd(openMoment(root)) {
-    if (!rangeLock(m_fd, kTurnstile, F_RDLCK, true) || !rangeLock(m_fd, kGate, F_RDLCK, true)) {
+    if (!xLockFileByte(m_fd, kTurnstile, F_RDLCK, true) || !xLockFileByte(m_fd, kGate, F_RDLCK, true)) {
       ::close(m_fd);
-      throw std::runtime_error("Cannot lock " + fsPath(xActionFolder(root)) + "MOMENT.LCK");
+      throw std::runtime_error("Cannot lock " + xFsPath(xActionFolder(root)) + "MOMENT.LCK");
     }
-    rangeLock(m_fd, kTurnstile, F_UNLCK, false);
+    xLockFileByte(m_fd, kTurnstile, F_UNLCK, false);
   }
   ~GatePass() { ::close(m_fd); }
   GatePass(const GatePass&) = delete;
@@ -164,7 +131,7 @@ class TableSet {
     auto& own = m_own[table.toUpper()];
     if (!own) {
       own = std::make_unique<xbase::Table>();
-      own->open(fsPath(QDir(m_root).filePath(table)));
+      own->open(xFsPath(QDir(m_root).filePath(table)));
     }
     return *own;
   }
@@ -368,15 +335,15 @@ void xJournalAction::run(const xActionTables& tables) {
     const QString name = QStringLiteral("%1-%2").arg(::getpid()).arg(reinterpret_cast<quintptr>(this) + attempt, 0, 16);
     born = xActionFolder(m_root) + name + QStringLiteral(".NEW");
     path = xActionFolder(m_root) + name + QStringLiteral(".ACT");
-    fd = ::open(fsPath(born).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = ::open(xFsPath(born).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0 && QFileInfo::exists(path)) {
       ::close(fd);
-      ::unlink(fsPath(born).c_str());
+      ::unlink(xFsPath(born).c_str());
       fd = -1;
       errno = EEXIST;
     }
     if (fd < 0 && (errno != EEXIST || attempt > 100))
-      throw std::runtime_error("Cannot write " + fsPath(born) + ": " + std::strerror(errno));
+      throw std::runtime_error("Cannot write " + xFsPath(born) + ": " + std::strerror(errno));
   }
   struct Close {
     int fd;
@@ -385,16 +352,16 @@ void xJournalAction::run(const xActionTables& tables) {
   struct Unborn {
     const QString* name;
     ~Unborn() {
-      if (name) ::unlink(fsPath(*name).c_str());
+      if (name) ::unlink(xFsPath(*name).c_str());
     }
   } unborn{&born};
   if (stepHook()) stepHook()(m_kind, -1);
-  if (!lockJournal(fd, false)) throw std::runtime_error("Cannot lock " + fsPath(born));
+  if (!lockJournal(fd, false)) throw std::runtime_error("Cannot lock " + xFsPath(born));
   writeAll(fd, planText(m_kind, m_writes), born);
-  if (::rename(fsPath(born).c_str(), fsPath(path).c_str()) != 0)
-    throw std::runtime_error("Cannot rename " + fsPath(born) + ": " + std::strerror(errno));
+  if (::rename(xFsPath(born).c_str(), xFsPath(path).c_str()) != 0)
+    throw std::runtime_error("Cannot rename " + xFsPath(born) + ": " + std::strerror(errno));
   unborn.name = nullptr;
-  if (const int dir = ::open(fsPath(xActionFolder(m_root)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+  if (const int dir = ::open(xFsPath(xActionFolder(m_root)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);  // the journal's name is on the disk before the first write
     ::close(dir);
   }
@@ -429,7 +396,7 @@ void xJournalAction::run(const xActionTables& tables) {
     if (i == last) headers.clear();
     if (stepHook()) stepHook()(m_kind, static_cast<int>(i + 1));
   }
-  ::unlink(fsPath(path).c_str());
+  ::unlink(xFsPath(path).c_str());
 }
 
 namespace {
@@ -444,7 +411,7 @@ int finishActions(const QString& root, const xActionTables& tables, const std::v
   for (const QString& name : xActionJournals(root)) {
     if (!underMoment && !pass) pass = std::make_unique<GatePass>(root);
     const QString path = folder + name;
-    const int fd = ::open(fsPath(path).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    const int fd = ::open(xFsPath(path).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (fd < 0) continue;  // finished meanwhile
     struct Close {
       int fd;
@@ -479,7 +446,7 @@ int finishActions(const QString& root, const xActionTables& tables, const std::v
                    path);
         });
     }
-    ::unlink(fsPath(path).c_str());
+    ::unlink(xFsPath(path).c_str());
     ++finished;
   }
   return finished;
@@ -492,15 +459,15 @@ int xFinishActions(const QString& root, const xActionTables& tables, const std::
 }
 
 xActionMoment::xActionMoment(const QString& root) : m_fd(openMoment(root)) {
-  if (!rangeLock(m_fd, kTurnstile, F_WRLCK, true) || !rangeLock(m_fd, kGate, F_WRLCK, true)) {
+  if (!xLockFileByte(m_fd, kTurnstile, F_WRLCK, true) || !xLockFileByte(m_fd, kGate, F_WRLCK, true)) {
     ::close(m_fd);
-    throw std::runtime_error("Cannot lock " + fsPath(xActionFolder(root)) + "MOMENT.LCK");
+    throw std::runtime_error("Cannot lock " + xFsPath(xActionFolder(root)) + "MOMENT.LCK");
   }
   try {
     // No action is inside its gate now: a journal still being born was
     // left by a program killed before its first write, and means nothing.
     for (const QString& name : QDir(xActionFolder(root)).entryList({QStringLiteral("*.NEW")}, QDir::Files, QDir::Name))
-      ::unlink(fsPath(xActionFolder(root) + name).c_str());
+      ::unlink(xFsPath(xActionFolder(root) + name).c_str());
     finishActions(root, {}, {}, true);
   } catch (...) {
     ::close(m_fd);

@@ -17,6 +17,7 @@
 
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "tables/xJournalFile.h"
 #include "widgets/xMessage.h"
 
 // A journal of writes is lines of text:
@@ -32,24 +33,6 @@ namespace {
 std::function<void(int)>& undoStepHook() {
   static std::function<void(int)> hook;
   return hook;
-}
-
-std::string undoFsPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
-
-void appendLine(int fd, const QByteArray& line, const QString& path) {
-  const char* p = line.constData();
-  qsizetype left = line.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("Cannot write " + undoFsPath(path) + ": " + std::strerror(errno));
-    p += n;
-    left -= n;
-  }
-}
-
-void syncFile(int fd, const QString& path) {
-  if (::fdatasync(fd) != 0) throw std::runtime_error("Cannot flush " + undoFsPath(path) + ": " + std::strerror(errno));
 }
 
 // Notes one write into `entries`; `last` learns how to forget it again.
@@ -118,18 +101,7 @@ void forgetLast(std::vector<xWriteJournal::Entry>& entries, uint32_t recno, bool
     e->after = after;
 }
 
-bool lockUndoFile(int fd, bool wait) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 1;
-  for (;;) {
-    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
-    if (errno == EINTR) continue;
-    return false;
-  }
-}
+bool lockUndoFile(int fd, bool wait) { return xLockFileByte(fd, 0, F_WRLCK, wait); }
 
 std::atomic<unsigned> undoFileSerial{0};
 
@@ -146,26 +118,25 @@ xWriteJournal::xWriteJournal(xbase::Table& table, const QString& root) : m_table
     QString making;
     while (m_fd < 0) {
       making = xActionFolder(root) + QStringLiteral("%1-%2.UNDNEW").arg(::getpid()).arg(undoFileSerial++);
-      m_fd = ::open(undoFsPath(making).c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+      m_fd = ::open(xFsPath(making).c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
       if (m_fd < 0 && errno != EEXIST)
-        throw std::runtime_error("Cannot write " + undoFsPath(making) + ": " + std::strerror(errno));
+        throw std::runtime_error("Cannot write " + xFsPath(making) + ": " + std::strerror(errno));
     }
     try {
-      if (!lockUndoFile(m_fd, false)) throw std::runtime_error("Cannot lock " + undoFsPath(making));
-      appendLine(m_fd, "ODUND1 " + xActionTableName(root, table).toUtf8().toBase64() + '\n', making);
-      syncFile(m_fd, making);
+      if (!lockUndoFile(m_fd, false)) throw std::runtime_error("Cannot lock " + xFsPath(making));
+      xWriteWhole(m_fd, "ODUND1 " + xActionTableName(root, table).toUtf8().toBase64() + '\n', making);
+      xFlushFile(m_fd, making);
       const QString named = making.left(making.size() - 3);  // ".UND"
-      if (::rename(undoFsPath(making).c_str(), undoFsPath(named).c_str()) != 0)
-        throw std::runtime_error("Cannot write " + undoFsPath(named) + ": " + std::strerror(errno));
+      if (::rename(xFsPath(making).c_str(), xFsPath(named).c_str()) != 0)
+        throw std::runtime_error("Cannot write " + xFsPath(named) + ": " + std::strerror(errno));
       m_path = named;
-      if (const int dir = ::open(undoFsPath(xActionFolder(root)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-          dir >= 0) {
+      if (const int dir = ::open(xFsPath(xActionFolder(root)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);  // the journal's name is on the disk before the first write
         ::close(dir);
       }
     } catch (...) {
       if (m_path.isEmpty()) {
-        ::unlink(undoFsPath(making).c_str());
+        ::unlink(xFsPath(making).c_str());
         ::close(m_fd);
         m_fd = -1;
       } else {
@@ -186,7 +157,7 @@ xWriteJournal::~xWriteJournal() {
 
 void xWriteJournal::endFile() {
   if (m_fd < 0) return;
-  ::unlink(undoFsPath(m_path).c_str());
+  ::unlink(xFsPath(m_path).c_str());
   ::close(m_fd);
   m_fd = -1;
   m_path.clear();
@@ -207,7 +178,7 @@ void xWriteJournal::note(uint32_t recno, bool appended, std::string_view before,
   QByteArray line = QByteArray(appended ? "A " : "C ") + QByteArray::number(recno) + ' ';
   if (!appended) line += QByteArray(before.data(), qsizetype(before.size())).toBase64() + ' ';
   line += QByteArray(after.data(), qsizetype(after.size())).toBase64() + '\n';
-  appendLine(m_fd, line, m_path);
+  xWriteWhole(m_fd, line, m_path);
   if (undoStepHook()) undoStepHook()(++m_lines);
 }
 
@@ -239,7 +210,7 @@ void xWriteJournal::tablePacked() {
 }
 
 void xWriteJournal::sync() {
-  if (m_fd >= 0) syncFile(m_fd, m_path);
+  if (m_fd >= 0) xFlushFile(m_fd, m_path);
 }
 
 void xWriteJournal::prepareWrite(xbase::CommitLevel level) {
@@ -260,7 +231,7 @@ void xWriteJournal::changeFailed() {
     forgetLast(m_entries, m_last.recno, m_last.made, m_last.after);
     if (m_fd >= 0) {
       try {
-        appendLine(m_fd, "F\n", m_path);
+        xWriteWhole(m_fd, "F\n", m_path);
       } catch (...) {
       }
     }
@@ -355,7 +326,7 @@ class OwnTable {
       m_ds.open();
       m_table = &m_ds.table();
     } catch (const std::exception&) {
-      m_bare.open(undoFsPath(path));
+      m_bare.open(xFsPath(path));
       m_table = &m_bare;
     }
   }
@@ -380,14 +351,14 @@ int xUndoDeadWrites(const QString& root, const xActionTables& tables, int* notTa
   for (const QString& name :
        QDir(xActionFolder(root)).entryList({QStringLiteral("*.UNDNEW")}, QDir::Files, QDir::Name)) {
     const QString path = xActionFolder(root) + name;
-    const int fd = ::open(undoFsPath(path).c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(xFsPath(path).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) continue;
-    if (lockUndoFile(fd, false)) ::unlink(undoFsPath(path).c_str());
+    if (lockUndoFile(fd, false)) ::unlink(xFsPath(path).c_str());
     ::close(fd);
   }
   for (const QString& name : xWriteJournals(root)) {
     const QString path = xActionFolder(root) + name;
-    const int fd = ::open(undoFsPath(path).c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(xFsPath(path).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) continue;  // taken back meanwhile
     struct Close {
       int fd;
@@ -407,7 +378,7 @@ int xUndoDeadWrites(const QString& root, const xActionTables& tables, int* notTa
     DeadJournal j;
     if (parseUndo(text, &j) && !j.entries.empty()) {
       const QString tablePath = QDir(root).filePath(j.table);
-      if (!QFileInfo::exists(QString::fromStdString(xbase::resolvePath(undoFsPath(tablePath))))) {
+      if (!QFileInfo::exists(QString::fromStdString(xbase::resolvePath(xFsPath(tablePath))))) {
         xAppendLogLine(QStringLiteral("ENGINE.LOG"),
                        QStringLiteral("중단된 저장의 표가 없어 되돌리지 않았습니다: ") + j.table);
       } else {
@@ -425,7 +396,7 @@ int xUndoDeadWrites(const QString& root, const xActionTables& tables, int* notTa
                            .arg(left.size()));
       }
     }
-    ::unlink(undoFsPath(path).c_str());
+    ::unlink(xFsPath(path).c_str());
     ++done;
   }
   return done;

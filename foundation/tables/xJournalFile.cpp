@@ -1,0 +1,41 @@
+#include "tables/xJournalFile.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+std::string xFsPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
+
+void xWriteWhole(int fd, const QByteArray& bytes, const QString& path) {
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("Cannot write " + xFsPath(path) + ": " + std::strerror(errno));
+    p += n;
+    left -= n;
+  }
+}
+
+void xFlushFile(int fd, const QString& path) {
+  if (::fdatasync(fd) != 0) throw std::runtime_error("Cannot flush " + xFsPath(path) + ": " + std::strerror(errno));
+}
+
+bool xLockFileByte(int fd, off_t at, short type, bool wait) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  for (;;) {
+    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EINTR) continue;
+    return false;
+  }
+}

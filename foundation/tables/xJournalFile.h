@@ -1,0 +1,24 @@
+#pragma once
+// What the journals in the data root's ACTION folder (xActionJournal,
+// xWriteJournal) share at the level of the file: the path as the system
+// spells it, a whole write, a flush and a lock on one byte, each failure
+// raised with the file's name.
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+#include <string>
+
+// `p` as the file system spells it.
+std::string xFsPath(const QString& p);
+
+// Writes all of `bytes` at the file's position (again after a signal).
+void xWriteWhole(int fd, const QByteArray& bytes, const QString& path);
+
+// Flushes what was written to the disk.
+void xFlushFile(int fd, const QString& path);
+
+// Takes (F_RDLCK, F_WRLCK) or lets go (F_UNLCK) the open file's lock on
+// byte `at`, waiting for it when `wait`; false when another holds it.
+bool xLockFileByte(int fd, off_t at, short type, bool wait);
