@@ -308,110 +308,138 @@ TEST(ActionKill, AJournalBeingMadeIsLeftToItsWriterAndAKillThereLeavesNothing) {
   EXPECT_TRUE(xIsBlank(day.fieldText("DQD05")));
 }
 
-// An order's save killed at each of its writes, then another PC saving
-// again: a new customer's order (the customer, the day record, two history
-// rows, the change-log row), then that PC's new order of the customer; a
-// change of an order (the customer's counters, the day record, the two
-// history rows), then that PC's change of it. A backup's moment taken
-// after the kill finds the new customer's order whole. Afterwards the counters are
-// what the day's orders add up to, every order has one history row per
-// line, and a new customer stands once with one change-log row.
-TEST(ActionKill, AnOrderSaveKilledAtAnyStepIsFinishedAndCountedOnce) {
+// An order's save or a re-accept killed at each of its writes, then
+// another PC doing what the clerk does next, then the customer's counters
+// against the day's orders. A change (0 journal, 1 the customer's counters,
+// 2 the day record, 3-4 the two history rows) is changed again; a new
+// customer's order (the same, then 5 the change-log row) is found whole by a
+// backup's moment taken after the kill, and the customer orders again; a
+// re-accept (0 journal, 1-2 the order's two history rows, 3 the customer's
+// counters, 4 the order live again) is re-accepted again. Afterwards the
+// counters are what the day's orders add up to, every order has one history
+// row per line, a new customer stands once with one change-log row, and no
+// journal is left.
+TEST(ActionKill, AnOrderSaveOrReacceptKilledAtAnyStepIsFinishedAndCountedOnce) {
   ftest::RecordingMessages msgs;
-  const int newSteps = 5, changeSteps = 4;
+  // `customer` and `order` name the case's own customer and its order of
+  // the day (a new customer's order has none before the kill).
+  using Step = std::function<void(const QString& customer, uint32_t order)>;
+  struct Case {
+    const char* what = nullptr;
+    const char* kind = nullptr;
+    int lastStep = 0;
+    bool newCustomer = false;  // the customer is made by the killed save
+    Step before = {};          // on this PC, before the kill
+    Step killed = {};          // in the program that is killed
+    QStringList (*next)(const QString& customer, uint32_t order) = nullptr;
+    // What the other PC may meet: 0 none; 1 its window loaded the order
+    // before the killed program's change was finished and is told so once
+    // (the clerk opens it again); 2 the order was re-accepted already.
+    int mayMeet = 0;
+    int orders = 1;     // the customer's live orders at the end
+    qint64 total = -1;  // DQM03 at the end, or -1
+  };
+  const Case cases[] = {
+      {.what = "change",
+       .kind = "order",
+       .lastStep = 4,
+       .killed = [](const QString&, uint32_t order) { changeHere(order, 3); },
+       .next =
+           [](const QString&, uint32_t order) {
+             return QStringList{"change", QString::number(order), "4"};
+           },
+       .mayMeet = 1,
+       .orders = 1,
+       .total = 4 * 6000 + 15000},
+      {.what = "new customer's order",
+       .kind = "order",
+       .lastStep = 5,
+       .newCustomer = true,
+       .killed = [](const QString& customer, uint32_t) { saveNewCustomerHere(customer); },
+       .next =
+           [](const QString& customer, uint32_t) {
+             return QStringList{"save", "known", "1", customer};
+           },
+       .orders = 2},
+      {.what = "re-accept",
+       .kind = "reaccept",
+       .lastStep = 4,
+       .before =
+           [](const QString& customer, uint32_t order) {
+             int rc = -1;
+             peer({"cancel", QString::number(order)}, &rc);
+             ASSERT_EQ(rc, 0);
+             ASSERT_EQ(guestValue(customer, "DQM02"), 0);
+           },
+       .killed =
+           [](const QString&, uint32_t order) {
+             xDataSet day;
+             OpenDayTable(xServerPath(), day, true, dayName());
+             xReacceptOrder(xServerPath(), kDay, day, order);
+           },
+       .next =
+           [](const QString&, uint32_t order) {
+             return QStringList{"reaccept", QString::number(order)};
+           },
+       .mayMeet = 2,
+       .orders = 1,
+       .total = 2 * 6000 + 15000},
+  };
+  // Every case's step but a new customer's has a customer with one order.
   std::vector<Guest> guests;
   std::vector<Order> orders;
   std::vector<Line> lines;
-  for (int step = 0; step <= changeSteps; ++step) {
-    const QString no = QString::number(step + 1);
-    guests.push_back({no, "고객" + no, {}, {}, {}, {}, 1, 27000});
-    orders.push_back({no, "고객" + no, "집", 27000, {{"짜장면", 2}, {"탕수육", 1}}});
-    const QString order = "250308-" + xIntPadLeft(step + 1, 4, '0');
-    lines.push_back({order, "1", no});
-    lines.push_back({order, "2", no});
-  }
+  int existing = 0;
+  for (const Case& c : cases)
+    for (int step = 0; step <= c.lastStep && !c.newCustomer; ++step) {
+      const QString no = QString::number(++existing);
+      guests.push_back({no, "고객" + no, {}, {}, {}, {}, 1, 27000});
+      orders.push_back({no, "고객" + no, "집", 27000, {{"짜장면", 2}, {"탕수육", 1}}});
+      const QString order = "250308-" + xIntPadLeft(existing, 4, '0');
+      lines.push_back({order, "1", no});
+      lines.push_back({order, "2", no});
+    }
   addGuests(guests);
   addOrders(orders);
   addLines(lines);
-  for (int step = 0; step <= changeSteps; ++step)
-    setDayFields(kDay, static_cast<uint32_t>(step + 1), {{"DQD12", "6000"}, {"DQD22", "15000"}});
+  for (int r = 1; r <= existing; ++r)
+    setDayFields(kDay, static_cast<uint32_t>(r), {{"DQD12", "6000"}, {"DQD22", "15000"}});
 
-  for (int step = 0; step <= changeSteps; ++step) {
-    SCOPED_TRACE("change killed at step " + std::to_string(step));
-    const uint32_t order = static_cast<uint32_t>(step + 1);
-    killedAt("order", step, [&] { changeHere(order, 3); });
-    // Another PC changes the order again; a window that loaded it before
-    // the killed program's change was finished is told so, and the clerk
-    // opens it again.
-    int rc = -1;
-    peer({"change", QString::number(order), "4"}, &rc);
-    if (rc != 0) peer({"change", QString::number(order), "4"}, &rc);
-    EXPECT_EQ(rc, 0);
-    expectCountersMatchTheOrders(QString::number(step + 1), 1);
-    EXPECT_EQ(guestValue(QString::number(step + 1), "DQM03"), 4 * 6000 + 15000);
-    EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
-  }
-  for (int step = 0; step <= newSteps; ++step) {
-    SCOPED_TRACE("new customer's order killed at step " + std::to_string(step));
-    const QString number = QString::number(50 + step);
-    killedAt("order", step, [&] { saveNewCustomerHere(number); });
-    {
-      // The moment a backup reads in: the dead program's order stands whole.
-      xActionMoment moment(xServerPath());
-      EXPECT_EQ(rowsHolding("OpenDQMTable", "KVM05", number), 1);
-      expectCountersMatchTheOrders(number, 1);
+  int next = 0;
+  for (const Case& c : cases)
+    for (int step = 0; step <= c.lastStep; ++step) {
+      SCOPED_TRACE(std::string(c.what) + " killed at step " + std::to_string(step));
+      const uint32_t order = c.newCustomer ? 0 : static_cast<uint32_t>(++next);
+      const QString customer = QString::number(c.newCustomer ? 50 + step : static_cast<int>(order));
+      if (c.before) c.before(customer, order);
+      if (::testing::Test::HasFatalFailure()) return;
+      killedAt(c.kind, step, [&] { c.killed(customer, order); });
+      if (c.newCustomer) {
+        // The moment a backup reads in: the dead program's order stands whole.
+        xActionMoment moment(xServerPath());
+        EXPECT_EQ(rowsHolding("OpenDQMTable", "KVM05", customer), 1);
+        expectCountersMatchTheOrders(customer, 1);
+        EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
+      }
+      // The clerk's next move on another PC.
+      int rc = -1;
+      peer(c.next(customer, order), &rc);
+      if (rc != 0 && c.mayMeet == 1) peer(c.next(customer, order), &rc);
+      if (c.mayMeet == 2) {
+        EXPECT_TRUE(rc == 0 || rc == 1);
+      } else {
+        EXPECT_EQ(rc, 0);
+      }
+      if (c.newCustomer) {
+        EXPECT_EQ(rowsHolding("OpenDQMTable", "KVM05", customer), 1);
+        EXPECT_EQ(rowsHolding("OpenKVEVENT", "KVEVENT05", customer), 1);
+      }
+      expectCountersMatchTheOrders(customer, c.orders);
+      if (c.total >= 0) {
+        EXPECT_EQ(static_cast<qint64>(guestValue(customer, "DQM03")), c.total);
+      }
       EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
     }
-    int rc = -1;
-    peer({"save", "known", "1", number}, &rc);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(rowsHolding("OpenDQMTable", "KVM05", number), 1);
-    EXPECT_EQ(rowsHolding("OpenKVEVENT", "KVEVENT05", number), 1);
-    expectCountersMatchTheOrders(number, 2);
-    EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
-  }
-}
-
-// A re-accept killed at each of its writes (0 journal, 1-2 the order's two
-// history rows, 3 the customer's counters, 4 the order live again), then
-// another PC re-accepting it: the order counts once in its customer's
-// counters and has one history row per line.
-TEST(ActionKill, AReacceptKilledAtAnyStepIsFinishedAndCountedOnce) {
-  ftest::RecordingMessages msgs;
-  const int steps = 4;
-  std::vector<Guest> guests;
-  std::vector<Order> orders;
-  std::vector<Line> lines;
-  for (int step = 0; step <= steps; ++step) {
-    const QString no = QString::number(step + 1);
-    guests.push_back({no, "고객" + no, {}, {}, {}, {}, 1, 22000});
-    orders.push_back({no, "고객" + no, "집", 22000, {{"짜장면", 2}, {"탕수육", 1}}});
-    const QString order = "250308-" + xIntPadLeft(step + 1, 4, '0');
-    lines.push_back({order, "1", no});
-    lines.push_back({order, "2", no});
-  }
-  addGuests(guests);
-  addOrders(orders);
-  addLines(lines);
-  for (int step = 0; step <= steps; ++step) {
-    SCOPED_TRACE("re-accept killed at step " + std::to_string(step));
-    const uint32_t order = static_cast<uint32_t>(step + 1);
-    const QString customer = QString::number(step + 1);
-    int rc = -1;
-    peer({"cancel", QString::number(order)}, &rc);
-    ASSERT_EQ(rc, 0);
-    ASSERT_EQ(guestValue(customer, "DQM02"), 0);
-    killedAt("reaccept", step, [&] {
-      xDataSet day;
-      OpenDayTable(xServerPath(), day, true, dayName());
-      xReacceptOrder(xServerPath(), kDay, day, order);
-    });
-    peer({"reaccept", QString::number(order)}, &rc);
-    EXPECT_TRUE(rc == 0 || rc == 1);
-    expectCountersMatchTheOrders(customer, 1);
-    EXPECT_EQ(guestValue(customer, "DQM03"), 22000);
-    EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
-  }
 }
 
 // A receivable row's deletion killed at each step (0 journal, 1 the row
