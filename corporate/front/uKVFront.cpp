@@ -440,30 +440,17 @@ void TFormKVFront::NewFrontEntry() { showEntry(xNewFrontEntry(m_consultant, m_ca
 
 bool TFormKVFront::SaveFrontEntry() {
   if (!m_front.active()) return false;
-  bool append = stateCaption() == kKvFrontNew;
-  if (append) m_loaded.forget();
   const FrontEntry entry = readEdits();
-  bool saved = false;
   // An entry another PC deleted or changed: the loaded record's answer;
   // the typed entry stays unless the clerk loads it again.
-  if (!xSaveLoadedRecord(
-          m_loaded,
-          [&](bool) {
-            QString refusal;
-            saved = xSaveFrontEntry(m_front, entry, append, refusal, &m_loaded);
-            if (saved || m_loaded.state() != xLoadedRecord::State::Same) return xSaveAnswer{};
-            return xSaveAnswer{refusal};
-          },
+  if (!xStoreLoadedEntry(
+          m_loaded, m_front, stateCaption() == kKvFrontNew,
+          [&](bool append, QString& refusal) { return xSaveFrontEntry(m_front, entry, append, refusal, &m_loaded); },
           [this] {
-            m_front.table().goTo(m_loaded.recNo());
             LoadFrontEntry();
             ShowFrontRecord();
           },
-          [&] {
-            append = true;
-            GroupBoxInput->setTitle(kKvFrontNew);
-          }) ||
-      !saved)
+          [this] { GroupBoxInput->setTitle(kKvFrontNew); }))
     return false;
   m_consultant = m_edits.value(3)->text().trimmed();
   m_log->setKnownCount(m_front.table().recCount());

@@ -497,27 +497,20 @@ void TFormKVComTable::ChangeValue() {
 bool TFormKVComTable::SaveValue() {
   if (browsing() || !m_t.active()) return false;
   if (refuse(EditValue->text())) return false;
-  bool isNew = modeCaption() == kKvComNew;
-  if (isNew) m_loaded.forget();
   // A slot another PC emptied, moved or changed: the loaded record's
   // answer; the typed value stays unless the clerk loads the slot again.
-  const bool saved = xSaveLoadedRecord(
-      m_loaded,
-      [&](bool) {
-        xWriteLoadedRecord(m_loaded, m_t, isNew, [&] { m_t.setFieldText(m_column, EditValue->text()); });
-        return xSaveAnswer{};
-      },
-      [this] {
-        m_t.table().goTo(m_loaded.recNo());
-        LoadValue();
-        ShowValue();
-        DBGrid1->model().syncCurrent();
-      },
-      [&] {
-        isNew = true;
-        m_entry->enter(kKvComNew);
-      });
-  if (!saved) return false;
+  if (!xStoreLoadedEntry(
+          m_loaded, m_t, modeCaption() == kKvComNew,
+          [&](bool isNew, QString&) {
+            return xWriteLoadedRecord(m_loaded, m_t, isNew, [&] { m_t.setFieldText(m_column, EditValue->text()); });
+          },
+          [this] {
+            LoadValue();
+            ShowValue();
+            DBGrid1->model().syncCurrent();
+          },
+          [this] { m_entry->enter(kKvComNew); }))
+    return false;
   EnterBrowseMode();
   return true;
 }

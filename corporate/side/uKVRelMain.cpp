@@ -239,32 +239,25 @@ void TFormKVRelMain::SaveRelRecord() {
       xMessage(TxEdit::refusedTextMessage(xCP949Unencodable(e->text())));
       return;
     }
-  bool isNew = GroupBoxRel->title() == kKvRelMainNew;
-  if (isNew) m_loaded.forget();
   // A person another PC deleted or changed: the loaded record's answer;
   // the entry stays with what was typed unless the clerk loads it again.
-  const bool saved = xSaveLoadedRecord(
-      m_loaded,
-      [&](bool) {
-        xWriteLoadedRecord(m_loaded, m_rel, isNew, [&] {
-          m_rel.setFieldText(QStringLiteral("KVREL01"), RelOwnerKey);
-          for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
-            m_rel.setFieldText(it.key(), xCorpEditValue(it.value()));
-          }
-        });
-        return xSaveAnswer{};
-      },
-      [this] {
-        m_rel.table().goTo(m_loaded.recNo());
-        LoadRelRecord();
-        ShowRelRecord();
-        DBGrid1->model().syncCurrent();
-      },
-      [&] {
-        isNew = true;
-        m_entry->enter(kKvRelMainNew);
-      });
-  if (!saved) return;
+  if (!xStoreLoadedEntry(
+          m_loaded, m_rel, GroupBoxRel->title() == kKvRelMainNew,
+          [&](bool isNew, QString&) {
+            return xWriteLoadedRecord(m_loaded, m_rel, isNew, [&] {
+              m_rel.setFieldText(QStringLiteral("KVREL01"), RelOwnerKey);
+              for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+                m_rel.setFieldText(it.key(), xCorpEditValue(it.value()));
+              }
+            });
+          },
+          [this] {
+            LoadRelRecord();
+            ShowRelRecord();
+            DBGrid1->model().syncCurrent();
+          },
+          [this] { m_entry->enter(kKvRelMainNew); }))
+    return;
   EnterRelBrowseMode();
 }
 

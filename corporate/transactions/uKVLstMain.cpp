@@ -440,29 +440,22 @@ bool TFormKVLstMain::SaveLedgerEntry() {
   e.payment = text("KVLST06");
   e.receivable = text("KVLST05");
   e.note = MemoNote->toPlainText();
-  bool isNew = modeCaption() == kNew;
-  if (isNew) m_loaded.forget();
-  bool saved = false;
   // A row another PC deleted or changed: the loaded record's answer; the
   // typed entry stays unless the clerk loads the row again.
-  if (!xSaveLoadedRecord(
-          m_loaded,
-          [&](bool) {
-            QString refused, why;
-            saved = LedgerBook::SaveLedgerEntry(m_lst, e, isNew, ownerKey(), OwnerKind, &refused, &why, &m_loaded);
-            if (saved || m_loaded.state() != xLoadedRecord::State::Same) return xSaveAnswer{};
-            return xSaveAnswer{refused.isEmpty() ? why : TxEdit::refusedTextMessage(xCP949Unencodable(refused))};
+  if (!xStoreLoadedEntry(
+          m_loaded, m_lst, modeCaption() == kNew,
+          [&](bool isNew, QString& refusal) {
+            QString refused;
+            const bool saved =
+                LedgerBook::SaveLedgerEntry(m_lst, e, isNew, ownerKey(), OwnerKind, &refused, &refusal, &m_loaded);
+            if (!refused.isEmpty()) refusal = TxEdit::refusedTextMessage(xCP949Unencodable(refused));
+            return saved;
           },
           [this] {
-            m_lst.table().goTo(m_loaded.recNo());
             ShowLedgerEntry();
             LoadLedgerEntry();
           },
-          [&] {
-            isNew = true;
-            EnterEditMode(kNew);
-          }) ||
-      !saved)
+          [this] { EnterEditMode(kNew); }))
     return false;
   EnterBrowseMode();
   return true;

@@ -191,3 +191,28 @@ bool xSaveLoadedRecord(xLoadedRecord& loaded, const std::function<xSaveAnswer(bo
     }
   }
 }
+
+bool xStoreLoadedEntry(xLoadedRecord& loaded, xDataSet& ds, bool isNew,
+                       const std::function<bool(bool isNew, QString& refused)>& store,
+                       const std::function<void()>& reload, const std::function<void()>& asNew) {
+  if (isNew) loaded.forget();
+  bool stored = false;
+  const bool ran = xSaveLoadedRecord(
+      loaded,
+      [&](bool) {
+        QString refused;
+        stored = store(isNew, refused);
+        if (stored || loaded.state() != xLoadedRecord::State::Same) return xSaveAnswer{};
+        return xSaveAnswer{refused};
+      },
+      [&] {
+        ds.table().goTo(loaded.recNo());
+        if (reload) reload();
+      },
+      asNew ? std::function<void()>([&] {
+        isNew = true;
+        asNew();
+      })
+            : std::function<void()>());
+  return ran && stored;
+}

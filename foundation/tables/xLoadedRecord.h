@@ -162,3 +162,16 @@ xLoadedAnswer xAnswerLoadedCheck(xLoadedRecord& loaded, bool canSaveAsNew);
 // error ended it (shown), or the check stopped it (refused or reloaded).
 bool xSaveLoadedRecord(xLoadedRecord& loaded, const std::function<xSaveAnswer(bool agreed)>& save,
                        const std::function<void()>& reload, const std::function<void()>& asNew = nullptr);
+
+// The save of an entry window whose writer stores the screen's entry, new
+// or into the loaded record, the one way: `store(isNew, refused)` writes
+// and answers true, or false with its refusal in `refused` (shown) or with
+// the loaded record's check stopped (answered as xSaveLoadedRecord does).
+// A new entry forgets the loaded record first. A no to writing over another
+// PC's change loads the record again: `ds` goes to it, then `reload` shows
+// and notes it. A record gone, saved as new, calls `asNew` (the screen turns
+// to a new entry; null: it cannot make one) and stores with `isNew` true.
+// True only when the entry was stored.
+bool xStoreLoadedEntry(xLoadedRecord& loaded, xDataSet& ds, bool isNew,
+                       const std::function<bool(bool isNew, QString& refused)>& store,
+                       const std::function<void()>& reload, const std::function<void()>& asNew = nullptr);

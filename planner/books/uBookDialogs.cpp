@@ -176,29 +176,16 @@ void TFormBookData::Store() {
     const QString field = QString::fromLatin1(b.field);
     e[field] = b.kind == TBookBox::Amount ? bookparts::amountDigits(Boxes[field]) : Boxes[field]->text();
   }
-  bool isNew = Mode() == QStringLiteral("신규입력");
-  if (isNew) m_loaded.forget();
-  bool stored = false;
   // A row another PC deleted or changed: the loaded record's answer; the
   // typed entry stays unless the clerk loads the row again.
-  if (!xSaveLoadedRecord(
-          m_loaded,
-          [&](bool) {
-            QString refused;
-            stored = xStoreBookEntry(Master, e, isNew, &refused, &m_loaded);
-            if (stored || m_loaded.state() != xLoadedRecord::State::Same) return xSaveAnswer{};
-            return xSaveAnswer{refused};
-          },
+  if (!xStoreLoadedEntry(
+          m_loaded, Master, Mode() == QStringLiteral("신규입력"),
+          [&](bool isNew, QString& refused) { return xStoreBookEntry(Master, e, isNew, &refused, &m_loaded); },
           [this] {
-            Master.table().goTo(m_loaded.recNo());
             m_loaded.load(Master, m_loaded.what(), m_loaded.titles());
             ShowCurrentRow();
           },
-          [&] {
-            isNew = true;
-            GroupBoxItem->setTitle(QStringLiteral("신규입력"));
-          }) ||
-      !stored)
+          [this] { GroupBoxItem->setTitle(QStringLiteral("신규입력")); }))
     return;
   SetBrowseMode();
 }

@@ -461,30 +461,23 @@ void TFormCoinMain::StoreEntry() {
   e.expense = amountOf(xEditKVB12);
   e.vatAmount = amountOf(xEditKVB14);
   e.memo = Memo09->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  bool isNew = Mode() == QStringLiteral("신규입력");
-  if (isNew) m_loaded.forget();
-  bool stored = false;
   // A row another PC deleted or changed: the loaded record's answer; the
   // entry stays with what was typed unless the clerk loads the row again.
-  const bool ran = xSaveLoadedRecord(
-      m_loaded,
-      [&](bool) {
-        stored = Book.StoreEntry(e, isNew, &m_loaded);
-        if (stored || m_loaded.state() != xLoadedRecord::State::Same) return xSaveAnswer{};
-        return xSaveAnswer{Book.refusal()};
-      },
-      [this] {
-        const QString what = m_loaded.what();
-        const xLoadedRecord::Titles titles = m_loaded.titles();
-        Book.table().table().goTo(m_loaded.recNo());
-        m_loaded.load(Book.table(), what, titles, xLoadedRecord::Compare::Titled);
-        ShowCurrentRow();
-      },
-      [&] {
-        isNew = true;
-        GroupBoxItem->setTitle(QStringLiteral("신규입력"));
-      });
-  if (!ran || !stored) return;
+  if (!xStoreLoadedEntry(
+          m_loaded, Book.table(), Mode() == QStringLiteral("신규입력"),
+          [&](bool isNew, QString& refused) {
+            const bool stored = Book.StoreEntry(e, isNew, &m_loaded);
+            if (!stored) refused = Book.refusal();
+            return stored;
+          },
+          [this] {
+            const QString what = m_loaded.what();
+            const xLoadedRecord::Titles titles = m_loaded.titles();
+            m_loaded.load(Book.table(), what, titles, xLoadedRecord::Compare::Titled);
+            ShowCurrentRow();
+          },
+          [this] { GroupBoxItem->setTitle(QStringLiteral("신규입력")); }))
+    return;
   SetBrowseMode();
 }
 

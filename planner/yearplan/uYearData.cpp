@@ -347,30 +347,17 @@ void TFormYearData::SetEntryMode(const QString& caption) {
 void TFormYearData::StoreEntry() {
   const TYearEvent e{xEditKVMS02M->text(), xEditKVMS03->text(), xEditKVMS04->text(), xEditKVMS06->text(),
                      xEditKVMS08->text()};
-  bool isNew = Mode() == QStringLiteral("신규입력");
-  if (isNew) m_loaded.forget();
-  bool stored = false;
   // An event another PC deleted or changed: the loaded record's answer;
   // the typed entry stays unless the clerk loads the event again. Text
   // CP949 cannot hold is told and stays to be put right.
-  if (!xSaveLoadedRecord(
-          m_loaded,
-          [&](bool) {
-            QString refused;
-            stored = xStoreYearEvent(Table, e, isNew, &refused, &m_loaded);
-            if (stored || m_loaded.state() != xLoadedRecord::State::Same) return xSaveAnswer{};
-            return xSaveAnswer{refused};
-          },
+  if (!xStoreLoadedEntry(
+          m_loaded, Table, Mode() == QStringLiteral("신규입력"),
+          [&](bool isNew, QString& refused) { return xStoreYearEvent(Table, e, isNew, &refused, &m_loaded); },
           [this] {
-            Table.table().goTo(m_loaded.recNo());
             ShowCurrentRow();
             LoadCurrentRow();
           },
-          [&] {
-            isNew = true;
-            GroupBoxItem->setTitle(QStringLiteral("신규입력"));
-          }) ||
-      !stored)
+          [this] { GroupBoxItem->setTitle(QStringLiteral("신규입력")); }))
     return;
   SetBrowseMode();
   ShowCurrentRow();

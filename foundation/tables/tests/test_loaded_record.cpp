@@ -177,3 +177,66 @@ TEST(LoadedRecord, DeletedElsewhereIsRefusedOrSavedAsNew) {
     EXPECT_EQ(xTrim(other.fieldText("KVM01")), "가나다");
   }
 }
+
+// The screens' store run: a new entry never looks at the record loaded
+// before; a writer's own refusal is shown; a record gone and saved as new is
+// stored as a new one; a no to writing over a change loads the record again
+// with the data set on it.
+TEST(LoadedRecord, StoreLoadedEntryAnswersEachWayTheSaveEnds) {
+  struct Case {
+    const char* name;
+    bool deleteElsewhere, changeElsewhere, isNew;
+    const char* refusal;  // the writer's own, on a change
+    std::deque<bool> answers;
+    bool stored;
+    std::vector<bool> storedAsNew;  // isNew of each call of the writer
+    int asNews, reloads;
+    const char* message;  // shown, its start
+    uint32_t records;
+  };
+  const Case cases[] = {
+      {"new entry beside a deleted record", true, false, true, "", {}, true, {true}, 0, 0, "", 2},
+      {"writer refuses", false, false, false, "거래처가 없습니다.", {}, false, {false}, 0, 0, "거래처가 없습니다.", 1},
+      {"gone, saved as new", true, false, false, "", {true}, true, {false, true}, 1, 0, "", 2},
+      {"gone, kept", true, false, false, "", {false}, false, {false}, 0, 0, "", 1},
+      {"changed, loaded again", false, true, false, "", {false, true}, false, {false}, 0, 1, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadedPcs pcs;
+    xDataSet &ds = pcs.ds, &other = pcs.other;
+    if (c.deleteElsewhere) xLockedWrite(other.table(), [&] { other.table().deleteRecord(); });
+    if (c.changeElsewhere) xLockedWrite(other.table(), [&] { other.setFieldText("KVM01", "딴이름"); });
+    ds.table().skip(1);  // the screen's grid moved on
+    ftest::RecordingMessages messages;
+    messages.answers = c.answers;
+    std::vector<bool> calls;
+    int asNews = 0, reloads = 0;
+    const bool stored = xStoreLoadedEntry(
+        pcs.loaded, ds, c.isNew,
+        [&](bool isNew, QString& refused) {
+          calls.push_back(isNew);
+          if (*c.refusal) {
+            refused = QString::fromUtf8(c.refusal);
+            return false;
+          }
+          return xWriteLoadedRecord(pcs.loaded, ds, isNew, [&] { ds.setFieldText("KVM01", "화면의이름"); });
+        },
+        [&] {
+          ++reloads;
+          EXPECT_EQ(ds.table().recNo(), 1u);
+        },
+        [&] { ++asNews; });
+    EXPECT_EQ(stored, c.stored);
+    EXPECT_EQ(calls, c.storedAsNew);
+    EXPECT_EQ(asNews, c.asNews);
+    EXPECT_EQ(reloads, c.reloads);
+    if (*c.message) {
+      ASSERT_EQ(messages.messages.size(), 1);
+      EXPECT_EQ(messages.messages.first(), QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(other.table().recCount(), c.records);
+    other.table().goTo(1);
+    EXPECT_NE(xTrim(other.fieldText("KVM01")), "화면의이름");
+  }
+}
