@@ -20,7 +20,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSocketNotifier>
-#include "testsupport/PtyDevice.h"
+#include "platform/pty/PtyDevice.h"
 #include "settings/xIniFile.h"
 #include "settings/xPorts.h"
 
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   if (!xCallerModel(model).decodes) return usage();
   const int mapped = map.mid(3).toInt();
   if (!map.isEmpty() && (!map.startsWith(QLatin1String("COM")) || mapped < 1 || mapped > 5)) return usage();
-  odtest::PtyDevice dev;
+  pty::PtyDevice dev;
   if (!dev.ok()) {
     std::perror("cidsim: openpty");
     return 1;

@@ -9,7 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace odtest {
+namespace pty {
 
 PtyDevice::PtyDevice() {
   int m = -1, s = -1;
@@ -119,4 +119,4 @@ void PtyDevice::closeMaster() {
   m_master = -1;
 }
 
-}  // namespace odtest
+}  // namespace pty
