@@ -1,17 +1,20 @@
 // The first open of the customer screen after a restore: DQM.DBF of 200,000
-// customers without its index file, so the open makes the index, beside the
-// same open with the index in place. Each open runs in a process of its own
-// (offscreen), with the index-making window installed as OrderDesk has it,
-// and reports the time from show() to the screen standing, the CPU time
-// its threads used meanwhile (`cpu_ms`, which a loaded machine does not
-// stretch as it does the time), its anonymous memory afterwards (RssAnon)
+// customers without its index file, so the index is made behind the screen,
+// beside the same open with the index in place. Each open runs in a process
+// of its own (offscreen), with the index-making window installed as
+// OrderDesk has it, and reports the time from show() to the screen standing
+// on its first customer, the CPU time its threads used meanwhile (`cpu_ms`,
+// which a loaded machine does not stretch as it does the time), the time
+// and CPU time until the index is whole and the screen in its order
+// (`whole_ms`, `whole_cpu_ms`), its anonymous memory afterwards (RssAnon)
 // and its peak resident memory (VmHWM). The open
 // that makes the index also tells how evenly the window's percentage follows
 // the time gone: the share of the making's time spent reading the records,
 // the percentage the window shows when the reading ends, and the largest gap
 // between the percentage and the share of the time gone at any report.
-// The targets: the open without the index under 1.2 s, and the anonymous memory
-// afterwards within 20 MB of the open with the index.
+// The targets: the open without the index under 1.2 s (to the first
+// customer), and the anonymous memory once the index is whole within 20 MB
+// of the open with the index.
 // XBASE_BENCH_SMALL=1 uses 2,000 customers (CI). A data root in the folder
 // named by XBASE_BENCH_DIR is kept and used again by the next run.
 #include <benchmark/benchmark.h>
@@ -49,7 +52,8 @@ const std::string& dir() { return benchsupport::dir("first-open-bench"); }
 
 struct Figures {
   double ms = 0;
-  double cpuMs = 0;  // the process's CPU time (every thread, user and system) during the open
+  double cpuMs = 0;                    // the process's CPU time (every thread, user and system) during the open
+  double wholeMs = 0, wholeCpuMs = 0;  // the same until the index is whole
   double anonMb = 0;
   double peakMb = 0;
   double readTimePct = 0;  // of the making's time, until the last record read
@@ -132,6 +136,9 @@ double cpuMsSoFar() {
     QCoreApplication::processEvents();
     f.ms = double(clock.nsecsElapsed()) / 1e6;
     f.cpuMs = cpuMsSoFar() - cpuBefore;
+    while (screen.indexBeingMade()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    f.wholeMs = double(clock.nsecsElapsed()) / 1e6;
+    f.wholeCpuMs = cpuMsSoFar() - cpuBefore;
     f.anonMb = statusKb("RssAnon") / 1024.0;
     f.peakMb = statusKb("VmHWM") / 1024.0;
     weighReports(reports, reportedRecords, f);
@@ -279,6 +286,8 @@ void measure(benchmark::State& state, bool withIndex) {
   }
   state.counters["anon_MB"] = last.anonMb;
   state.counters["cpu_ms"] = last.cpuMs;
+  state.counters["whole_ms"] = last.wholeMs;
+  state.counters["whole_cpu_ms"] = last.wholeCpuMs;
   state.counters["peak_MB"] = last.peakMb;
   if (!withIndex) {
     state.counters["read_time_%"] = last.readTimePct;

@@ -251,7 +251,7 @@ void TFormDQGuest::openTables() {
   closeTables();
   m_dataRoot = xServerPath();
   OpenKVEVENT(m_dataRoot, m_events, true);
-  OpenDQMTable(m_dataRoot, m_dqm, true);
+  openOwnTable("OpenDQMTable", m_dataRoot, true);
   OpenDQSTable(m_dataRoot, m_dqs, true);
   m_dqs.setOrderByName(QStringLiteral("DQS01"));
   OpenKVMS(m_dataRoot, m_kvms, true);
@@ -281,9 +281,22 @@ void TFormDQGuest::LoadSettings() {
 // ---- showing ---------------------------------------------------------------------
 
 void TFormDQGuest::ShowPosition() {
-  if (!tablesOpen()) return;
-  xbase::Table& t = m_dqm.table();
-  LabelPosition->setText(QStringLiteral("%1 / %2").arg(xOrderPosition(t)).arg(xbase::visibleCount(t)));
+  if (tablesOpen()) LabelPosition->setText(positionText());
+}
+
+void TFormDQGuest::indexMade() {
+  if (tablesOpen()) {
+    ShowPosition();
+    return;
+  }
+  // The making failed and closed the tables: no customer stands on screen.
+  m_shown = CustomerEntry();
+  fillFields(m_shown);
+  m_filling = true;
+  MemoGuest->clear();
+  m_filling = false;
+  ListRecent->clear();
+  updateButtons();
 }
 
 void TFormDQGuest::fillFields(const CustomerEntry& e) {
@@ -332,7 +345,7 @@ void TFormDQGuest::ShowGuest() {
     xLoadMemo(MemoGuest, memoPath);
   m_filling = false;
   LabelSortCaption->setText(QStringLiteral("정렬순서"));
-  LabelSortName->setText(xGuestSortName(m_dqm.order()));
+  LabelSortName->setText(xGuestSortName(shownOrder()));
   const QString picture = t.eof() ? QString() : xCustomerPicturePath(number);
   SpeedButtonIMG->setText(!picture.isEmpty() && QFileInfo::exists(picture) ? QStringLiteral("그림있음")
                                                                            : QStringLiteral("그림참조"));
@@ -595,6 +608,7 @@ void TFormDQGuest::smsClick() {
 // ---- the jump --------------------------------------------------------------------
 
 void TFormDQGuest::GotoGuest(QObject* caller, const QString& customerNo) {
+  finishMaking();
   m_openedByJump = true;
   m_handedFrom = qobject_cast<QWidget*>(caller);
   // An entry whose save is abandoned or refused stays on screen: the jump

@@ -81,6 +81,7 @@ class TFormDQGuest : public TxTableRecordScreen, public IxGotoGuest {
   void openTables() override;
   void shown() override;
   void showRecord() override { ShowGuest(); }
+  void indexMade() override;
   bool handleKey(QObject* watched, QKeyEvent* e) override;
   void fieldEntered(const QString& field) override;
   void labelClicked(const QString& field) override;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QThread>
 #include <atomic>
 #include <cctype>
@@ -537,8 +538,28 @@ void refuseTableUnderBuild(const xDataSet* ds, const QString& path, const QStrin
 
 }  // namespace
 
-void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild,
-                const QString& key) {
+namespace {
+
+// Step 5 of an opener: the table opened shared (or exclusive) with the
+// commit level, its index attached, the member's tag selected.
+void reopenAfterBuild(const xOpenerDef& def, xDataSet& ds, xbase::CommitLevel level) {
+  ds.close();
+  ds.setExclusive(def.has(kOpenStaysExclusive));
+  ds.setCommitLevel(level);
+  ds.open();
+  if (def.selected > 0) ds.setOrder(def.selected);
+}
+
+bool onGuiThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return qobject_cast<const QGuiApplication*>(app) && QThread::currentThread() == app->thread();
+}
+
+// xRunOpener; with `behind`, a missing index of a fixed member is not made
+// here: the table stays open exclusively without it, and *behind gets the
+// making (not started), which ends as this would have.
+void runOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild,
+               const QString& key, std::unique_ptr<xIndexBuildBehind>* behind) {
   refuseTableUnderBuild(&ds, QString(), ds.tableName());
   if (def.shape == xOpenerShape::Preset) {
     if (def.has(kOpenPresetShared)) {
@@ -578,6 +599,9 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
   }
 
   refuseTableUnderBuild(nullptr, resolve(join(dir, table)), table);
+  // A screen of this program making the index behind it: the table is its
+  // until the index is whole.
+  xWaitForIndexBuildBehind(resolve(join(dir, table)));
   if (periodic && !exists(join(dir, table))) {
     runCreator(def, ds, resolve(join(dir, table)));
     ds.close();
@@ -605,6 +629,7 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
   // instead of failing the order that opened the table; longer when the
   // index was still missing, as the build may be of a large table.
   const bool indexMissing = !def.tags.empty() && !QFileInfo::exists(ds.indexPath());
+  bool leftBehind = false;
   const auto openNow = [&] {
     // Steps 3 and 4: the tags are built with the table open exclusively when
     // the index file is missing, or anew when a rebuild is asked for. The old
@@ -619,6 +644,34 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
       } catch (...) {
         ds.setExclusive(false);
         throw;
+      }
+      if (behind && !rebuildNow && def.shape == xOpenerShape::Fixed && !def.has(kOpenIndexClosed) && onGuiThread()) {
+        // The making on its own thread, which alone uses the data set until
+        // the making's end; the table stays held exclusively meanwhile, so
+        // no other PC opens it before its index is whole.
+        const xbase::CommitLevel level = xOpenerCommitLevel(fullCommit);
+        const QString name = ds.tableName();
+        const uint32_t records = ds.table().recCount();
+        *behind = std::make_unique<xIndexBuildBehind>(
+            name, ds.filePath(), records, [&ds, def, level, name, records](const xIndexBuildProgress& told) {
+              try {
+                xRunIndexBuild(name, records, [&](const xIndexBuildProgress& progress) {
+                  ds.indexTags(def.tags, [&](uint64_t done, uint64_t total) {
+                    if (progress) progress(done, total);
+                    told(done, total);
+                  });
+                });
+              } catch (...) {
+                const QString built = ds.indexPath();
+                ds.close();
+                QFile::remove(built);
+                ds.setExclusive(false);
+                throw;
+              }
+              reopenAfterBuild(def, ds, level);
+            });
+        leftBehind = true;
+        return;
       }
       try {
         if (rebuildNow) ds.dropIndex();
@@ -668,7 +721,22 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
       QThread::msleep(25);
     }
   }
+  if (leftBehind) return;
   if (def.selected > 0) ds.setOrder(def.selected);
+}
+
+}  // namespace
+
+void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild,
+                const QString& key) {
+  runOpener(def, folder, ds, fullCommit, rebuild, key, nullptr);
+}
+
+std::unique_ptr<xIndexBuildBehind> xRunOpenerBehind(const xOpenerDef& def, const QString& folder, xDataSet& ds,
+                                                    bool fullCommit) {
+  std::unique_ptr<xIndexBuildBehind> behind;
+  runOpener(def, folder, ds, fullCommit, false, QString(), &behind);
+  return behind;
 }
 
 namespace {

@@ -19,6 +19,8 @@
 #include "platform/xbase/Table.h"
 #include "text/xYesNo.h"
 
+class xIndexBuildBehind;
+
 namespace xbase {
 class Index;
 }
@@ -277,6 +279,15 @@ void xLockedWrite(xDataSet& ds, Write&& write) {
 // Raises the engine's error (xbase::Error) when the table cannot be opened.
 void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false,
                 const QString& key = QString());
+
+// The same for a fixed member, except that a missing index is not made here
+// but behind the caller: the table is left open exclusively without its
+// index (records in their physical order), and the making is given back
+// unstarted (xIndexBuildBehind); once it ends, on its own thread, the table
+// is open as xRunOpener leaves it. nullptr when the table opened as ever
+// (its index was there, or the making cannot go behind: off the GUI thread).
+std::unique_ptr<xIndexBuildBehind> xRunOpenerBehind(const xOpenerDef& def, const QString& folder, xDataSet& ds,
+                                                    bool fullCommit);
 
 // Calls the opener routine of that name (OpenKVC, OpenDQMTable, OpenDayTable,
 // OpenCoinBook, OpenPresetAuto, ...) with the arguments its shape takes:

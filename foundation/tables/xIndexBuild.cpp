@@ -13,12 +13,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "settings/xHeap.h"
 #include "settings/xScreenFit.h"
@@ -107,10 +109,65 @@ class IndexBuildWindow : public QWidget {
 
 }  // namespace
 
+namespace {
+
+// How long a wait for a making goes without the window (xInstallIndexBuildWindow).
+std::atomic<int> gQuietMs{300};
+
+// Waits on the GUI thread until `done` is ready: the window shows after
+// `quietMs` with the last report every `tickMs`, and stays until the making
+// ends. `loops` is where the wait's loop is found by the making's end, which
+// quits every loop in it (on this thread): a call that comes before the wait
+// began finds nothing to quit, and the wait then does not begin, as `done`
+// is ready.
+void waitBehindWindow(int quietMs, int tickMs, const QString& table, uint32_t records, BuildReports& reports,
+                      const std::shared_future<void>& done, std::vector<QEventLoop*>& loops) {
+  ++windowsUp;
+  struct Down {
+    ~Down() { --windowsUp; }
+  } down;
+  if (done.wait_for(std::chrono::milliseconds(quietMs)) == std::future_status::ready) return;
+  QElapsedTimer clock;
+  clock.start();
+  IndexBuildWindow window(table, records);
+  window.adjustSize();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {  // in the middle, where the eye is
+    const QRect area = screen->availableGeometry();
+    const QMargins m = xFrameMargins(&window);
+    QRect frame(QPoint(), window.size().grownBy(m));
+    frame.moveCenter(area.center());
+    xPlaceClient(&window, frame.topLeft() + QPoint(m.left(), m.top()), area);
+  }
+  window.show();
+  QEventLoop loop;
+  QTimer tick;
+  tick.setInterval(tickMs);
+  const auto showReport = [&] {
+    const auto [stepsDone, steps] = reports.last();
+    window.report(stepsDone, steps, clock.elapsed());
+  };
+  showReport();
+  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    showReport();
+    if (done.wait_for(std::chrono::seconds(0)) == std::future_status::ready) loop.quit();
+  });
+  tick.start();
+  loops.push_back(&loop);
+  if (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+  loops.erase(std::find(loops.begin(), loops.end(), &loop));
+}
+
+bool onGuiThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return qobject_cast<QApplication*>(app) && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
 void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t records, const xIndexBuildWork& build,
                               int tickMs) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!qobject_cast<QApplication*>(app) || QThread::currentThread() != app->thread()) {
+  if (!onGuiThread()) {
     build({});
     return;
   }
@@ -119,63 +176,145 @@ void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t record
   BuildReports reports;
   const xIndexBuildProgress progress = [&reports](uint64_t done, uint64_t total) { reports.set(done, total); };
   std::packaged_task<void()> task([&build, &progress] { build(progress); });
-  std::future<void> done = task.get_future();
+  const std::shared_future<void> done = task.get_future().share();
   // The making's end ends the window's wait at once, not at its next tick:
   // its thread posts a call to `wake` (on this thread) once the making's
-  // result is in `done`. A call that comes before the wait began finds
-  // nothing waiting; the wait then does not begin, as `done` is ready.
+  // result is in `done`.
   QObject wake;
-  QEventLoop* waiting = nullptr;
-  std::thread worker([&task, &wake, &waiting] {
+  std::vector<QEventLoop*> loops;
+  std::thread worker([&task, &wake, &loops] {
     task();
     QMetaObject::invokeMethod(
         &wake,
-        [&waiting] {
-          if (waiting) waiting->quit();
+        [&loops] {
+          for (QEventLoop* loop : loops) loop->quit();
         },
         Qt::QueuedConnection);
   });
   struct Join {
     std::thread& t;
-    ~Join() {
-      t.join();
-      --windowsUp;
-    }
+    ~Join() { t.join(); }
   } join{worker};
-  ++windowsUp;
-  if (done.wait_for(std::chrono::milliseconds(quietMs)) != std::future_status::ready) {
-    QElapsedTimer clock;
-    clock.start();
-    IndexBuildWindow window(table, records);
-    window.adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {  // in the middle, where the eye is
-      const QRect area = screen->availableGeometry();
-      const QMargins m = xFrameMargins(&window);
-      QRect frame(QPoint(), window.size().grownBy(m));
-      frame.moveCenter(area.center());
-      xPlaceClient(&window, frame.topLeft() + QPoint(m.left(), m.top()), area);
-    }
-    window.show();
-    QEventLoop loop;
-    QTimer tick;
-    tick.setInterval(tickMs);
-    const auto showReport = [&] {
-      const auto [stepsDone, steps] = reports.last();
-      window.report(stepsDone, steps, clock.elapsed());
-    };
-    showReport();
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-      showReport();
-      if (done.wait_for(std::chrono::seconds(0)) == std::future_status::ready) loop.quit();
-    });
-    tick.start();
-    waiting = &loop;
-    if (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-      loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-    waiting = nullptr;
-  }
+  waitBehindWindow(quietMs, tickMs, table, records, reports, done, loops);
   done.wait();
   done.get();  // the making's exception, if any
+}
+
+// ---- a making behind a screen ----------------------------------------------------
+
+namespace {
+
+// The makings behind screens that run now, by their table's path.
+std::mutex gBehindLock;
+struct Behind {
+  QString path;
+  xIndexBuildBehind* making;
+  std::shared_future<void> done;
+};
+std::vector<Behind> gBehind;
+
+}  // namespace
+
+struct xIndexBuildBehind::Impl {
+  QString table, path;
+  uint32_t records = 0;
+  Job job;
+  BuildReports reports;
+  std::packaged_task<void()> task;
+  std::shared_future<void> done;
+  QObject wake;  // on the thread that started the making
+  std::vector<QEventLoop*> loops;
+  std::function<void()> ended;
+  int waits = 0;  // waits for it under way on the starting thread
+  std::thread worker;
+};
+
+xIndexBuildBehind::xIndexBuildBehind(const QString& table, const QString& path, uint32_t records, Job job)
+    : d(std::make_unique<Impl>()) {
+  d->table = table;
+  d->path = path;
+  d->records = records;
+  d->job = std::move(job);
+}
+
+xIndexBuildBehind::~xIndexBuildBehind() {
+  {
+    std::lock_guard<std::mutex> g(gBehindLock);
+    gBehind.erase(std::remove_if(gBehind.begin(), gBehind.end(), [this](const Behind& b) { return b.making == this; }),
+                  gBehind.end());
+  }
+  if (d->worker.joinable()) d->worker.join();
+}
+
+void xIndexBuildBehind::start(std::function<void()> ended) {
+  if (started()) return;
+  d->ended = std::move(ended);
+  Impl* impl = d.get();
+  d->task = std::packaged_task<void()>([impl] {
+    const xIndexBuildProgress progress = [impl](uint64_t done, uint64_t total) { impl->reports.set(done, total); };
+    impl->job(progress);
+  });
+  d->done = d->task.get_future().share();
+  {
+    std::lock_guard<std::mutex> g(gBehindLock);
+    gBehind.push_back({d->path, this, d->done});
+  }
+  d->worker = std::thread([impl] {
+    impl->task();
+    // On the starting thread: every wait's loop ends, and whoever started
+    // the making hears of its end (also when a wait took the result first).
+    QMetaObject::invokeMethod(
+        &impl->wake,
+        [impl] {
+          for (QEventLoop* loop : impl->loops) loop->quit();
+          if (impl->ended) impl->ended();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+bool xIndexBuildBehind::started() const { return d->done.valid(); }
+
+bool xIndexBuildBehind::ended() const {
+  return started() && d->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+bool xIndexBuildBehind::waiting() const { return d->waits > 0; }
+
+void xIndexBuildBehind::wait() {
+  if (!started()) return;
+  if (!ended()) {
+    ++d->waits;
+    struct Done {
+      int& waits;
+      ~Done() { --waits; }
+    } counted{d->waits};
+    if (onGuiThread()) waitBehindWindow(gQuietMs.load(), 100, d->table, d->records, d->reports, d->done, d->loops);
+    d->done.wait();
+  }
+  d->done.get();  // the making's exception, if any
+}
+
+void xWaitForIndexBuildBehind(const QString& path) {
+  std::shared_future<void> done;
+  xIndexBuildBehind* behind = nullptr;
+  {
+    std::lock_guard<std::mutex> g(gBehindLock);
+    for (const Behind& b : gBehind)
+      if (b.path == path) {
+        behind = b.making;
+        done = b.done;
+      }
+  }
+  if (!behind) return;
+  try {
+    if (onGuiThread())
+      behind->wait();  // the object lives on this thread
+    else
+      done.wait();
+  } catch (const std::exception&) {
+    // The making's failure is its screen's to tell; the opener meets what it left.
+  }
 }
 
 bool xIndexBuildWindowUp() { return windowsUp > 0; }
@@ -239,6 +378,7 @@ QString xIndexBuildStep(uint32_t records, uint64_t done, uint64_t total) {
 QString xIndexBuildElapsed(qint64 ms) { return QString::number(ms / 1000) + QStringLiteral("초 지났습니다"); }
 
 void xInstallIndexBuildWindow(int quietMs) {
+  gQuietMs = quietMs;
   xSetIndexBuildRunner([quietMs](const QString& table, uint32_t records, const xIndexBuildWork& build) {
     xRunIndexBuildWithWindow(quietMs, table, records, build);
   });

@@ -14,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -76,3 +77,45 @@ void xInstallIndexBuildWindow(int quietMs = 300);
 // at once.
 void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t records, const xIndexBuildWork& build,
                               int tickMs = 100);
+
+// A making behind a screen: the screen opened its table without the index
+// (held exclusively, so no other user meets the index half made) and shows
+// what it could read without it; the making runs on a thread of its own
+// while the program goes on, and whoever needs the index waits for it.
+class xIndexBuildBehind {
+ public:
+  // What runs on the making's thread: the making (through xRunIndexBuild,
+  // so the installed runner sees it), telling `progress` how far it has
+  // come, and what the table needs afterwards.
+  using Job = std::function<void(const xIndexBuildProgress& progress)>;
+  // `table` is the file name the window shows, `path` the table's path
+  // (what an opener of the table waits for: xWaitForIndexBuildBehind).
+  xIndexBuildBehind(const QString& table, const QString& path, uint32_t records, Job job);
+  // Waits for the making's thread (without a window).
+  ~xIndexBuildBehind();
+  xIndexBuildBehind(const xIndexBuildBehind&) = delete;
+  xIndexBuildBehind& operator=(const xIndexBuildBehind&) = delete;
+
+  // Starts the making; `ended` is called on this thread once it has ended
+  // (after the end of any wait under way then).
+  void start(std::function<void()> ended);
+  bool started() const;
+  bool ended() const;
+  // Whether a wait() is under way on this thread (one within a report or a
+  // timer of another wait included): the object must outlive it.
+  bool waiting() const;
+  // Returns once the making has ended, raising its exception. On the GUI
+  // thread the index window shows after the quiet time of
+  // xInstallIndexBuildWindow (300 ms without it) and stays until the end;
+  // keys and clicks wait meanwhile, as for a making at open.
+  void wait();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+// Waits (as xIndexBuildBehind::wait) for a making behind a screen of the
+// table at `path` when one runs in this program; its failure is left to its
+// screen. An opener calls it before it opens the table.
+void xWaitForIndexBuildBehind(const QString& path);

@@ -60,13 +60,16 @@ uint32_t xOrderPosition(xbase::Table& t) {
   return position;
 }
 
+int xKeptOrder(const QString& section, int tags) {
+  const int tag = xStrToInt(xReadString(section, QStringLiteral("SORT"), QStringLiteral("1")));
+  return tag < 1 || tag > tags ? 1 : tag;
+}
+
 void xOpenAtKeptOrder(xDataSet& ds, const QString& section, const std::function<void()>& open,
                       const std::function<void()>& close) {
   try {
     open();
-    int tag = xStrToInt(xReadString(section, QStringLiteral("SORT"), QStringLiteral("1")));
-    if (tag < 1 || tag > ds.tagNames().size()) tag = 1;
-    ds.setOrder(tag);
+    ds.setOrder(xKeptOrder(section, int(ds.tagNames().size())));
     ds.table().goBottom();
   } catch (const std::exception& error) {
     close();

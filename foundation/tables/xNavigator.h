@@ -24,6 +24,10 @@ uint32_t xOrderPosition(xbase::Table& table);
 class xDataSet;
 class QString;
 
+// The display order kept in [section] SORT of the user settings for a table
+// of `tags` tags: 1 when missing or out of range.
+int xKeptOrder(const QString& section, int tags);
+
 // A screen's table opened at its kept display order: `open` opens the
 // screen's tables, then `ds` takes the tag kept in [section] SORT of the
 // user settings (1 when missing or out of range) and stands on its last

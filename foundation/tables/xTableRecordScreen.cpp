@@ -1,10 +1,18 @@
 #include "tables/xTableRecordScreen.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QShowEvent>
+#include <QTimer>
+#include <exception>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
+#include "platform/xbase/Filter.h"
+#include "platform/xbase/Index.h"
 #include "settings/xSettings.h"
+#include "tables/xIndexBuild.h"
 #include "text/xText.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -24,9 +32,126 @@ TxTableRecordScreen::TxTableRecordScreen(QWidget* owner, const char* name, const
       m_top0(top0),
       m_left0(left0) {}
 
+TxTableRecordScreen::~TxTableRecordScreen() {
+  // A screen's destructor closes its tables first (closeTables), which
+  // waits for a making; this is for one whose open failed half-way.
+  m_making.reset();
+  delete m_inputWait;
+}
+
 bool TxTableRecordScreen::tablesOpen() const { return m_rows.active(); }
 
-void TxTableRecordScreen::closeTables() { xCloseQuietly(m_tables); }
+void TxTableRecordScreen::closeTables() {
+  if (m_making) {
+    try {
+      m_making->wait();
+    } catch (const std::exception&) {
+      // Closed all the same; the making closed the table it failed on.
+    }
+    m_making.reset();
+    delete m_inputWait;
+  }
+  xCloseQuietly(m_tables);
+}
+
+// ---- the index made behind the screen --------------------------------------------
+
+namespace {
+
+// While the index is made behind a screen: the first key or click on the
+// screen (it or a control of it) waits for the making before it goes on.
+class InputWaitsForMaking : public QObject {
+ public:
+  explicit InputWaitsForMaking(TxTableRecordScreen* screen) : m_screen(screen) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::ShortcutOverride:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        break;
+      default:
+        return false;
+    }
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!m_screen || !m_screen->indexBeingMade() || !w || (w != m_screen && !m_screen->isAncestorOf(w))) return false;
+    m_screen->finishMaking();
+    // Only input sent around the wait's loop (which holds the window
+    // system's input back) can find the making still under way here.
+    return m_screen && m_screen->indexBeingMade();
+  }
+
+ private:
+  QPointer<TxTableRecordScreen> m_screen;
+};
+
+}  // namespace
+
+void TxTableRecordScreen::openOwnTable(const char* opener, const QString& folder, bool fullCommit) {
+  const xOpenerDef* def = xFindOpener(opener);
+  if (!def) throw std::invalid_argument(std::string("no opener ") + opener);
+  m_making = xRunOpenerBehind(*def, folder, m_rows, fullCommit);
+  m_makingTags = def->tags;
+}
+
+void TxTableRecordScreen::startMaking() {
+  m_shownRecNo = m_rows.table().eof() ? 0 : m_rows.table().recNo();
+  m_making->start([this] { QTimer::singleShot(0, this, [this] { finishMaking(); }); });
+  auto* wait = new InputWaitsForMaking(this);
+  m_inputWait = wait;
+  qApp->installEventFilter(wait);
+}
+
+void TxTableRecordScreen::finishMaking() {
+  if (!m_making || m_finishing) return;
+  if (m_making->waiting()) {
+    // A wait for it is under way further out (an opener of the same table):
+    // after that one.
+    QTimer::singleShot(0, this, [this] { finishMaking(); });
+    return;
+  }
+  m_finishing = true;
+  std::exception_ptr failure;
+  try {
+    m_making->wait();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  m_making.reset();
+  if (m_inputWait) m_inputWait->deleteLater();
+  if (!failure) {
+    try {
+      m_rows.setOrder(m_keptOrder);
+      if (m_shownRecNo != 0)
+        m_rows.table().goTo(m_shownRecNo);
+      else
+        m_rows.table().goBottom();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure) {
+    closeTables();
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+      xEngineErrorMessage(error);
+    }
+  }
+  m_finishing = false;
+  indexMade();
+}
+
+int TxTableRecordScreen::shownOrder() const { return m_making ? m_keptOrder : m_rows.order(); }
+
+QString TxTableRecordScreen::positionText() {
+  if (m_making)  // on the last record of the order
+    return QStringLiteral("%1 / %1").arg(m_shownCount);
+  xbase::Table& t = m_rows.table();
+  return QStringLiteral("%1 / %2").arg(xOrderPosition(t)).arg(xbase::visibleCount(t));
+}
 
 bool TxTableRecordScreen::goToKey(const QString& field, const QString& key) {
   if (!tablesOpen()) return false;
@@ -69,13 +194,35 @@ void TxTableRecordScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (e->spontaneous()) return;
   xApplyFormColor(this);
-  xOpenAtKeptOrder(
-      m_rows, m_orderSection, [this] { openTables(); }, [this] { closeTables(); });
+  try {
+    openTables();
+    if (m_making) {
+      // Without the index: the record the kept order ends on, found by one
+      // pass over the records, and the order the screen will take.
+      m_keptOrder = xKeptOrder(m_orderSection, int(m_makingTags.size()));
+      const xTagDef& tag = m_makingTags[size_t(m_keptOrder - 1)];
+      const xbase::OrderEnd end =
+          xbase::orderEndWithoutIndex(m_rows.table(), {tag.name, tag.key, tag.descending}, true);
+      m_shownCount = end.shown;
+      if (end.recno != 0)
+        m_rows.table().goTo(end.recno);
+      else
+        m_rows.table().goBottom();
+    } else {
+      m_rows.setOrder(xKeptOrder(m_orderSection, int(m_rows.tagNames().size())));
+      m_rows.table().goBottom();
+    }
+  } catch (const std::exception& error) {
+    closeTables();
+    xEngineErrorMessage(error);
+  }
   shown();
+  if (m_making) startMaking();
   xReadPosition(this, m_placeKey, m_top0, m_left0);
 }
 
 void TxTableRecordScreen::closeEvent(QCloseEvent* e) {
+  finishMaking();
   xKeepOrder(m_rows, m_orderSection);
   closeTables();
   m_mode = xEntryMode::Browse;

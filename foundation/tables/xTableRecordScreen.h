@@ -13,9 +13,18 @@
 // of a number handed over, asks before an entry is dropped, and treats a
 // field left during an entry: the number of a new record padded to its ten
 // characters, a telephone written in the shop's form.
+//
+// A screen whose own table has lost its index (after a restore, a copied
+// data folder) opens it through openOwnTable: the screen stands at once on
+// the record the kept order ends on, found without the index, and the index
+// is made behind it. Until the index is whole the table is the making's:
+// the first key or click on the screen, its close and a jump to it wait
+// for the making behind the index window, then go on as ever.
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tables/xEntryMode.h"
@@ -24,12 +33,22 @@
 class QCloseEvent;
 class QShowEvent;
 class xDataSet;
+class xIndexBuildBehind;
+struct xTagDef;
 
 class TxTableRecordScreen : public TxRecordScreen {
   Q_OBJECT
  public:
+  ~TxTableRecordScreen() override;
   xEntryMode mode() const { return m_mode; }
   QString modeCaption() const { return xEntryModeCaption(m_mode); }
+
+  // Whether the own table's index is being made behind the screen.
+  bool indexBeingMade() const { return m_making != nullptr; }
+  // Waits for that making (behind the index window) and puts the table in
+  // the screen's order on the record shown; nothing when none runs. A
+  // making that failed closes the tables with the engine's message.
+  void finishMaking();
 
  protected:
   // `rows` is the screen's own table and `tables` every table it opens,
@@ -45,6 +64,20 @@ class TxTableRecordScreen : public TxRecordScreen {
   virtual void shown() = 0;
   // Shows the current row of the screen's own table.
   virtual void showRecord() = 0;
+  // The index made behind the screen is whole and the table in the
+  // screen's order on the record shown (or the tables closed, when the
+  // making failed).
+  virtual void indexMade() {}
+
+  // For openTables: opens the own table by the opener of that name
+  // (OpenDQMTable, ...) as xCallOpener does, a missing index made behind
+  // the screen.
+  void openOwnTable(const char* opener, const QString& folder, bool fullCommit);
+  // The own table's display order (its tag number), also while the index
+  // is made.
+  int shownOrder() const;
+  // "position / count" of the own table's current row in its order.
+  QString positionText();
 
   bool tablesOpen() const;
   // Closes every table, ignoring one that will not close.
@@ -73,10 +106,22 @@ class TxTableRecordScreen : public TxRecordScreen {
   QStringList m_telephoneFields;
 
  private:
+  void startMaking();
+
   xDataSet& m_rows;
   std::vector<xDataSet*> m_tables;
   QString m_orderSection;
   QString m_placeKey;
   int m_top0;
   int m_left0;
+  // The making behind the screen, the own table's tags, and what the
+  // screen stands on meanwhile: the kept order, the record and how many
+  // records the table shows.
+  std::unique_ptr<xIndexBuildBehind> m_making;
+  std::vector<xTagDef> m_makingTags;
+  int m_keptOrder = 0;
+  uint32_t m_shownRecNo = 0;
+  uint32_t m_shownCount = 0;
+  bool m_finishing = false;
+  QPointer<QObject> m_inputWait;
 };

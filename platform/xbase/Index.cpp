@@ -680,6 +680,31 @@ int Index::tagNumber(std::string_view name) const {
   return 0;
 }
 
+OrderEnd orderEndWithoutIndex(Table& table, const TagDef& tag, bool last) {
+  const Expression key(tag.expression, table.fields(), Expression::Purpose::Key);
+  // The tag's entry as a leaf holds it (see Impl::writeEntryBy): the key,
+  // complemented for a descending tag, then the record number big-endian,
+  // so one memcmp orders two records as the tag does.
+  const size_t length = static_cast<size_t>(key.keyLength());
+  std::string entry(length + 4, '\0'), end;
+  OrderEnd found;
+  table.scanRecords(1, table.recCount(), [&](const RecordView& r) {
+    if (!table.isVisible(r)) return true;
+    ++found.shown;
+    key.writeKey(r, entry.data());
+    if (tag.descending)
+      for (size_t i = 0; i < length; ++i) entry[i] = static_cast<char>(~static_cast<unsigned char>(entry[i]));
+    nsx::setBE32(entry.data() + length, r.recno);
+    const int order = found.recno == 0 ? 0 : std::memcmp(entry.data(), end.data(), entry.size());
+    if (found.recno == 0 || (last ? order > 0 : order < 0)) {
+      end = entry;
+      found.recno = r.recno;
+    }
+    return true;
+  });
+  return found;
+}
+
 // ---- building ------------------------------------------------------------------
 
 void setIndexBuildRunBytes(size_t bytes) { gRunBytes = bytes; }

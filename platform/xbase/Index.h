@@ -171,6 +171,17 @@ void openIndexed(Table& table, Index& index, const std::string& path, const std:
                  const OpenOptions& options = {}, bool rebuild = false, int selected = 1,
                  const BuildProgress& progress = {});
 
+// Where a tag's order begins or ends without its index: the record the tag
+// would put first (`last` false) or last among those the table shows (its
+// deleted marks and filter), found by one pass over the records, and how many
+// records it shows. What a screen shows while the index is being made: the
+// same record a walk of the made index goes to (`goTop`, `goBottom`).
+struct OrderEnd {
+  uint32_t recno = 0;  // 0: the table shows no record
+  uint32_t shown = 0;
+};
+OrderEnd orderEndWithoutIndex(Table& table, const TagDef& tag, bool last);
+
 // Test seam: the bytes of keys all the tags of one build may hold before
 // they are sorted (0: the default, 256 MiB). More keys than this go to
 // temporary files in sorted runs, merged as the pages are written.

@@ -906,3 +906,64 @@ TEST(Index, ABuildWritesTheBytesEarlierBuildsWrote) {
     EXPECT_EQ(digestOf(fileBytes(indexPathFor(p))), c.digest);
   }
 }
+
+// While a table's index is being made a screen shows the record the index
+// will begin or end on, found by one pass over the records. For every tag
+// of the fixed customers (many equal keys, descending tags, numbers, blank
+// keys), with records deleted (the ends of some tags among them) and under a
+// filter, the pass finds the record goTop and goBottom of the made index go
+// to, and counts the records the walk shows.
+TEST(Index, TheEndsOfAnOrderFoundWithoutTheIndexAreTheIndexsOwn) {
+  const std::string p = at("ENDS.DBF");
+  fillFixedCustomers(p, 3000);
+  Table t;
+  t.open(p, {.exclusive = true});
+  Index idx(t);
+  idx.createTags(fixedTags());
+  const auto drop = [&t] {
+    t.lockRecord(t.recNo());
+    t.deleteRecord();
+    t.commit();
+    t.unlockRecord(t.recNo());
+  };
+  for (const char* tag : {"NAME", "AMTDOWN", "ADDRTEL"}) {
+    idx.setOrder(tag);
+    t.goTop();
+    drop();
+    t.goBottom();
+    drop();
+  }
+  for (uint32_t r = 5; r <= 3000; r += 97) {
+    t.goTo(r);
+    if (!t.deleted()) drop();
+  }
+  struct Case {
+    const char* filter;  // empty: none
+    bool showDeleted;
+  };
+  for (const Case& c : {Case{"", false}, Case{"", true}, Case{"AMT > 0 .AND. NAME <> \" \"", false}}) {
+    SCOPED_TRACE(std::string(c.filter) + (c.showDeleted ? " (deleted shown)" : ""));
+    t.setShowDeleted(c.showDeleted);
+    if (*c.filter)
+      setQuery(t, c.filter);
+    else
+      clearQuery(t);
+    for (const TagDef& tag : fixedTags()) {
+      SCOPED_TRACE(tag.name);
+      idx.setOrder(tag.name);
+      const std::vector<uint32_t> walk = indexWalk(t);
+      ASSERT_GT(walk.size(), 100u);
+      const OrderEnd first = orderEndWithoutIndex(t, tag, false), last = orderEndWithoutIndex(t, tag, true);
+      t.goTop();
+      EXPECT_EQ(first.recno, t.recNo());
+      t.goBottom();
+      EXPECT_EQ(last.recno, t.recNo());
+      EXPECT_EQ(first.shown, walk.size());
+      EXPECT_EQ(last.shown, walk.size());
+    }
+  }
+  // A table that shows nothing has no end.
+  setQuery(t, "AMT > 1000000");
+  EXPECT_EQ(orderEndWithoutIndex(t, fixedTags()[0], true).recno, 0u);
+  EXPECT_EQ(orderEndWithoutIndex(t, fixedTags()[0], true).shown, 0u);
+}
