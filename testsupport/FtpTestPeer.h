@@ -5,20 +5,17 @@
 // `folder`. What it receives stays in that folder. With `refuseUploads`
 // every upload is answered 550.
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
+#include "ScriptPeer.h"
 
 namespace testsupport {
 
 class FtpTestPeer {
  public:
   FtpTestPeer(const QString& folder, const QString& user, const QString& password, bool refuseUploads = false);
-  ~FtpTestPeer();
-  FtpTestPeer(const FtpTestPeer&) = delete;
-  FtpTestPeer& operator=(const FtpTestPeer&) = delete;
 
-  bool running() const { return m_port > 0; }
-  int port() const { return m_port; }
+  bool running() const { return m_peer.running(); }
+  int port() const { return m_peer.port(); }
   // "ftp://127.0.0.1:<port>"
   QString address() const;
   // The bytes stored under a name; empty when nothing is there.
@@ -27,8 +24,7 @@ class FtpTestPeer {
 
  private:
   QString m_folder;
-  QProcess m_process;
-  int m_port = 0;
+  ScriptPeer m_peer;
 };
 
 }  // namespace testsupport

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include "TestPaths.h"
 
 namespace testsupport {
@@ -11,36 +12,15 @@ QByteArray readAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+QStringList smtpArguments(const QString& folder, const QStringList& options) {
+  QDir().mkpath(folder);
+  return QStringList{QStringLiteral("--dir"), folder} + options;
+}
 }  // namespace
 
-SmtpTestPeer::SmtpTestPeer(const QString& folder, const QStringList& options) : m_folder(folder) {
-  QDir().mkpath(folder);
-  m_process.setProgram(QStringLiteral("/usr/bin/python3"));
-  m_process.setArguments(QStringList{QString(OD_SMTP_PEER_SCRIPT), QStringLiteral("--dir"), folder} + options);
-  m_process.setProcessChannelMode(QProcess::SeparateChannels);
-  m_process.start();
-  if (!m_process.waitForStarted(5000)) return;
-  QByteArray out;
-  while (m_process.waitForReadyRead(10000)) {
-    out += m_process.readAllStandardOutput();
-    const int at = out.indexOf("PORT ");
-    const int end = out.indexOf('\n', at);
-    if (at >= 0 && end > at) {
-      m_port = out.mid(at + 5, end - at - 5).trimmed().toInt();
-      return;
-    }
-  }
-}
-
-SmtpTestPeer::~SmtpTestPeer() {
-  if (m_process.state() != QProcess::NotRunning) {
-    m_process.terminate();
-    if (!m_process.waitForFinished(3000)) {
-      m_process.kill();
-      m_process.waitForFinished(3000);
-    }
-  }
-}
+SmtpTestPeer::SmtpTestPeer(const QString& folder, const QStringList& options)
+    : m_folder(folder), m_peer(QString(OD_SMTP_PEER_SCRIPT), smtpArguments(folder, options)) {}
 
 QList<QByteArray> SmtpTestPeer::messages() const {
   QList<QByteArray> out;

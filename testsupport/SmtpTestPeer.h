@@ -4,9 +4,9 @@
 // object's lifetime. It writes every accepted message raw into its folder
 // and counts connections (see the script for the options).
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include "ScriptPeer.h"
 
 namespace testsupport {
 
@@ -14,12 +14,9 @@ class SmtpTestPeer {
  public:
   // `folder`: where the messages go; `options`: the script's options.
   SmtpTestPeer(const QString& folder, const QStringList& options = {});
-  ~SmtpTestPeer();
-  SmtpTestPeer(const SmtpTestPeer&) = delete;
-  SmtpTestPeer& operator=(const SmtpTestPeer&) = delete;
 
-  bool running() const { return m_port > 0; }
-  int port() const { return m_port; }
+  bool running() const { return m_peer.running(); }
+  int port() const { return m_peer.port(); }
   // Messages accepted so far, raw, in order; and their envelopes
   // ("FROM <addr>\nTO <addr>\n").
   QList<QByteArray> messages() const;
@@ -33,8 +30,7 @@ class SmtpTestPeer {
 
  private:
   QString m_folder;
-  QProcess m_process;
-  int m_port = 0;
+  ScriptPeer m_peer;
 };
 
 }  // namespace testsupport
