@@ -34,8 +34,7 @@ void layOutCustomers() {
   } rows[] = {{3, "900", false}, {5, "800", false}, {6, "100", true},
               {1, "300", false}, {4, "700", false}, {2, "500", false}};
   for (const auto& r : rows)
-    addCustomer(t.dqm, r.number, {{"KVM01", QStringLiteral("고객%1").arg(r.number)}, {"DQM03", r.amount}},
-                r.deleted);
+    addCustomer(t.dqm, r.number, {{"KVM01", QStringLiteral("고객%1").arg(r.number)}, {"DQM03", r.amount}}, r.deleted);
 }
 
 QString indexPath() { return xServerPath() + "/DQM.NSX"; }

@@ -550,6 +550,15 @@ void reopenAfterBuild(const xOpenerDef& def, xDataSet& ds, xbase::CommitLevel le
   if (def.selected > 0) ds.setOrder(def.selected);
 }
 
+// After a failed making: never an index with part of its tags (the next
+// open makes it again); the table closed.
+void dropPartMade(xDataSet& ds) {
+  const QString built = ds.indexPath();
+  ds.close();
+  QFile::remove(built);
+  ds.setExclusive(false);
+}
+
 bool onGuiThread() {
   const QCoreApplication* app = QCoreApplication::instance();
   return qobject_cast<const QGuiApplication*>(app) && QThread::currentThread() == app->thread();
@@ -662,10 +671,7 @@ void runOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool 
                   });
                 });
               } catch (...) {
-                const QString built = ds.indexPath();
-                ds.close();
-                QFile::remove(built);
-                ds.setExclusive(false);
+                dropPartMade(ds);
                 throw;
               }
               reopenAfterBuild(def, ds, level);
@@ -679,11 +685,7 @@ void runOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool 
         xRunIndexBuild(ds.tableName(), ds.table().recCount(),
                        [&ds, &def](const xIndexBuildProgress& progress) { ds.indexTags(def.tags, progress); });
       } catch (...) {
-        // Never leave an index with part of its tags: the next open rebuilds.
-        const QString built = ds.indexPath();
-        ds.close();
-        QFile::remove(built);
-        ds.setExclusive(false);
+        dropPartMade(ds);
         throw;
       }
       if (def.has(kOpenIndexClosed)) ds.close();

@@ -235,6 +235,14 @@ xIndexBuildBehind::xIndexBuildBehind(const QString& table, const QString& path, 
   d->path = path;
   d->records = records;
   d->job = std::move(job);
+  Impl* impl = d.get();
+  d->task = std::packaged_task<void()>([impl] {
+    const xIndexBuildProgress progress = [impl](uint64_t done, uint64_t total) { impl->reports.set(done, total); };
+    impl->job(progress);
+  });
+  d->done = d->task.get_future().share();
+  std::lock_guard<std::mutex> g(gBehindLock);
+  gBehind.push_back({d->path, this, d->done});
 }
 
 xIndexBuildBehind::~xIndexBuildBehind() {
@@ -246,19 +254,11 @@ xIndexBuildBehind::~xIndexBuildBehind() {
   if (d->worker.joinable()) d->worker.join();
 }
 
-void xIndexBuildBehind::start(std::function<void()> ended) {
+void xIndexBuildBehind::onEnd(std::function<void()> ended) { d->ended = std::move(ended); }
+
+void xIndexBuildBehind::start() {
   if (started()) return;
-  d->ended = std::move(ended);
   Impl* impl = d.get();
-  d->task = std::packaged_task<void()>([impl] {
-    const xIndexBuildProgress progress = [impl](uint64_t done, uint64_t total) { impl->reports.set(done, total); };
-    impl->job(progress);
-  });
-  d->done = d->task.get_future().share();
-  {
-    std::lock_guard<std::mutex> g(gBehindLock);
-    gBehind.push_back({d->path, this, d->done});
-  }
   d->worker = std::thread([impl] {
     impl->task();
     // On the starting thread: every wait's loop ends, and whoever started
@@ -273,7 +273,7 @@ void xIndexBuildBehind::start(std::function<void()> ended) {
   });
 }
 
-bool xIndexBuildBehind::started() const { return d->done.valid(); }
+bool xIndexBuildBehind::started() const { return d->worker.joinable(); }
 
 bool xIndexBuildBehind::ended() const {
   return started() && d->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -282,7 +282,7 @@ bool xIndexBuildBehind::ended() const {
 bool xIndexBuildBehind::waiting() const { return d->waits > 0; }
 
 void xIndexBuildBehind::wait() {
-  if (!started()) return;
+  start();
   if (!ended()) {
     ++d->waits;
     struct Done {

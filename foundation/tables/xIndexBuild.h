@@ -96,9 +96,10 @@ class xIndexBuildBehind {
   xIndexBuildBehind(const xIndexBuildBehind&) = delete;
   xIndexBuildBehind& operator=(const xIndexBuildBehind&) = delete;
 
-  // Starts the making; `ended` is called on this thread once it has ended
-  // (after the end of any wait under way then).
-  void start(std::function<void()> ended);
+  // What to call on this thread once the making has ended.
+  void onEnd(std::function<void()> ended);
+  // Starts the making (once); wait() starts it too.
+  void start();
   bool started() const;
   bool ended() const;
   // Whether a wait() is under way on this thread (one within a report or a
@@ -116,6 +117,7 @@ class xIndexBuildBehind {
 };
 
 // Waits (as xIndexBuildBehind::wait) for a making behind a screen of the
-// table at `path` when one runs in this program; its failure is left to its
-// screen. An opener calls it before it opens the table.
+// table at `path` when this program has one, starting it when it has not
+// started yet; its failure is left to its screen. An opener calls it before
+// it opens the table.
 void xWaitForIndexBuildBehind(const QString& path);

@@ -43,8 +43,10 @@ bool TxTableRecordScreen::tablesOpen() const { return m_rows.active(); }
 
 void TxTableRecordScreen::closeTables() {
   if (m_making) {
+    // A making not started yet is dropped: the table closes without its
+    // index, which its next opener makes.
     try {
-      m_making->wait();
+      if (m_making->started()) m_making->wait();
     } catch (const std::exception&) {
       // Closed all the same; the making closed the table it failed on.
     }
@@ -66,6 +68,13 @@ class InputWaitsForMaking : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Paint && watched == m_screen && m_screen->indexBeingMade()) {
+      // The making starts once the screen has painted its first record:
+      // the clerk sees it without the making's threads on the same cores.
+      QMetaObject::invokeMethod(
+          m_screen, [screen = m_screen] { screen->startMakingNow(); }, Qt::QueuedConnection);
+      return false;
+    }
     switch (e->type()) {
       case QEvent::KeyPress:
       case QEvent::ShortcutOverride:
@@ -98,10 +107,17 @@ void TxTableRecordScreen::openOwnTable(const char* opener, const QString& folder
 
 void TxTableRecordScreen::startMaking() {
   m_shownRecNo = m_rows.table().eof() ? 0 : m_rows.table().recNo();
-  m_making->start([this] { QTimer::singleShot(0, this, [this] { finishMaking(); }); });
+  m_making->onEnd([this] { QTimer::singleShot(0, this, [this] { finishMaking(); }); });
   auto* wait = new InputWaitsForMaking(this);
   m_inputWait = wait;
   qApp->installEventFilter(wait);
+  // Started at the screen's first paint, or after a moment when none comes
+  // (a window nobody sees).
+  QTimer::singleShot(500, this, [this] { startMakingNow(); });
+}
+
+void TxTableRecordScreen::startMakingNow() {
+  if (m_making) m_making->start();
 }
 
 void TxTableRecordScreen::finishMaking() {

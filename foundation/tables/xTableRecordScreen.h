@@ -49,6 +49,8 @@ class TxTableRecordScreen : public TxRecordScreen {
   // the screen's order on the record shown; nothing when none runs. A
   // making that failed closes the tables with the engine's message.
   void finishMaking();
+  // Starts that making now (it starts at the screen's first paint).
+  void startMakingNow();
 
  protected:
   // `rows` is the screen's own table and `tables` every table it opens,
