@@ -1,10 +1,13 @@
 // A backup of a generated 1 GB data root (BACKUP_LOAD_MB sets another size,
 // XBASE_BENCH_SMALL=1 a tiny one) while four order-taking PCs (orders_peer
 // "random": new orders, changes, cancels, re-accepts, deliveries and
-// payments) work on it. Printed: each PC's longest single action during
-// the backup and, for comparison, during as long a time without one; the
-// backup's longest hold of the data root's moment (its action moment and
-// every table's header lock). The aim: no action of a PC waits a second.
+// payments) work on it. Printed per run, and their least and median over
+// the runs (--benchmark_repetitions): the longest time any PC waited at the
+// backup's gate (the data root's moment, which the backup holds alone), the
+// longest single action of a PC during the backup and, for comparison,
+// during as long a time without one, and the backup's longest hold of the
+// moment. The aim: no writer waits a second for the backup. Run it on two
+// cores (`taskset -c 0,1`).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +15,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -37,8 +41,9 @@ QString base() { return QString::fromStdString(benchsupport::dir("backup-load-be
 QString root() { return base() + "/root"; }
 
 
-// Four order-taking PCs working until stopped; stop() answers the longest
-// single action of any of them (ms), -1 when one failed to report.
+// Four order-taking PCs working until stopped; stop() learns the longest
+// single action of any of them and the longest wait of any at the backup's
+// gate; false when one failed to report.
 class OrderPeers {
  public:
   OrderPeers() {
@@ -50,39 +55,48 @@ class OrderPeers {
       m_peers.push_back(std::move(p));
     }
   }
-  // The action that took longest (as the peer names it).
+  // The action that took longest (as the peer names it), its time and
+  // the longest wait at the gate (ms).
   const QString& longestAction() const { return m_longestAction; }
-  double stop() {
-    double longest = 0;
+  double longest() const { return m_longest; }
+  double gateWait() const { return m_gate; }
+  bool stop() {
     for (auto& p : m_peers) {
       p->terminate();
-      if (!p->waitForFinished(120000)) return -1;
+      if (!p->waitForFinished(120000)) return false;
       bool reported = false;
       for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
         const QList<QByteArray> f = line.split(' ');
         if (f.value(0) != "longest") continue;
         reported = true;
-        if (f.value(1).toDouble() <= longest) continue;
-        longest = f.value(1).toDouble();
+        m_gate = std::max(m_gate, f.value(3).toDouble());
+        if (f.value(1).toDouble() <= m_longest) continue;
+        m_longest = f.value(1).toDouble();
         m_longestAction = QString::fromUtf8(f.value(2));
       }
-      if (!reported) return -1;
+      if (!reported) return false;
     }
-    return longest;
+    return true;
   }
 
  private:
   std::vector<std::unique_ptr<QProcess>> m_peers;
   QString m_longestAction;
+  double m_longest = 0, m_gate = 0;
 };
 
-double g_longestDuring = 0, g_longestWithout = 0, g_longestHold = 0;
-QString g_actionDuring, g_actionWithout;
-qint64 g_backupMs = 0;
+// One repetition's figures (ms).
+struct Run {
+  double gateWait = 0, longestDuring = 0, longestWithout = 0, hold = 0;
+  QString actionDuring, actionWithout;
+  qint64 backup = 0;
+};
+std::vector<Run> g_runs;
 
 void BM_BackupUnderFourOrderPeers(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
+    Run r;
     const QString archive = base() + "/load.zip";
     QFile::remove(archive);
     auto peers = std::make_unique<OrderPeers>();
@@ -93,17 +107,31 @@ void BM_BackupUnderFourOrderPeers(benchmark::State& state) {
     QString error;
     if (!run.ZipFiles(archive, kLoadPassword, &error)) state.SkipWithError(qUtf8Printable(error));
     state.PauseTiming();
-    g_backupMs = took.elapsed();
-    g_longestDuring = std::max(g_longestDuring, peers->stop());
-    g_actionDuring = peers->longestAction();
-    g_longestHold = std::max(g_longestHold, run.longestHoldMs());
+    r.backup = took.elapsed();
+    if (!peers->stop()) state.SkipWithError("an order PC did not report");
+    r.longestDuring = peers->longest();
+    r.actionDuring = peers->longestAction();
+    r.gateWait = peers->gateWait();
+    r.hold = run.longestHoldMs();
     // The same PCs for as long without a backup.
     peers = std::make_unique<OrderPeers>();
-    QThread::msleep(static_cast<unsigned long>(g_backupMs));
-    g_longestWithout = std::max(g_longestWithout, peers->stop());
-    g_actionWithout = peers->longestAction();
+    QThread::msleep(static_cast<unsigned long>(r.backup));
+    if (!peers->stop()) state.SkipWithError("an order PC did not report");
+    r.longestWithout = peers->longest();
+    r.actionWithout = peers->longestAction();
+    g_runs.push_back(r);
     state.ResumeTiming();
   }
+}
+
+// The least and the median of one figure over the runs.
+std::pair<double, double> minMedian(double Run::*figure) {
+  std::vector<double> v;
+  for (const Run& r : g_runs) v.push_back(r.*figure);
+  std::sort(v.begin(), v.end());
+  if (v.empty()) return {0, 0};
+  const size_t n = v.size();
+  return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2};
 }
 
 BENCHMARK(BM_BackupUnderFourOrderPeers)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -127,13 +155,20 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("\nData root: %lld MB; backup %lld ms under four order-taking PCs\n", mb,
-              static_cast<long long>(g_backupMs));
-  std::printf("  longest action of a PC during the backup: %.1f ms, %s (aim: under 1000 ms)\n", g_longestDuring,
-              qUtf8Printable(g_actionDuring));
-  std::printf("  longest action of a PC as long without a backup: %.1f ms, %s\n", g_longestWithout,
-              qUtf8Printable(g_actionWithout));
-  std::printf("  longest hold of the data root's moment: %.1f ms\n", g_longestHold);
+  std::printf("\nData root: %lld MB, four order-taking PCs; per run (ms):\n", mb);
+  std::printf("  %8s %12s %16s %16s %8s\n", "backup", "gate wait", "longest during", "longest without", "hold");
+  for (const Run& r : g_runs)
+    std::printf("  %8lld %12.1f %9.1f %-6s %9.1f %-6s %8.1f\n", static_cast<long long>(r.backup), r.gateWait,
+                r.longestDuring, qUtf8Printable(r.actionDuring), r.longestWithout, qUtf8Printable(r.actionWithout),
+                r.hold);
+  const auto gate = minMedian(&Run::gateWait), during = minMedian(&Run::longestDuring),
+             without = minMedian(&Run::longestWithout), hold = minMedian(&Run::hold);
+  std::printf("  longest wait of a writer at the backup's gate: min %.1f, median %.1f ms (aim: under 1000 ms)\n",
+              gate.first, gate.second);
+  std::printf("  longest action of a PC during the backup: min %.1f, median %.1f ms\n", during.first, during.second);
+  std::printf("  longest action of a PC as long without a backup: min %.1f, median %.1f ms\n", without.first,
+              without.second);
+  std::printf("  longest hold of the data root's moment: min %.1f, median %.1f ms\n", hold.first, hold.second);
   benchmark::Shutdown();
   benchsupport::removeDir(benchsupport::dir("backup-load-bench"));
   return 0;

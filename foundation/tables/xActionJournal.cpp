@@ -1,6 +1,7 @@
 #include "tables/xActionJournal.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -53,15 +55,22 @@ int openMoment(const QString& root) {
   return fd;
 }
 
+std::atomic<qint64> longestGateWaitNs{0};
+
 // An action's pass through the gate, for as long as the object lives.
 class GatePass {
  public:
   explicit GatePass(const QString& root) : m_fd(openMoment(root)) {
+    QElapsedTimer waited;
+    waited.start();
     if (!xLockFileByte(m_fd, kTurnstile, F_RDLCK, true) || !xLockFileByte(m_fd, kGate, F_RDLCK, true)) {
       ::close(m_fd);
       throw std::runtime_error("Cannot lock " + xFsPath(xActionFolder(root)) + "MOMENT.LCK");
     }
     xLockFileByte(m_fd, kTurnstile, F_UNLCK, false);
+    const qint64 ns = waited.nsecsElapsed();
+    for (qint64 was = longestGateWaitNs.load(); ns > was && !longestGateWaitNs.compare_exchange_weak(was, ns);) {
+    }
   }
   ~GatePass() { ::close(m_fd); }
   GatePass(const GatePass&) = delete;
@@ -476,3 +485,5 @@ xActionMoment::xActionMoment(const QString& root) : m_fd(openMoment(root)) {
 }
 
 xActionMoment::~xActionMoment() { ::close(m_fd); }
+
+double xActionGateLongestWaitMs() { return static_cast<double>(longestGateWaitNs.load()) / 1e6; }

@@ -156,3 +156,8 @@ class xActionMoment {
 
 // The journals in the data root now (file names), for the backup and tests.
 QStringList xActionJournals(const QString& root);
+
+// The longest time an action or finisher of this program waited to pass
+// the moment's gate (a backup holding it), in ms: what the backup's moment
+// costs the writers.
+double xActionGateLongestWaitMs();

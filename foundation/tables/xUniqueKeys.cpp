@@ -43,6 +43,11 @@ void xRecordLock::release() {
   m_table.unlockRecord(m_recno);
 }
 
+void xRecordLocks::edit(xbase::Table& table, uint32_t recno) {
+  table.goTo(recno);
+  if (!table.isLocked(recno)) m_locks.push_back(std::make_unique<xRecordLock>(table, recno));
+}
+
 bool xLockIfUnchanged(xDataSet& ds, const QStringList& fields) {
   xbase::Table& t = ds.table();
   if (t.eof()) return false;

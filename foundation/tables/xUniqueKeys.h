@@ -19,6 +19,8 @@
 //   // the lock goes with `lock`
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "tables/uLibKV.h"
 
@@ -61,6 +63,22 @@ class xRecordLock {
   xbase::Table& m_table;
   uint32_t m_recno;
   bool m_held = false;
+};
+
+// The locks of the records an action edits, taken one after another as it
+// goes to each (the engine edits only a locked record; the record is read
+// again) and given up together when the object goes. A record the caller
+// holds already stays as it is.
+class xRecordLocks {
+ public:
+  xRecordLocks() = default;
+  xRecordLocks(const xRecordLocks&) = delete;
+  xRecordLocks& operator=(const xRecordLocks&) = delete;
+  // Goes to `recno` of `table`, locked.
+  void edit(xbase::Table& table, uint32_t recno);
+
+ private:
+  std::vector<std::unique_ptr<xRecordLock>> m_locks;
 };
 
 // Locks the data set's current record and reads it again: true, with the

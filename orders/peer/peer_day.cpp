@@ -12,8 +12,9 @@
 //       tables held a moment before (another PC may act on it meanwhile)
 //
 // "random" prints one line "<action> <done> <refused> <failed>" per action,
-// then "longest <ms> <action>": its longest single action (opening the tables
-// included). A SIGTERM ends it early, after the action under way.
+// then "longest <ms> <action> <gate ms>": its longest single action (opening
+// the tables included) and its longest wait at the backup's moment. A
+// SIGTERM ends it early, after the action under way.
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -34,6 +35,7 @@
 #include "entry/OrderDraft.h"
 #include "history/uDqMisuOne.h"
 #include "tables/uLibDQ.h"
+#include "tables/xActionJournal.h"
 #include "text/xClock.h"
 #include "text/xText.h"
 #include "widgets/xMessageSeam.h"
@@ -205,7 +207,7 @@ int runRandomDay(const QString& root, const QDate& date, const QStringList& a) {
     }
   }
   for (const auto& [action, t] : tally) std::printf("%s %d %d %d\n", action.c_str(), t.done, t.refused, t.failed);
-  std::printf("longest %.1f %s\n", longest, longestAction.c_str());
+  std::printf("longest %.1f %s %.1f\n", longest, longestAction.c_str(), xActionGateLongestWaitMs());
   return 0;
 }
 

@@ -1,8 +1,10 @@
 #include "oldstyle/SGPartnerStore.h"
 
 #include <optional>
+#include <vector>
 
 #include "tables/uLibKV.h"
+#include "tables/xActionJournal.h"
 #include "tables/xLoadedRecord.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
@@ -61,15 +63,38 @@ bool SGPartnerStore::numberTaken(const QString& key) {
          xPadLeft(m_partners.fieldText(QStringLiteral("EJDOC01")), 10) == key;
 }
 
-void SGPartnerStore::moveLines(const QString& from, const QString& to) {
-  xDataSet lines;
-  OpenEJDOCLST(m_partners.databaseName(), lines, true);
+namespace {
+
+// Finishes what a dead program left half-done on the partners and their
+// lines; the table stays on its record.
+void finishDeadActions(xbase::Table& t) {
+  const QString root = xActionRootOf(t);
+  if (xActionJournals(root).isEmpty()) return;
+  const bool eof = t.eof();
+  const uint32_t at = t.recNo();
+  xFinishActions(root, xActionTablesOf(root, {&t}));
+  if (!eof) t.goTo(at);
+}
+
+}  // namespace
+
+void SGPartnerStore::planLines(xJournalAction& action, xRecordLocks& edits, xDataSet& lines, const QString& key,
+                               const QString& to) {
   lines.setOrderByName(QStringLiteral("LST01"));
   xbase::Table& l = lines.table();
-  while (lines.seek(from) && !l.eof() && xPadLeft(lines.fieldText(QStringLiteral("LST01")), 10) == from) {
-    xLockedWrite(l, [&] { lines.setFieldText(QStringLiteral("LST01"), to); });
+  std::vector<uint32_t> found;
+  for (lines.seek(key); !l.eof() && xPadLeft(lines.fieldText(QStringLiteral("LST01")), 10) == key; l.skip(1))
+    if (!l.deleted()) found.push_back(l.recNo());
+  for (uint32_t r : found) {
+    if (to.isEmpty()) {
+      l.goTo(r);
+      action.takeDelete(l);
+    } else {
+      edits.edit(l, r);
+      lines.setFieldText(QStringLiteral("LST01"), to);
+      action.takeChange(l);
+    }
   }
-  lines.close();
 }
 
 SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& p, xLoadedRecord* loaded) {
@@ -79,6 +104,7 @@ SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& 
   xLoadedRelease release(checked ? loaded : nullptr);
   m_refused.clear();
   if (change && !checked && t.eof()) return SaveResult::Blank;
+  finishDeadActions(t);
   const QString stored = change ? xPadLeft(m_partners.fieldText(QStringLiteral("EJDOC01")), 10) : QString();
   if (change && NumberLocked()) p.Number = stored;
   if (xIsBlank(p.Number)) return SaveResult::Blank;
@@ -95,7 +121,11 @@ SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& 
     m_partners.setFieldText(QStringLiteral("EJDOC07"), p.Type);
     m_partners.setFieldText(QStringLiteral("EJDOC09"), p.Item);
     m_partners.setFieldText(QStringLiteral("EJDOC12"), p.BizNo);
-    m_partners.setFieldText(QStringLiteral("EJDOC88"), p.Memo);
+  };
+  auto writeMemo = [&] { m_partners.setFieldText(QStringLiteral("EJDOC88"), p.Memo); };
+  auto writeAll = [&] {
+    write();
+    writeMemo();
   };
 
   const bool renumber = change && p.Number != stored;
@@ -114,7 +144,7 @@ SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& 
     return SaveResult::Elsewhere;
   }
   if (change && !renumber) {
-    xLockedWrite(t, write);
+    xLockedWrite(t, writeAll);
     return SaveResult::Saved;
   }
   const uint32_t recno = t.recNo();
@@ -122,14 +152,40 @@ SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& 
   if (renumber) {
     // The lines are opened before anything changes, so a missing line
     // table stops the save with nothing written.
-    xDataSet probe;
-    OpenEJDOCLST(m_partners.databaseName(), probe, false);
-    probe.close();
+    xDataSet lines;
+    OpenEJDOCLST(m_partners.databaseName(), lines, true);
+    // The partner's new number and its lines' are one action: a program
+    // killed half-way leaves a journal the next renumbering or deletion
+    // finishes, never lines under a number no partner holds. What a
+    // program dying on this partner left half-done is finished first.
+    const QString root = xActionRootOf(t);
+    const xActionTables tables = xActionTablesOf(root, {&t, &lines.table()});
+    if (xFinishActions(root, tables, {{xActionTableName(root, t), recno}}) > 0) {
+      if (checked && loaded->check(m_partners) != xLoadedRecord::State::Same) {
+        m_refused = loaded->message();
+        return SaveResult::Elsewhere;
+      }
+      t.goTo(recno);
+      if (t.deleted()) {
+        m_refused = xLoadedRecord::deletedMessage(QStringLiteral("업체 ") + xTrim(stored));
+        return SaveResult::Elsewhere;
+      }
+    }
+    xJournalAction action(root, QStringLiteral("sgrenum"));
+    xRecordLocks edits;
+    edits.edit(t, recno);
+    // The lines go with the number the partner holds now.
+    const QString holds = xPadLeft(m_partners.fieldText(QStringLiteral("EJDOC01")), 10);
+    write();
+    action.takeChange(t);
+    planLines(action, edits, lines, holds, p.Number);
+    action.run(tables);
+    // The memo after the action (which writes no memo): a program killed
+    // before it leaves the partner renumbered with its old memo.
     t.goTo(recno);
-    xLockedWrite(t, write);
-    moveLines(stored, p.Number);
+    xLockedWrite(t, writeMemo);
   } else {
-    xLockedWrite(t, xWriteTo::NewRecord, write);
+    xLockedWrite(t, xWriteTo::NewRecord, writeAll);
   }
   return SaveResult::Saved;
 }
@@ -137,17 +193,25 @@ SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& 
 void SGPartnerStore::Delete() {
   xbase::Table& t = m_partners.table();
   if (t.eof()) return;
-  const QString key = xPadLeft(m_partners.fieldText(QStringLiteral("EJDOC01")), 10);
+  const uint32_t row = t.recNo();
   // The lines are opened first: without them nothing is deleted.
   xDataSet lines;
   OpenEJDOCLST(m_partners.databaseName(), lines, true);
-  lines.setOrderByName(QStringLiteral("LST01"));
-  xLockedWrite(t, [&] { t.deleteRecord(); });
-  xbase::Table& l = lines.table();
-  while (lines.seek(key) && !l.eof() && xPadLeft(lines.fieldText(QStringLiteral("LST01")), 10) == key) {
-    xLockedWrite(l, [&] { l.deleteRecord(); });
-  }
-  lines.close();
+  xRecordLock lock(t, row);
+  // The partner and its lines in one action, after what a program dying on
+  // the partner left half-done.
+  const QString root = xActionRootOf(t);
+  const xActionTables tables = xActionTablesOf(root, {&t, &lines.table()});
+  xFinishActions(root, tables, {{xActionTableName(root, t), row}});
+  t.goTo(row);
+  if (t.deleted()) return;
+  const QString key = xPadLeft(m_partners.fieldText(QStringLiteral("EJDOC01")), 10);
+  xJournalAction action(root, QStringLiteral("sgdel"));
+  action.takeDelete(t);
+  xRecordLocks edits;
+  planLines(action, edits, lines, key, QString());
+  action.run(tables);
+  t.goTo(row);
 }
 
 bool SGPartnerStore::Find(const QString& text, bool matchCase, bool anywhere, bool fromStart) {

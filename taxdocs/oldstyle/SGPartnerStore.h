@@ -8,7 +8,9 @@
 #include <functional>
 
 class xDataSet;
+class xJournalAction;
 class xLoadedRecord;
+class xRecordLocks;
 
 // The fields of a partner as the screen edits them.
 struct TSGPartner {
@@ -75,7 +77,9 @@ class SGPartnerStore {
 
  private:
   bool numberTaken(const QString& key);
-  void moveLines(const QString& from, const QString& to);
+  // The lines under `key` into the action: renumbered to `to`, or deleted
+  // when `to` is empty.
+  void planLines(xJournalAction& action, xRecordLocks& edits, xDataSet& lines, const QString& key, const QString& to);
 
   xDataSet& m_partners;
   QString m_refused;

@@ -1,9 +1,11 @@
 #include "quote/QuoteStore.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "tables/uLibKV.h"
+#include "tables/xActionJournal.h"
 #include "tables/xLoadedRecord.h"
 #include "tables/xScope.h"
 #include "tables/xUniqueKeys.h"
@@ -135,12 +137,6 @@ TQuoteHeader QuoteStore::ReadHeader() {
   return h;
 }
 
-void QuoteStore::deleteLine(const QString& key) {
-  xbase::Table& t = m_lines.table();
-  if (!(m_lines.seek(key) && !t.eof())) return;
-  xLockedWrite(t, [&] { t.deleteRecord(); });
-}
-
 QString QuoteStore::DuplicateQuestion() {
   return QStringLiteral(
       "문서번호는\r중복되어서는 안됩니다.!\r\r새로운 문서번호를 자동으로 부여한 후\r저장하겠습니까 ?");
@@ -149,6 +145,7 @@ QString QuoteStore::DuplicateQuestion() {
 QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& header, const TQuoteSlots& quoteSlots,
                                              bool newNumberAgreed) {
   xbase::Table& q = m_quotes.table();
+  // The header's fields but the remarks (a memo, written after the action).
   auto writeHeader = [&] {
     m_quotes.setFieldText(QStringLiteral("KVGJ02"), header.Date);
     m_quotes.setFieldText(QStringLiteral("KVGJ03"), QString());
@@ -159,8 +156,6 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
     m_quotes.setFieldText(QStringLiteral("KVGJ12"), header.VatMode);
     quoteStorePutAmount(q, "KVGJ10", header.Vat);
     quoteStorePutAmount(q, "KVGJ11", header.Total);
-    const QByteArray memo = xToCP949(header.Remarks);
-    q.replace("KVGJ88", std::string_view(memo.constData(), size_t(memo.size())));
   };
 
   const TQuoteTotals totals = RecalcQuoteTotals(quoteSlots, header.VatMode);
@@ -179,12 +174,26 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
 
   xClearScope(m_lines);
   m_lines.setOrderByName(QStringLiteral("KVGJS01"));
-  if (mode != QuoteMode::Change) {
+  xbase::Table& l = m_lines.table();
+  const QString root = xActionRootOf(q);
+  const xActionTables tables = xActionTablesOf(root, {&q, &l});
+  // The header and its lines are one action: a program killed between two
+  // of the writes leaves a journal that the next save or deletion of any
+  // quote finishes, so that no header stands over lines that do not add up
+  // to it.
+  xJournalAction action(root, QStringLiteral("quote"));
+  xRecordLocks edits;
+  const bool isNew = mode != QuoteMode::Change;
+  std::optional<xAppendLock> lock;
+  uint32_t quoteRecNo = 0;
+  if (isNew) {
     header.Number = xPadLeft(xTrim(header.Number), 10);
-    xAppendLock lock(q);
+    lock.emplace(q);
+    // What a dead program left half-done is finished before the numbers are read.
+    xFinishActions(root, tables);
     // A taken number: the question is the window's, asked with the lock
     // let go; agreed, the number after the highest at this moment.
-    switch (xClaimNumber(lock, m_quotes, QStringLiteral("KVGJ01"), header.Number, 10, newNumberAgreed)) {
+    switch (xClaimNumber(*lock, m_quotes, QStringLiteral("KVGJ01"), header.Number, 10, newNumberAgreed)) {
       case xNumberClaim::Ask:
         m_message = DuplicateQuestion();
         return SaveResult::AskNewNumber;
@@ -195,69 +204,127 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
         break;
     }
     // Lines left under the number by no live quote are not this quote's.
-    for (int n = 1; n <= kQuoteLines; ++n) deleteLine(header.Number + xQuoteLineChar(n));
-    xLockedWrite(q, xWriteTo::NewRecord, [&] {
-      m_quotes.setFieldText(QStringLiteral("KVGJ01"), header.Number);
-      writeHeader();
-    });
-    mode = QuoteMode::Change;
+    for (int n = 1; n <= kQuoteLines; ++n)
+      if (m_lines.seek(header.Number + xQuoteLineChar(n)) && !l.eof()) action.takeDelete(l);
+    q.appendBlank();
+    m_quotes.setFieldText(QStringLiteral("KVGJ01"), header.Number);
+    writeHeader();
+    action.takeAppend(q);
   } else {
-    // Written only while the quote is live and as the dialog loaded it.
-    if (m_loaded) {
-      if (m_loaded->check(m_quotes) != xLoadedRecord::State::Same) {
+    // Written only while the quote is live and as the dialog loaded it;
+    // what a program dying on it left half-done is finished first, and a
+    // quote it changed is the clerk's to look at again.
+    std::optional<xRecordLock> rowLock;
+    const bool live = m_loaded ? m_loaded->check(m_quotes) == xLoadedRecord::State::Same : !(q.eof() || q.deleted());
+    if (live) {
+      quoteRecNo = m_loaded ? m_loaded->recNo() : q.recNo();
+      if (!m_loaded) rowLock.emplace(q, quoteRecNo);
+      if (xFinishActions(root, tables, {{xActionTableName(root, q), quoteRecNo}}) > 0 && m_loaded &&
+          m_loaded->check(m_quotes) != xLoadedRecord::State::Same) {
         m_message = m_loaded->message();
         return SaveResult::Elsewhere;
       }
-    } else if (q.eof() || q.deleted()) {
-      m_message = xLoadedRecord::deletedMessage(QStringLiteral("견적서 ") + xTrim(header.Number));
+      q.goTo(quoteRecNo);
+    }
+    if (!live || q.eof() || q.deleted()) {
+      m_message = m_loaded && m_loaded->state() != xLoadedRecord::State::Same
+                      ? m_loaded->message()
+                      : xLoadedRecord::deletedMessage(QStringLiteral("견적서 ") + xTrim(header.Number));
+      if (m_loaded) m_loaded->release();
       return SaveResult::Elsewhere;
     }
-    try {
-      xLockedWrite(q, writeHeader);
-    } catch (...) {
-      if (m_loaded) m_loaded->release();
-      throw;
-    }
+    edits.edit(q, quoteRecNo);
+    writeHeader();
+    action.takeChange(q);
   }
-  // What is written is what a repeated save checks against.
-  if (m_loaded) m_loaded->load(m_quotes, QStringLiteral("견적서 ") + xTrim(header.Number), m_loaded->titles());
-  const uint32_t quoteRecNo = q.recNo();
+  const size_t headerWrite = action.writes().size() - (isNew ? 1 : 0);
 
-  xbase::Table& l = m_lines.table();
   int k = 0;
   for (int n = 1; n <= kQuoteLines; ++n) {
     const TGJSRec& s = quoteSlots[size_t(n - 1)];
     const QString key = header.Number + xQuoteLineChar(n);
+    // A new quote's number holds no line of its own (the stale ones go
+    // in the same action).
+    const bool found = !isNew && m_lines.seek(key) && !l.eof();
     if (!xQuoteSlotKept(s)) {
       // A line taken off the screen (quantity 0, or its name blanked)
       // leaves the table; later lines move up over its key.
-      deleteLine(key);
+      if (found) action.takeDelete(l);
       continue;
     }
-    const bool found = m_lines.seek(key) && !l.eof();
     ++k;
-    xLockedWrite(l, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
-      m_lines.setFieldText(QStringLiteral("KVGJS01"), header.Number);
-      m_lines.setFieldText(QStringLiteral("KVGJS02"), s.Name);
-      m_lines.setFieldText(QStringLiteral("KVGJS03"), s.Spec);
-      quoteStorePutAmount(l, "KVGJS04", s.Price);
-      quoteStorePutAmount(l, "KVGJS05", s.Quantity);
-      quoteStorePutAmount(l, "KVGJS06", s.Price * s.Quantity);
-      m_lines.setFieldText(QStringLiteral("KVGJS07"), QString(xQuoteLineChar(k)));
-    });
+    if (found)
+      edits.edit(l, l.recNo());
+    else
+      l.appendBlank();
+    m_lines.setFieldText(QStringLiteral("KVGJS01"), header.Number);
+    m_lines.setFieldText(QStringLiteral("KVGJS02"), s.Name);
+    m_lines.setFieldText(QStringLiteral("KVGJS03"), s.Spec);
+    quoteStorePutAmount(l, "KVGJS04", s.Price);
+    quoteStorePutAmount(l, "KVGJS05", s.Quantity);
+    quoteStorePutAmount(l, "KVGJS06", s.Price * s.Quantity);
+    m_lines.setFieldText(QStringLiteral("KVGJS07"), QString(xQuoteLineChar(k)));
+    if (found)
+      action.takeChange(l);
+    else
+      action.takeAppend(l);
   }
-  q.goTo(quoteRecNo);
+  // The quote stands once its action is journaled (finished by whoever
+  // comes next if this program stops): a save repeated after an engine
+  // error writes it again as a change.
+  auto standing = [&] {
+    if (isNew && quoteRecNo == 0 && action.journaled()) quoteRecNo = action.appended(headerWrite);
+    if (quoteRecNo == 0) return;
+    mode = QuoteMode::Change;
+    q.goTo(quoteRecNo);
+    // What is written is what a repeated save checks against.
+    if (m_loaded) m_loaded->load(m_quotes, QStringLiteral("견적서 ") + xTrim(header.Number), m_loaded->titles());
+  };
+  try {
+    action.run(tables);
+    lock.reset();
+    // The remarks after: a program killed before them leaves the quote
+    // whole without them, and the next save writes them again.
+    if (isNew) quoteRecNo = action.appended(headerWrite);
+    q.goTo(quoteRecNo);
+    xLockedWrite(q, [&] {
+      const QByteArray memo = xToCP949(header.Remarks);
+      q.replace("KVGJ88", std::string_view(memo.constData(), size_t(memo.size())));
+    });
+  } catch (...) {
+    if (m_loaded) m_loaded->release();
+    try {
+      standing();
+    } catch (...) {
+    }
+    throw;
+  }
+  standing();
   return SaveResult::Saved;
 }
 
 void QuoteStore::DeleteQuote() {
   xbase::Table& q = m_quotes.table();
   if (q.eof()) return;
-  const QString number = xPadLeft(xTrim(m_quotes.fieldText(QStringLiteral("KVGJ01"))), 10);
-  xLockedWrite(q, [&] { q.deleteRecord(); });
+  const uint32_t row = q.recNo();
+  xRecordLock lock(q, row);
   xClearScope(m_lines);
   m_lines.setOrderByName(QStringLiteral("KVGJS01"));
-  for (int n = 1; n <= kQuoteLines; ++n) deleteLine(number + xQuoteLineChar(n));
+  xbase::Table& l = m_lines.table();
+  // What a program dying on the quote left half-done first; then the
+  // header and its lines go in one action.
+  const QString root = xActionRootOf(q);
+  const xActionTables tables = xActionTablesOf(root, {&q, &l});
+  xFinishActions(root, tables, {{xActionTableName(root, q), row}});
+  q.goTo(row);
+  if (q.deleted()) return;
+  const QString number = xPadLeft(xTrim(m_quotes.fieldText(QStringLiteral("KVGJ01"))), 10);
+  xJournalAction action(root, QStringLiteral("quotedel"));
+  action.takeDelete(q);
+  for (int n = 1; n <= kQuoteLines; ++n)
+    if (m_lines.seek(number + xQuoteLineChar(n)) && !l.eof()) action.takeDelete(l);
+  action.run(tables);
+  q.goTo(row);
 }
 
 bool QuoteStore::FindQuote(const QString& text, bool matchCase, bool anywhere, bool fromStart) {

@@ -129,7 +129,8 @@ class QuoteStore {
 
   QString RefusedText() const { return m_refused; }
 
-  // Deletes the current quote and its 30 line keys.
+  // Deletes the current quote and its 30 line keys in one action (after
+  // finishing what a program dying on it left).
   void DeleteQuote();
 
   // Searches the quotes in the table's order from the first quote or from
@@ -143,8 +144,6 @@ class QuoteStore {
   QString FoundText() const;
 
  private:
-  void deleteLine(const QString& key);
-
   xDataSet& m_quotes;
   xDataSet& m_lines;
   QString m_refused;

@@ -1,5 +1,6 @@
 #include "quote/uKVGJMain.h"
 
+#include "tables/xActionJournal.h"
 #include "tables/xShownRow.h"
 
 #include <QCloseEvent>
@@ -204,6 +205,9 @@ void TFormKVGJMain::showEvent(QShowEvent* e) {
         OpenKVGJS(root, m_lines, true);
         m_lines.setOrderByName(QStringLiteral("KVGJS01"));
         OpenKVGJ(root, m_quotes, true);
+        // A save or deletion a dead program left half-done is finished
+        // before the list shows the quotes.
+        xFinishActions(root, xActionTablesOf(root, {&m_quotes.table(), &m_lines.table()}));
       },
       [this] { closeTables(); });
   m_model1->setTable(m_quotes.active() ? &m_quotes.table() : nullptr, xQuoteColumns());

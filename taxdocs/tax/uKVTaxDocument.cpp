@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "customers/KVDaysLogic.h"
 #include "tables/uLibKV.h"
+#include "tables/xActionJournal.h"
 #include "tables/xLoadedRecord.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
@@ -150,17 +153,22 @@ bool xSeekTaxLine(xDataSet& lines, const QString& number, const QString& key) {
              want;
 }
 
-int xDeleteTaxLines(xDataSet& lines, const QString& number) {
-  int n = 0;
+std::vector<uint32_t> xTaxLinesOf(xDataSet& lines, const QString& number) {
+  std::vector<uint32_t> out;
+  xbase::Table& t = lines.table();
+  const QString want = xTaxNumberKey(number);
   for (int k = 1; k <= kTaxLines; ++k) {
-    // A number may hold a key twice when an earlier save stopped halfway.
-    while (xSeekTaxLine(lines, number, xTaxLineKey(k))) {
-      xbase::Table& t = lines.table();
-      xLockedWrite(t, [&] { t.deleteRecord(); });
-      ++n;
+    // A number may hold a key twice when an older program stopped halfway.
+    if (!xSeekTaxLine(lines, number, xTaxLineKey(k))) continue;
+    const QString keyed = want + xTaxLineKey(k);
+    for (; !t.eof(); t.skip(1)) {
+      if (xTaxNumberKey(lines.fieldText(QStringLiteral("KVTAXB01"))) + lines.fieldText(QStringLiteral("KVTAXB02")) !=
+          keyed)
+        break;
+      if (!t.deleted() && t.isVisible(t.current())) out.push_back(t.recNo());
     }
   }
-  return n;
+  return out;
 }
 
 QString xLoadTaxDocument(xDataSet& head, xDataSet& lines, TaxDocument& doc) {
@@ -282,6 +290,12 @@ TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, 
   // The loaded row's lock, when its check left it held and no write took
   // it over, goes with the save.
   const xLoadedRelease loadedLock(m_loaded);
+  // What a dead program left half-done is finished before the numbers and
+  // lines are read.
+  const QString root = xActionRootOf(head);
+  xbase::Table& lines = m_lines.table();
+  const xActionTables tables = xActionTablesOf(root, {&head, &lines});
+  xFinishActions(root, tables);
   QString key = xTaxNumberKey(xTrim(doc.Header.Number));
   if (mode == Mode::New && liveHeaderOf(m_head, key, 0)) {
     // Agreed: the next number, drawn under the lock.
@@ -311,13 +325,47 @@ TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, 
     if (liveHeaderOf(m_head, key, recNo)) return refuse(Outcome::Duplicate, duplicateMessage());
   }
   const QString oldKey = mode == Mode::New ? key : xTaxNumberKey(oldNumber);
-  // Lines under the number being saved that belong to no live document
-  // (a delete that stopped between header and lines) would show as this
+  if (mode != Mode::New) {
+    // What a program dying on this document left half-done (its journal
+    // still locked a moment after the row) is finished before it is
+    // written again; a document it changed is the clerk's to look at again.
+    std::optional<xRecordLock> rowLock;
+    if (!m_loaded) rowLock.emplace(head, recNo);
+    if (xFinishActions(root, tables, {{xActionTableName(root, head), recNo}}) > 0) {
+      if (m_loaded && m_loaded->check(m_head) != xLoadedRecord::State::Same)
+        return refuse(Outcome::Elsewhere, m_loaded->message());
+      head.goTo(recNo);
+      if (head.eof() || head.deleted())
+        return refuse(Outcome::Elsewhere,
+                      xLoadedRecord::deletedMessage(QStringLiteral("세금계산서 ") + xTrim(oldNumber)));
+    }
+  }
+  // The header and its lines are one action: a program killed between two
+  // of the writes leaves a journal that the next save or deletion of any
+  // document finishes, so that no header stands over lines that do not
+  // add up to it. Lines under the number being saved that belong to no
+  // live document (left by an older program) would show as this
   // document's lines: they go first.
-  if (mode == Mode::New || oldKey != key) xDeleteTaxLines(m_lines, key);
-  if (mode != Mode::New) head.goTo(recNo);
-  xLockedWrite(head, mode == Mode::New ? xWriteTo::NewRecord : xWriteTo::Current, [&] { writeHeader(doc, key); });
-  writeLines(doc, mode, oldKey, key);
+  xJournalAction action(root, QStringLiteral("taxdoc"));
+  xRecordLocks edits;
+  if (mode == Mode::New || oldKey != key)
+    for (uint32_t r : xTaxLinesOf(m_lines, key)) {
+      lines.goTo(r);
+      action.takeDelete(lines);
+    }
+  const size_t headerWrite = action.writes().size();
+  if (mode == Mode::New) {
+    head.appendBlank();
+    writeHeader(doc, key);
+    action.takeAppend(head);
+  } else {
+    edits.edit(head, recNo);
+    writeHeader(doc, key);
+    action.takeChange(head);
+  }
+  planLines(action, edits, doc, mode, oldKey, key);
+  action.run(tables);
+  head.goTo(mode == Mode::New ? action.appended(headerWrite) : recNo);
   return Outcome::Saved;
 }
 
@@ -352,32 +400,39 @@ void TaxDocumentWriter::writeHeader(const TaxDocument& doc, const QString& key) 
   m_head.setFieldText(QStringLiteral("KVTAX65"), xTaxSearchText(key, h.BizNo, h.Company));
 }
 
-void TaxDocumentWriter::writeLines(const TaxDocument& doc, Mode mode, const QString& oldKey, const QString& newKey) {
+void TaxDocumentWriter::planLines(xJournalAction& action, xRecordLocks& edits, const TaxDocument& doc, Mode mode,
+                                  const QString& oldKey, const QString& newKey) {
   xbase::Table& t = m_lines.table();
   int written = 0;
   for (int i = 1; i <= kTaxLines; ++i) {
     const TTaxLineRow& r = doc.row(i);
     const QString k = xTaxLineKey(i);
-    const bool found = xSeekTaxLine(m_lines, oldKey, k);
+    // A new document's number holds no line of its own (stale ones are
+    // deleted by the same action).
+    const bool found = mode == Mode::Change && xSeekTaxLine(m_lines, oldKey, k);
     if (r.blank()) {
-      if (mode == Mode::Change && found) {
-        xLockedWrite(t, [&] { t.deleteRecord(); });
-      }
+      if (found) action.takeDelete(t);
       continue;
     }
     const QString key = xTaxLineKey(++written);
-    xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
-      m_lines.setFieldText(QStringLiteral("KVTAXB01"), newKey);
-      m_lines.setFieldText(QStringLiteral("KVTAXB02"), key);
-      m_lines.setFieldText(QStringLiteral("KVTAXB03"), r.Date);
-      m_lines.setFieldText(QStringLiteral("KVTAXB04"), r.Name);
-      m_lines.setFieldText(QStringLiteral("KVTAXB05"), r.Spec);
-      m_lines.setFieldText(QStringLiteral("KVTAXB11"), r.Unit);
-      m_lines.setFieldText(QStringLiteral("KVTAXB09"), xYN(r.Inclusive));
-      t.replace("KVTAXB06", double(r.Price));
-      t.replace("KVTAXB07", double(r.Quantity));
-      t.replace("KVTAXB08", double(r.Amount));
-      t.replace("KVTAXB10", double(r.Vat));
-    });
+    if (found)
+      edits.edit(t, t.recNo());
+    else
+      t.appendBlank();
+    m_lines.setFieldText(QStringLiteral("KVTAXB01"), newKey);
+    m_lines.setFieldText(QStringLiteral("KVTAXB02"), key);
+    m_lines.setFieldText(QStringLiteral("KVTAXB03"), r.Date);
+    m_lines.setFieldText(QStringLiteral("KVTAXB04"), r.Name);
+    m_lines.setFieldText(QStringLiteral("KVTAXB05"), r.Spec);
+    m_lines.setFieldText(QStringLiteral("KVTAXB11"), r.Unit);
+    m_lines.setFieldText(QStringLiteral("KVTAXB09"), xYN(r.Inclusive));
+    t.replace("KVTAXB06", double(r.Price));
+    t.replace("KVTAXB07", double(r.Quantity));
+    t.replace("KVTAXB08", double(r.Amount));
+    t.replace("KVTAXB10", double(r.Vat));
+    if (found)
+      action.takeChange(t);
+    else
+      action.takeAppend(t);
   }
 }

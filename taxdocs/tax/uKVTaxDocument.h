@@ -9,13 +9,17 @@
 // are stored exactly.
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "orderlib/uLibDQPrt.h"
 #include "tax/uKVTaxRecords.h"
 
 class xDataSet;
+class xJournalAction;
 class xLoadedRecord;
+class xRecordLocks;
 
 inline constexpr qint64 kTaxPriceLimit = 2140000000;  // unit price and line amount
 inline constexpr qint64 kTaxQuantityLimit = 9999999;
@@ -104,8 +108,9 @@ QString xLoadTaxDocument(xDataSet& head, xDataSet& lines, TaxDocument& doc);
 // there is none. The lines table's tag KVTAXB01 is selected.
 bool xSeekTaxLine(xDataSet& lines, const QString& number, const QString& key);
 
-// Deletes every live line of a number (each under its lock). Returns how many.
-int xDeleteTaxLines(xDataSet& lines, const QString& number);
+// The record numbers of every live line of a number, each key's in turn
+// (a key twice when an older program stopped halfway).
+std::vector<uint32_t> xTaxLinesOf(xDataSet& lines, const QString& number);
 
 class TaxDocumentWriter {
  public:
@@ -156,7 +161,10 @@ class TaxDocumentWriter {
 
  private:
   void writeHeader(const TaxDocument& doc, const QString& number);
-  void writeLines(const TaxDocument& doc, Mode mode, const QString& oldKey, const QString& newKey);
+  // The writes of the lines into the action: changed in place, appended,
+  // deleted when blanked, keys made dense again.
+  void planLines(xJournalAction& action, xRecordLocks& edits, const TaxDocument& doc, Mode mode, const QString& oldKey,
+                 const QString& newKey);
 
   xDataSet& m_head;
   xDataSet& m_lines;

@@ -9,6 +9,7 @@
 #include "customers/KVDaysLogic.h"
 #include "orderlib/xShopSupplier.h"
 #include "tables/uLibKV.h"
+#include "tables/xActionJournal.h"
 #include "tables/xMark.h"
 #include "tables/xUniqueKeys.h"
 #include "tax/uKVTaxDocument.h"
@@ -234,9 +235,24 @@ bool DeleteTaxDocument(xDataSet& head, xDataSet& lines, const xShownRow* shown) 
     xMessage(lock.message());
     return false;
   }
-  const QString number = xTaxNumberKey(head.fieldText(QStringLiteral("KVTAX01")));
-  xCommitLocked(t, [&] { t.deleteRecord(); });
-  xDeleteTaxLines(lines, number);
+  const uint32_t row = t.recNo();
+  // What a program dying on the document left half-done first: the lines
+  // to delete are those under its number as it stands now.
+  const QString root = xActionRootOf(t);
+  const xActionTables tables = xActionTablesOf(root, {&t, &lines.table()});
+  xFinishActions(root, tables, {{xActionTableName(root, t), row}});
+  t.goTo(row);
+  if (t.deleted()) return true;
+  // The header and its lines in one action: a deletion killed half-way
+  // leaves no lines without a document, nor a document without its lines.
+  xJournalAction action(root, QStringLiteral("taxdel"));
+  action.takeDelete(t);
+  for (uint32_t r : xTaxLinesOf(lines, xTaxNumberKey(head.fieldText(QStringLiteral("KVTAX01"))))) {
+    lines.table().goTo(r);
+    action.takeDelete(lines.table());
+  }
+  action.run(tables);
+  t.goTo(row);
   return true;
 }
 
@@ -305,22 +321,6 @@ QStringList TaxNumberRepad::Clashes(int width) {
   return out;
 }
 
-namespace {
-
-// Moves every live line of `oldKey` to `newKey`, seeking the old number exactly.
-void renameLines(xDataSet& lines, const QString& oldKey, const QString& newKey) {
-  lines.setOrderByName(QStringLiteral("KVTAXB01"));
-  xbase::Table& t = lines.table();
-  for (;;) {
-    lines.seek(oldKey);
-    if (!t.eof() && (t.deleted() || !t.isVisible(t.current()))) t.skip(1);
-    if (t.eof() || xTaxNumberKey(lines.fieldText(QStringLiteral("KVTAXB01"))) != oldKey) return;
-    xLockedWrite(t, [&] { lines.setFieldText(QStringLiteral("KVTAXB01"), newKey); });
-  }
-}
-
-}  // namespace
-
 TaxNumberRepad::Outcome TaxNumberRepad::Run(const QString& widthText) {
   const int width = xStrToInt(widthText);
   if (width > 10) {
@@ -347,6 +347,11 @@ TaxNumberRepad::Outcome TaxNumberRepad::Run(const QString& widthText) {
   }
   xDataSetState keepHead(m_head);
   xDataSetState keepLines(m_lines);
+  const QString root = xActionRootOf(t);
+  xbase::Table& l = m_lines.table();
+  const xActionTables tables = xActionTablesOf(root, {&t, &l});
+  // What a dead program left half-done first (a number half renamed).
+  xFinishActions(root, tables);
   m_head.setOrder(0);
   for (t.goTop(); !t.eof(); t.skip(1)) {
     if (progress && !progress(t.recNo(), count)) return Outcome::Cancelled;
@@ -355,12 +360,24 @@ TaxNumberRepad::Outcome TaxNumberRepad::Run(const QString& widthText) {
     if (renamed == xTrim(stored)) continue;  // a number that stays keeps its row and lines
     const QString oldKey = xTaxNumberKey(stored);
     const QString newKey = xTaxNumberKey(renamed);
-    xLockedWrite(t, [&] {
-      m_head.setFieldText(QStringLiteral("KVTAX01"), newKey);
-      m_head.setFieldText(QStringLiteral("KVTAX65"), xTaxSearchText(newKey, m_head.fieldText(QStringLiteral("KVTAX04")),
-                                                                    m_head.fieldText(QStringLiteral("KVTAX05"))));
-    });
-    renameLines(m_lines, oldKey, newKey);
+    // A document's number and its lines' in one action: a program killed
+    // between them leaves a journal the next save finishes, never lines
+    // under a number no document holds.
+    const uint32_t row = t.recNo();
+    xJournalAction action(root, QStringLiteral("taxrepad"));
+    xRecordLocks edits;
+    edits.edit(t, row);
+    m_head.setFieldText(QStringLiteral("KVTAX01"), newKey);
+    m_head.setFieldText(QStringLiteral("KVTAX65"), xTaxSearchText(newKey, m_head.fieldText(QStringLiteral("KVTAX04")),
+                                                                  m_head.fieldText(QStringLiteral("KVTAX05"))));
+    action.takeChange(t);
+    for (uint32_t r : xTaxLinesOf(m_lines, oldKey)) {
+      edits.edit(l, r);
+      m_lines.setFieldText(QStringLiteral("KVTAXB01"), newKey);
+      action.takeChange(l);
+    }
+    action.run(tables);
+    t.goTo(row);
   }
   xMessage(QStringLiteral("작업을 완료하였습니다."));
   return Outcome::Done;

@@ -17,6 +17,7 @@
 #include "grids/xTagSortDialog.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
+#include "tables/xActionJournal.h"
 #include "tables/xMark.h"
 #include "tables/xShownRow.h"
 #include "tax/uKVTaxChange.h"
@@ -149,6 +150,9 @@ void TFormKVTaxMain::openTables() {
     OpenKVTAX(xServerPath(), m_head, true);
     OpenKVTAXB(xServerPath(), m_lines, true);
     m_lines.setOrderByName(QStringLiteral("KVTAXB01"));
+    // A save or deletion a dead program left half-done is finished before
+    // the list shows its documents.
+    xFinishActions(xServerPath(), xActionTablesOf(xServerPath(), {&m_head.table(), &m_lines.table()}));
   }
   m_rangeCount = 0;
 }

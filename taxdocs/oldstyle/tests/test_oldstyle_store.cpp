@@ -4,12 +4,16 @@
 #include <QProcess>
 #include <QSet>
 
+#include <functional>
+
 #include "foundation/tests/FoundationTestSupport.h"
 #include "platform/xbase/Filter.h"
 #include "oldstyle/SGMainSettings.h"
 #include "oldstyle/SGPartnerStore.h"
 #include "orderlib/uLibDQPrt.h"
 #include "settings/xSettings.h"
+#include "tables/xActionJournal.h"
+#include "foundation/tests/ActionKillSupport.h"
 #include "text/xText.h"
 #include "testsupport/TestPaths.h"
 #include "text/xYesNo.h"
@@ -140,6 +144,65 @@ TEST_F(OldStyleStore, RenumberingCarriesTheLinesAndIsRefusedOntoATakenNumber) {
   p.Number = "13";
   EXPECT_EQ(store.Save(SGPartnerMode::Change, p), SGPartnerStore::SaveResult::Saved);
   EXPECT_EQ(t.partners.fieldText("EJDOC03"), "바뀐이름");
+}
+
+// A renumbering (the partner 1, its two lines 2-3) or a deletion (the
+// same writes) killed at each step, then another PC doing what the clerk
+// does next: saving the partner under the new number again, deleting it
+// again where it still shows, adding the next partner. Afterwards the
+// lines stand under the number their partner holds, none under a number
+// no partner holds, and no journal is left.
+TEST(OldStyleKill, AKilledRenumberingOrDeletionLeavesNoLineWithoutItsPartner) {
+  enum class Kind { Renumber, Delete };
+  // Each PC's tables are its own, open only while it works.
+  const auto onAnotherPc = [](const QByteArray& number, const std::function<void(SGPartnerStore&)>& work) {
+    Tables other;
+    SGPartnerStore s{other.partners};
+    other.partners.setOrderByName("EJDOC01");
+    if (other.partners.seek(oldstyleStoreKey(number.constData())) && !other.partners.table().deleted()) work(s);
+  };
+  for (const Kind kind : {Kind::Renumber, Kind::Delete}) {
+    for (int step = 0; step <= 3; ++step) {
+      SCOPED_TRACE("case " + std::to_string(int(kind)) + " killed at step " + std::to_string(step));
+      const QByteArray from = QByteArray::number(100 * (int(kind) + 1) + step), to = from + "7", next = from + "8";
+      {
+        Tables t;
+        TSGPartner p;
+        p.Number = QString::fromLatin1(from);
+        ASSERT_EQ(SGPartnerStore(t.partners).Save(SGPartnerMode::New, p), SGPartnerStore::SaveResult::Saved);
+        for (const char* n : {"1", "2"}) t.line(from.constData(), n);
+      }
+      const auto renumber = [&](SGPartnerStore& s) {
+        TSGPartner p = s.Read();
+        p.Number = QString::fromLatin1(to);
+        ASSERT_EQ(s.Save(SGPartnerMode::Change, p), SGPartnerStore::SaveResult::Saved);
+      };
+      const auto remove = [](SGPartnerStore& s) { s.Delete(); };
+      if (kind == Kind::Renumber) {
+        ASSERT_TRUE(ftest::killedAtStep("sgrenum", step, [&] { onAnotherPc(from, renumber); }));
+        // The clerk saves the new number again wherever the partner shows.
+        onAnotherPc(from, renumber);
+        onAnotherPc(to, renumber);
+      } else {
+        ASSERT_TRUE(ftest::killedAtStep("sgdel", step, [&] { onAnotherPc(from, remove); }));
+        onAnotherPc(from, remove);
+      }
+      {
+        Tables t;
+        TSGPartner p;
+        p.Number = QString::fromLatin1(next);
+        ASSERT_EQ(SGPartnerStore(t.partners).Save(SGPartnerMode::New, p), SGPartnerStore::SaveResult::Saved);
+      }
+      Tables t;
+      EXPECT_TRUE(t.linesOf(from.constData()).isEmpty());
+      EXPECT_EQ(t.linesOf(to.constData()), kind == Kind::Renumber ? QStringList({"1", "2"}) : QStringList());
+      t.partners.setOrderByName("EJDOC01");
+      EXPECT_FALSE(t.partners.seek(oldstyleStoreKey(from.constData())) && !t.partners.table().deleted());
+      EXPECT_EQ(t.partners.seek(oldstyleStoreKey(to.constData())) && !t.partners.table().deleted(),
+                kind == Kind::Renumber);
+      EXPECT_EQ(xActionJournals(xServerPath()), QStringList());
+    }
+  }
 }
 
 TEST_F(OldStyleStore, ARowOfACompanyKeepsItsNumber) {

@@ -259,9 +259,10 @@ TEST_F(QuoteStoreTest, TextTheCodePageCannotHoldWritesNothing) {
 }
 
 // Another PC holds the third line locked: the save stops with the
-// engine's error after the header and two lines, and the next save
-// completes the quote without a second row under any key.
-TEST_F(QuoteStoreTest, ASaveStoppedByAnEngineErrorIsCompletedByTheNextSave) {
+// engine's error before it writes anything (every line it changes is
+// locked first), and the next save writes the quote whole without a
+// second row under any key.
+TEST_F(QuoteStoreTest, ASaveStoppedByALockWritesNothingAndTheNextSaveWritesItWhole) {
   addQuote(t, 1, 3);
   go(1);
   TQuoteSlots quoteSlots = store.LoadQuoteLines(no(1));
@@ -277,7 +278,8 @@ TEST_F(QuoteStoreTest, ASaveStoppedByAnEngineErrorIsCompletedByTheNextSave) {
     EXPECT_ANY_THROW(store.SaveQuote(mode, h, quoteSlots));
   }
   go(1);
-  EXPECT_EQ(t.quotes.fieldText("KVGJ04"), "바뀜");  // what was written stays
+  EXPECT_NE(t.quotes.fieldText("KVGJ04"), "바뀜");
+  EXPECT_EQ(linesOf(t, 1).size(), 3);
   ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots), QuoteStore::SaveResult::Saved);
   EXPECT_EQ(liveQuotes(), 1);
   EXPECT_EQ(linesOf(t, 1), QStringList({"1:새하나", "2:새셋"}));
