@@ -2,7 +2,8 @@
 // What the journals in the data root's ACTION folder (xActionJournal,
 // xWriteJournal) share at the level of the file: the path as the system
 // spells it, a whole write, a flush and a lock on one byte, each failure
-// raised with the file's name.
+// raised with the file's name. The data root's session lock takes its
+// bytes' locks through the same.
 #include <QByteArray>
 #include <QString>
 

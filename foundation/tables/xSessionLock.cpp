@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <mutex>
 
+#include "tables/xJournalFile.h"
+
 namespace {
 
 // Byte 0 is the gate (shared for a program, exclusive for a restore); each
@@ -44,17 +46,7 @@ int openLockFile(const QString& root) {
   return ::open(QFile::encodeName(lockPath(root)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
 }
 
-bool setLock(int fd, short type, off_t at) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = at;
-  fl.l_len = 1;
-  for (;;) {
-    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
-    if (errno != EINTR) return false;
-  }
-}
+bool setLock(int fd, short type, off_t at) { return xLockFileByte(fd, at, type, false); }
 
 // Whether another open file (this process's or another's) holds `at`.
 bool heldByOther(int fd, off_t at) {
