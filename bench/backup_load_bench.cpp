@@ -63,7 +63,10 @@ class OrderPeers {
   bool stop() {
     for (auto& p : m_peers) {
       p->terminate();
-      if (!p->waitForFinished(120000)) return false;
+      if (!p->waitForFinished(600000)) {
+        std::fprintf(stderr, "an order PC did not end\n");
+        return false;
+      }
       bool reported = false;
       for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
         const QList<QByteArray> f = line.split(' ');
@@ -74,7 +77,11 @@ class OrderPeers {
         m_longest = f.value(1).toDouble();
         m_longestAction = QString::fromUtf8(f.value(2));
       }
-      if (!reported) return false;
+      if (!reported) {
+        std::fprintf(stderr, "an order PC ended with %d without its figures: %s\n", p->exitCode(),
+                     p->readAllStandardError().constData());
+        return false;
+      }
     }
     return true;
   }
@@ -105,10 +112,18 @@ void BM_BackupUnderFourOrderPeers(benchmark::State& state) {
     state.ResumeTiming();
     BackupRun run;
     QString error;
-    if (!run.ZipFiles(archive, kLoadPassword, &error)) state.SkipWithError(qUtf8Printable(error));
+    const bool backedUp = run.ZipFiles(archive, kLoadPassword, &error);
     state.PauseTiming();
     r.backup = took.elapsed();
-    if (!peers->stop()) state.SkipWithError("an order PC did not report");
+    // A failure ends the benchmark (the library allows no timing after it).
+    if (!backedUp) {
+      state.SkipWithError(qUtf8Printable(error));
+      return;
+    }
+    if (!peers->stop()) {
+      state.SkipWithError("an order PC did not report");
+      return;
+    }
     r.longestDuring = peers->longest();
     r.actionDuring = peers->longestAction();
     r.gateWait = peers->gateWait();
@@ -116,7 +131,10 @@ void BM_BackupUnderFourOrderPeers(benchmark::State& state) {
     // The same PCs for as long without a backup.
     peers = std::make_unique<OrderPeers>();
     QThread::msleep(static_cast<unsigned long>(r.backup));
-    if (!peers->stop()) state.SkipWithError("an order PC did not report");
+    if (!peers->stop()) {
+      state.SkipWithError("an order PC did not report");
+      return;
+    }
     r.longestWithout = peers->longest();
     r.actionWithout = peers->longestAction();
     g_runs.push_back(r);
