@@ -2,6 +2,7 @@
 
 #include "calendar/xLunar.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
@@ -65,7 +66,7 @@ void TKVDaysWriter::scheduleLines(bool add, const TKVDaysItem& item, const QStri
     xUpdateScheduleLine(m_root, add, inYear(y, item.date), item.mark, name, item.note, item.content);
 }
 
-bool TKVDaysWriter::Save(const TKVDaysItem& item, bool isNew) {
+bool TKVDaysWriter::Save(const TKVDaysItem& item, bool isNew, xLoadedRecord* loaded) {
   m_message.clear();
   const QString bad = xCP949Unencodable(item.date + item.mark + item.content + item.note + OwnerName);
   if (!bad.isEmpty()) {
@@ -73,7 +74,14 @@ bool TKVDaysWriter::Save(const TKVDaysItem& item, bool isNew) {
     return false;
   }
   xbase::Table& t = m_kvms.table();
-  if (!isNew && t.eof()) return false;
+  // The row is checked and locked before its planner lines move, and stays
+  // locked until it is written.
+  xLoadedRelease release(isNew ? nullptr : loaded);
+  if (!isNew && loaded && loaded->check(m_kvms) != xLoadedRecord::State::Same) return false;
+  if (!isNew && t.eof()) {
+    m_message = xLoadedRecord::deletedMessage(QStringLiteral("기념일"));
+    return false;
+  }
   const int y = xYearOf(xToday());
   const QString ownerNo = OwnerKey.mid(1);
   const aDMRecord record = FillOwnerRecord ? FillOwnerRecord(ownerNo) : aDMRecord();

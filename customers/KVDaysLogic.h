@@ -9,6 +9,7 @@
 #include "tables/xScheduleLines.h"
 
 class xDataSet;
+class xLoadedRecord;
 
 // One anniversary as typed: date "YYYY.MM.DD", mark ("양", "음" or two
 // blanks), content, note, yearly ("Y") or one-time ("N").
@@ -56,8 +57,11 @@ class TKVDaysWriter {
   // Saves a new row (appended) or the current row (changed), with its
   // planner lines and this year's dates (year of the clock). Text CP949
   // cannot hold is refused (false) with message() and nothing is written.
-  // Shows nothing.
-  bool Save(const TKVDaysItem& item, bool isNew);
+  // A change goes into the row `loaded` noted when the dialog began it,
+  // only while that row is live and as loaded (false otherwise, with the
+  // check's answer in `loaded`, nothing written: neither the row nor its
+  // planner lines); without `loaded`, into the current row. Shows nothing.
+  bool Save(const TKVDaysItem& item, bool isNew, xLoadedRecord* loaded = nullptr);
   // Why the last Save() refused, for the dialog to show; empty otherwise.
   const QString& message() const { return m_message; }
   // Deletes the current row and its planner lines (no question asked).

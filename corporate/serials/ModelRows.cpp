@@ -9,6 +9,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
@@ -35,17 +36,18 @@ ModelRow ReadModelRow(const xDataSet& ds) {
   return r;
 }
 
-bool SaveModelRow(xDataSet& ds, const ModelRow& r, bool isNew, QString* refused) {
+bool SaveModelRow(xDataSet& ds, const ModelRow& r, bool isNew, QString* refused, xLoadedRecord* loaded) {
   for (int i = 0; i < 9; ++i)
     if (!xCanEncodeCP949(r[i])) {
       if (refused) *refused = r[i];
       return false;
     }
-  xbase::Table& t = ds.table();
-  xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
+  auto write = [&] {
     for (int i = 0; i < 9; ++i) ds.setFieldText(xModelField(i), r[i]);
     ds.setFieldText(QStringLiteral("KVMODEL66"), ModelSearchText(ReadModelRow(ds)));
-  });
+  };
+  if (loaded) return xWriteLoadedRecord(*loaded, ds, isNew, write);
+  xLockedWrite(ds.table(), isNew ? xWriteTo::NewRecord : xWriteTo::Current, write);
   return true;
 }
 

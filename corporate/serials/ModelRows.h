@@ -11,6 +11,7 @@
 #include "platform/xbase/Record.h"
 
 class xDataSet;
+class xLoadedRecord;
 
 // KVMODEL01..KVMODEL09 in field order.
 struct ModelRow {
@@ -25,9 +26,12 @@ QString xModelField(int i);  // "KVMODEL01".."KVMODEL09"
 QString ModelSearchText(const ModelRow& r);
 ModelRow ReadModelRow(const xDataSet& ds);
 
-// Writes the nine fields and KVMODEL66 into a new row or the current one.
-// False (nothing written) when a text CP949 cannot hold.
-bool SaveModelRow(xDataSet& ds, const ModelRow& r, bool isNew, QString* refused = nullptr);
+// Writes the nine fields and KVMODEL66 into a new row or the current one
+// (with `loaded`, the row as the screen loaded it, only while it is live
+// and as loaded). False (nothing written) when a text CP949 cannot hold
+// (`refused` names it), or when the loaded row's check stopped it.
+bool SaveModelRow(xDataSet& ds, const ModelRow& r, bool isNew, QString* refused = nullptr,
+                  xLoadedRecord* loaded = nullptr);
 
 // The rows whose KVMODEL66 holds the text with its blanks removed (letter
 // case counts), and, when given, the caller's rows. Typed text stays text.

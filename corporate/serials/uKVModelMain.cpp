@@ -307,7 +307,19 @@ void TFormKVModelMain::NewModelRow() {
 void TFormKVModelMain::ChangeModelRow() {
   if (!BitBtnRep->isEnabled()) return;
   ShowModelRow();
+  LoadModelRow();
   EnterEditMode(kKvModelMainChange);
+}
+
+void TFormKVModelMain::LoadModelRow() {
+  xLoadedRecord::Titles titles{{xModelField(0), QStringLiteral("일련번호(부터)")},
+                               {xModelField(1), QStringLiteral("일련번호(까지)")},
+                               {xModelField(6), QStringLiteral("판매점코드")},
+                               {xModelField(7), QStringLiteral("판 매 점")},
+                               {xModelField(8), QStringLiteral("맵시리얼")}};
+  for (int i : {2, 3, 4, 5})
+    titles.emplace_back(xModelField(i), m_labels.value(i)->text().remove(QLatin1Char('*')).trimmed());
+  m_loaded.load(m_model, QStringLiteral("일련번호 ") + xTrim(m_model.fieldText(xModelField(0))), std::move(titles));
 }
 
 bool TFormKVModelMain::SaveModelRow() {
@@ -315,16 +327,22 @@ bool TFormKVModelMain::SaveModelRow() {
   ModelRow r;
   for (int i = 0; i < 9; ++i) r[i] = m_edits.value(i)->text();
   if (xIsBlank(QString(r[2]).remove(QLatin1Char('.')))) r[2].clear();
-  QString refused;
-  try {
-    if (!::SaveModelRow(m_model, r, modeCaption() == kKvModelMainNew, &refused)) {
-      xMessage(TxEdit::refusedTextMessage(xCP949Unencodable(refused)));
-      return false;
-    }
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
+  // A row another PC deleted or changed: the loaded record's answer; the
+  // typed entry stays unless the clerk loads the row again.
+  if (!xStoreLoadedEntry(
+          m_loaded, m_model, modeCaption() == kKvModelMainNew,
+          [&](bool isNew, QString& refusal) {
+            QString refused;
+            const bool saved = ::SaveModelRow(m_model, r, isNew, &refused, &m_loaded);
+            if (!refused.isEmpty()) refusal = TxEdit::refusedTextMessage(xCP949Unencodable(refused));
+            return saved;
+          },
+          [this] {
+            ShowModelRow();
+            LoadModelRow();
+          },
+          [this] { GroupBoxEntry->setTitle(kKvModelMainNew); }))
     return false;
-  }
   EnterBrowseMode();
   return true;
 }

@@ -15,6 +15,7 @@
 
 #include "serials/ModelRows.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xTableModel.h"
 
 class QCheckBox;
@@ -93,8 +94,11 @@ class TFormKVModelMain : public QDialog {
   bool browsing() const;
   void pick(int i);
   void corpSeek();
+  // Notes the current row as the one "자료수정" changes.
+  void LoadModelRow();
 
   xDataSet m_model;
+  xLoadedRecord m_loaded;
   QHash<int, TxEdit*> m_edits;
   QHash<int, QLabel*> m_labels;
   ModelSettings m_settings;

@@ -2,6 +2,7 @@
 // sort, settings), the import of a LibreOffice workbook in its three modes,
 // the export read back and imported again, and the shipment print.
 #include <QDir>
+#include <deque>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "grids/uSearchGrid.h"
 #include "widgets/xEdit.h"
 #include "testsupport/RequiredTools.h"
+#include "testsupport/RowElsewhere.h"
 #include "testsupport/TestPaths.h"
 
 using corptest::no;
@@ -452,3 +454,56 @@ TEST_F(SerialTest, ShipmentListLineRulesAndPdf) {
 }
 
 }  // namespace
+
+// A serial row being changed is deleted or changed by another PC before
+// F12: told in Korean, naming the row; a refusal keeps the typed entry and
+// leaves KVMODEL.DBF byte for byte as the other PC left it; a row gone can
+// be saved as a new one, a change written over.
+TEST_F(SerialTest, ARowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    QStringList peer;
+    std::deque<bool> answers;
+    const char* asked;  // the first question's start
+    bool refused;
+  } cases[] = {
+      {"deleted, kept", {"delete"}, {false}, "다른 컴퓨터에서 삭제된 일련번호 S1입니다.", true},
+      {"deleted, saved as new", {"delete"}, {true}, "다른 컴퓨터에서 삭제된 일련번호 S2입니다.", false},
+      {"changed, kept", {"KVMODEL04", "딴모델"}, {false, false}, "다른 컴퓨터에서 바뀐 일련번호 S3입니다 (", true},
+      {"changed, written over", {"KVMODEL04", "딴모델"}, {true}, "다른 컴퓨터에서 바뀐 일련번호 S4입니다 (", false},
+  };
+  for (int i = 1; i <= int(std::size(cases)); ++i) add(row(QStringLiteral("S%1").arg(i), "2024.05.01", "M1", 10 + i));
+  models.close();
+  int company = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormKVModelMain f;
+    f.CompanyNo = no(++company);
+    f.CompanyName = "가나상사";
+    f.show();
+    QApplication::processEvents();
+    const uint32_t recNo = f.models().table().recNo();
+    QTest::keyClick(&f, Qt::Key_F3);
+    ASSERT_EQ(f.modeCaption(), "자료수정");
+    f.edit(3)->setText("새모델");
+    odtest::rowElsewhere(ORDERS_PEER, xServerPath(), "KVMODEL.DBF", recNo, c.peer);
+    const QByteArray before = ftest::readFile(xServerPath() + "/KVMODEL.DBF");
+    messages.restart(c.answers);
+    QTest::keyClick(&f, Qt::Key_F12);
+    EXPECT_TRUE(messages.firstShown(QString::fromUtf8(c.asked)));
+    if (c.refused) {
+      EXPECT_EQ(f.modeCaption(), "자료수정");
+      EXPECT_EQ(f.edit(3)->text(), "새모델");
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVMODEL.DBF"), before);
+    } else {
+      EXPECT_EQ(f.modeCaption(), "자료조회");
+      xDataSet ds;
+      OpenKVMODEL(xServerPath(), ds, false);
+      QStringList models;
+      for (ds.table().goTop(); !ds.table().eof(); ds.table().skip(1))
+        if (ds.fieldText("KVMODEL07").trimmed() == no(company).trimmed()) models << xTrim(ds.fieldText("KVMODEL04"));
+      EXPECT_EQ(models, QStringList{"새모델"});
+    }
+    f.close();
+  }
+}

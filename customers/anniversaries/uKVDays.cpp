@@ -256,7 +256,22 @@ void TFormKVDays::repClick() {
   if (!BitBtnRep->isEnabled()) return;
   m_new = false;
   GroupBoxItem->setTitle(QStringLiteral("자료수정"));
+  loadItem();
   SetEditMode();
+}
+
+void TFormKVDays::loadItem() {
+  // Other PCs' passes rewrite this year's dates and the contact copies of
+  // every row: only what the dialog shows counts as a change.
+  m_loaded.load(m_kvms,
+                QStringLiteral("기념일 ") + xTrim(m_kvms.fieldText(QStringLiteral("KVMS02"))) + QLatin1Char(' ') +
+                    xTrim(m_kvms.fieldText(QStringLiteral("KVMS04"))),
+                {{QStringLiteral("KVMS02"), QStringLiteral("기념일자")},
+                 {QStringLiteral("KVMS03"), QStringLiteral("양음구분")},
+                 {QStringLiteral("KVMS04"), QStringLiteral("기념내용")},
+                 {QStringLiteral("KVMS08"), QStringLiteral("참고사항")},
+                 {QStringLiteral("KVMS05"), QStringLiteral("연중행사")}},
+                xLoadedRecord::Compare::Titled);
 }
 
 void TFormKVDays::cancelClick() {
@@ -272,15 +287,25 @@ bool TFormKVDays::SaveItem() {
   it.content = EditContent->text();
   it.note = EditNote->text();
   it.yearly = RadioYearly->isChecked();
-  try {
-    if (!m_writer->Save(it, m_new)) {
-      if (!m_writer->message().isEmpty()) xMessage(m_writer->message());
-      return false;
-    }
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
+  // A row another PC deleted or changed: the loaded record's answer; the
+  // typed entry stays unless the clerk loads the row again.
+  if (!xStoreLoadedEntry(
+          m_loaded, m_kvms, m_new,
+          [&](bool isNew, QString& refused) {
+            const bool saved = m_writer->Save(it, isNew, &m_loaded);
+            refused = m_writer->message();
+            return saved;
+          },
+          [this] {
+            loadItem();
+            ShowItem();
+            Grid->refresh();
+          },
+          [this] {
+            m_new = true;
+            GroupBoxItem->setTitle(QStringLiteral("신규입력"));
+          }))
     return false;
-  }
   GroupBoxItem->setTitle(QStringLiteral("자료조회"));
   SetBrowseMode();
   return true;

@@ -10,6 +10,7 @@
 #include "customers/KVDaysLogic.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -79,10 +80,13 @@ class TFormKVDays : public QDialog {
   void closeTables();
   void refreshGrid();
   QString typedDate() const;
+  // Notes the current row as the one "자료수정" changes.
+  void loadItem();
 
   xDataSet m_master;
   xDataSet m_kvms;
   std::unique_ptr<TKVDaysWriter> m_writer;
+  xLoadedRecord m_loaded;
   bool m_editing = false;
   bool m_new = false;
   bool m_closed = false;

@@ -1,6 +1,8 @@
 // The customer screen's dialogs driven by keys: the all-customers list,
 // anniversaries, business registration and call history.
 #include <QComboBox>
+#include <QDir>
+#include <QMap>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +30,8 @@
 #include "master/uKVTel.h"
 #include "grids/uListGrid.h"
 #include "widgets/xEdit.h"
+#include "testsupport/RowElsewhere.h"
+#include "testsupport/TestPaths.h"
 
 using ctest::addCustomer;
 using ctest::no;
@@ -391,4 +395,89 @@ TEST_F(DialogTest, ScreenshotsOfTheDialogsWithKoreanData) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&saup));
   EXPECT_TRUE(saup.grab().save(artefact("business-registration.png")));
   saup.done(QDialog::Rejected);
+}
+
+namespace {
+
+// Every file of the planner's year tables, for "nothing moved".
+QMap<QString, QByteArray> plannerFiles() {
+  QMap<QString, QByteArray> files;
+  const QDir dir(xServerPath() + "/TIME");
+  for (const QString& f : dir.entryList(QDir::Files)) files.insert(f, ftest::readFile(dir.filePath(f)));
+  return files;
+}
+
+}  // namespace
+
+// An anniversary being changed is deleted or changed by another PC before
+// F12: told in Korean, naming it; a refusal keeps the typed entry and
+// leaves KVMS.DBF and the planner's year tables as the other PC left them.
+// A row gone can be saved as a new one; a change can be written over; the
+// this-year dates another PC's list pass rewrites ask nothing.
+TEST_F(DialogTest, AnAnniversaryDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    QStringList peer;
+    std::deque<bool> answers;
+    const char* asked;  // the first question's start; "" when nothing is asked
+    bool refused;
+    int liveRows;  // of the owner afterwards
+  } cases[] = {
+      {"deleted, kept", {"delete"}, {false}, "다른 컴퓨터에서 삭제된 기념일 2024.07.01 개업입니다.", true, 0},
+      {"deleted, saved as new", {"delete"}, {true}, "다른 컴퓨터에서 삭제된 기념일 2024.07.01 개업입니다.", false, 1},
+      {"changed, kept",
+       {"KVMS04", "창립"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 기념일 2024.07.01 개업입니다 (기념내용).",
+       true,
+       1},
+      {"changed, written over",
+       {"KVMS04", "창립"},
+       {true},
+       "다른 컴퓨터에서 바뀐 기념일 2024.07.01 개업입니다 (기념내용).",
+       false,
+       1},
+      {"this year's date rewritten elsewhere", {"KVDM05", "2024.07.02"}, {}, "", false, 1},
+  };
+  int owner = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString ownerNo = ctest::no(++owner);
+    ftest::appendRow(t.kvms,
+                     {{"KVMS01", "M" + ownerNo}, {"KVMS02", "2024.07.01"}, {"KVMS03", "양"}, {"KVMS04", "개업"}});
+    TFormKVDays d;
+    d.setCustomerOwner(ownerNo, "김영수");
+    d.show();
+    const uint32_t recNo = d.rows().table().recNo();
+    QTest::keyClick(d.Grid, Qt::Key_F3);
+    ASSERT_EQ(d.GroupBoxItem->title(), "자료수정");
+    d.EditContent->setText("바뀐내용");
+    odtest::rowElsewhere(ORDERS_PEER, xServerPath(), "KVMS.DBF", recNo, c.peer);
+    const QByteArray before = ftest::readFile(xServerPath() + "/KVMS.DBF");
+    const QMap<QString, QByteArray> plannerBefore = plannerFiles();
+    messages.restart(c.answers);
+    QTest::keyClick(d.EditContent, Qt::Key_F12);
+    EXPECT_TRUE(messages.firstShown(QString::fromUtf8(c.asked)));
+    xDataSet k;
+    OpenKVMS(xServerPath(), k, false);
+    int live = 0;
+    for (k.table().goTop(); !k.table().eof(); k.table().skip(1))
+      if (k.fieldText("KVMS01") == "M" + ownerNo) {
+        ++live;
+        if (!c.refused) {
+          EXPECT_EQ(k.fieldText("KVMS04").trimmed(), "바뀐내용");
+        }
+      }
+    EXPECT_EQ(live, c.liveRows);
+    if (c.refused) {
+      EXPECT_TRUE(d.editing());
+      EXPECT_EQ(d.EditContent->text(), "바뀐내용");
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVMS.DBF"), before);
+      EXPECT_EQ(plannerFiles(), plannerBefore);
+    } else {
+      EXPECT_FALSE(d.editing());
+      EXPECT_NE(plannerFiles(), plannerBefore) << "the new text's planner line";
+    }
+    d.done(QDialog::Accepted);
+  }
 }

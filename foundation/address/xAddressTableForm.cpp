@@ -145,7 +145,7 @@ TxEdit* TxAddressTableForm::addField(const QString& field, const QString& label,
   row->addWidget(l);
   row->addWidget(e, 1);
   m_fieldsBox->addLayout(row);
-  m_bound << Bound{field, e, trimmed};
+  m_bound << Bound{field, e, trimmed, label.trimmed()};
   return e;
 }
 
@@ -239,8 +239,16 @@ void TxAddressTableForm::New() {
 
 void TxAddressTableForm::Change() {
   if (Table.table().eof()) return;
+  loadRecord();
   GroupBoxItem->setTitle(QStringLiteral("자료수정"));
   EditMode();
+}
+
+void TxAddressTableForm::loadRecord() {
+  xLoadedRecord::Titles titles;
+  for (const Bound& b : m_bound) titles.emplace_back(b.field, b.label);
+  m_loaded.load(Table, QStringLiteral("우편번호 ") + xTrim(Table.fieldText(QStringLiteral("ZIPCODE"))),
+                std::move(titles));
 }
 
 void TxAddressTableForm::writeFields() {
@@ -250,17 +258,24 @@ void TxAddressTableForm::writeFields() {
 
 void TxAddressTableForm::Save() {
   xbase::Table& t = Table.table();
-  const bool isNew = Mode() == QStringLiteral("신규입력");
-  if (!isNew && t.eof()) return;
-  const uint32_t next = isNew ? 0 : afterSave(t.recNo());
-  try {
-    xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] { writeFields(); });
-  } catch (const std::exception& e) {
-    t.refresh();
-    xEngineErrorMessage(e);
-    return;
-  }
-  if (next) t.goTo(next);
+  bool isNew = Mode() == QStringLiteral("신규입력");
+  if (!isNew && t.eof() && !m_loaded.loaded()) return;
+  const uint32_t next = isNew ? 0 : afterSave(m_loaded.loaded() ? m_loaded.recNo() : t.recNo());
+  // A row another PC deleted or changed: the loaded record's answer; the
+  // typed entry stays unless the clerk loads the row again.
+  const bool saved = xStoreLoadedEntry(
+      m_loaded, Table, isNew,
+      [&](bool asNew, QString&) {
+        isNew = asNew;
+        return xWriteLoadedRecord(m_loaded, Table, asNew, [&] { writeFields(); });
+      },
+      [this] {
+        ShowRecord();
+        loadRecord();
+      },
+      [this] { GroupBoxItem->setTitle(QStringLiteral("신규입력")); });
+  if (!saved) return;
+  if (next && !isNew) t.goTo(next);
   Model->refresh();
   GroupBoxItem->setTitle(QStringLiteral("자료조회"));
   Model->syncCurrent();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xTableModel.h"
 
 class QGroupBox;
@@ -67,6 +68,7 @@ class TxAddressTableForm : public QDialog {
     QString field;
     TxEdit* edit;
     bool trimmed;  // shown trimmed
+    QString label;
   };
   // Set up by the screen's constructor: columns, fields, its own buttons.
   void setColumns(const QList<xGridColumn>& columns);
@@ -94,6 +96,9 @@ class TxAddressTableForm : public QDialog {
 
  private:
   void writeFields();
+  // Notes the current record as the one "자료수정" changes.
+  void loadRecord();
+  xLoadedRecord m_loaded;
   QHBoxLayout* m_browseRow = nullptr;
   QList<QPushButton*> m_extras;
   QVBoxLayout* m_fieldsBox = nullptr;

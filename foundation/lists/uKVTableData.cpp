@@ -40,6 +40,7 @@ TFormKVTableData::TFormKVTableData(const QString& column, bool twoColumns, QWidg
   xOpenKVWith(m_table);
   m_list = std::make_unique<TxKVList>(
       m_table, twoColumns ? xKVListColumns(QStringLiteral("KVB021")) : QStringList{column.toUpper()});
+  m_listName = xKVTableCaption(twoColumns ? QStringLiteral("KVB021") : column).trimmed();
 
   Grid = new QTableView(this);
   Model = new xTableModel(this);
@@ -150,6 +151,13 @@ void TFormKVTableData::viewMode() {
 }
 
 void TFormKVTableData::editMode(const QString& caption) {
+  // Another PC's insert or delete moves the entries of a list up or down a
+  // record, and its change rewrites one: the entry's own columns are what
+  // the save checks.
+  xLoadedRecord::Titles titles{{m_list->Columns().value(0), QStringLiteral("내용")}};
+  if (m_list->TwoColumns()) titles.emplace_back(m_list->Columns().value(1), QStringLiteral("구분"));
+  m_loaded.load(m_table, m_listName + QStringLiteral(" 목록의 %1번 칸").arg(current()), std::move(titles),
+                xLoadedRecord::Compare::Titled);
   m_editing = true;
   GroupData->setTitle(caption);
   for (QWidget* w : std::initializer_list<QWidget*>{Grid, ButtonInsert, ButtonChange, ButtonDelete, ButtonExport,
@@ -187,10 +195,18 @@ void TFormKVTableData::Change() {
 }
 
 void TFormKVTableData::Save() {
-  const uint32_t r = current();
+  const uint32_t r = m_loaded.loaded() ? m_loaded.recNo() : current();
   QStringList values{EditValue->text()};
   if (m_list->TwoColumns()) values << EditValue2->text();
-  if (r == 0 || !m_list->Change(r, values)) return;
+  // An entry another PC moved or changed: the loaded record's answer; the
+  // typed entry stays unless the clerk loads the entry again.
+  if (r == 0 || !xStoreLoadedEntry(
+                    m_loaded, m_table, false, [&](bool, QString&) { return m_list->Change(r, values, &m_loaded); },
+                    [this] {
+                      showCurrent();
+                      m_loaded.load(m_table, m_loaded.what(), m_loaded.titles(), xLoadedRecord::Compare::Titled);
+                    }))
+    return;
   if (r < m_list->Count()) m_table.table().goTo(r + 1);
   viewMode();
 }

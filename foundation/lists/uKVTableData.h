@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 
 class QGroupBox;
 class QProgressBar;
@@ -66,6 +67,10 @@ class TFormKVTableData : public QDialog {
   uint32_t current();
   xDataSet m_table;
   std::unique_ptr<TxKVList> m_list;
+  // The entry being edited as it was loaded, and the list's name for the
+  // messages ("분류").
+  xLoadedRecord m_loaded;
+  QString m_listName;
   bool m_editing = false;
   bool m_shown = false;
 };

@@ -6,6 +6,7 @@
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xWriteJournal.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
@@ -160,7 +161,7 @@ Row TxKVList::blankRow() const {
   return row;
 }
 
-bool TxKVList::Change(uint32_t recno, const QStringList& values) {
+bool TxKVList::Change(uint32_t recno, const QStringList& values, xLoadedRecord* loaded) {
   if (!xCanRep()) return !xNoRepMessage();
   bool ok = false;
   Row row = rowOf(values, &ok);
@@ -168,7 +169,15 @@ bool TxKVList::Change(uint32_t recno, const QStringList& values) {
     xMessage(TxEdit::refusedTextMessage(xCP949Unencodable(values.join(QString()))));
     return false;
   }
-  return guarded([&] { writeRecords({{recno, std::move(row)}}); });
+  bool written = false;
+  const bool ran = guarded([&] {
+    // The check's lock is held until the write lets it go.
+    xLoadedRelease release(loaded);
+    if (loaded && loaded->check(m_ds) != xLoadedRecord::State::Same) return;
+    writeRecords({{recno, std::move(row)}});
+    written = true;
+  });
+  return ran && written;
 }
 
 bool TxKVList::Insert(uint32_t n) {

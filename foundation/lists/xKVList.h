@@ -24,6 +24,7 @@
 #include "excel/xXlsWriter.h"
 
 class xDataSet;
+class xLoadedRecord;
 
 inline constexpr int kKVImportMaxRows = 3000;
 
@@ -51,8 +52,12 @@ class TxKVList {
   // at its beginning when `prefixOnly`, anywhere otherwise; 0 when none.
   uint32_t Find(const QString& text, uint32_t from, bool prefixOnly);
 
-  // Writes `values` (one per column) into record `recno`.
-  bool Change(uint32_t recno, const QStringList& values);
+  // Writes `values` (one per column) into record `recno`. With `loaded`
+  // (the entry as the editor loaded it, at `recno`) only while it still
+  // holds what was loaded: an entry another PC moved or changed meanwhile
+  // is not written (false, nothing shown: the check's answer is in
+  // `loaded`).
+  bool Change(uint32_t recno, const QStringList& values, xLoadedRecord* loaded = nullptr);
   // A blank entry below record `n` (0: at the top) of this list only: the
   // entries below move down one record, the table gains a record whose
   // other columns are blank. The table ends on record n + 1.

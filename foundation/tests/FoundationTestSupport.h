@@ -84,6 +84,24 @@ class RecordingMessages : public TxMessageHandler {
     return a;
   }
 
+  // Forgets what was shown; the next questions get `next`.
+  void restart(std::deque<bool> next = {}) {
+    texts.clear();
+    messages.clear();
+    questions.clear();
+    answers = std::move(next);
+  }
+  // The first text shown starts with `start`; an empty `start`: nothing
+  // was shown.
+  ::testing::AssertionResult firstShown(const QString& start) const {
+    if (start.isEmpty())
+      return texts.isEmpty() ? ::testing::AssertionSuccess()
+                             : ::testing::AssertionFailure() << "shown: " << texts.join('|').toStdString();
+    if (texts.isEmpty()) return ::testing::AssertionFailure() << "nothing shown";
+    return texts.first().startsWith(start) ? ::testing::AssertionSuccess()
+                                           : ::testing::AssertionFailure() << "shown: " << texts.first().toStdString();
+  }
+
   QStringList texts;      // messages and questions, in the order shown
   QStringList messages;   // the information messages alone
   QStringList questions;  // the questions alone

@@ -6,6 +6,7 @@
 
 #include "tables/xUniqueKeys.h"
 #include "widgets/xMessageSeam.h"
+#include "widgets/xSaveAsking.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -71,7 +72,8 @@ QString xMisuRowChangedMessage() {
       "다른 컴퓨터에서 입금내역이 바뀌었습니다.\r\r작업을 하지 않았습니다. 확인 후 다시 작업바랍니다.");
 }
 
-std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const TMisuPayment& p) {
+std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const TMisuPayment& p,
+                                       xLoadedRecord* loaded) {
   xbase::Table& t = ledger.table();
   if (t.eof()) {
     xShowMessage(xMisuRowGoneMessage());
@@ -108,6 +110,9 @@ std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const
   xFinishActions(root, tables, held);
   t.goTo(row);
 
+  // The row as the dialog loaded it (the check re-reads it under the lock
+  // already held, and lets that lock go when it stops the payment).
+  if (loaded && loaded->loaded() && loaded->check(ledger) != xLoadedRecord::State::Same) return std::nullopt;
   // The old payments as they are now.
   if (t.deleted()) {
     lock.release();
@@ -115,7 +120,7 @@ std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const
     return std::nullopt;
   }
   const qint64 old1 = dqMisuOneNum(t, "DQS12"), old2 = dqMisuOneNum(t, "DQS22");
-  if (p.Shown && (p.Shown->first != old1 || p.Shown->second != old2)) {
+  if (!loaded && p.Shown && (p.Shown->first != old1 || p.Shown->second != old2)) {
     lock.release();
     xShowMessage(xMisuRowChangedMessage());
     return std::nullopt;
@@ -420,26 +425,14 @@ TFormDQMisuIn::TFormDQMisuIn(xDataSet& ledger, xDataSet& guests, QWidget* parent
     if (readOnly) e->setFocusPolicy(Qt::NoFocus);
     return e;
   };
-  TxEdit* saleDate = edit("EditSaleDate", "9999.99.99", true);
-  TxEdit* sale = edit("EditSale", "99,999,999", true);
-  TxEdit* unpaid = edit("EditUnpaid", "99,999,999", true);
+  TxEdit* saleDate = m_saleDate = edit("EditSaleDate", "9999.99.99", true);
+  TxEdit* sale = m_sale = edit("EditSale", "99,999,999", true);
+  TxEdit* unpaid = m_unpaid = edit("EditUnpaid", "99,999,999", true);
   EditDate1 = edit("EditDate1", "9999.99.99");
   EditAmount1 = edit("EditAmount1", "99,999,999");
   EditDate2 = edit("EditDate2", "9999.99.99");
   EditAmount2 = edit("EditAmount2", "99,999,999");
-  xbase::Table& t = ledger.table();
-  if (ledger.active() && !t.eof()) {
-    saleDate->setText(ledger.fieldText(QStringLiteral("DQS02")));
-    sale->setText(QString::number(dqMisuOneNum(t, "DQS04")));
-    unpaid->setText(QString::number(dqMisuOneNum(t, "DQS05")));
-    const QString today = xDateToStr(xToday());
-    const QString d1 = ledger.fieldText(QStringLiteral("DQS11")), d2 = ledger.fieldText(QStringLiteral("DQS21"));
-    EditDate1->setText(xIsBlank(d1) ? today : d1);
-    EditDate2->setText(xIsBlank(d2) ? today : d2);
-    EditAmount1->setText(QString::number(dqMisuOneNum(t, "DQS12")));
-    EditAmount2->setText(QString::number(dqMisuOneNum(t, "DQS22")));
-    m_shown = std::make_pair(dqMisuOneNum(t, "DQS12"), dqMisuOneNum(t, "DQS22"));
-  }
+  showRow();
   xMakeConfirmButtons(this, ButtonOK, ButtonCancel);
   ButtonOK->setText(QStringLiteral("확인[F12]"));
   ButtonCancel->setText(QStringLiteral("취소[Esc]"));
@@ -462,22 +455,52 @@ TFormDQMisuIn::TFormDQMisuIn(xDataSet& ledger, xDataSet& guests, QWidget* parent
   buttons->addWidget(ButtonOK);
   buttons->addWidget(ButtonCancel);
   top->addLayout(buttons);
-  connect(ButtonOK, &QPushButton::clicked, this, [this] {
-    try {
-      if (!xBookMisuPayment(
-              m_ledger, m_guests,
-              {EditDate1->text(), EditAmount1->text(), EditDate2->text(), EditAmount2->text(), m_shown})) {
-        reject();
-        return;
-      }
-    } catch (const std::exception& e) {
-      xEngineErrorMessage(e);
-      reject();
-      return;
-    }
-    accept();
-  });
+  connect(ButtonOK, &QPushButton::clicked, this, [this] { book(); });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TFormDQMisuIn::showRow() {
+  xbase::Table& t = m_ledger.table();
+  if (!m_ledger.active() || t.eof()) return;
+  m_saleDate->setText(m_ledger.fieldText(QStringLiteral("DQS02")));
+  m_sale->setText(QString::number(dqMisuOneNum(t, "DQS04")));
+  m_unpaid->setText(QString::number(dqMisuOneNum(t, "DQS05")));
+  const QString today = xDateToStr(xToday());
+  const QString d1 = m_ledger.fieldText(QStringLiteral("DQS11")), d2 = m_ledger.fieldText(QStringLiteral("DQS21"));
+  EditDate1->setText(xIsBlank(d1) ? today : d1);
+  EditDate2->setText(xIsBlank(d2) ? today : d2);
+  EditAmount1->setText(QString::number(dqMisuOneNum(t, "DQS12")));
+  EditAmount2->setText(QString::number(dqMisuOneNum(t, "DQS22")));
+  // The balances and marks other PCs' recomputes move ask nothing: only
+  // what the dialog shows counts as a change.
+  m_loaded.load(m_ledger, QStringLiteral("미수내역 ") + xTrim(m_ledger.fieldText(QStringLiteral("DQS02"))),
+                {{QStringLiteral("DQS02"), QStringLiteral("판매일자")},
+                 {QStringLiteral("DQS04"), QStringLiteral("판매금액")},
+                 {QStringLiteral("DQS05"), QStringLiteral("당일미수")},
+                 {QStringLiteral("DQS11"), QStringLiteral("입금일(1)")},
+                 {QStringLiteral("DQS12"), QStringLiteral("입금액(1)")},
+                 {QStringLiteral("DQS21"), QStringLiteral("입금일(2)")},
+                 {QStringLiteral("DQS22"), QStringLiteral("입금액(2)")}},
+                xLoadedRecord::Compare::Titled);
+}
+
+void TFormDQMisuIn::book() {
+  std::optional<qint64> booked;
+  // A row another PC deleted or paid on: the loaded record's answer; the
+  // dialog stays with what was typed unless the clerk loads the row again.
+  const bool ran = xSaveLoadedRecord(
+      m_loaded,
+      [&](bool) {
+        booked = xBookMisuPayment(m_ledger, m_guests,
+                                  {EditDate1->text(), EditAmount1->text(), EditDate2->text(), EditAmount2->text()},
+                                  &m_loaded);
+        return xSaveAnswer{};
+      },
+      [this] {
+        m_ledger.table().goTo(m_loaded.recNo());
+        showRow();
+      });
+  if (ran && booked) accept();
 }
 
 void TFormDQMisuIn::firstShow() { EditAmount1->setFocus(); }

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 
 class QPushButton;
 class QTableView;
@@ -41,7 +42,11 @@ struct TMisuPayment {
 // with an amount above 0; mark "I"); then, when the customer DQS01 is in
 // `guests`, DQM18 changes by old - new under the customer's lock. Returns
 // the change of DQM18 (0 when the customer is missing).
-std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const TMisuPayment& payment);
+// With `loaded` (the row as the payment dialog loaded it) the row is
+// checked against it instead of `Shown`: deleted or changed elsewhere, the
+// result is empty, nothing is shown and the check's answer is in `loaded`.
+std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const TMisuPayment& payment,
+                                       xLoadedRecord* loaded = nullptr);
 
 // The refusals of a payment and of a deletion on a ledger row.
 QString xMisuRowGoneMessage();
@@ -127,9 +132,15 @@ class TFormDQMisuIn : public TxOrderDialog {
   void firstShow() override;
 
  private:
+  // Shows the current ledger row and notes it as the row paid on.
+  void showRow();
+  void book();
   xDataSet& m_ledger;
   xDataSet& m_guests;
-  std::optional<std::pair<qint64, qint64>> m_shown;  // the payments shown
+  xLoadedRecord m_loaded;
+  TxEdit* m_saleDate = nullptr;
+  TxEdit* m_sale = nullptr;
+  TxEdit* m_unpaid = nullptr;
 };
 
 class TFormDqMisuOne : public QDialog {

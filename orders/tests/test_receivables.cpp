@@ -22,6 +22,7 @@
 #include "widgets/xEdit.h"
 #include "history/xDQScope.h"
 #include "testsupport/PrintedAmount.h"
+#include "testsupport/RowElsewhere.h"
 #include "testsupport/TestPaths.h"
 
 using namespace dtest;
@@ -476,4 +477,89 @@ TEST(Receivables, F8ShowsTheHistoryAboveTheModalLedgerUntilItCloses) {
   f.close();
   xSetScreenInstance("FormDQHistScan", nullptr);
   delete scan;
+}
+
+// The payment dialog on a ledger row another PC deletes or pays on before
+// F12: told in Korean, naming the row; a refusal keeps the dialog with the
+// typed amount and leaves DQS.DBF and DQM.DBF byte for byte as the other PC
+// left them. A payment elsewhere can be written over (the balance moves by
+// the difference to what is stored then) or loaded again; the running
+// balance another PC's recompute moves asks nothing.
+TEST(Receivables, APaymentOnARowDeletedOrChangedElsewhereIsNeverBookedUnasked) {
+  xFixedClock clock(QDateTime(QDate(2024, 3, 17), QTime(9, 0)));
+  ftest::RecordingMessages msgs;
+  const struct {
+    const char* name;
+    QStringList peer;
+    std::deque<bool> answers;
+    const char* told;  // the first message or question's start; "" when nothing is said
+    bool refused;
+    qint64 amountShown;  // EditAmount1 afterwards (refused)
+    qint64 stored1;      // DQS12 afterwards
+    qint64 balance;      // DQM18 afterwards
+  } cases[] = {
+      {"deleted", {"delete"}, {}, "다른 컴퓨터에서 삭제된 미수내역 2024.03.01입니다.", true, 3000, 0, 0},
+      {"paid elsewhere, kept",
+       {"DQS12", "1000"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 미수내역 2024.03.01입니다 (입금액(1)).",
+       true,
+       3000,
+       1000,
+       0},
+      {"paid elsewhere, loaded again",
+       {"DQS12", "1000"},
+       {false, true},
+       "다른 컴퓨터에서 바뀐 미수내역 2024.03.01입니다 (입금액(1)).",
+       true,
+       1000,
+       1000,
+       0},
+      {"paid elsewhere, written over",
+       {"DQS12", "1000"},
+       {true},
+       "다른 컴퓨터에서 바뀐 미수내역 2024.03.01입니다 (입금액(1)).",
+       false,
+       0,
+       3000,
+       -2000},
+      {"balance recomputed elsewhere", {"DQS06", "777"}, {}, "", false, 0, 3000, -3000},
+  };
+  std::vector<Guest> guests;
+  for (int i = 1; i <= int(std::size(cases)); ++i) guests.push_back({QString::number(i), "홍길동"});
+  addGuests(guests);
+  int customer = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString no = QString::number(++customer);
+    const QByteArray noBytes = no.toUtf8();
+    addLedger({{"2024.03.01", 10000, 10000, 0, 0, "", noBytes.constData()}});
+    xDataSet dqm;
+    OpenDQMTable(xServerPath(), dqm, false);
+    Receivables r(dqm, no);
+    ASSERT_TRUE(r.open());
+    const uint32_t recNo = r.ledger().table().recNo();
+    TFormDQMisuIn in(r.ledger(), dqm);
+    in.show();
+    in.EditAmount1->setText("3000");
+    odtest::rowElsewhere(ORDERS_PEER, xServerPath(), "DQS.DBF", recNo, c.peer);
+    const QByteArray ledgerBefore = ftest::readFile(xServerPath() + "/DQS.DBF");
+    const QByteArray guestsBefore = ftest::readFile(xServerPath() + "/DQM.DBF");
+    msgs.restart(c.answers);
+    QTest::keyClick(in.EditAmount1, Qt::Key_F12);
+    EXPECT_TRUE(msgs.firstShown(QString::fromUtf8(c.told)));
+    xDataSet dqs;
+    OpenDQSTable(xServerPath(), dqs, false);
+    dqs.table().goTo(recNo);
+    EXPECT_EQ(std::llround(dqs.table().number("DQS12")), c.stored1);
+    EXPECT_EQ(guestValue(no, "DQM18"), c.balance);
+    if (c.refused) {
+      EXPECT_TRUE(in.isVisible());
+      EXPECT_EQ(xStrToInt(in.EditAmount1->text()), c.amountShown);
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/DQS.DBF"), ledgerBefore);
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/DQM.DBF"), guestsBefore);
+    } else {
+      EXPECT_EQ(in.result(), QDialog::Accepted);
+    }
+  }
 }

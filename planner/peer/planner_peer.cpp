@@ -25,6 +25,7 @@
 #include "books/MoneyBook.h"
 #include "cashbook/CoinBook.h"
 #include "settings/xSettings.h"
+#include "tables/uLibKV.h"
 #include "tables/xScheduleLines.h"
 #include "widgets/xMessageSeam.h"
 #include "testsupport/PeerHelp.h"
@@ -86,12 +87,21 @@ int addScheduleLines(const QString& first, int days, const QString& name, const 
   }
   return 0;
 }
+// Another PC's "일자삭제[F4]" on the planner's day `date`.
+int deleteDay(const QString& date) {
+  xDataSet ds;
+  OpenTimeTable(xServerPath(), ds, true, date.left(4).toInt());
+  ds.setOrderByName(QStringLiteral("DATE"));
+  if (!ds.seek(date) || ds.table().deleted()) return 3;
+  xLockedWrite(ds.table(), [&] { ds.table().deleteRecord(); });
+  return 0;
+}
 }  // namespace
 
 const char kPlannerPeerUsage[] =
     "usage: planner_peer coin <yyyymm> <count> <seed> | coin-edit <yyyymm> <record> delete|<field> <text> | bank "
     "<account> <count> <seed> | schedule <date> "
-    "<days> <name> <content>\n";
+    "<days> <name> <content> | day-delete <date>\n";
 
 int main(int argc, char** argv) {
   if (odtest::peerHelp(argc, argv, kPlannerPeerUsage)) return 0;
@@ -108,6 +118,7 @@ int main(int argc, char** argv) {
       return saveBankRows(args.at(2), args.at(3).toInt(), args.at(4).toUInt());
     if (args.value(1) == QLatin1String("schedule") && args.size() >= 6)
       return addScheduleLines(args.at(2), args.at(3).toInt(), args.at(4), args.at(5));
+    if (args.value(1) == QLatin1String("day-delete") && args.size() >= 3) return deleteDay(args.at(2));
     std::fputs(kPlannerPeerUsage, stderr);
     return 1;
   } catch (const std::exception& e) {

@@ -2,10 +2,12 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <functional>
 
 #include "calendar/xLunar.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xScheduleLines.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
@@ -145,34 +147,61 @@ TPlannerSlots YearPlanner::ReadSlots(xDataSet& ds) {
   return s;
 }
 
-void YearPlanner::WriteSlots(xDataSet& ds, const TPlannerSlots& pairs) {
-  xbase::Table& t = ds.table();
-  if (t.eof()) return;
-  xLockedWrite(t, [&] {
+namespace {
+
+QString slotNo(int i) { return QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')); }
+
+// The day's write into the current row, or with `loaded` into the row as
+// the screen showed it.
+bool writeDay(xDataSet& ds, xLoadedRecord* loaded, const std::function<void()>& write) {
+  if (!loaded) {
+    if (ds.table().eof()) return false;
+    xLockedWrite(ds.table(), write);
+    return true;
+  }
+  if (!loaded->loaded() && ds.table().eof()) return false;
+  if (!xWriteLoadedRecord(*loaded, ds, false, write)) return false;
+  loaded->noteWritten(ds);
+  return true;
+}
+
+QString dayName(xDataSet& ds) { return QStringLiteral("일정 ") + xTrim(ds.fieldText(QStringLiteral("DATE"))); }
+
+}  // namespace
+
+bool YearPlanner::WriteSlots(xDataSet& ds, const TPlannerSlots& pairs, xLoadedRecord* loaded) {
+  return writeDay(ds, loaded, [&] {
     for (int i = 0; i < 30; ++i) {
-      const QString n = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-      ds.setFieldText(QStringLiteral("H") + n, pairs[i].time);
-      ds.setFieldText(QStringLiteral("T") + n, pairs[i].text);
+      ds.setFieldText(QStringLiteral("H") + slotNo(i), pairs[i].time);
+      ds.setFieldText(QStringLiteral("T") + slotNo(i), pairs[i].text);
     }
   });
 }
 
-void YearPlanner::WriteTexts(xDataSet& ds, const TPlannerSlots& pairs) {
-  xbase::Table& t = ds.table();
-  if (t.eof()) return;
-  xLockedWrite(t, [&] {
-    for (int i = 0; i < 30; ++i)
-      ds.setFieldText(QStringLiteral("T%1").arg(i + 1, 2, 10, QLatin1Char('0')), pairs[i].text);
+bool YearPlanner::WriteTexts(xDataSet& ds, const TPlannerSlots& pairs, xLoadedRecord* loaded) {
+  return writeDay(ds, loaded, [&] {
+    for (int i = 0; i < 30; ++i) ds.setFieldText(QStringLiteral("T") + slotNo(i), pairs[i].text);
   });
 }
 
-void YearPlanner::SaveMemo(xDataSet& ds, const QString& memo) {
-  xbase::Table& t = ds.table();
-  if (t.eof()) return;
-  xLockedWrite(t, [&] {
+bool YearPlanner::SaveMemo(xDataSet& ds, const QString& memo, xLoadedRecord* loaded) {
+  return writeDay(ds, loaded, [&] {
     ds.setFieldText(QStringLiteral("MEMO1"), memo);
     ds.setFieldText(QStringLiteral("STR1"), xPlannerSummary(memo));
   });
+}
+
+void YearPlanner::LoadSlots(xDataSet& ds, xLoadedRecord& loaded) {
+  xLoadedRecord::Titles titles;
+  for (int i = 0; i < 30; ++i) {
+    titles.emplace_back(QStringLiteral("H") + slotNo(i), QStringLiteral("시간") + slotNo(i));
+    titles.emplace_back(QStringLiteral("T") + slotNo(i), QStringLiteral("일정") + slotNo(i));
+  }
+  loaded.load(ds, dayName(ds), std::move(titles), xLoadedRecord::Compare::Titled);
+}
+
+void YearPlanner::LoadMemo(xDataSet& ds, xLoadedRecord& loaded) {
+  loaded.load(ds, dayName(ds), {{QStringLiteral("MEMO1"), QStringLiteral("메모")}}, xLoadedRecord::Compare::Titled);
 }
 
 int YearPlanner::RecalcLunar(xDataSet& ds) {

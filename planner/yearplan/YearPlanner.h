@@ -11,6 +11,7 @@
 #include <vector>
 
 class xDataSet;
+class xLoadedRecord;
 
 struct TPlannerSlot {
   QString time;  // "HH:MM"; "  :  " or blank: empty
@@ -68,11 +69,18 @@ class YearPlanner {
   // The 30 slots of the current row.
   static TPlannerSlots ReadSlots(xDataSet& ds);
   // Writes H01..H30 and T01..T30 (times only through the sort), or the 30
-  // texts alone.
-  static void WriteSlots(xDataSet& ds, const TPlannerSlots& pairs);
-  static void WriteTexts(xDataSet& ds, const TPlannerSlots& pairs);
-  // "메모저장": MEMO1 and its summary STR1, in one bracket.
-  static void SaveMemo(xDataSet& ds, const QString& memo);
+  // texts alone. With `loaded` (the day as the screen showed it) only
+  // while that row is live and as loaded: false, nothing written, the
+  // check's answer in `loaded`; after a write it notes what was written.
+  static bool WriteSlots(xDataSet& ds, const TPlannerSlots& pairs, xLoadedRecord* loaded = nullptr);
+  static bool WriteTexts(xDataSet& ds, const TPlannerSlots& pairs, xLoadedRecord* loaded = nullptr);
+  // "메모저장": MEMO1 and its summary STR1, in one bracket (`loaded` as above).
+  static bool SaveMemo(xDataSet& ds, const QString& memo, xLoadedRecord* loaded = nullptr);
+  // What the screen notes of a day for its two writes: the slots (H01..T30)
+  // and the memo (MEMO1), each compared alone, so that another PC's memo
+  // line never stops a slot and its slot never stops the memo.
+  static void LoadSlots(xDataSet& ds, xLoadedRecord& loaded);
+  static void LoadMemo(xDataSet& ds, xLoadedRecord& loaded);
   // "음력일자 다시계산": LUNAR of every row from its DATE; returns the rows.
   static int RecalcLunar(xDataSet& ds);
 

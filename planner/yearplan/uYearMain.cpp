@@ -242,6 +242,35 @@ void TFormYearMain::ShowDay() {
   MemoYear->setPlainText(row ? xFromCP949(QByteArray::fromStdString(Table.table().memo("MEMO1")))
                                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                              : QString());
+  m_day = row ? date.trimmed() : QString();
+  if (row) {
+    YearPlanner::LoadSlots(Table, m_slotsLoaded);
+    YearPlanner::LoadMemo(Table, m_memoLoaded);
+  } else {
+    m_slotsLoaded.forget();
+    m_memoLoaded.forget();
+  }
+}
+
+bool TFormYearMain::storeDay(xLoadedRecord& loaded, const std::function<bool()>& write) {
+  if (m_answering) return false;
+  m_answering = true;
+  const QString day = m_day;
+  const bool stored = xStoreLoadedEntry(
+      loaded, Table, false, [&](bool, QString&) { return write(); }, [this] { ShowDay(); },
+      [this, day] {
+        // The day again, as its own row: what was typed goes there.
+        YearPlanner::AddDate(Table, day);
+        m_day = day;
+      });
+  m_answering = false;
+  // Written into a day added again: that row is the one shown from now on.
+  if (stored && !loaded.loaded()) {
+    YearPlanner::LoadSlots(Table, m_slotsLoaded);
+    YearPlanner::LoadMemo(Table, m_memoLoaded);
+    Model->refresh();
+  }
+  return stored;
 }
 
 void TFormYearMain::refresh() {
@@ -276,7 +305,9 @@ void TFormYearMain::SetMemoMode() {
 
 void TFormYearMain::SaveMemo() {
   const QString memo = MemoYear->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  guarded([&] { YearPlanner::SaveMemo(Table, memo); });
+  // Not written: the memo mode stays with the typed memo (or the day
+  // loaded again), for another "메모저장" or "저장취소".
+  if (!storeDay(m_memoLoaded, [&] { return YearPlanner::SaveMemo(Table, memo, &m_memoLoaded); })) return;
   SetBrowseMode();
 }
 
@@ -287,11 +318,13 @@ TPlannerSlots TFormYearMain::boxes() const {
 }
 
 void TFormYearMain::LeaveTime(int i) {
-  if (!Table.active() || Table.table().eof()) return;
+  if (!Table.active() || Table.table().eof() || m_answering) return;
   TPlannerSlots s = boxes();
   const QString left = s[i].time;
   xSortSlots(s);
-  if (!guarded([&] { YearPlanner::WriteSlots(Table, s); })) return;
+  // Not written (the day deleted or its slots changed elsewhere, and the
+  // clerk kept the typing): the boxes keep what was typed, unsorted.
+  if (!storeDay(m_slotsLoaded, [&] { return YearPlanner::WriteSlots(Table, s, &m_slotsLoaded); })) return;
   for (int k = 0; k < 30; ++k) {
     xEditH[k]->setText(s[k].time);
     xEditT[k]->setText(s[k].text);
@@ -302,8 +335,9 @@ void TFormYearMain::LeaveTime(int i) {
 }
 
 void TFormYearMain::LeaveText() {
-  if (!Table.active() || Table.table().eof()) return;
-  guarded([&] { YearPlanner::WriteTexts(Table, boxes()); });
+  if (!Table.active() || Table.table().eof() || m_answering) return;
+  const TPlannerSlots s = boxes();
+  storeDay(m_slotsLoaded, [&] { return YearPlanner::WriteTexts(Table, s, &m_slotsLoaded); });
 }
 
 void TFormYearMain::AddDate() {

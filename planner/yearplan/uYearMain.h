@@ -6,8 +6,10 @@
 #include <QDialog>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xTableModel.h"
 #include "yearplan/YearPlanner.h"
 
@@ -80,8 +82,18 @@ class TFormYearMain : public QWidget {
   bool guarded(Work work);
   void refresh();
   TPlannerSlots boxes() const;
+  // One of the day's writes against the day as shown (`loaded`): another
+  // PC's deletion or change is answered as at any save; a day gone can be
+  // added again with what was typed. False: nothing written.
+  bool storeDay(xLoadedRecord& loaded, const std::function<bool()>& write);
   bool m_open = false;
   bool m_memoMode = false;
+  // The shown day as the slots and the memo were loaded, and its date.
+  xLoadedRecord m_slotsLoaded, m_memoLoaded;
+  QString m_day;
+  // A question of storeDay is on screen: the focus moves it causes write
+  // nothing.
+  bool m_answering = false;
 };
 
 // " 날짜추가": month and day of a date to add to the shown year.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <deque>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "testsupport/ForkedChild.h"
 #include "testsupport/TestHome.h"
 #include "address/tests/ZipFixtures.h"
 #include "address/uPostMain.h"
@@ -267,4 +269,76 @@ TEST_F(PostalScreens, ScreenshotsOfBothScreens) {
   QTest::qWait(50);
   EXPECT_TRUE(z.grab().save(dir + "/zipmain.png"));
   z.close();
+}
+
+// A postal row being changed is deleted or changed by another program
+// before F12 (a forked process writing the table as another PC would):
+// told in Korean, naming the postcode; a refusal keeps the typed entry and
+// leaves POSTCODE.DBF byte for byte as the other one left it; a row gone
+// can be saved as a new one, a change written over.
+TEST_F(PostalScreens, ARowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    bool deleteIt;  // else DONG (and the search text) becomes "대치동"
+    std::deque<bool> answers;
+    const char* asked;
+    bool refused;
+    const char* dong;  // the live 135-080 row's DONG afterwards ("" when none)
+  } cases[] = {
+      {"deleted, kept", true, {false}, "다른 컴퓨터에서 삭제된 우편번호 135-080입니다.", true, ""},
+      {"deleted, saved as new", true, {true}, "다른 컴퓨터에서 삭제된 우편번호 135-080입니다.", false, "개포동"},
+      {"changed, kept", false, {false, false}, "다른 컴퓨터에서 바뀐 우편번호 135-080입니다 (동).", true, "대치동"},
+      {"changed, written over", false, {true}, "다른 컴퓨터에서 바뀐 우편번호 135-080입니다 (동).", false, "개포동"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : QDir(home()).entryList({"POSTCODE.*"}, QDir::Files)) QFile::remove(home() + "/" + f);
+    QDir(zipFolder()).removeRecursively();
+    fillPost();
+    TFormPostMain f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_EQ(f.xEditCODE->text(), "135-080");
+    const uint32_t recNo = f.Table.table().recNo();
+    key(&f, Qt::Key_F3);
+    ASSERT_EQ(f.Mode(), "자료수정");
+    f.xEditDONG->setText("개포동");
+    {
+      odtest::ForkedChild other([&](int ready) {
+        {
+          xDataSet ds;
+          OpenPostCode(home(), ds, false);
+          ds.table().goTo(recNo);
+          xLockedWrite(ds.table(), [&] {
+            if (c.deleteIt)
+              ds.table().deleteRecord();
+            else {
+              ds.setFieldText("DONG", "대치동");
+              ds.setFieldText("ETC", "서울 강남구 대치동");
+            }
+          });
+        }  // closed before the test goes on
+        odtest::ForkedChild::say(ready, "y");
+        return 0;
+      });
+      ASSERT_EQ(other.read(1), "y");
+    }
+    const QByteArray before = ftest::readFile(home() + "/POSTCODE.DBF");
+    msgs.restart(c.answers);
+    key(&f, Qt::Key_F12);
+    EXPECT_TRUE(msgs.firstShown(QString::fromUtf8(c.asked)));
+    QStringList dongs;
+    for (const QString& r : postRows())
+      if (r.startsWith("135-080|")) dongs << r.section(' ', -1);
+    EXPECT_EQ(dongs, *c.dong ? QStringList{QString::fromUtf8(c.dong)} : QStringList{})
+        << postRows().join(" / ").toStdString();
+    if (c.refused) {
+      EXPECT_EQ(f.Mode(), "자료수정");
+      EXPECT_EQ(f.xEditDONG->text().trimmed(), "개포동");
+      EXPECT_EQ(ftest::readFile(home() + "/POSTCODE.DBF"), before);
+    } else {
+      EXPECT_EQ(f.Mode(), "자료조회");
+    }
+    f.close();
+  }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <deque>
+#include <functional>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QTest>
 
 #include "tests/FoundationTestSupport.h"
+#include "testsupport/ForkedChild.h"
 #include "testsupport/QtWait.h"
 #include "testsupport/TestHome.h"
 #include "excel/uDBF2Excel.h"
@@ -443,4 +446,94 @@ TEST_F(KVList, EditorExportsTheListAsTableData) {
   EXPECT_EQ(fields[1].field, "KVB0212");
   EXPECT_EQ(fields[1].title, "");
   f.close();
+}
+
+// The entry being edited in the list editor is moved or changed by another
+// program before F12 (a forked process writing the list as another PC
+// would): told in Korean, naming the list's entry; a refusal keeps the
+// typed entry and leaves KVWITH.DBF byte for byte as the other one left
+// it. A change can be written over or loaded again; another list's column
+// changed in the same record asks nothing.
+TEST_F(KVList, AnEntryMovedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    std::function<bool(TxKVList& list)> elsewhere;  // on KVM04, or KVM26 with `otherList`
+    bool otherList;
+    std::deque<bool> answers;
+    const char* asked;  // the first question's start; "" when nothing is asked
+    bool refused;
+    const char* shown;   // EditValue afterwards
+    const char* stored;  // KVM04 of record 3 afterwards
+  } cases[] = {
+      {"a blank inserted above, kept",
+       [](TxKVList& l) { return l.Insert(0); },
+       false,
+       {false, false},
+       "다른 컴퓨터에서 바뀐 분류 목록의 3번 칸입니다 (내용).",
+       true,
+       "바뀐분류",
+       "분류2"},
+      {"changed, loaded again",
+       [](TxKVList& l) { return l.Change(3, {"딴분류"}); },
+       false,
+       {false, true},
+       "다른 컴퓨터에서 바뀐 분류 목록의 3번 칸입니다 (내용).",
+       true,
+       "딴분류",
+       "딴분류"},
+      {"changed, written over",
+       [](TxKVList& l) { return l.Change(3, {"딴분류"}); },
+       false,
+       {true},
+       "다른 컴퓨터에서 바뀐 분류 목록의 3번 칸입니다 (내용).",
+       false,
+       "",
+       "바뀐분류"},
+      {"another list changed",
+       [](TxKVList& l) { return l.Change(3, {"딴직책"}); },
+       true,
+       {},
+       "",
+       false,
+       "",
+       "바뀐분류"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeLists(10);
+    TFormKVTableData f("KVM04", false);
+    f.show();
+    f.Table().table().goTo(3);
+    f.Model->syncCurrent();
+    QTest::keyClick(&f, Qt::Key_F3);
+    ASSERT_EQ(f.GroupData->title(), "자료수정");
+    f.EditValue->setText("바뀐분류");
+    {
+      odtest::ForkedChild other([&](int ready) {
+        bool done = false;
+        {
+          xDataSet ds;
+          xOpenKVWith(ds);
+          TxKVList list(ds, {c.otherList ? "KVM26" : "KVM04"});
+          done = c.elsewhere(list);
+        }  // closed before the test goes on
+        odtest::ForkedChild::say(ready, done ? "y" : "n");
+        return 0;
+      });
+      ASSERT_EQ(other.read(1), "y");
+    }
+    const QByteArray before = ftest::readFile(xServerPath() + "/KVWITH.DBF");
+    msgs.restart(c.answers);
+    QTest::keyClick(&f, Qt::Key_F12);
+    EXPECT_TRUE(msgs.firstShown(QString::fromUtf8(c.asked)));
+    EXPECT_EQ(f.List().Value(3), QString::fromUtf8(c.stored));
+    if (c.refused) {
+      EXPECT_EQ(f.GroupData->title(), "자료수정");
+      EXPECT_EQ(f.EditValue->text(), QString::fromUtf8(c.shown));
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVWITH.DBF"), before);
+    } else {
+      EXPECT_EQ(f.GroupData->title(), "자료조회");
+    }
+    f.close();
+  }
 }

@@ -1,5 +1,8 @@
 // " 일정계획관리" on the offscreen platform.
 #include <QApplication>
+#include <QDir>
+#include <QMap>
+#include <deque>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -14,6 +17,8 @@
 #include "text/xCodePage.h"
 #include "widgets/xEdit.h"
 #include "yearplan/uYearMain.h"
+#include "testsupport/RowElsewhere.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -161,6 +166,118 @@ TEST_F(YearScreen, ExcelSaveWritesTheYearUnderItsSixtyFourTitles) {
   EXPECT_EQ(back[0], (QStringList{"양력일자", "음력일자", "중요행사", "메모내용", "일정30"}));
   EXPECT_EQ(back[1][0], "2025.03.10");
   EXPECT_EQ(back[1][3], "회의");
+}
+
+// Every file of the year tables, for "nothing written".
+QMap<QString, QByteArray> yearFiles() {
+  QMap<QString, QByteArray> files;
+  const QDir dir(xServerPath() + "/TIME");
+  for (const QString& f : dir.entryList(QDir::Files)) files.insert(f, ftest::readFile(dir.filePath(f)));
+  return files;
+}
+
+// The day shown is deleted or changed by another PC before its memo is
+// saved or a slot box is left: told in Korean, naming the day; a refusal
+// keeps what was typed (the memo mode stays) and leaves the year table
+// byte for byte as the other PC left it. A day gone can be added again
+// with the typing; a change can be written over. The memo and the slots
+// are each their own: another PC's change to one never stops the other.
+TEST_F(YearScreen, ADayDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  enum Write { Memo, Time, Text };
+  const struct {
+    const char* name;
+    Write write;
+    QStringList peer;
+    std::deque<bool> answers;
+    const char* asked;  // the first question's start; "" when nothing is asked
+    bool refused;
+  } cases[] = {
+      {"memo, day deleted, kept", Memo, {"delete"}, {false}, "다른 컴퓨터에서 삭제된 일정 2025.03.08입니다.", true},
+      {"memo, day deleted, added again",
+       Memo,
+       {"delete"},
+       {true},
+       "다른 컴퓨터에서 삭제된 일정 2025.03.08입니다.",
+       false},
+      {"memo, memo changed, kept",
+       Memo,
+       {"MEMO1", "딴메모"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 일정 2025.03.08입니다 (메모).",
+       true},
+      {"memo, a slot changed", Memo, {"T05", "딴일"}, {}, "", false},
+      {"time, a slot changed, kept",
+       Time,
+       {"T01", "딴일"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 일정 2025.03.08입니다 (일정01).",
+       true},
+      {"time, day deleted, kept", Time, {"delete"}, {false}, "다른 컴퓨터에서 삭제된 일정 2025.03.08입니다.", true},
+      {"time, the memo changed", Time, {"MEMO1", "딴메모"}, {}, "", false},
+      {"text, a slot changed, written over",
+       Text,
+       {"T01", "딴일"},
+       {true},
+       "다른 컴퓨터에서 바뀐 일정 2025.03.08입니다 (일정01).",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (form) form->close();
+    form.reset();
+    QDir(xServerPath() + "/TIME").removeRecursively();
+    xWriteScheduleLine(xServerPath(), "2025.03.08", "x", true);
+    open();
+    ASSERT_EQ(field("DATE"), "2025.03.08");
+    const uint32_t recNo = form->Table.table().recNo();
+    if (c.write == Memo) {
+      form->SetMemoMode();
+      form->MemoYear->setPlainText("적은메모");
+    } else {
+      form->xEditH[0]->setText("10:00");
+      form->xEditT[0]->setText("적은일");
+    }
+    odtest::rowElsewhere(ORDERS_PEER, xServerPath(), "TIME/KV2025.DBF", recNo, c.peer);
+    const QMap<QString, QByteArray> before = yearFiles();
+    msgs.restart(c.answers);
+    if (c.write == Memo)
+      QTest::mouseClick(form->ButtonMemoSave, Qt::LeftButton);
+    else if (c.write == Time)
+      form->LeaveTime(0);
+    else
+      form->LeaveText();
+    EXPECT_TRUE(msgs.firstShown(QString::fromUtf8(c.asked)));
+    if (c.refused) {
+      EXPECT_EQ(yearFiles(), before);
+      if (c.write == Memo) {
+        EXPECT_TRUE(form->ButtonMemoSave->isEnabled());
+        EXPECT_EQ(form->MemoYear->toPlainText(), "적은메모");
+      } else {
+        EXPECT_EQ(form->xEditT[0]->text(), "적은일");
+      }
+      continue;
+    }
+    // Written: the day's live row holds the typing, and what the other PC
+    // wrote into the other part stays.
+    xDataSet year;
+    OpenTimeTable(xServerPath(), year, false, 2025);
+    year.setOrderByName("DATE");
+    ASSERT_TRUE(year.seek("2025.03.08"));
+    ASSERT_FALSE(year.table().deleted());
+    const QString memo = xFromCP949(QByteArray::fromStdString(year.table().memo("MEMO1")));
+    if (c.write == Memo) {
+      EXPECT_EQ(memo, "적은메모");
+      EXPECT_FALSE(form->ButtonMemoSave->isEnabled());
+      if (c.peer.first() == "T05") {
+        EXPECT_EQ(year.fieldText("T05").trimmed(), "딴일");
+      }
+    } else {
+      EXPECT_EQ(year.fieldText("T01").trimmed(), "적은일");
+      if (c.peer.first() == "MEMO1") {
+        EXPECT_EQ(memo, "딴메모");
+      }
+    }
+  }
 }
 
 }  // namespace
