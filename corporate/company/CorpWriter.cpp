@@ -10,6 +10,7 @@
 #include <algorithm>
 #include "settings/xSettings.h"
 #include "tables/uKVEvent.h"
+#include "tables/xActionJournal.h"
 #include "tables/xMemoFiles.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
@@ -292,8 +293,26 @@ bool CorpWriter::DeleteCorp() {
     m_message = corpChangedElsewhere();
     return false;
   }
-  WriteEvent(QStringLiteral("KVC"), QStringLiteral("삭제"), m_kvc.fieldText(kNumber), QString(), m_events);
-  xCommitLocked(t, [&] { t.deleteRecord(); });
+  const uint32_t recno = t.recNo();
+  const QString number = m_kvc.fieldText(kNumber);
+  xRecordLock lock(t, recno);  // held already; given up on every path
+  // A renumbering or deletion of the company that a dead program left
+  // half-done is finished first; then the company may no longer be this.
+  const xActionTables tables = xFinishActionsOnRecord(t, recno, {&m_events.table()});
+  if (t.deleted() || m_kvc.fieldText(kNumber) != number) {
+    m_message = corpChangedElsewhere();
+    return false;
+  }
+  // The change-log row and the deletion: one action.
+  xJournalAction action(xActionRootOf(t), QStringLiteral("corpdel"));
+  m_events.table().appendBlank();
+  xFillEvent(QStringLiteral("KVC"), QStringLiteral("삭제"), number, QString(), m_events);
+  action.takeAppend(m_events.table());
+  t.goTo(recno);
+  action.takeDelete(t);
+  action.run(tables);
+  lock.release();
+  t.goTo(recno);
   t.skip(-1);
   if (t.bof()) t.goTop();
   return true;

@@ -110,8 +110,9 @@ class CorpWriter {
                   bool newNumberAgreed = false);
 
   // Deletes the company of the current record (the question is the
-  // caller's): change-log row, the row marked deleted, one row back. Rows
-  // of the company in other tables and its files stay. A company another PC
+  // caller's): change-log row and the row marked deleted as one action
+  // (xJournalAction "corpdel"), one row back. Rows of the company in other
+  // tables and its files stay. A company another PC
   // deleted or renumbered since the screen read it is refused with
   // message() and nothing is done (false).
   bool DeleteCorp();

@@ -92,6 +92,8 @@ void xLedgerListMove(xDataSet& ds, int how);
 // number moves with it through one Carry(dataRoot), made once for the run.
 // The renumbering of KVM05 set up on `table`, logged into `events`, with
 // one Carry(dataRoot) for the run, handed to `run`; returns what it returns.
+// Each record's new number, its change-log row and the carry's writes are
+// one action (TLibProcChange::CarryInto).
 template <class Carry, class Run>
 auto xWithLedgerRenumbering(xDataSet& table, xDataSet& events, const QString& dataRoot, Run&& run) {
   Carry carry(dataRoot);  // the dependent tables, opened once for the run
@@ -99,7 +101,7 @@ auto xWithLedgerRenumbering(xDataSet& table, xDataSet& events, const QString& da
   p.Table = &table;
   p.EventTable = &events;
   p.KeyField = QStringLiteral("KVM05");
-  p.OnChange = [&carry](const QString& o, const QString& n) { carry(o, n); };
+  p.CarryInto = [&carry](const QString& o, const QString& n, xJournalAction& action) { carry.plan(o, n, action); };
   return run(p);
 }
 

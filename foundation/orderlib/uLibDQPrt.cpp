@@ -15,6 +15,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
+#include "tables/xActionJournal.h"
 #include "tables/xMemoFiles.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
@@ -231,56 +232,59 @@ TLibAutoData ReadGuestAuto(xDataSet& dqa, const QString& customerNo) {
 
 namespace {
 
-// Marks deleted, one at a time under its lock, every row that `find` puts
-// the table on; the row deleted becomes invisible, so the next search finds
-// the next one.
-template <typename Find>
-int deleteRows(xDataSet& ds, Find find) {
-  int deleted = 0;
+// Every live row from where `seek` puts the table on while `same` holds,
+// and that `take` accepts, becomes a deletion of the action.
+void takeRows(xDataSet& ds, bool found, const std::function<bool()>& same, xJournalAction& action,
+              const std::function<bool()>& take = {}) {
+  if (!found) return;
   xbase::Table& t = ds.table();
-  while (find()) {
-    xLockedWrite(t, [&] { t.deleteRecord(); });
-    ++deleted;
-  }
-  return deleted;
+  for (; !t.eof() && same(); t.skip(1))
+    if (!t.deleted() && (!take || take())) action.takeDelete(t);
 }
 
 }  // namespace
 
-int DeleteGuestLinks(const QString& customerNo) {
+void xTakeGuestLinksDeletion(const QString& root, const QString& customerNo, xJournalAction& action) {
   // A blank number would be the beginning of every owner's key.
-  if (xIsBlank(customerNo)) return 0;
-  const QString root = xServerPath();
+  if (xIsBlank(customerNo)) return;
   const QString number = xTrimRight(customerNo);
-  int deleted = 0;
-
   {
     xDataSet ms;
     OpenKVMS(root, ms, false);
     ms.setOrderByName(QStringLiteral("KVMS01"));
     const QString key = QStringLiteral("M") + number;
-    deleted += deleteRows(ms, [&] { return seekLive(ms, key) && ms.fieldText("KVMS01") == key; });
+    takeRows(
+        ms, ms.seek(key), [&] { return ms.fieldText("KVMS01") == key; }, action);
   }
   {
     xDataSet doc;
     OpenEJDOC(root, doc, false);
     doc.setOrderByName(QStringLiteral("EJDOC01"));
     const QString key = xPadRight(number, 10) + QStringLiteral("M");
-    deleted += deleteRows(doc, [&] {
-      return seekLive(doc, key) && doc.fieldText("EJDOC01") == number && doc.fieldText("EJDOC35") == QLatin1String("M");
-    });
+    takeRows(
+        doc, doc.seek(key), [&] { return doc.fieldText("EJDOC01") == number; }, action,
+        [&] { return doc.fieldText("EJDOC35") == QLatin1String("M"); });
   }
   {
     xDataSet docSlots;
     OpenKVDOC(root, docSlots, false);
     docSlots.setOrderByName(QStringLiteral("KVDOC01"));
     const QString key = QStringLiteral("M") + number;
-    deleted += deleteRows(docSlots, [&] { return seekLive(docSlots, key) && docSlots.fieldText("KVDOC01") == key; });
+    takeRows(
+        docSlots, docSlots.seek(key), [&] { return docSlots.fieldText("KVDOC01") == key; }, action);
   }
-
   // An empty path: the number cannot be part of a file name.
   const QString picture = xCustomerPicturePath(customerNo);
-  if (!picture.isEmpty() && QFile::exists(picture)) QFile::remove(picture);
+  if (!picture.isEmpty() && QFile::exists(picture)) action.add(xActionRemove(root, picture));
+}
+
+int DeleteGuestLinks(const QString& customerNo) {
+  xJournalAction action(xServerPath(), QStringLiteral("guestlinks"));
+  xTakeGuestLinksDeletion(xServerPath(), customerNo, action);
+  action.run({});
+  int deleted = 0;
+  for (const xActionWrite& w : action.writes())
+    if (w.kind == xActionWrite::Kind::Delete) ++deleted;
   return deleted;
 }
 

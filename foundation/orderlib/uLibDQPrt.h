@@ -27,6 +27,7 @@
 
 class QWidget;
 class xDataSet;
+class xJournalAction;
 
 // An array counted from 1, as the records are told: element i of a record
 // of N is rec[i], i = 1..N. An index outside raises std::out_of_range.
@@ -194,11 +195,13 @@ bool StoreWaybillNo(xDataSet& day, const QString& waybillNo, const QString& ship
 TLibAutoData ReadGuestAuto(xDataSet& dqa, const QString& customerNo);
 
 // Deletes the customer's anniversaries (KVMS.DBF), documents (EJDOC.DBF,
-// owner kind "M") and document slots (KVDOC.DBF) of the data root, one row
-// at a time under its lock, then the picture file IMAGE/M<number>.OLE. A
-// blank number deletes nothing; a number that cannot be a file-name key
-// deletes the rows and touches no file. Returns the number of rows deleted.
+// owner kind "M") and document slots (KVDOC.DBF) of the data root, then
+// the picture file IMAGE/M<number>.OLE, as one action. A blank number
+// deletes nothing; a number that cannot be a file-name key deletes the rows
+// and touches no file. Returns the number of rows deleted.
 int DeleteGuestLinks(const QString& customerNo);
+// Those deletions as writes of `action` (the customer's deletion).
+void xTakeGuestLinksDeletion(const QString& root, const QString& customerNo, xJournalAction& action);
 
 // ---- dispatchers -----------------------------------------------------------------
 

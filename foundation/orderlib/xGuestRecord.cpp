@@ -6,9 +6,11 @@
 #include "orderlib/uLibDQPrt.h"
 #include "platform/xbase/Expression.h"
 #include "platform/xbase/Filter.h"
+#include "sync/uKVSyncComm.h"
 #include "sync/uSyncGuest.h"
 #include "tables/uKVEvent.h"
 #include "tables/uLibKV.h"
+#include "tables/xActionJournal.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
@@ -187,12 +189,26 @@ bool xDeleteGuest(xDataSet& dqm, xDataSet& events, const QString& syncMode) {
   // another PC deleted or renumbered meanwhile stays as it is.
   if (!xLockIfUnchanged(dqm, {kNumberTag, kKeyTag})) return false;
   xRecordLock lock(t, recno);  // held already; given up on every path
-  WriteEvent(QStringLiteral("DQM"), QStringLiteral("삭제"), number, QString(), events);
-  DeleteGuestLinks(number);
-  if (syncMode != QLatin1String("N")) SyncGuestToApp(syncMode, QStringLiteral("D"), number, false);
+  // A renumbering or deletion of the customer that a dead program left
+  // half-done is finished first; then the customer may no longer be this.
+  const xActionTables tables = xFinishActionsOnRecord(t, recno, {&events.table()});
+  const QString root = xActionRootOf(t);
+  if (t.deleted() || xPadLeft(xTrim(dqm.fieldText(kNumberTag)), kGuestNumberWidth) != number) return false;
+  // The app server's notice is made while the customer stands and sent once
+  // the deletion does.
+  TSyncComm sync;
+  if (syncMode != QLatin1String("N")) sync.Data = xBuildGuestSyncData(syncMode, QStringLiteral("D"), number, false);
+  // The change-log row, the linked rows and the picture, the record: one
+  // action, which a program killed half-way leaves for the next to finish.
+  xJournalAction action(root, QStringLiteral("guestdel"));
+  events.table().appendBlank();
+  xFillEvent(QStringLiteral("DQM"), QStringLiteral("삭제"), number, QString(), events);
+  action.takeAppend(events.table());
+  xTakeGuestLinksDeletion(root, number, action);
   t.goTo(recno);
-  t.deleteRecord();
-  t.commit();
+  action.takeDelete(t);
+  action.run(tables);
   lock.release();
+  if (syncMode != QLatin1String("N")) sync.Send();
   return true;
 }

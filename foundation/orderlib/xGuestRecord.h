@@ -130,10 +130,12 @@ void xRenameGuestReceivables(xDataSet& dqs, const QString& number, const QString
 
 // ---- delete -------------------------------------------------------------------------
 
-// Deletes the customer of the data set's current record: the change log,
-// the linked rows and the picture, the app-server queue (syncMode "N"
-// queues nothing), the record itself. Sales history, receivables and the
-// memo file stay. The record is read again under its lock first: one that
+// Deletes the customer of the data set's current record: the change-log
+// row, the linked rows and the picture, the record itself, as one action
+// (xJournalAction "guestdel": a program killed half-way leaves it for the
+// next action of any PC to finish), then queues it for the app server
+// (syncMode "N" queues nothing). Sales history, receivables and the memo
+// file stay. The record is read again under its lock first: one that
 // another PC deleted or renumbered since it was read is left as it is
 // (false). The data set stays on the deleted record's number.
 bool xDeleteGuest(xDataSet& dqm, xDataSet& events, const QString& syncMode);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "tables/uKVEvent.h"
+#include "tables/xActionJournal.h"
 #include "tables/uLibDQ.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
@@ -111,20 +112,41 @@ class NumberProbe {
 
 enum class Renumbered { Written, Changed, Taken };
 
+using CarryFn = std::function<void(const QString&, const QString&, xJournalAction&)>;
+
 // Writes the new number (and `values`) into record `recno` when it is still
 // live and still holds `oldNo`, and no live record holds the new number. The
 // test and the write run under the table's append lock, under which new
 // numbers are taken, and the record's lock, so no other PC can take the
-// number, delete the record or renumber it in between.
+// number, delete the record or renumber it in between. With `carry` the
+// write, the change-log row in `events` and the carry's writes are one
+// action; an action a dead program left on the record is finished first.
 Renumbered renumberRecord(xDataSet& ds, NumberProbe& probe, uint32_t recno, const QString& keyField,
-                          const QString& oldNo, const QString& newNo, const QList<QPair<QString, QString>>& values) {
+                          const QString& oldNo, const QString& newNo, const QList<QPair<QString, QString>>& values,
+                          const CarryFn& carry = {}, xDataSet* events = nullptr) {
   xbase::Table& t = ds.table();
   xAppendLock append(t);
   t.goTo(recno);
   xRecordLock lock(t, recno);  // the record as it is now
+  const xActionTables tables =
+      carry ? xFinishActionsOnRecord(t, recno, {events ? &events->table() : nullptr}) : xActionTables();
   if (t.eof() || t.deleted() || rawText(t, keyField) != oldNo) return Renumbered::Changed;
   if (probe.taken(newNo)) return Renumbered::Taken;
-  writeRecord(ds, recno, values);
+  if (!carry) {
+    writeRecord(ds, recno, values);
+    return Renumbered::Written;
+  }
+  xJournalAction action(xActionRootOf(t), QStringLiteral("renumber"));
+  for (const auto& v : values) ds.setFieldText(v.first, v.second);
+  action.takeChange(t);
+  if (events) {
+    events->table().appendBlank();
+    xFillEvent(QStringLiteral("ONE"), QStringLiteral("변경"), oldNo, newNo, *events);
+    action.takeAppend(events->table());
+  }
+  carry(oldNo, newNo, action);
+  action.run(tables);
+  t.goTo(recno);
   return Renumbered::Written;
 }
 
@@ -340,7 +362,7 @@ bool TLibProcChange::ChangeOneTo(uint32_t recNo, const QString& oldNo, const QSt
   QList<QPair<QString, QString>> values{{KeyField, newNo}};
   if (second) values.append({SecondField, newSecond});
   NumberProbe probe(*Table, KeyField);
-  switch (renumberRecord(*Table, probe, recNo, KeyField, oldNo, newNo, values)) {
+  switch (renumberRecord(*Table, probe, recNo, KeyField, oldNo, newNo, values, CarryInto, EventTable)) {
     case Renumbered::Changed:
       xMessage(xRenumberChangedMessage());
       return false;
@@ -350,7 +372,7 @@ bool TLibProcChange::ChangeOneTo(uint32_t recNo, const QString& oldNo, const QSt
     case Renumbered::Written:
       break;
   }
-  if (EventTable) WriteEvent(QStringLiteral("ONE"), QStringLiteral("변경"), oldNo, newNo, *EventTable);
+  if (EventTable && !CarryInto) WriteEvent(QStringLiteral("ONE"), QStringLiteral("변경"), oldNo, newNo, *EventTable);
   if (moveTo) Table->table().goTo(moveTo);
   if (OnChangeEx)
     OnChangeEx(oldNo, oldSecond, SecondField, newSecond, newNo);
@@ -429,7 +451,8 @@ TLibProcChange::RunEnd TLibProcChange::ChangeAllFrom(const QString& firstNewNo, 
         end = RunEnd::UserStop;
         break;
       }
-      const Renumbered r = renumberRecord(*Table, probe, current, KeyField, oldNo, newNo, {{KeyField, newNo}});
+      const Renumbered r =
+          renumberRecord(*Table, probe, current, KeyField, oldNo, newNo, {{KeyField, newNo}}, CarryInto, EventTable);
       if (r == Renumbered::Taken) {
         progress.hide();
         xMessage(
@@ -445,7 +468,8 @@ TLibProcChange::RunEnd TLibProcChange::ChangeAllFrom(const QString& firstNewNo, 
         break;
       }
       if (OnChange) OnChange(oldNo, newNo);
-      if (EventTable) WriteEvent(QStringLiteral("ONE"), QStringLiteral("변경"), oldNo, newNo, *EventTable);
+      if (EventTable && !CarryInto)
+        WriteEvent(QStringLiteral("ONE"), QStringLiteral("변경"), oldNo, newNo, *EventTable);
       QCoreApplication::processEvents();
       if (next == 0) {
         progress.hide();
@@ -533,17 +557,30 @@ std::vector<uint32_t> findRecords(Dependent& d, const QString& value,
   return out;
 }
 
-void replaceAll(Dependent& d, const QString& oldValue, const QString& newValue,
-                const std::function<bool(xDataSet&)>& extra = {}, bool onlyOne = false) {
+// The rows of `d` holding `oldValue` get `newValue`: writes of `action`.
+void carryRows(const QString& root, Dependent& d, const QString& oldValue, const QString& newValue,
+               xJournalAction& action, const std::function<bool(xDataSet&)>& extra = {}, bool onlyOne = false) {
   std::vector<uint32_t> rows = findRecords(d, oldValue, extra);
+  if (rows.empty()) return;
   if (onlyOne && rows.size() > 1) rows.resize(1);
-  for (uint32_t r : rows) writeRecord(*d.ds, r, {{d.field, newValue}});
+  xbase::Table& t = d.ds->table();
+  const int width = t.fields()[static_cast<size_t>(t.fieldIndex(d.field.toStdString()))].width;
+  QByteArray bytes = xToCP949(newValue).left(width);
+  bytes.append(width - bytes.size(), ' ');
+  for (uint32_t r : rows) {
+    xActionWrite w;
+    w.table = xActionTableName(root, t);
+    w.recno = r;
+    w.fields.emplace_back(d.field, bytes);
+    action.add(std::move(w));
+  }
 }
 
 // A file left at the new number (by a deleted record) is kept beside it
 // under a name that shows it was replaced ("DQM-900.replaced-20240510-
-// 093000.TXT"); then the rename completes. Nothing is deleted.
-void renameFile(const QString& from, const QString& to) {
+// 093000.TXT"); then the rename completes. Nothing is deleted. Both are
+// writes of `action`.
+void carryFile(const QString& root, const QString& from, const QString& to, xJournalAction& action) {
   if (from.isEmpty() || to.isEmpty()) return;
   if (!QFileInfo::exists(from)) return;
   if (QFileInfo::exists(to)) {
@@ -557,9 +594,17 @@ void renameFile(const QString& from, const QString& to) {
                                     (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix));
       if (!QFileInfo::exists(aside)) break;
     }
-    if (!QFile::rename(to, aside)) return;
+    action.add(xActionRename(root, to, aside));
   }
-  QFile::rename(from, to);
+  action.add(xActionRename(root, from, to));
+}
+
+// Makes a carry's writes as an action of their own.
+template <class Carry>
+void runCarry(const QString& root, Carry& carry, const QString& oldNo, const QString& newNo) {
+  xJournalAction action(root, QStringLiteral("renumber"));
+  carry.plan(oldNo, newNo, action);
+  action.run({});
 }
 
 }  // namespace
@@ -583,19 +628,24 @@ xCustomerRenumbering::xCustomerRenumbering(const QString& dataRoot)
 xCustomerRenumbering::~xCustomerRenumbering() = default;
 
 void xCustomerRenumbering::operator()(const QString& oldNo, const QString& newNo) {
+  runCarry(m_root, *this, oldNo, newNo);
+}
+
+void xCustomerRenumbering::plan(const QString& oldNo, const QString& newNo, xJournalAction& action) {
   Tables& t = *m_t;
-  replaceAll(t.dqh, oldNo, newNo);
-  replaceAll(t.dqs, oldNo, newNo);
-  replaceAll(t.kvms, QStringLiteral("M") + oldNo, QStringLiteral("M") + newNo);
-  replaceAll(
-      t.ejdoc, oldNo, newNo,
+  const QString& root = m_root;
+  carryRows(root, t.dqh, oldNo, newNo, action);
+  carryRows(root, t.dqs, oldNo, newNo, action);
+  carryRows(root, t.kvms, QStringLiteral("M") + oldNo, QStringLiteral("M") + newNo, action);
+  carryRows(
+      root, t.ejdoc, oldNo, newNo, action,
       [](xDataSet& ds) { return ds.fieldText(QStringLiteral("EJDOC35")) == QStringLiteral("M"); }, true);
-  replaceAll(t.kvdoc, QStringLiteral("M") + oldNo, QStringLiteral("M") + newNo, {}, true);
-  replaceAll(t.dqa, oldNo, newNo);
+  carryRows(root, t.kvdoc, QStringLiteral("M") + oldNo, QStringLiteral("M") + newNo, action, {}, true);
+  carryRows(root, t.dqa, oldNo, newNo, action);
   // Calls matched to a company carry the company's number.
   auto customerCall = [](xDataSet& ds) { return ds.fieldText(QStringLiteral("CIDMODE")) != QStringLiteral("C"); };
-  replaceAll(t.cidt, oldNo, newNo, customerCall);
-  replaceAll(t.cid, oldNo, newNo, customerCall);
+  carryRows(root, t.cidt, oldNo, newNo, action, customerCall);
+  carryRows(root, t.cid, oldNo, newNo, action, customerCall);
 
   // Day tables of the DATA folder.
   aDirectory files;
@@ -636,12 +686,12 @@ void xCustomerRenumbering::operator()(const QString& oldNo, const QString& newNo
     day.ds = std::make_unique<xDataSet>();
     OpenDayTable(m_root, *day.ds, false, name);
     day.ds->setOrder(0);
-    replaceAll(day, oldNo, newNo);
+    carryRows(root, day, oldNo, newNo, action);
     day.ds->close();
   }
 
-  renameFile(xCustomerPicturePath(oldNo), xCustomerPicturePath(newNo));
-  renameFile(xCustomerMemoPath(oldNo), xCustomerMemoPath(newNo));
+  carryFile(root, xCustomerPicturePath(oldNo), xCustomerPicturePath(newNo), action);
+  carryFile(root, xCustomerMemoPath(oldNo), xCustomerMemoPath(newNo), action);
 }
 
 struct xCorpRenumbering::Tables {
@@ -664,25 +714,28 @@ xCorpRenumbering::xCorpRenumbering(const QString& dataRoot) : m_root(dataRoot), 
 
 xCorpRenumbering::~xCorpRenumbering() = default;
 
-void xCorpRenumbering::operator()(const QString& oldNo, const QString& newNo) {
+void xCorpRenumbering::operator()(const QString& oldNo, const QString& newNo) { runCarry(m_root, *this, oldNo, newNo); }
+
+void xCorpRenumbering::plan(const QString& oldNo, const QString& newNo, xJournalAction& action) {
   Tables& t = *m_t;
+  const QString& root = m_root;
   const QString c = QStringLiteral("C");
-  replaceAll(t.kvlst, oldNo + c, newNo + c);
-  replaceAll(t.kvcom, oldNo + c, newNo + c);
-  replaceAll(t.kvcmem, oldNo, newNo);
-  replaceAll(t.kvmodel, oldNo, newNo);
-  replaceAll(t.kvrel, oldNo + c, newNo + c);
-  replaceAll(t.kvdoc, c + oldNo, c + newNo, {}, true);
+  carryRows(root, t.kvlst, oldNo + c, newNo + c, action);
+  carryRows(root, t.kvcom, oldNo + c, newNo + c, action);
+  carryRows(root, t.kvcmem, oldNo, newNo, action);
+  carryRows(root, t.kvmodel, oldNo, newNo, action);
+  carryRows(root, t.kvrel, oldNo + c, newNo + c, action);
+  carryRows(root, t.kvdoc, c + oldNo, c + newNo, action, {}, true);
   // The business-registration row the tax documents read, and the calls
   // matched to the company (customers' rows of the same number stay).
-  replaceAll(
-      t.ejdoc, oldNo, newNo,
+  carryRows(
+      root, t.ejdoc, oldNo, newNo, action,
       [](xDataSet& ds) { return ds.fieldText(QStringLiteral("EJDOC35")) == QStringLiteral("C"); }, true);
   auto corpCall = [](xDataSet& ds) { return ds.fieldText(QStringLiteral("CIDMODE")) == QStringLiteral("C"); };
-  replaceAll(t.cidt, oldNo, newNo, corpCall);
-  replaceAll(t.cid, oldNo, newNo, corpCall);
-  renameFile(xCorpPicturePath(oldNo), xCorpPicturePath(newNo));
-  renameFile(xCorpMemoPath(oldNo), xCorpMemoPath(newNo));
+  carryRows(root, t.cidt, oldNo, newNo, action, corpCall);
+  carryRows(root, t.cid, oldNo, newNo, action, corpCall);
+  carryFile(root, xCorpPicturePath(oldNo), xCorpPicturePath(newNo), action);
+  carryFile(root, xCorpMemoPath(oldNo), xCorpMemoPath(newNo), action);
 }
 
 #include "moc_uLibProcChange.cpp"

@@ -29,6 +29,7 @@
 
 class QCheckBox;
 class QLabel;
+class xJournalAction;
 class QPushButton;
 class TFormProgressTerm;
 class TxEdit;
@@ -124,6 +125,13 @@ class TLibProcChange {
       OnChangeEx;
   QString KeyField;     // "KVM05"
   QString SecondField;  // optional second field of the single change
+  // When set, each record's change is one action over several tables
+  // (xJournalAction "renumber"): the new number, its change-log row and the
+  // writes CarryInto adds to the action (the rows and files that carry the
+  // number, xCustomerRenumbering::plan) are made together, and a program
+  // killed half-way leaves the change whole for the next action of any PC
+  // to finish. OnChange / OnChangeEx are still called after it.
+  std::function<void(const QString& oldNo, const QString& newNo, xJournalAction& action)> CarryInto;
 
   // Asks through TFormChangeNo and changes the current record; true when a
   // number was changed.
@@ -155,10 +163,18 @@ class TLibProcChange {
 // DQD01 of every day table in DATA, and renames IMAGE/M<n>.OLE and
 // MEMO/DQM-<n>.TXT. The dependent tables are opened on construction (those
 // that are missing are passed over) and closed on destruction.
+//
+// plan() adds every one of those writes to an action, in this order: DQH,
+// DQS, KVMS, EJDOC, KVDOC, DQA, KVCIDT, KVCID, each day table that holds
+// the number, then the files (one left at the new name first put aside
+// as "<name>.replaced-<stamp>"). operator() makes them as an action of their
+// own; TLibProcChange::CarryInto makes them in one action with the master's
+// new number and its change-log row.
 class xCustomerRenumbering {
  public:
   explicit xCustomerRenumbering(const QString& dataRoot);
   ~xCustomerRenumbering();
+  void plan(const QString& oldNo, const QString& newNo, xJournalAction& action);
   void operator()(const QString& oldNo, const QString& newNo);
 
  private:
@@ -172,11 +188,14 @@ class xCustomerRenumbering {
 // the company's EJDOC01 row (owner kind "C") and CIDSERI of its calls
 // (CIDMODE "C") in KVCIDT.DBF and KVCID.DBF; renames IMAGE/MC<n>.OLE and
 // MEMO/KVC-<n>.TXT (a file already at the new name is kept beside it).
-// Earlier change-log rows keep the old number.
+// Earlier change-log rows keep the old number. plan() and operator() as
+// for the customers, in the order KVLST, KVCOM, KVCMEM, KVMODEL, KVREL,
+// KVDOC, EJDOC, KVCIDT, KVCID, then the files.
 class xCorpRenumbering {
  public:
   explicit xCorpRenumbering(const QString& dataRoot);
   ~xCorpRenumbering();
+  void plan(const QString& oldNo, const QString& newNo, xJournalAction& action);
   void operator()(const QString& oldNo, const QString& newNo);
 
  private:

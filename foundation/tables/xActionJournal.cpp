@@ -19,11 +19,13 @@
 #include <stdexcept>
 
 #include "platform/xbase/Table.h"
+#include "tables/uLibKV.h"
 #include "tables/xJournalFile.h"
 
 // A journal is lines of text:
 //   ODACT1 <kind>
 //   W <kind C|D|A> <recno> <table, base64> [<field>=<bytes, base64> ...]   one per write, in order
+//   W <kind R|X> 0 <file, base64> [TO=<new name, base64>]   a file renamed or removed
 //   END                        the plan is whole: without it nothing was written yet
 //   N <write index> <recno>    an Append's claimed number, before its record is written
 // A line cut by a kill (no end of line) is ignored.
@@ -81,7 +83,28 @@ class GatePass {
 };
 
 char kindLetter(xActionWrite::Kind k) {
-  return k == xActionWrite::Kind::Change ? 'C' : k == xActionWrite::Kind::Delete ? 'D' : 'A';
+  switch (k) {
+    case xActionWrite::Kind::Change:
+      return 'C';
+    case xActionWrite::Kind::Delete:
+      return 'D';
+    case xActionWrite::Kind::Append:
+      return 'A';
+    case xActionWrite::Kind::Rename:
+      return 'R';
+    case xActionWrite::Kind::Remove:
+      return 'X';
+  }
+  return 'C';
+}
+
+// Whether a write names a record (not an appended one, not a file).
+bool namesRecord(const xActionWrite& w) {
+  return w.kind == xActionWrite::Kind::Change || w.kind == xActionWrite::Kind::Delete;
+}
+
+bool namesFile(const xActionWrite& w) {
+  return w.kind == xActionWrite::Kind::Rename || w.kind == xActionWrite::Kind::Remove;
 }
 
 QByteArray planText(const QString& kind, const std::vector<xActionWrite>& writes) {
@@ -90,6 +113,7 @@ QByteArray planText(const QString& kind, const std::vector<xActionWrite>& writes
     b += "W " + QByteArray(1, kindLetter(w.kind)) + ' ' + QByteArray::number(w.recno) + ' ' +
          w.table.toUtf8().toBase64();
     for (const auto& [name, bytes] : w.fields) b += ' ' + name.toLatin1() + '=' + bytes.toBase64();
+    if (w.kind == xActionWrite::Kind::Rename) b += " TO=" + w.to.toUtf8().toBase64();
     b += '\n';
   }
   b += "END\n";
@@ -110,6 +134,8 @@ bool parsePlan(const QByteArray& text, QString* kind, std::vector<xActionWrite>*
       xActionWrite w;
       w.kind = p[1] == "C"   ? xActionWrite::Kind::Change
                : p[1] == "D" ? xActionWrite::Kind::Delete
+               : p[1] == "R" ? xActionWrite::Kind::Rename
+               : p[1] == "X" ? xActionWrite::Kind::Remove
                              : xActionWrite::Kind::Append;
       w.recno = p[2].toUInt();
       w.table = QString::fromUtf8(QByteArray::fromBase64(p[3]));
@@ -117,6 +143,11 @@ bool parsePlan(const QByteArray& text, QString* kind, std::vector<xActionWrite>*
         const qsizetype eq = p[f].indexOf('=');
         if (eq <= 0) return false;
         w.fields.emplace_back(QString::fromLatin1(p[f].left(eq)), QByteArray::fromBase64(p[f].mid(eq + 1)));
+      }
+      if (w.kind == xActionWrite::Kind::Rename) {
+        if (w.fields.size() != 1 || w.fields[0].first != QLatin1String("TO")) return false;
+        w.to = QString::fromUtf8(w.fields[0].second);
+        w.fields.clear();
       }
       writes->push_back(std::move(w));
     } else if (!whole && p[0] == "END") {
@@ -131,6 +162,36 @@ bool parsePlan(const QByteArray& text, QString* kind, std::vector<xActionWrite>*
 }
 
 // Opens tables for a finisher (or an action) that the caller does not hold.
+// Opens a table of the data root (relative name) through its opener in the
+// catalogue, with its index, so that the index takes the writes (a table
+// written without it would leave its index stale for every other PC); one
+// the catalogue does not name is opened bare.
+std::unique_ptr<xDataSet> openForAction(const QString& root, const QString& table) {
+  auto ds = std::make_unique<xDataSet>();
+  const QFileInfo name(table);
+  const QString folder = name.path() == QLatin1String(".") ? QString() : name.path();
+  const QString key = name.completeBaseName();
+  for (const xOpenerDef& def : xOpenerMembers()) {
+    const bool inRoot = def.folder == xFolderRule::Given && folder.isEmpty();
+    const bool inSub = def.folder == xFolderRule::DataRootSub &&
+                       folder.compare(QString::fromStdString(def.subFolder), Qt::CaseInsensitive) == 0;
+    if (!inRoot && !inSub) continue;
+    if (def.shape == xOpenerShape::Fixed &&
+        name.fileName().compare(QString::fromStdString(def.table), Qt::CaseInsensitive) == 0) {
+      xRunOpener(def, root, *ds, true);
+      return ds;
+    }
+    if (def.shape == xOpenerShape::Day && inSub &&
+        name.fileName().compare(QString::fromStdString(xOpenerFileName(def, key.toStdString())), Qt::CaseInsensitive) ==
+            0) {
+      xRunOpener(def, root, *ds, true, false, key);
+      return ds;
+    }
+  }
+  ds->table().open(xFsPath(QDir(root).filePath(table)));
+  return ds;
+}
+
 class TableSet {
  public:
   TableSet(QString root, xActionTables given) : m_root(std::move(root)), m_given(std::move(given)) {}
@@ -138,17 +199,14 @@ class TableSet {
     if (m_given)
       if (xbase::Table* t = m_given(table)) return *t;
     auto& own = m_own[table.toUpper()];
-    if (!own) {
-      own = std::make_unique<xbase::Table>();
-      own->open(xFsPath(QDir(m_root).filePath(table)));
-    }
-    return *own;
+    if (!own) own = openForAction(m_root, table);
+    return own->table();
   }
 
  private:
   QString m_root;
   xActionTables m_given;
-  std::map<QString, std::unique_ptr<xbase::Table>> m_own;
+  std::map<QString, std::unique_ptr<xDataSet>> m_own;
 };
 
 bool recordHolds(xbase::Table& t, const xActionWrite& w) {
@@ -230,9 +288,32 @@ void redo(xbase::Table& t, xActionWrite& w, const std::function<void(uint32_t)>&
   if (!mine) t.unlockRecord(w.recno);
 }
 
+// A file's write, made again the same way: a rename is done while the file
+// stands at its old name and nothing at the new one, a removal while the
+// file is there.
+void redoFile(const QString& root, const xActionWrite& w) {
+  const QString from = QDir(root).filePath(w.table);
+  if (w.kind == xActionWrite::Kind::Remove) {
+    if (QFileInfo::exists(from) && !QFile::remove(from)) throw std::runtime_error("Cannot remove " + xFsPath(from));
+    return;
+  }
+  const QString to = QDir(root).filePath(w.to);
+  if (!QFileInfo::exists(from) || QFileInfo::exists(to)) return;
+  QDir().mkpath(QFileInfo(to).absolutePath());
+  if (!QFile::rename(from, to)) throw std::runtime_error("Cannot rename " + xFsPath(from));
+}
+
+// One write of a journal, into its table or on its file.
+void redoWrite(const QString& root, TableSet& set, xActionWrite& w, const std::function<void(uint32_t)>& claimed) {
+  if (namesFile(w))
+    redoFile(root, w);
+  else
+    redo(set.of(w.table), w, claimed);
+}
+
 bool names(const std::vector<xActionWrite>& writes, const std::vector<xActionRecord>& held) {
   for (const xActionWrite& w : writes)
-    if (w.kind != xActionWrite::Kind::Append)
+    if (namesRecord(w))
       for (const xActionRecord& h : held)
         if (h.recno == w.recno && h.table.compare(w.table, Qt::CaseInsensitive) == 0) return true;
   return false;
@@ -259,6 +340,21 @@ QString xActionRootOf(const xbase::Table& rootTable) {
 }
 
 void xPrepareActionFolder(const QString& root) { ::close(openMoment(root)); }
+
+xActionWrite xActionRename(const QString& root, const QString& from, const QString& to) {
+  xActionWrite w;
+  w.kind = xActionWrite::Kind::Rename;
+  w.table = QDir(root).relativeFilePath(from);
+  w.to = QDir(root).relativeFilePath(to);
+  return w;
+}
+
+xActionWrite xActionRemove(const QString& root, const QString& file) {
+  xActionWrite w;
+  w.kind = xActionWrite::Kind::Remove;
+  w.table = QDir(root).relativeFilePath(file);
+  return w;
+}
 
 QStringList xActionJournals(const QString& root) {
   return QDir(xActionFolder(root)).entryList({QStringLiteral("*.ACT")}, QDir::Files, QDir::Name);
@@ -310,7 +406,7 @@ void xJournalAction::takeAppend(xbase::Table& t) {
 std::vector<xActionRecord> xJournalAction::touched() const {
   std::vector<xActionRecord> out;
   for (const xActionWrite& w : m_writes)
-    if (w.kind != xActionWrite::Kind::Append) out.push_back({w.table, w.recno});
+    if (namesRecord(w)) out.push_back({w.table, w.recno});
   return out;
 }
 
@@ -326,7 +422,7 @@ void xJournalAction::run(const xActionTables& tables) {
     }
   } unlock{locked};
   for (const xActionWrite& w : m_writes) {
-    if (w.kind == xActionWrite::Kind::Append) continue;
+    if (!namesRecord(w)) continue;
     xbase::Table& t = set.of(w.table);
     if (t.isLocked(w.recno)) continue;
     t.goTo(w.recno);
@@ -398,7 +494,7 @@ void xJournalAction::run(const xActionTables& tables) {
       ts.erase(std::unique(ts.begin(), ts.end()), ts.end());
       for (xbase::Table* t : ts) headers.push_back(std::make_unique<xbase::Table::HeaderLock>(*t));
     }
-    redo(set.of(m_writes[i].table), m_writes[i], [&](uint32_t recno) {
+    redoWrite(m_root, set, m_writes[i], [&](uint32_t recno) {
       writeAll(fd, "N " + QByteArray::number(static_cast<qulonglong>(i)) + ' ' + QByteArray::number(recno) + '\n',
                path);
     });
@@ -450,7 +546,7 @@ int finishActions(const QString& root, const xActionTables& tables, const std::v
     if (read()) {
       TableSet set(root, tables);
       for (size_t i = 0; i < writes.size(); ++i)
-        redo(set.of(writes[i].table), writes[i], [&](uint32_t recno) {
+        redoWrite(root, set, writes[i], [&](uint32_t recno) {
           writeAll(fd, "N " + QByteArray::number(static_cast<qulonglong>(i)) + ' ' + QByteArray::number(recno) + '\n',
                    path);
         });
@@ -465,6 +561,16 @@ int finishActions(const QString& root, const xActionTables& tables, const std::v
 
 int xFinishActions(const QString& root, const xActionTables& tables, const std::vector<xActionRecord>& held) {
   return finishActions(root, tables, held, false);
+}
+
+xActionTables xFinishActionsOnRecord(xbase::Table& t, uint32_t recno, std::vector<xbase::Table*> others) {
+  const QString root = xActionRootOf(t);
+  others.insert(others.begin(), &t);
+  xActionTables tables = xActionTablesOf(root, std::move(others));
+  xFinishActions(root, tables, {{xActionTableName(root, t), recno}});
+  t.goTo(recno);
+  t.refresh();
+  return tables;
 }
 
 xActionMoment::xActionMoment(const QString& root) : m_fd(openMoment(root)) {

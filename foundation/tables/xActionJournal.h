@@ -52,14 +52,22 @@ QString xActionFolder(const QString& root);
 void xPrepareActionFolder(const QString& root);
 
 // One write of an action: a record's changed fields, its deletion mark, or
-// a new record.
+// a new record; or a file of the data root renamed (done when the file is
+// there and nothing is at the new name) or removed (when it is there), so
+// that a file that goes with a record (a memo, a picture) moves with it.
 struct xActionWrite {
-  enum class Kind { Change, Delete, Append };
+  enum class Kind { Change, Delete, Append, Rename, Remove };
   Kind kind = Kind::Change;
-  QString table;       // relative to the data root, real spelling
+  QString table;       // relative to the data root, real spelling (a Rename's or Remove's file)
   uint32_t recno = 0;  // the record changed (Change, Delete); an Append's claimed number once known
   std::vector<std::pair<QString, QByteArray>> fields;  // field name, padded bytes
+  QString to;                                          // a Rename's new name, relative to the data root
 };
+
+// A file's rename or removal as an action's write (paths absolute or
+// relative to the data root).
+xActionWrite xActionRename(const QString& root, const QString& from, const QString& to);
+xActionWrite xActionRemove(const QString& root, const QString& file);
 
 // Where an action writes: the caller's open table for a path relative to
 // the data root (records it holds locked stay held), or null, and the
@@ -131,6 +139,13 @@ class xJournalAction {
   QStringList m_together;
   bool m_journaled = false;
 };
+
+// What an action on one record does once it holds the record's lock and
+// before it reads the record: finishes what dead (or dying) programs left
+// on it (xFinishActions), then reads the record again. Returns the caller's
+// tables `t` and `others` as the action's tables; the data root is
+// xActionRootOf(t).
+xActionTables xFinishActionsOnRecord(xbase::Table& t, uint32_t recno, std::vector<xbase::Table*> others = {});
 
 // Finishes every action journal of the data root whose writer is dead, and
 // waits for and finishes those that name one of `held` (records the caller

@@ -21,7 +21,7 @@
 #include "delivery/uDQDayDelList.h"
 #include "history/uDqMisuOne.h"
 #include "tables/xActionJournal.h"
-#include "testsupport/ForkedChild.h"
+#include "foundation/tests/ActionKillSupport.h"
 #include "testsupport/TestPaths.h"
 
 using namespace dtest;
@@ -46,20 +46,6 @@ LedgerSum ledgerOf(const QString& customer) {
     if (t.number("DQS05") > 0) ++s.receivables;
   }
   return s;
-}
-
-// Runs `action` in a child process that kills itself once the action of
-// `kind` has made `step` of its writes (0: its journal only).
-void killedAt(const QString& kind, int step, const std::function<void()>& action) {
-  odtest::ForkedChild child([&](int) {
-    xJournalAction::setStepHook([&](const QString& k, int s) {
-      if (k == kind && s == step) ::raise(SIGKILL);
-    });
-    action();
-    return 0;
-  });
-  const int status = child.end(0);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << kind.toStdString() << " step " << step;
 }
 
 void deliverHere(uint32_t recno, const QString& unpaid) {
@@ -214,14 +200,14 @@ TEST(ActionKill, EveryKillPointIsFinishedByTheNextPcAndNothingIsBookedTwice) {
     const uint32_t order = static_cast<uint32_t>(i + 1);
     const QString customer = QString::number(i + 1);
     if (QString(c.kind) == "delivery") {
-      killedAt(c.kind, c.step, [&] { deliverHere(order, "7000"); });
+      EXPECT_TRUE(ftest::killedAtStep(c.kind, c.step, [&] { deliverHere(order, "7000"); }));
       // The clerk sees the order (undelivered unless the kill came after the
       // last write) and delivers it again on another PC.
       int rc = -1;
       peer({"deliver", QString::number(order), "배달원", "7000"}, &rc);
       EXPECT_TRUE(rc == 0 || rc == 1);
     } else if (QString(c.kind) == "cancel") {
-      killedAt(c.kind, c.step, [&] { cancelHere(order); });
+      EXPECT_TRUE(ftest::killedAtStep(c.kind, c.step, [&] { cancelHere(order); }));
       int rc = -1;
       peer({"cancel", QString::number(order)}, &rc);
       EXPECT_TRUE(rc == 0 || rc == 1);
@@ -243,7 +229,7 @@ TEST(ActionKill, EveryKillPointIsFinishedByTheNextPcAndNothingIsBookedTwice) {
           if (dqs.fieldText("DQS01").trimmed() == customer) row = dqs.table().recNo();
       }
       ASSERT_GT(row, 0u);
-      killedAt(c.kind, c.step, [&] { payHere(row, "3000"); });
+      EXPECT_TRUE(ftest::killedAtStep(c.kind, c.step, [&] { payHere(row, "3000"); }));
       int rc = -1;
       peer({"pay", QString::number(row), "3000"}, &rc);
       EXPECT_EQ(rc, 0);
@@ -296,7 +282,7 @@ TEST(ActionKill, AJournalBeingMadeIsLeftToItsWriterAndAKillThereLeavesNothing) {
   EXPECT_EQ(guestValue("1", "DQM18"), 7000);
   EXPECT_EQ(ledgerOf("1").balance, 7000);
 
-  killedAt("delivery", -1, [&] { deliverHere(2, "5000"); });
+  EXPECT_TRUE(ftest::killedAtStep("delivery", -1, [&] { deliverHere(2, "5000"); }));
   EXPECT_EQ(xFinishActions(xServerPath()), 0);
   { xActionMoment moment(xServerPath()); }
   EXPECT_TRUE(QDir(xActionFolder(xServerPath())).entryList({"*.NEW", "*.ACT"}, QDir::Files).isEmpty());
@@ -413,7 +399,7 @@ TEST(ActionKill, AnOrderSaveOrReacceptKilledAtAnyStepIsFinishedAndCountedOnce) {
       const QString customer = QString::number(c.newCustomer ? 50 + step : static_cast<int>(order));
       if (c.before) c.before(customer, order);
       if (::testing::Test::HasFatalFailure()) return;
-      killedAt(c.kind, step, [&] { c.killed(customer, order); });
+      EXPECT_TRUE(ftest::killedAtStep(c.kind, step, [&] { c.killed(customer, order); }));
       if (c.newCustomer) {
         // The moment a backup reads in: the dead program's order stands whole.
         xActionMoment moment(xServerPath());
@@ -471,7 +457,7 @@ TEST(ActionKill, AReceivableDeletionKilledAtAnyStepLeavesRunningBalancesThatAddU
   for (int step = 0; step <= steps; ++step) {
     SCOPED_TRACE("deletion killed at step " + std::to_string(step));
     const QString customer = QString::number(step + 1);
-    killedAt("misudel", step, [&] {
+    EXPECT_TRUE(ftest::killedAtStep("misudel", step, [&] {
       xDataSet dqm;
       OpenDQMTable(xServerPath(), dqm, true);
       Receivables r(dqm, customer);
@@ -479,7 +465,7 @@ TEST(ActionKill, AReceivableDeletionKilledAtAnyStepLeavesRunningBalancesThatAddU
       r.ledger().table().goTop();
       r.ledger().table().skip();  // the middle row
       r.DeleteCurrent();
-    });
+    }));
     xDataSet dqm;
     OpenDQMTable(xServerPath(), dqm, true);
     Receivables r(dqm, customer);

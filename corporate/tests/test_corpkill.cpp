@@ -1,0 +1,204 @@
+// A company's renumbering (the roster's F2) or deletion killed at each of its
+// writes, then another PC doing it again: nothing of the company is left
+// half-done, the change is logged once and no journal is left.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+
+#include "CorporateTestSupport.h"
+#include "foundation/tests/ActionKillSupport.h"
+#include "customers/ledger/LedgerListKit.h"
+#include "tables/uLibProcChange.h"
+#include "tables/xMemoFiles.h"
+#include "text/xCodePage.h"
+
+namespace {
+
+using corptest::no;
+
+// Company n with every row and file that carries its number (and a
+// customer's registration and call of the same number, which stay), two
+// ledger rows of 10,000 and 4,000 and a memo that a deleted company left at
+// `leftAt`.
+void seedCompany(int n, int leftAt) {
+  const QString root = xServerPath();
+  const QString o = no(n);
+  corptest::Tables t;
+  corptest::addCompany(t.kvc, n, {{"KVM01", "회사" + QString::number(n)}});
+  xDataSet lst, com, rel, mem, model, doc, ej, cidt, cid;
+  OpenKVLST(root, lst, false);
+  ftest::appendRow(lst, {{"KVLST01", o + "C"}, {"KVLST02", "2025.03.08"}, {"KVLST05", "10000"}, {"KVLST07", "10000"}});
+  ftest::appendRow(lst, {{"KVLST01", o + "C"}, {"KVLST02", "2025.03.09"}, {"KVLST05", "4000"}, {"KVLST07", "14000"}});
+  OpenKVCOM(root, com, false);
+  ftest::appendRow(com, {{"KVCOM01", o + "C"}});
+  OpenKVCMEM(root, mem, false);
+  ftest::appendRow(mem, {{"KVCMEM06", o}});
+  OpenKVMODEL(root, model, false);
+  ftest::appendRow(model, {{"KVMODEL07", o}});
+  OpenKVREL(root, rel, false);
+  ftest::appendRow(rel, {{"KVREL01", o + "C"}});
+  OpenKVDOC(root, doc, false);
+  ftest::appendRow(doc, {{"KVDOC01", "C" + o}});
+  OpenEJDOC(root, ej, false);
+  ftest::appendRow(ej, {{"EJDOC01", o}, {"EJDOC35", "M"}});
+  ftest::appendRow(ej, {{"EJDOC01", o}, {"EJDOC35", "C"}});
+  OpenKVCIDT(root, cidt, false);
+  ftest::appendRow(cidt, {{"CIDSERI", o}, {"CIDMODE", "P"}});
+  ftest::appendRow(cidt, {{"CIDSERI", o}, {"CIDMODE", "C"}});
+  OpenKVCID(root, cid, false);
+  ftest::appendRow(cid, {{"CIDSERI", o}, {"CIDMODE", "C"}});
+  QDir().mkpath(root + "/IMAGE");
+  QDir().mkpath(root + "/MEMO");
+  ftest::writeFile(xCorpPicturePath(o), "picture");
+  ftest::writeFile(xCorpMemoPath(o), xToCP949("회사 메모"));
+  ftest::writeFile(xCorpMemoPath(no(leftAt)), xToCP949("남은 메모"));
+}
+
+// Live rows carrying company n's number, by table (the customer's rows of
+// the same number left out), and its picture and memo.
+std::map<QString, int> companyRows(int n) {
+  const QString root = xServerPath();
+  const QString k = no(n);
+  struct Carrier {
+    const char* table;
+    void (*opener)(const QString&, xDataSet&, bool, bool);
+    const char* field;
+    QString value;
+    const char* mode;  // a second field that must hold "C"
+  } carriers[] = {
+      {"KVC", &OpenKVC, "KVM05", k, nullptr},
+      {"KVLST", &OpenKVLST, "KVLST01", k + "C", nullptr},
+      {"KVCOM", &OpenKVCOM, "KVCOM01", k + "C", nullptr},
+      {"KVCMEM", &OpenKVCMEM, "KVCMEM06", k, nullptr},
+      {"KVMODEL", &OpenKVMODEL, "KVMODEL07", k, nullptr},
+      {"KVREL", &OpenKVREL, "KVREL01", k + "C", nullptr},
+      {"KVDOC", &OpenKVDOC, "KVDOC01", "C" + k, nullptr},
+      {"EJDOC", &OpenEJDOC, "EJDOC01", k, "EJDOC35"},
+      {"KVCIDT", &OpenKVCIDT, "CIDSERI", k, "CIDMODE"},
+      {"KVCID", &OpenKVCID, "CIDSERI", k, "CIDMODE"},
+  };
+  std::map<QString, int> out;
+  for (const Carrier& c : carriers) {
+    xDataSet ds;
+    c.opener(root, ds, false, false);
+    ds.setOrder(0);
+    int rows = 0;
+    for (ds.table().goTop(); !ds.table().eof(); ds.table().skip(1))
+      if (ds.fieldText(c.field) == c.value && (!c.mode || ds.fieldText(c.mode) == "C")) ++rows;
+    out[c.table] = rows;
+  }
+  out["picture"] = QFile::exists(xCorpPicturePath(k)) ? 1 : 0;
+  out["memo"] = QFile::exists(xCorpMemoPath(k)) ? 1 : 0;
+  return out;
+}
+
+class CorpKill : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    corptest::createTables();
+    for (const char* name : {"KVLST", "KVCOM", "KVCMEM", "KVMODEL", "KVREL", "KVDOC", "EJDOC", "KVCIDT", "KVCID"}) {
+      const QString path = xServerPath() + "/" + QString::fromLatin1(name) + ".DBF";
+      if (QFileInfo::exists(path)) continue;
+      xDataSet ds;
+      xCreateTable(ds, path, name);
+    }
+  }
+  ftest::RecordingMessages messages;
+};
+
+}  // namespace
+
+// The steps: -1 the journal being made, 0 the journal, 1 the company's
+// row, 2 the change-log row, 3-4 the two ledger rows, 5 the detail row, 6
+// the employee, 7 the product, 8 the related person, 9 the document slot,
+// 10 the registration, 11-12 the calls, 13 the picture, 14 the memo left at
+// the new number put aside, 15 the memo. Afterwards no row or file stands
+// under the old number, every one stands once under the new and the
+// ledger's running balance is the sum of its rows.
+TEST_F(CorpKill, ARenumberingKilledAtAnyStepIsFinishedWholeByTheNextPc) {
+  const int kills = ftest::killAtEveryStep([&](int step, bool& killed) {
+    const int oldNo = 20 + step, newNo = 900 + step;
+    SCOPED_TRACE("renumbering killed at step " + std::to_string(step));
+    seedCompany(oldNo, newNo);
+    killed = ftest::killedAtStep("renumber", step, [&] {
+      xDataSet kvc, events;
+      OpenKVC(xServerPath(), kvc, false);
+      OpenKVEVENT(xServerPath(), events, false);
+      kvc.setOrderByName("KVM05");
+      if (!kvc.seek(no(oldNo))) std::_Exit(3);
+      xWithLedgerRenumbering<xCorpRenumbering>(kvc, events, xServerPath(), [&](TLibProcChange& p) {
+        return p.ChangeOneTo(kvc.table().recNo(), no(oldNo), no(newNo));
+      });
+    });
+    // The clerk renumbers the company again on another PC: renumbered then
+    // when nothing was written; after the journal only, that try finishes
+    // the dead program's change first and is told the number changed; once
+    // the company's row was written, the old number is gone, and the next
+    // action of any PC (here a backup's moment) finishes the change.
+    const int rc = QProcess::execute(CORPORATE_PEER, {"renumber", QString::number(oldNo), QString::number(newNo)});
+    EXPECT_EQ(rc, step < 0 && killed ? 0 : step == 0 ? 2 : 3);
+    if (rc == 3) xActionMoment moment(xServerPath());
+
+    for (const auto& [table, rows] : companyRows(oldNo))
+      EXPECT_EQ(rows, 0) << table.toStdString() << " under the old number";
+    for (const auto& [table, rows] : companyRows(newNo))
+      EXPECT_EQ(rows, table == "KVLST" ? 2 : 1) << table.toStdString() << " under the new number";
+    xDataSet lst;
+    OpenKVLST(xServerPath(), lst, false);
+    lst.setOrder(0);
+    qint64 sum = 0, last = -1;
+    for (lst.table().goTop(); !lst.table().eof(); lst.table().skip(1))
+      if (lst.fieldText("KVLST01") == no(newNo) + "C") {
+        sum += std::llround(lst.table().number("KVLST05") - lst.table().number("KVLST06"));
+        last = std::llround(lst.table().number("KVLST07"));
+      }
+    EXPECT_EQ(last, sum);
+    EXPECT_EQ(xFromCP949(ftest::readFile(xCorpMemoPath(no(newNo)))), "회사 메모");
+    const QStringList aside =
+        QDir(xServerPath() + "/MEMO").entryList({"KVC-" + QString::number(newNo) + ".replaced-*"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(xFromCP949(ftest::readFile(xServerPath() + "/MEMO/" + aside[0])), "남은 메모");
+    xDataSet events;
+    OpenKVEVENT(xServerPath(), events, false);
+    events.setOrder(0);
+    int logged = 0;
+    for (events.table().goTop(); !events.table().eof(); events.table().skip(1))
+      if (events.fieldText("KVEVENT05") == no(oldNo) && events.fieldText("KVEVENT04") == "변경") ++logged;
+    EXPECT_EQ(logged, 1);
+    EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
+  });
+  EXPECT_EQ(kills, 17);
+}
+
+// A company's deletion killed at each step (-1 the journal being made, 0 the
+// journal, 1 the change-log row, 2 the company's row), then the clerk
+// deletes it again on another PC: the company is gone, the deletion is
+// logged once, and its other rows and files stay.
+TEST_F(CorpKill, ADeletionKilledAtAnyStepIsFinishedWholeByTheNextPc) {
+  const int kills = ftest::killAtEveryStep([&](int step, bool& killed) {
+    const int n = 60 + step;
+    SCOPED_TRACE("deletion killed at step " + std::to_string(step));
+    seedCompany(n, 0);
+    killed = ftest::killedAtStep("corpdel", step, [&] {
+      corptest::Tables t;
+      CorpWriter writer(t.kvc, t.events);
+      t.kvc.setOrderByName("KVM05");
+      if (!t.kvc.seek(no(n)) || !writer.DeleteCorp()) std::_Exit(3);
+    });
+    const int rc = QProcess::execute(CORPORATE_PEER, {"delete", QString::number(n)});
+    EXPECT_EQ(rc, step < 0 && killed ? 0 : killed && step < 2 ? 2 : 3);
+    if (rc == 3) xActionMoment moment(xServerPath());
+    for (const auto& [table, rows] : companyRows(n))
+      EXPECT_EQ(rows, table == "KVC" ? 0 : table == "KVLST" ? 2 : 1) << table.toStdString();
+    xDataSet events;
+    OpenKVEVENT(xServerPath(), events, false);
+    events.setOrder(0);
+    int logged = 0;
+    for (events.table().goTop(); !events.table().eof(); events.table().skip(1))
+      if (events.fieldText("KVEVENT05") == no(n) && events.fieldText("KVEVENT04") == "삭제") ++logged;
+    EXPECT_EQ(logged, 1);
+    EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
+  });
+  EXPECT_EQ(kills, 4);
+}
