@@ -133,19 +133,20 @@ QString FamousPlaces::ResultPlace2(const QString& place2, const QString& suffix)
 }
 
 bool FamousPlaces::SavePlace(xDataSet& dqf, bool isNew, const QString& title, const QString& place1,
-                             const QString& place2, const QString& memo, QString* refused) {
+                             const QString& place2, const QString& memo, QString* refused, xLoadedRecord* loaded) {
   const QString all = title + place1 + place2 + memo;
   if (!xCanEncodeCP949(all)) {
     if (refused) *refused = xCP949Unencodable(all);
     return false;
   }
-  xbase::Table& t = dqf.table();
-  xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
+  auto write = [&] {
     dqf.setFieldText(QStringLiteral("DQF01"), title);
     dqf.setFieldText(QStringLiteral("DQF02"), place1);
     dqf.setFieldText(QStringLiteral("DQF03"), place2);
     dqf.setFieldText(QStringLiteral("DQF88"), withCrLf(memo));
-  });
+  };
+  if (loaded) return xWriteLoadedRecord(*loaded, dqf, isNew, write);
+  xLockedWrite(dqf.table(), isNew ? xWriteTo::NewRecord : xWriteTo::Current, write);
   return true;
 }
 
@@ -482,7 +483,16 @@ void TFormDQFamousMenu::newPlace() {
 void TFormDQFamousMenu::changePlace() {
   if (!ButtonChange->isEnabled() || !m_dqf.active() || m_dqf.table().eof()) return;
   GroupEdit->setTitle(QStringLiteral("자료수정"));
+  loadPlace();
   BeginPlaceEdit();
+}
+
+void TFormDQFamousMenu::loadPlace() {
+  m_loaded.load(m_dqf, QStringLiteral("배달장소 ") + xTrim(m_dqf.fieldText(QStringLiteral("DQF01"))),
+                {{QStringLiteral("DQF01"), QStringLiteral("상호")},
+                 {QStringLiteral("DQF02"), QStringLiteral("장소1")},
+                 {QStringLiteral("DQF03"), QStringLiteral("장소2")},
+                 {QStringLiteral("DQF88"), QStringLiteral("메모")}});
 }
 
 void TFormDQFamousMenu::deletePlace() {
@@ -502,12 +512,24 @@ void TFormDQFamousMenu::deletePlace() {
 
 void TFormDQFamousMenu::SavePlace() {
   if (!editing()) return;
-  QString refused;
-  if (!FamousPlaces::SavePlace(m_dqf, modeCaption() == QStringLiteral("신규입력"), EditTitle->text(),
-                               EditPlace1->text(), EditPlace2->text(), EditMemo->toPlainText(), &refused)) {
-    xMessage(TxEdit::refusedTextMessage(refused));
+  // A place another PC deleted or changed: the loaded record's answer; the
+  // typed entry stays unless the clerk loads the place again.
+  if (!xStoreLoadedEntry(
+          m_loaded, m_dqf, modeCaption() == QStringLiteral("신규입력"),
+          [&](bool isNew, QString& refusal) {
+            QString refused;
+            const bool saved =
+                FamousPlaces::SavePlace(m_dqf, isNew, EditTitle->text(), EditPlace1->text(), EditPlace2->text(),
+                                        EditMemo->toPlainText(), &refused, &m_loaded);
+            if (!refused.isEmpty()) refusal = TxEdit::refusedTextMessage(refused);
+            return saved;
+          },
+          [this] {
+            ShowPlace();
+            loadPlace();
+          },
+          [this] { GroupEdit->setTitle(QStringLiteral("신규입력")); }))
     return;
-  }
   m_model->refresh();
   m_model->syncCurrent();
   EndPlaceEdit();

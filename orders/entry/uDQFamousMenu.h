@@ -12,6 +12,7 @@
 
 #include "shell/xSideDialogs.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 
 class QComboBox;
 class QGroupBox;
@@ -53,9 +54,11 @@ struct FamousPlaces {
   // Writes the four fields into a new record (isNew) or the current one,
   // under its lock, and commits. The memo is stored with CR LF line ends.
   // False (nothing written) when CP949 cannot hold a text: `refused` then
-  // names the characters.
+  // names the characters. With `loaded` a change goes only into the place
+  // as the screen loaded it, while it is live and unchanged (false
+  // otherwise, the check's answer in `loaded`).
   static bool SavePlace(xDataSet& dqf, bool isNew, const QString& title, const QString& place1, const QString& place2,
-                        const QString& memo, QString* refused = nullptr);
+                        const QString& memo, QString* refused = nullptr, xLoadedRecord* loaded = nullptr);
   // The memo of the current record with "\n" line ends.
   static QString MemoOf(xDataSet& dqf);
   // Deletes the current record under its lock and commits; the next record
@@ -136,6 +139,9 @@ class TFormDQFamousMenu : public QDialog, public IxDQFamousMenu {
   void setEditColors(const QColor& c);
 
   xDataSet m_dqf;
+  // The place "자료수정" changes, as loaded.
+  xLoadedRecord m_loaded;
+  void loadPlace();
   xTableModel* m_model = nullptr;
   TColumnColorDelegate* m_colors = nullptr;
   bool m_opened = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <deque>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,9 +16,12 @@
 #include "shell/xSideDialogs.h"
 #include "tables/xTableModel.h"
 #include "text/xCodePage.h"
+#include "text/xText.h"
 #include "entry/uDQFamousMenu.h"
 #include "entry/uMenuScreens.h"
 #include "widgets/xEdit.h"
+#include "testsupport/RowElsewhere.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -257,4 +261,60 @@ TEST(FamousMenu, OtherSubsystemsPickThroughTheRegistry) {
   TDeliveryPlace place;
   EXPECT_TRUE(xPickDeliveryPlace(nullptr, QStringLiteral("나래"), place));
   EXPECT_EQ(place.Title, QStringLiteral("나래호텔"));
+}
+
+// A place being changed is deleted or changed by another PC before F12:
+// told in Korean, naming it; a refusal keeps the typed entry and leaves
+// DQF.DBF byte for byte as the other PC left it; a place gone can be saved
+// as a new one, a change written over.
+TEST(FamousMenu, APlaceDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  ftest::RecordingMessages messages;
+  const struct {
+    const char* name;
+    QStringList peer;
+    std::deque<bool> answers;
+    const char* asked;
+    bool refused;
+  } cases[] = {
+      {"deleted, kept", {"delete"}, {false}, "다른 컴퓨터에서 삭제된 배달장소 가람병원입니다.", true},
+      {"deleted, saved as new", {"delete"}, {true}, "다른 컴퓨터에서 삭제된 배달장소 가람병원입니다.", false},
+      {"changed, kept",
+       {"DQF02", "딴곳"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 배달장소 가람병원입니다 (장소1).",
+       true},
+      {"changed, written over",
+       {"DQF02", "딴곳"},
+       {true},
+       "다른 컴퓨터에서 바뀐 배달장소 가람병원입니다 (장소1).",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mtest::writePlaces({{"가람병원", "p1", "p2"}});
+    TFormDQFamousMenu f;
+    f.show();
+    const uint32_t recNo = 1;
+    QTest::keyClick(&f, Qt::Key_F3);
+    ASSERT_EQ(f.modeCaption(), QStringLiteral("자료수정"));
+    f.EditPlace2->setText(QStringLiteral("바뀐곳"));
+    odtest::rowElsewhere(ORDERS_PEER, xServerPath(), "DQF.DBF", recNo, c.peer);
+    const QByteArray before = ftest::readFile(xServerPath() + "/DQF.DBF");
+    messages.restart(c.answers);
+    QTest::keyClick(&f, Qt::Key_F12);
+    EXPECT_TRUE(messages.firstShown(QString::fromUtf8(c.asked)));
+    if (c.refused) {
+      EXPECT_EQ(f.modeCaption(), QStringLiteral("자료수정"));
+      EXPECT_EQ(f.EditPlace2->text(), QStringLiteral("바뀐곳"));
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/DQF.DBF"), before);
+    } else {
+      EXPECT_EQ(f.modeCaption(), QStringLiteral("자료조회"));
+      xDataSet dqf;
+      OpenDQFTable(xServerPath(), dqf, false);
+      QStringList places;
+      for (dqf.table().goTop(); !dqf.table().eof(); dqf.table().skip(1)) places << xTrim(dqf.fieldText("DQF03"));
+      EXPECT_EQ(places, QStringList{QStringLiteral("바뀐곳")});
+    }
+    f.close();
+  }
 }
