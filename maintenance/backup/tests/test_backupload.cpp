@@ -327,8 +327,9 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
     for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
       const QList<QByteArray> f = line.split(' ');
       if (f.value(0) == "longest") dayPeerLongest = std::max(dayPeerLongest, f.value(1).toDouble());
-      // No action failed (its engine error would be the fourth figure).
-      if (f.size() == 4) {
+      // No action failed (its engine error would be the fourth figure of an action's line; the
+      // "longest" line's fourth figure is the longest wait at the backup's gate).
+      if (f.size() == 4 && f.value(0) != "longest") {
         EXPECT_EQ(f[3], "0") << line.toStdString() << p->readAllStandardError().toStdString();
       }
     }
