@@ -450,10 +450,7 @@ void xJournalAction::run(const xActionTables& tables) {
     if (fd < 0 && (errno != EEXIST || attempt > 100))
       throw std::runtime_error("Cannot write " + xFsPath(born) + ": " + std::strerror(errno));
   }
-  struct Close {
-    int fd;
-    ~Close() { ::close(fd); }
-  } close{fd};
+  xFdCloser close{fd};
   struct Unborn {
     const QString* name;
     ~Unborn() {
@@ -518,23 +515,12 @@ int finishActions(const QString& root, const xActionTables& tables, const std::v
     const QString path = folder + name;
     const int fd = ::open(xFsPath(path).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (fd < 0) continue;  // finished meanwhile
-    struct Close {
-      int fd;
-      ~Close() { ::close(fd); }
-    } close{fd};
+    xFdCloser close{fd};
     QString kind;
     std::vector<xActionWrite> writes;
     auto read = [&] {
-      QByteArray text;
-      char buffer[65536];
-      for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n <= 0) break;
-        text.append(buffer, n);
-        at += n;
-      }
       writes.clear();
-      return parsePlan(text, &kind, &writes);
+      return parsePlan(xReadWhole(fd), &kind, &writes);
     };
     if (!lockJournal(fd, false)) {
       // Its writer runs, unless the journal names a record we hold: then

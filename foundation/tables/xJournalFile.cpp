@@ -27,6 +27,20 @@ void xFlushFile(int fd, const QString& path) {
   if (::fdatasync(fd) != 0) throw std::runtime_error("Cannot flush " + xFsPath(path) + ": " + std::strerror(errno));
 }
 
+QByteArray xReadWhole(int fd) {
+  QByteArray text;
+  char buffer[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n <= 0) break;
+    text.append(buffer, n);
+    at += n;
+  }
+  return text;
+}
+
+xFdCloser::~xFdCloser() { ::close(fd); }
+
 bool xLockFileByte(int fd, off_t at, short type, bool wait) {
   struct flock fl {};
   fl.l_type = type;

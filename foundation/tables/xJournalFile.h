@@ -20,6 +20,15 @@ void xWriteWhole(int fd, const QByteArray& bytes, const QString& path);
 // Flushes what was written to the disk.
 void xFlushFile(int fd, const QString& path);
 
+// Everything the open file holds, read from its start (its position stays).
+QByteArray xReadWhole(int fd);
+
+// Closes a descriptor when the scope ends.
+struct xFdCloser {
+  int fd;
+  ~xFdCloser();
+};
+
 // Takes (F_RDLCK, F_WRLCK) or lets go (F_UNLCK) the open file's lock on
 // byte `at`, waiting for it when `wait`; false when another holds it.
 bool xLockFileByte(int fd, off_t at, short type, bool wait);

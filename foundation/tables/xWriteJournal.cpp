@@ -360,21 +360,11 @@ int xUndoDeadWrites(const QString& root, const xActionTables& tables, int* notTa
     const QString path = xActionFolder(root) + name;
     const int fd = ::open(xFsPath(path).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) continue;  // taken back meanwhile
-    struct Close {
-      int fd;
-      ~Close() { ::close(fd); }
-    } close{fd};
+    xFdCloser close{fd};
     if (!lockUndoFile(fd, false)) continue;  // its writer runs
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_nlink == 0) continue;  // another finisher was first
-    QByteArray text;
-    char buffer[65536];
-    for (off_t at = 0;;) {
-      const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-      if (n <= 0) break;
-      text.append(buffer, n);
-      at += n;
-    }
+    const QByteArray text = xReadWhole(fd);
     DeadJournal j;
     if (parseUndo(text, &j) && !j.entries.empty()) {
       const QString tablePath = QDir(root).filePath(j.table);
