@@ -5,6 +5,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
@@ -41,27 +42,36 @@ bool SaveComCaptions(const QStringList& captions) {
   return ini.save();
 }
 
-QStringList LoadComDetails(xDataSet& kvcom, const QString& ownerKey) {
+QStringList LoadComDetails(xDataSet& kvcom, const QString& ownerKey, xLoadedRecord* loaded, const QString& what,
+                           const QStringList& captions) {
   QStringList out;
   kvcom.setOrderByName(QStringLiteral("KVCOM01"));
   const QString k = xPadRight(ownerKey, 11);
   const bool found = xLiveKeyExists(kvcom, QStringLiteral("KVCOM01"), k) && kvcom.seek(k);
   for (int i = 0; i < kComFields; ++i) out << (found ? xTrim(kvcom.fieldText(field(i))) : QString());
+  if (loaded && found) {
+    xLoadedRecord::Titles titles;
+    for (int i = 0; i < kComFields; ++i) titles.push_back({field(i), captions.value(i, field(i))});
+    loaded->load(kvcom, what, titles);
+  } else if (loaded) {
+    loaded->forget();
+  }
   return out;
 }
 
-bool SaveComDetails(xDataSet& kvcom, const QString& ownerKey, const QStringList& values, QString* refused) {
+bool SaveComDetails(xDataSet& kvcom, const QString& ownerKey, const QStringList& values, QString* refused,
+                    xLoadedRecord* loaded) {
   for (const QString& v : values)
     if (!xCanEncodeCP949(v)) {
       if (refused) *refused = v;
       return false;
     }
   kvcom.setOrderByName(QStringLiteral("KVCOM01"));
-  xSeekOrAppend(kvcom, xPadRight(ownerKey, 11), [&](bool) {
-    kvcom.setFieldText(QStringLiteral("KVCOM01"), ownerKey);
+  xLoadedRecord none;
+  return xWriteKeyedRow(loaded ? *loaded : none, kvcom, xPadRight(ownerKey, 11), [&](bool appended) {
+    if (appended) kvcom.setFieldText(QStringLiteral("KVCOM01"), ownerKey);
     for (int i = 0; i < kComFields; ++i) kvcom.setFieldText(field(i), values.value(i));
   });
-  return true;
 }
 
 QStringList PresetColumn::Values() {

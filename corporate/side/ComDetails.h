@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class xDataSet;
+class xLoadedRecord;
 
 inline constexpr int kComFields = 20;
 
@@ -22,11 +23,18 @@ QStringList xComDefaultCaptions();
 bool SaveComCaptions(const QStringList& captions);
 
 // The twenty values of the owner's live row (trimmed), or twenty blanks.
-QStringList LoadComDetails(xDataSet& kvcom, const QString& ownerKey);
-// Writes the owner's row: the live one, or one appended under the table's
+// With `loaded`, the row is noted as the screen loads it (`what` names it
+// in the answers, `captions` the twenty fields), or forgotten when there is
+// none.
+QStringList LoadComDetails(xDataSet& kvcom, const QString& ownerKey, xLoadedRecord* loaded = nullptr,
+                           const QString& what = QString(), const QStringList& captions = {});
+// Writes the owner's row: the one `loaded` holds only as it was loaded
+// (false, nothing written, when another PC deleted or changed it: the
+// check says which), else the live one, or one appended under the table's
 // append lock after a second look, so the owner keeps one row. False when a
 // value CP949 cannot hold (nothing written; `refused` names it).
-bool SaveComDetails(xDataSet& kvcom, const QString& ownerKey, const QStringList& values, QString* refused = nullptr);
+bool SaveComDetails(xDataSet& kvcom, const QString& ownerKey, const QStringList& values, QString* refused = nullptr,
+                    xLoadedRecord* loaded = nullptr);
 
 // One column of a preset table. Both shifts hold the table's append lock
 // from reading the column to the last write, commit row by row, and work on

@@ -125,15 +125,13 @@ void TFormKVCom::showEvent(QShowEvent* e) {
   m_opened = true;
   xApplyFormColor(this);
   setWindowTitle(QStringLiteral(" 기타내역 ( ") + xTrim(CompanyName) + QStringLiteral(" )"));
-  QStringList values;
+  ApplyCaptions();
   try {
     OpenKVCOM(xServerPath(), m_kvcom, false);
-    values = LoadComDetails(m_kvcom, OwnerKey);
+    loadDetails();
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
-  for (int i = 0; i < kComFields; ++i) Edits[i]->setText(values.value(i));
-  ApplyCaptions();
   BitBtnSet->setEnabled(xCanSup());
   xReadPosition(this, QStringLiteral("KVCom"), 120, 390);
 }
@@ -149,21 +147,28 @@ void TFormKVCom::ApplyCaptions() {
     Labels[i]->setText((i < 12 ? QStringLiteral("*") : QStringLiteral(" ")) + m_captions.value(i));
 }
 
+void TFormKVCom::loadDetails() {
+  const QStringList values =
+      LoadComDetails(m_kvcom, OwnerKey, &m_loaded,
+                     QStringLiteral("기타내역 ( ") + xTrim(CompanyName) + QStringLiteral(" )"), m_captions);
+  for (int i = 0; i < kComFields; ++i) Edits[i]->setText(values.value(i));
+}
+
 bool TFormKVCom::Save() {
   if (!m_kvcom.active()) return false;
   QStringList values;
   for (TxEdit* e : Edits) values << e->text();
-  QString refused;
-  try {
-    if (!SaveComDetails(m_kvcom, OwnerKey, values, &refused)) {
-      refuse(refused);
-      return false;
-    }
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-    return false;
-  }
-  return true;
+  // A row another PC deleted goes only with its company (deleted or
+  // renumbered): it is refused, never made again.
+  return xStoreLoadedEntry(
+      m_loaded, m_kvcom, !m_loaded.loaded(),
+      [&](bool, QString& refused) {
+        QString bad;
+        if (SaveComDetails(m_kvcom, OwnerKey, values, &bad, &m_loaded)) return true;
+        if (!bad.isEmpty()) refused = TxEdit::refusedTextMessage(xCP949Unencodable(bad));
+        return false;
+      },
+      [this] { loadDetails(); });
 }
 
 void TFormKVCom::Pick(int i) {

@@ -49,7 +49,10 @@ class TFormKVCom : public QDialog {
 
  private:
   void settings();
+  // Shows the company's row and notes it as loaded.
+  void loadDetails();
   xDataSet m_kvcom;
+  xLoadedRecord m_loaded;
   QStringList m_captions;
   bool m_opened = false;
 };

@@ -2,6 +2,7 @@
 // per company, the preset columns and their shifts (also from two
 // processes at once), and the screens.
 #include <QDir>
+#include <deque>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -326,6 +327,100 @@ TEST_F(DetailsTest, APresetSlotChangedElsewhereIsNeverWrittenUnasked) {
     }
     EXPECT_EQ(column(), c.after);
     f.close();
+  }
+}
+
+// The details screen holds a company's row while another PC deletes it or
+// changes it before F12: a row gone is refused (it goes only with its
+// company) with the typing kept; a change is asked about, kept, loaded
+// again or written over, and a renumbering written over keeps the row's new
+// number. After a refusal KVCOM.DBF is byte for byte as the other PC left it.
+TEST_F(DetailsTest, ADetailsRowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const QString renumbered = corptest::no(8) + "C";
+  const struct {
+    const char* name;
+    QStringList elsewhere;
+    std::deque<bool> answers;
+    const char* shown;
+    bool closed;
+    const char* screen;  // the first field on the screen afterwards
+    const char* stored;  // the first field of the row afterwards
+    QString owner;       // the row's key afterwards
+  } cases[] = {
+      {"deleted", {"delete"}, {}, "다른 컴퓨터에서 삭제된 기타내역 ( 가나상사 )입니다.", false, "i7", nullptr, kOwner},
+      {"changed, kept",
+       {"KVCOM02", "셀러론"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 기타내역 ( 가나상사 )입니다 (Computer).",
+       false,
+       "i7",
+       "셀러론",
+       kOwner},
+      {"changed, loaded again",
+       {"KVCOM02", "셀러론"},
+       {false, true},
+       "다른 컴퓨터에서 바뀐 기타내역 ( 가나상사 )입니다 (Computer).",
+       false,
+       "셀러론",
+       "셀러론",
+       kOwner},
+      {"changed, written over",
+       {"KVCOM02", "셀러론"},
+       {true},
+       "다른 컴퓨터에서 바뀐 기타내역 ( 가나상사 )입니다 (Computer).",
+       true,
+       "i7",
+       "i7",
+       kOwner},
+      {"renumbered, written over",
+       {"KVCOM01", renumbered},
+       {true},
+       "다른 컴퓨터에서 바뀐 기타내역 ( 가나상사 )입니다.",
+       true,
+       "i7",
+       "i7",
+       renumbered},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : QDir(xServerPath()).entryList({"KVCOM.*"}, QDir::Files))
+      QFile::remove(xServerPath() + "/" + f);
+    SetUp();
+    {
+      xDataSet kvcom;
+      OpenKVCOM(xServerPath(), kvcom, false);
+      QStringList values(20, QString());
+      values[0] = "펜티엄";
+      values[5] = "랜카드";
+      ASSERT_TRUE(SaveComDetails(kvcom, kOwner, values));
+    }
+    TFormKVCom f;
+    f.OwnerKey = kOwner;
+    f.CompanyName = "가나상사";
+    f.show();
+    QApplication::processEvents();
+    ASSERT_EQ(f.Edits[0]->text(), "펜티엄");
+    f.Edits[0]->setText("i7");
+    corptest::rowElsewhere("KVCOM.DBF", 1, c.elsewhere);
+    const QByteArray before = ftest::readFile(xServerPath() + "/KVCOM.DBF");
+    messages.restart(c.answers);
+    QTest::keyClick(&f, Qt::Key_F12);
+    EXPECT_TRUE(messages.firstShown(c.shown));
+    EXPECT_EQ(f.isVisible(), !c.closed);
+    EXPECT_EQ(f.Edits[0]->text(), c.screen);
+    EXPECT_EQ(f.Edits[5]->text(), "랜카드");
+    if (!c.closed) {
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVCOM.DBF"), before);
+    }
+    f.close();
+    xDataSet kvcom;
+    OpenKVCOM(xServerPath(), kvcom, false);
+    EXPECT_EQ(kvcom.table().recCount(), 1u);
+    const QStringList row = LoadComDetails(kvcom, c.owner);
+    EXPECT_EQ(row[0], c.stored ? QString(c.stored) : QString());
+    if (c.stored) {
+      EXPECT_EQ(row[5], "랜카드");
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
 #include "widgets/xMessage.h"
 #include "widgets/xSaveAsking.h"
 
@@ -142,6 +143,13 @@ bool xWriteLoadedRecord(xLoadedRecord& loaded, xDataSet& ds, bool isNew, const s
   xLoadedRelease release(&loaded);
   if (loaded.check(ds) != xLoadedRecord::State::Same) return false;
   xLockedWrite(t, write);
+  return true;
+}
+
+bool xWriteKeyedRow(xLoadedRecord& loaded, xDataSet& ds, const QString& key,
+                    const std::function<void(bool appended)>& fill) {
+  if (loaded.loaded()) return xWriteLoadedRecord(loaded, ds, false, [&] { fill(false); });
+  xSeekOrAppend(ds, key, fill);
   return true;
 }
 

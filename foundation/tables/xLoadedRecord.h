@@ -136,6 +136,15 @@ class xLoadedRelease {
 // check's state and message say why. Engine errors go on.
 bool xWriteLoadedRecord(xLoadedRecord& loaded, xDataSet& ds, bool isNew, const std::function<void()>& write);
 
+// The write of a screen that keeps one row per key (an owner's details):
+// the row it loaded is written only once its check is Same, and `fill(false)`
+// leaves the key fields alone there (a renumbering elsewhere moves them on);
+// with none loaded, the key's live row or, after a second look under the
+// append lock, a new one (xSeekOrAppend; `fill(true)` fills the key too).
+// False: nothing written, the check's state and message say why.
+bool xWriteKeyedRow(xLoadedRecord& loaded, xDataSet& ds, const QString& key,
+                    const std::function<void(bool appended)>& fill);
+
 // What a screen does after a save that its loaded record's check stopped.
 enum class xLoadedAnswer {
   Refused,    // nothing written, the typed contents stay (the record is gone, or the clerk keeps them)
