@@ -13,6 +13,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xText.h"
 
@@ -124,24 +125,29 @@ namespace {
 QString slotField(int n, int part) { return QStringLiteral("KVDOC%1%2").arg(n).arg(part); }
 }  // namespace
 
-TDocSlots xLoadDocSlots(xDataSet& kvdoc, const QString& ownerKey) {
+TDocSlots xLoadDocSlots(xDataSet& kvdoc, const QString& ownerKey, xLoadedRecord* loaded, const QString& what) {
   TDocSlots docs;
+  if (loaded) loaded->forget();
   if (!kvdoc.active()) return docs;
   kvdoc.setOrderByName(QStringLiteral("KVDOC01"));
   if (!kvdoc.seek(ownerKey) || kvdoc.table().eof() ||
       kvdoc.fieldText(QStringLiteral("KVDOC01")) != xTrimRight(ownerKey))
     return docs;
+  xLoadedRecord::Titles titles;
   for (int n = 1; n <= 9; ++n) {
     docs[size_t(n - 1)].Description = xTrim(kvdoc.fieldText(slotField(n, 1)));
     docs[size_t(n - 1)].FileName = xTrim(kvdoc.fieldText(slotField(n, 2)));
+    for (int part : {1, 2}) titles.push_back({slotField(n, part), QStringLiteral("%1번 문서").arg(n)});
   }
+  if (loaded) loaded->load(kvdoc, what, titles);
   return docs;
 }
 
-int xSaveDocSlots(xDataSet& kvdoc, const QString& ownerKey, const TDocSlots& docs) {
+int xSaveDocSlots(xDataSet& kvdoc, const QString& ownerKey, const TDocSlots& docs, xLoadedRecord* loaded) {
   kvdoc.setOrderByName(QStringLiteral("KVDOC01"));
   int written = 0;
-  xSeekOrAppend(kvdoc, ownerKey, [&](bool appended) {
+  xLoadedRecord none;
+  const bool stored = xWriteKeyedRow(loaded ? *loaded : none, kvdoc, ownerKey, [&](bool appended) {
     if (appended) kvdoc.setFieldText(QStringLiteral("KVDOC01"), ownerKey);
     written = 0;
     for (const TDocSlot& s : docs) {
@@ -156,5 +162,5 @@ int xSaveDocSlots(xDataSet& kvdoc, const QString& ownerKey, const TDocSlots& doc
     }
     kvdoc.table().replace("KVDOC02", written);
   });
-  return written;
+  return stored ? written : -1;
 }

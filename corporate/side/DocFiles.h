@@ -6,6 +6,7 @@
 #include <array>
 
 class xDataSet;
+class xLoadedRecord;
 
 struct TDocSlot {
   QString Description;  // KVDOCn1
@@ -46,10 +47,14 @@ bool xDocAttach(const QString& folder, const QString& sourcePath, const QString&
 QString xDocOpenablePath(const QString& folder, const QString& fileName, QString& why);
 
 // The owner's row: the docs from KVDOC.DBF (open, tag KVDOC01); empty
-// docs when there is none.
-TDocSlots xLoadDocSlots(xDataSet& kvdoc, const QString& ownerKey);
+// docs when there is none. With `loaded`, the row is noted as the screen
+// loads it (`what` names it in the answers), or forgotten when there is none.
+TDocSlots xLoadDocSlots(xDataSet& kvdoc, const QString& ownerKey, xLoadedRecord* loaded = nullptr,
+                        const QString& what = QString());
 // Writes the docs with a file name into the owner's row, compacted from
-// slot 1, the rest emptied and KVDOC02 the count. The row is appended
+// slot 1, the rest emptied and KVDOC02 the count: the row `loaded` holds
+// only as it was loaded (-1, nothing written, when another PC deleted or
+// changed it: the check says which), else the live one or one appended
 // under the table's append lock after a second look, so one owner never
 // gets two rows. Returns the count written.
-int xSaveDocSlots(xDataSet& kvdoc, const QString& ownerKey, const TDocSlots& docs);
+int xSaveDocSlots(xDataSet& kvdoc, const QString& ownerKey, const TDocSlots& docs, xLoadedRecord* loaded = nullptr);

@@ -119,10 +119,22 @@ void TFormKVDoc::showEvent(QShowEvent* e) {
   if (e->spontaneous()) return;
   xApplyFormColor(this);
   readFolder();
-  TDocSlots loaded;
   try {
     OpenKVDOC(xServerPath(), m_kvdoc, true);
-    loaded = xLoadDocSlots(m_kvdoc, DocOwnerKey);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  loadDocs();
+  BitBtnSet->setEnabled(xCanSup());
+  BitBtnSave->setEnabled(m_kvdoc.active());
+  xReadPosition(this, QStringLiteral("KVDoc"), 120, 300);
+}
+
+void TFormKVDoc::loadDocs() {
+  TDocSlots loaded;
+  try {
+    loaded = xLoadDocSlots(m_kvdoc, DocOwnerKey, &m_loaded,
+                           QStringLiteral("문서목록 ( ") + xTrim(DocOwnerName) + QStringLiteral(" )"));
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
@@ -131,10 +143,7 @@ void TFormKVDoc::showEvent(QShowEvent* e) {
     EditFile[i]->setText(loaded[size_t(i)].FileName);
     ButtonView[i]->setEnabled(!xIsBlank(loaded[size_t(i)].FileName));
   }
-  BitBtnSet->setEnabled(xCanSup());
-  BitBtnSave->setEnabled(m_kvdoc.active());
   if (!xIsClientPC()) CheckDocFiles();
-  xReadPosition(this, QStringLiteral("KVDoc"), 120, 300);
 }
 
 void TFormKVDoc::paintSlot(int i, bool present) {
@@ -212,13 +221,13 @@ TDocSlots TFormKVDoc::docSlots() const {
 
 bool TFormKVDoc::SaveDocs() {
   if (!m_kvdoc.active()) return false;
-  try {
-    xSaveDocSlots(m_kvdoc, DocOwnerKey, docSlots());
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-    return false;
-  }
-  return true;
+  const TDocSlots docs = docSlots();
+  // A row another PC deleted goes only with its company (deleted or
+  // renumbered): it is refused, never made again.
+  return xStoreLoadedEntry(
+      m_loaded, m_kvdoc, !m_loaded.loaded(),
+      [&](bool, QString&) { return xSaveDocSlots(m_kvdoc, DocOwnerKey, docs, &m_loaded) >= 0; },
+      [this] { loadDocs(); });
 }
 
 void TFormKVDoc::keyPressEvent(QKeyEvent* e) {

@@ -7,6 +7,7 @@
 
 #include "side/DocFiles.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 
 class QLabel;
 class QLineEdit;
@@ -55,8 +56,11 @@ class TFormKVDoc : public QDialog {
  private:
   void readFolder();
   void paintSlot(int slot, bool present);
+  // Shows the company's row and notes it as loaded.
+  void loadDocs();
 
   xDataSet m_kvdoc;
+  xLoadedRecord m_loaded;
   QString m_folder;
   QString m_startFolder;
 };

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTest>
 #include <QUrl>
+#include <deque>
 
 #include "CorporateTestSupport.h"
 #include "side/DocFiles.h"
@@ -308,6 +309,100 @@ TEST_F(DocTest, TwoProcessesSavingTheFirstDocumentsLeaveOneRowPerCompany) {
 }
 
 }  // namespace
+
+// The document screen holds a company's row while another PC deletes it or
+// changes it before F12: a row gone is refused (it goes only with its
+// company) with the typing kept; a change is asked about, kept, loaded
+// again or written over, and a renumbering written over keeps the row's new
+// number. After a refusal KVDOC.DBF is byte for byte as the other PC left it.
+TEST_F(DocTest, ADocumentRowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const QString owner = "C" + no(7), renumbered = "C" + no(8);
+  const struct {
+    const char* name;
+    QStringList elsewhere;
+    std::deque<bool> answers;
+    const char* shown;
+    bool closed;
+    const char* screen;  // the first description on the screen afterwards
+    const char* stored;  // the first description of the row afterwards
+    QString owner;       // the row's key afterwards
+  } cases[] = {
+      {"deleted", {"delete"}, {}, "다른 컴퓨터에서 삭제된 문서목록 ( 가나 )입니다.", false, "첫문서", nullptr, owner},
+      {"changed, kept",
+       {"KVDOC11", "딴설명"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 문서목록 ( 가나 )입니다 (1번 문서).",
+       false,
+       "첫문서",
+       "딴설명",
+       owner},
+      {"changed, loaded again",
+       {"KVDOC11", "딴설명"},
+       {false, true},
+       "다른 컴퓨터에서 바뀐 문서목록 ( 가나 )입니다 (1번 문서).",
+       false,
+       "딴설명",
+       "딴설명",
+       owner},
+      {"changed, written over",
+       {"KVDOC11", "딴설명"},
+       {true},
+       "다른 컴퓨터에서 바뀐 문서목록 ( 가나 )입니다 (1번 문서).",
+       true,
+       "첫문서",
+       "첫문서",
+       owner},
+      {"renumbered, written over",
+       {"KVDOC01", renumbered},
+       {true},
+       "다른 컴퓨터에서 바뀐 문서목록 ( 가나 )입니다.",
+       true,
+       "첫문서",
+       "첫문서",
+       renumbered},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : QDir(xServerPath()).entryList({"KVDOC.*"}, QDir::Files))
+      QFile::remove(xServerPath() + "/" + f);
+    SetUp();
+    {
+      xDataSet kvdoc;
+      OpenKVDOC(xServerPath(), kvdoc, false);
+      TDocSlots docs;
+      docs[0] = {"하나", "가나_1.txt"};
+      docs[1] = {"둘", "가나_2.txt"};
+      ASSERT_EQ(xSaveDocSlots(kvdoc, owner, docs), 2);
+    }
+    TFormKVDoc d;
+    d.DocOwnerKey = owner;
+    d.DocOwnerName = "가나";
+    d.show();
+    QApplication::processEvents();
+    ASSERT_EQ(d.EditDesc[0]->text(), "하나");
+    d.EditDesc[0]->setText("첫문서");
+    corptest::rowElsewhere("KVDOC.DBF", 1, c.elsewhere);
+    const QByteArray before = ftest::readFile(xServerPath() + "/KVDOC.DBF");
+    messages.restart(c.answers);
+    QTest::keyClick(&d, Qt::Key_F12);
+    EXPECT_TRUE(messages.firstShown(c.shown));
+    EXPECT_EQ(d.isVisible(), !c.closed);
+    EXPECT_EQ(d.EditDesc[0]->text(), c.screen);
+    EXPECT_EQ(d.EditFile[1]->text(), "가나_2.txt");
+    if (!c.closed) {
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVDOC.DBF"), before);
+    }
+    d.reject();
+    xDataSet kvdoc;
+    OpenKVDOC(xServerPath(), kvdoc, false);
+    EXPECT_EQ(kvdoc.table().recCount(), 1u);
+    const TDocSlots row = xLoadDocSlots(kvdoc, c.owner);
+    EXPECT_EQ(row[0].Description, c.stored ? QString(c.stored) : QString());
+    if (c.stored) {
+      EXPECT_EQ(row[1].FileName, "가나_2.txt");
+    }
+  }
+}
 
 // Containment is judged on the real path: ".." inside a word is a name like
 // any other, and a link inside the folder that leads out is refused.
