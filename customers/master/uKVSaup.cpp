@@ -46,14 +46,29 @@ const QStringList& xBizFields() {
   return fields;
 }
 
-bool xReadBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind, TKVSaupTexts& out) {
+bool xReadBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind, TKVSaupTexts& out,
+                    xLoadedRecord* loaded) {
+  if (loaded) loaded->forget();
   ejdoc.setOrderByName(QStringLiteral("EJDOC01"));
   if (!ejdoc.seek(ownerKey(ownerNo, kind)) || ejdoc.table().eof()) return false;
   for (const QString& f : xBizFields()) out.insert(f, ejdoc.fieldText(f).trimmed());
+  if (loaded) {
+    // Other screens keep their own fields in the same row: only the
+    // dialog's own tell a change.
+    static const char* const captions[] = {"상호",     "대표자명", "주소",        "주소",   "업태",
+                                           "종목",     "등록번호", "담당자명",    "휴대폰", "이메일",
+                                           "발행구분", "신분확인", "종사업장번호"};
+    xLoadedRecord::Titles titles;
+    for (int i = 0; i < xBizFields().size(); ++i) titles.push_back({xBizFields()[i], QString::fromUtf8(captions[i])});
+    const QString name = xIsBlank(out.value("EJDOC03")) ? xTrim(ownerNo) : out.value("EJDOC03");
+    loaded->load(ejdoc, QStringLiteral("사업자정보 ( ") + name + QStringLiteral(" )"), titles,
+                 xLoadedRecord::Compare::Titled);
+  }
   return true;
 }
 
-bool xSaveBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind, const TKVSaupTexts& texts) {
+bool xSaveBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind, const TKVSaupTexts& texts,
+                    xLoadedRecord* loaded) {
   QString all;
   for (const QString& f : xBizFields()) all += texts.value(f);
   const QString bad = xCP949Unencodable(all);
@@ -64,13 +79,15 @@ bool xSaveBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind
   ejdoc.setOrderByName(QStringLiteral("EJDOC01"));
   const QString search =
       xBizSearchText(texts.value("EJDOC12"), texts.value("EJDOC04"), texts.value("EJDOC03"), texts.value("EJDOC32"));
-  xSeekOrAppend(ejdoc, ownerKey(ownerNo, kind), [&](bool) {
-    ejdoc.setFieldText(QStringLiteral("EJDOC01"), xPadLeft(ownerNo.trimmed(), 10));
+  xLoadedRecord none;
+  return xWriteKeyedRow(loaded ? *loaded : none, ejdoc, ownerKey(ownerNo, kind), [&](bool appended) {
+    if (appended) {
+      ejdoc.setFieldText(QStringLiteral("EJDOC01"), xPadLeft(ownerNo.trimmed(), 10));
+      ejdoc.setFieldText(QStringLiteral("EJDOC35"), kind);
+    }
     for (const QString& f : xBizFields()) ejdoc.setFieldText(f, texts.value(f));
-    ejdoc.setFieldText(QStringLiteral("EJDOC35"), kind);
     ejdoc.setFieldText(QStringLiteral("EJDOC65"), search);
   });
-  return true;
 }
 
 TFormKVSaup::TFormKVSaup(QWidget* parent) : QDialog(parent) {
@@ -156,23 +173,14 @@ void TFormKVSaup::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   LabelRegError->hide();
   LabelSubError->hide();
-  TKVSaupTexts row;
   bool found = false;
   try {
     OpenEJDOC(xServerPath(), m_ejdoc, true);
-    found = xReadBizRecord(m_ejdoc, OwnerNo, OwnerKind, row);
+    found = loadRow();
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
-  if (found) {
-    GroupBoxBiz->setTitle(QStringLiteral(" 사업자정보 ( 수정 ) "));
-    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) it.value()->setText(row.value(it.key()));
-    const int i = ComboBoxPurpose->findText(row.value("EJDOC31"));
-    if (i >= 0)
-      ComboBoxPurpose->setCurrentIndex(i);
-    else
-      ComboBoxPurpose->setEditText(row.value("EJDOC31"));
-  } else {
+  if (!found) {
     GroupBoxBiz->setTitle(QStringLiteral(" 사업자정보 ( 신규 ) "));
     const std::pair<const char*, QString> start[] = {{"EJDOC03", StartTradeName}, {"EJDOC04", StartRepresentative},
                                                      {"EJDOC05", StartAddress},   {"EJDOC06", StartAddress2},
@@ -185,6 +193,19 @@ void TFormKVSaup::showEvent(QShowEvent* e) {
   xReadPosition(this, kKvSaupKey, 260, 300);
 }
 
+bool TFormKVSaup::loadRow() {
+  TKVSaupTexts row;
+  if (!xReadBizRecord(m_ejdoc, OwnerNo, OwnerKind, row, &m_loaded)) return false;
+  GroupBoxBiz->setTitle(QStringLiteral(" 사업자정보 ( 수정 ) "));
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) it.value()->setText(row.value(it.key()));
+  const int i = ComboBoxPurpose->findText(row.value("EJDOC31"));
+  if (i >= 0)
+    ComboBoxPurpose->setCurrentIndex(i);
+  else
+    ComboBoxPurpose->setEditText(row.value("EJDOC31"));
+  return true;
+}
+
 void TFormKVSaup::CheckNumbers() {
   LabelRegError->setVisible(!xIsBizNo(text("EJDOC12")));
   LabelSubError->setVisible(!xIsBizNo(text("EJDOC34")));
@@ -195,12 +216,14 @@ bool TFormKVSaup::Save() {
   TKVSaupTexts texts;
   for (const QString& f : xBizFields()) texts.insert(f, text(f));
   texts.insert(QStringLiteral("EJDOC31"), ComboBoxPurpose->currentText());
-  try {
-    if (!m_ejdoc.active() || !xSaveBizRecord(m_ejdoc, OwnerNo, OwnerKind, texts)) return false;
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-    return false;
-  }
+  if (!m_ejdoc.active()) return false;
+  // A row another PC deleted goes only with its owner (deleted or
+  // renumbered): it is refused, never made again.
+  const bool stored = xStoreLoadedEntry(
+      m_loaded, m_ejdoc, !m_loaded.loaded(),
+      [&](bool, QString&) { return xSaveBizRecord(m_ejdoc, OwnerNo, OwnerKind, texts, &m_loaded); },
+      [this] { loadRow(); });
+  if (!stored) return false;
   done(QDialog::Accepted);
   return true;
 }

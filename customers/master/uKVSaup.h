@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 
 class QComboBox;
 class QGroupBox;
@@ -25,12 +26,17 @@ using TKVSaupTexts = QHash<QString, QString>;
 // The fields the dialog keeps, in the order it writes them.
 const QStringList& xBizFields();
 // Reads the live row of an owner (EJDOC.DBF open with tag EJDOC01); false
-// when there is none.
-bool xReadBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind, TKVSaupTexts& out);
-// Writes the owner's row (appended under the append lock when there is
-// none) with the search text. False, nothing written, when CP949 cannot
-// hold a text (the message names the characters).
-bool xSaveBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind, const TKVSaupTexts& texts);
+// when there is none. With `loaded`, the row is noted as the dialog loads
+// it, by the fields the dialog shows, or forgotten when there is none.
+bool xReadBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind, TKVSaupTexts& out,
+                    xLoadedRecord* loaded = nullptr);
+// Writes the owner's row with the search text: the row `loaded` holds only
+// as it was loaded (false, nothing written, when another PC deleted it or
+// changed a field the dialog shows: the check says which), else the live
+// one or one appended under the append lock. False, nothing written, when
+// CP949 cannot hold a text (the message names the characters).
+bool xSaveBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind, const TKVSaupTexts& texts,
+                    xLoadedRecord* loaded = nullptr);
 
 class TFormKVSaup : public QDialog {
   Q_OBJECT
@@ -65,7 +71,11 @@ class TFormKVSaup : public QDialog {
 
  private:
   QString text(const QString& field) const;
+  // Reads the owner's row into the fields and notes it as loaded; false
+  // when there is none.
+  bool loadRow();
   xDataSet m_ejdoc;
+  xLoadedRecord m_loaded;
   QHash<QString, TxEdit*> m_edits;
   bool m_closed = false;
 };

@@ -414,6 +414,94 @@ QMap<QString, QByteArray> plannerFiles() {
 // leaves KVMS.DBF and the planner's year tables as the other PC left them.
 // A row gone can be saved as a new one; a change can be written over; the
 // this-year dates another PC's list pass rewrites ask nothing.
+// The business data of a customer is held on screen while another PC
+// deletes or changes its row before F12: a row gone is refused (it goes
+// only with its owner) with the typing kept; a change of the dialog's own
+// fields is asked about, kept, loaded again or written over; a change of a
+// field the dialog does not show asks nothing. After a refusal EJDOC.DBF is
+// byte for byte as the other PC left it.
+TEST_F(DialogTest, BusinessDataDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    QStringList elsewhere;
+    std::deque<bool> answers;
+    const char* shown;  // the first text's start; "" when nothing is shown
+    bool closed;
+    const char* screen[2];  // 상호 and 대표자명 on the screen afterwards
+    const char* stored[2];  // and in the row; nullptr: no live row
+  } cases[] = {
+      {"deleted",
+       {"delete"},
+       {},
+       "다른 컴퓨터에서 삭제된 사업자정보 ( 단골 )입니다.",
+       false,
+       {"새상호", "김영수"},
+       {nullptr, nullptr}},
+      {"changed, kept",
+       {"EJDOC04", "이영희"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 사업자정보 ( 단골 )입니다 (대표자명).",
+       false,
+       {"새상호", "김영수"},
+       {"단골", "이영희"}},
+      {"changed, loaded again",
+       {"EJDOC04", "이영희"},
+       {false, true},
+       "다른 컴퓨터에서 바뀐 사업자정보 ( 단골 )입니다 (대표자명).",
+       false,
+       {"단골", "이영희"},
+       {"단골", "이영희"}},
+      {"changed, written over",
+       {"EJDOC04", "이영희"},
+       {true},
+       "다른 컴퓨터에서 바뀐 사업자정보 ( 단골 )입니다 (대표자명).",
+       true,
+       {"새상호", "김영수"},
+       {"새상호", "김영수"}},
+      {"a field it does not show", {"EJDOC02", "1234"}, {}, "", true, {"새상호", "김영수"}, {"새상호", "김영수"}},
+  };
+  int owner = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString ownerNo = no(++owner);
+    uint32_t recNo = 0;
+    {
+      xDataSet ej;
+      OpenEJDOC(xServerPath(), ej, false);
+      ASSERT_TRUE(xSaveBizRecord(ej, ownerNo, "M", {{"EJDOC03", "단골"}, {"EJDOC04", "김영수"}}));
+      TKVSaupTexts row;
+      ASSERT_TRUE(xReadBizRecord(ej, ownerNo, "M", row));
+      recNo = ej.table().recNo();
+    }
+    TFormKVSaup d;
+    d.OwnerNo = ownerNo;
+    d.OwnerKind = "M";
+    d.show();
+    ASSERT_EQ(d.GroupBoxBiz->title(), " 사업자정보 ( 수정 ) ");
+    d.edit("EJDOC03")->setText("새상호");
+    odtest::rowElsewhere(ORDERS_PEER, xServerPath(), "EJDOC.DBF", recNo, c.elsewhere);
+    const QByteArray before = ftest::readFile(xServerPath() + "/EJDOC.DBF");
+    messages.restart(c.answers);
+    QTest::keyClick(d.edit("EJDOC03"), Qt::Key_F12);
+    EXPECT_TRUE(messages.firstShown(QString::fromUtf8(c.shown)));
+    EXPECT_EQ(d.isVisible(), !c.closed);
+    EXPECT_EQ(d.edit("EJDOC03")->text(), c.screen[0]);
+    EXPECT_EQ(d.edit("EJDOC04")->text(), c.screen[1]);
+    if (!c.closed) {
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/EJDOC.DBF"), before);
+    }
+    d.done(QDialog::Rejected);
+    xDataSet ej;
+    OpenEJDOC(xServerPath(), ej, false);
+    TKVSaupTexts row;
+    ASSERT_EQ(xReadBizRecord(ej, ownerNo, "M", row), c.stored[0] != nullptr);
+    if (c.stored[0]) {
+      EXPECT_EQ(row.value("EJDOC03"), c.stored[0]);
+      EXPECT_EQ(row.value("EJDOC04"), c.stored[1]);
+    }
+  }
+}
+
 TEST_F(DialogTest, AnAnniversaryDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
   const struct {
     const char* name;
