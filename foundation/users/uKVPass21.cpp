@@ -150,9 +150,41 @@ tUserRecs xLoadUsers(xDataSet& users) {
   return recs;
 }
 
-void xSaveUsers(xDataSet& users, tUserRecs recs) {
+void xNoteUserRows(xDataSet& users, tUserRows& rows, int slot) {
+  static const xLoadedRecord::Titles titles = {
+      {"USERNAME", "사용자명"}, {"USERID", "아이디"},      {"USERPASS", "패스워드"},  {"USERADD", "입력권한"},
+      {"USERREP", "수정권한"},  {"USERDEL", "삭제권한"},   {"USERPRT", "보고서출력"}, {"USERCOS", "금전관리"},
+      {"USERCMS", "자동이체"},  {"USERSUP", "관리자기능"}, {"USERENA", "사용중지"}};
+  xbase::Table& t = users.table();
+  for (int i = 0; i < kUserSlots; ++i) {
+    if (slot >= 0 && i != slot) continue;
+    xLoadedRecord& row = rows[size_t(i)];
+    row.forget();
+    if (uint32_t(i) + 1 > t.recCount()) continue;
+    t.goTo(uint32_t(i) + 1);
+    const QString name = users.fieldText(QStringLiteral("USERNAME")).trimmed();
+    row.load(users, QStringLiteral("사용자 %1번").arg(i + 1) + (name.isEmpty() ? QString() : QLatin1Char(' ') + name),
+             titles);
+  }
+}
+
+int xSaveUsers(xDataSet& users, tUserRecs recs, tUserRows* loaded) {
   makeAdministrator(recs[0]);
   xbase::Table& t = users.table();
+  // Every loaded row as the dialog loaded it, each locked until its write
+  // (which lets it go) or the end of the save.
+  struct ReleaseRows {
+    tUserRows* rows;
+    ~ReleaseRows() {
+      if (rows)
+        for (xLoadedRecord& r : *rows) r.release();
+    }
+  } release{loaded};
+  if (loaded)
+    for (int i = 0; i < kUserSlots; ++i) {
+      xLoadedRecord& row = (*loaded)[size_t(i)];
+      if (row.loaded() && row.check(users) != xLoadedRecord::State::Same) return i + 1;
+    }
   for (uint32_t n = 1; n <= kUserSlots; ++n) {
     tUserRec& r = recs[n - 1];
     if (r.id.trimmed().isEmpty()) r.ena = kStateOff;
@@ -163,6 +195,7 @@ void xSaveUsers(xDataSet& users, tUserRecs recs) {
       for (int i = 0; i < 11; ++i) users.setFieldText(QString::fromLatin1(kFieldNames[i]), f[size_t(i)]->trimmed());
     });
   }
+  return 0;
 }
 
 // ============================================================================
@@ -320,25 +353,28 @@ void TFormKVPass21::load() {
   try {
     xOpenUserTable(xServerPath(), m_users);
     m_loaded = xLoadUsers(m_users);
+    xNoteUserRows(m_users, m_rows);
     m_opened = true;
   } catch (const std::exception& err) {
     ButtonSave->setEnabled(false);
     xEngineErrorMessage(err);
     return;
   }
-  for (int i = 0; i < kUserSlots; ++i) {
-    tUserRec& r = m_loaded[size_t(i)];
-    EditName[size_t(i)]->setText(r.name);
-    EditID[size_t(i)]->setText(r.id);
-    EditPass[size_t(i)]->setText(QString());  // never shown
-    // An empty field keeps the stored password; say so where one is stored.
-    EditPass[size_t(i)]->setPlaceholderText(r.pass.trimmed().isEmpty() ? QString()
-                                                                       : QStringLiteral("(저장됨) 바꿀 때만 입력"));
-    auto rights = rightsOf(r);
-    for (int c = 0; c < 8; ++c) {
-      Rights[size_t(i)][size_t(c)]->setText(*rights[size_t(c)]);
-      paint(Rights[size_t(i)][size_t(c)]);
-    }
+  for (int i = 0; i < kUserSlots; ++i) showSlot(i);
+}
+
+void TFormKVPass21::showSlot(int i) {
+  tUserRec& r = m_loaded[size_t(i)];
+  EditName[size_t(i)]->setText(r.name);
+  EditID[size_t(i)]->setText(r.id);
+  EditPass[size_t(i)]->setText(QString());  // never shown
+  // An empty field keeps the stored password; say so where one is stored.
+  EditPass[size_t(i)]->setPlaceholderText(r.pass.trimmed().isEmpty() ? QString()
+                                                                     : QStringLiteral("(저장됨) 바꿀 때만 입력"));
+  auto rights = rightsOf(r);
+  for (int c = 0; c < 8; ++c) {
+    Rights[size_t(i)][size_t(c)]->setText(*rights[size_t(c)]);
+    paint(Rights[size_t(i)][size_t(c)]);
   }
 }
 
@@ -387,10 +423,38 @@ bool TFormKVPass21::Save() {
       auto rights = rightsOf(r);
       for (int c = 0; c < 8; ++c) *rights[size_t(c)] = Rights[size_t(i)][size_t(c)]->text();
     }
-    xSaveUsers(m_users, recs);
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
     return false;
+  }
+  // Another PC's users dialog may have saved meanwhile: a row it changed is
+  // asked about (written over, or that row alone loaded again while the
+  // rest of the typing stays), one deleted is refused.
+  for (;;) {
+    int stopped = 0;
+    try {
+      stopped = xSaveUsers(m_users, recs, &m_rows);
+    } catch (const std::exception& err) {
+      xEngineErrorMessage(err);
+      return false;
+    }
+    if (stopped == 0) break;
+    const int i = stopped - 1;
+    switch (xAnswerLoadedCheck(m_rows[size_t(i)], false)) {
+      case xLoadedAnswer::SaveAgain:
+        continue;
+      case xLoadedAnswer::Reload:
+        try {
+          m_loaded[size_t(i)] = xLoadUsers(m_users)[size_t(i)];
+          xNoteUserRows(m_users, m_rows, i);
+        } catch (const std::exception& err) {
+          xEngineErrorMessage(err);
+        }
+        showSlot(i);
+        return false;
+      default:
+        return false;
+    }
   }
   const QString ini = xSharedUserIniPath();
   QDir().mkpath(QFileInfo(ini).absolutePath());

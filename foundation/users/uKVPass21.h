@@ -14,6 +14,7 @@
 #include <array>
 
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 
 class QCheckBox;
 class QLabel;
@@ -61,10 +62,20 @@ void xOpenUserTable(const QString& dataRoot, xDataSet& ds);
 // "가능", "사용").
 tUserRecs xLoadUsers(xDataSet& users);
 
+// The rows of the table as the users dialog loaded them, slot by slot (a
+// slot beyond the table's rows has none).
+using tUserRows = std::array<xLoadedRecord, kUserSlots>;
+// Notes the table's rows as the dialog loads them, each named
+// "사용자 <n>번 <name>" in the answers; `slot` (0-based) notes that one alone.
+void xNoteUserRows(xDataSet& users, tUserRows& rows, int slot = -1);
+
 // Writes the 30 slots: rows are appended until the table has 30; a slot
 // whose ID is blank is stored with the state "중지"; row 1 always keeps the
-// administrator's name and rights. Each row under its own lock.
-void xSaveUsers(xDataSet& users, tUserRecs recs);
+// administrator's name and rights. Each row under its own lock. With
+// `loaded`, every loaded row is checked first and stays locked until it is
+// written: when another PC deleted or changed one, nothing is written and
+// the answer is that slot (1-based; its check says why); 0 when written.
+int xSaveUsers(xDataSet& users, tUserRecs recs, tUserRows* loaded = nullptr);
 
 // ---- the dialog -------------------------------------------------------------
 
@@ -95,9 +106,12 @@ class TFormKVPass21 : public QDialog {
 
  private:
   void load();
+  // Shows slot `i` (0-based) as loaded.
+  void showSlot(int i);
   void paint(QLabel* label);
 
   xDataSet m_users;
   tUserRecs m_loaded;
+  tUserRows m_rows;
   bool m_opened = false;
 };

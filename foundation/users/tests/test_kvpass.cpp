@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <deque>
 
 #include "tests/FoundationTestSupport.h"
+#include "testsupport/ForkedChild.h"
 #include "testsupport/TestHome.h"
 #include "users/uKVPass21.h"
 #include "widgets/xEdit.h"
@@ -226,4 +228,87 @@ TEST_F(KVPass, RightsOnNeedAnAdministratorWhoCanSignIn) {
   EXPECT_EQ(rec.messages.size(), 2);
   EXPECT_EQ(rows(), 0u);
   EXPECT_TRUE(xPassNoUse());
+}
+
+namespace {
+
+// The users as a first save leaves them: row 2 "lee", row 3 "kim" without
+// the add right.
+void storeTwoUsers() {
+  xDataSet ds;
+  xOpenUserTable(xServerPath(), ds);
+  tUserRecs r = xLoadUsers(ds);
+  r[1].name = "이영희";
+  r[1].id = "lee";
+  r[1].ena = "사용";
+  r[2].name = "김철수";
+  r[2].id = "kim";
+  r[2].ena = "사용";
+  r[2].add = "불가";
+  xSaveUsers(ds, r);
+}
+
+}  // namespace
+
+// The users dialog holds the rows as it loaded them while another PC's users
+// dialog gives user 3 the add right before F12: asked about, naming the row
+// and the right; kept, nothing is written (KVPASS21.DBF byte for byte as the
+// other PC left it) and the typing stays; loaded again, row 3 shows the other
+// PC's right while the rest of the typing stays and saves with the next F12;
+// written over, the screen's rows are stored.
+TEST_F(KVPass, AUserChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    std::deque<bool> answers;
+    bool closed;
+    const char* shownAdd;   // row 3's add right on the screen afterwards
+    const char* storedAdd;  // and in its row
+  } cases[] = {
+      {"kept", {false, false}, false, "불가", "가능"},
+      {"loaded again", {false, true}, false, "가능", "가능"},
+      {"written over", {true}, true, "불가", "불가"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : QDir(root).entryList({"KVPASS21.*"}, QDir::Files)) QFile::remove(root + "/" + f);
+    storeTwoUsers();
+    TFormKVPass21 d;
+    d.show();
+    ASSERT_EQ(d.Rights[2][0]->text(), "불가");
+    d.EditName[1]->setText("이영희2");
+    {
+      odtest::ForkedChild other([](int ready) {
+        {
+          xDataSet ds;
+          xOpenUserTable(xServerPath(), ds);
+          tUserRecs r = xLoadUsers(ds);
+          r[2].add = "가능";
+          xSaveUsers(ds, r);
+        }  // closed before the test goes on
+        odtest::ForkedChild::say(ready, "y");
+        return 0;
+      });
+      ASSERT_EQ(other.read(1), "y");
+    }
+    const QByteArray before = ftest::readFile(root + "/KVPASS21.DBF");
+    rec.restart(c.answers);
+    QTest::keyClick(&d, Qt::Key_F12);
+    EXPECT_TRUE(rec.firstShown("다른 컴퓨터에서 바뀐 사용자 3번 김철수입니다 (입력권한)."));
+    EXPECT_EQ(d.result() == QDialog::Accepted, c.closed);
+    EXPECT_EQ(d.EditName[1]->text(), "이영희2");
+    EXPECT_EQ(d.Rights[2][0]->text(), c.shownAdd);
+    if (!c.closed) {
+      EXPECT_EQ(ftest::readFile(root + "/KVPASS21.DBF"), before);
+      EXPECT_EQ(row(2).name, "이영희");
+      // The next F12: loaded again, it saves unasked; kept, it asks again.
+      const bool reloaded = c.answers.back();
+      rec.restart(c.answers);
+      QTest::keyClick(&d, Qt::Key_F12);
+      EXPECT_TRUE(rec.firstShown(reloaded ? "" : "다른 컴퓨터에서 바뀐 사용자 3번"));
+      EXPECT_EQ(d.result() == QDialog::Accepted, reloaded);
+    }
+    EXPECT_EQ(row(3).add, c.storedAdd);
+    EXPECT_EQ(row(3).id, "kim");
+    EXPECT_EQ(row(2).name, c.closed || c.answers.back() ? "이영희2" : "이영희");
+  }
 }
