@@ -5,13 +5,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <optional>
 
 #include "SmsMemo.h"
 #include "SmsSavedMessages.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
-#include "tables/xUniqueKeys.h"
+#include "text/xCodePage.h"
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
@@ -63,40 +62,45 @@ void TxSavedTextEntry::showEvent(QShowEvent* e) {
     xEditGroup->clear();
     xEditTitle->clear();
     MemoMessage->clear();
+    m_loaded.forget();
   } else {
-    xEditGroup->setText(xTrim(Table->fieldText(m_kind.groupField)));
-    xEditTitle->setText(xTrim(Table->fieldText(m_kind.titleField)));
-    MemoMessage->setText(xSmsShownText(xSavedMemoOf(*Table, m_kind.memoField)));
+    showRecord();
   }
   xReadPosition(this, m_kind.entryPosition, y(), x());
   QDialog::showEvent(e);
   MemoMessage->setFocus();
 }
 
+void TxSavedTextEntry::showRecord() {
+  const QString title = xTrim(Table->fieldText(m_kind.titleField));
+  xEditGroup->setText(xTrim(Table->fieldText(m_kind.groupField)));
+  xEditTitle->setText(title);
+  MemoMessage->setText(xSmsShownText(xSavedMemoOf(*Table, m_kind.memoField)));
+  // An SMS message's title is the summary of its text: a change of either is
+  // told as one of its text.
+  m_loaded.load(*Table, m_kind.entryWhat + QLatin1Char(' ') + title,
+                {{m_kind.groupField, QStringLiteral("메시지 그룹")},
+                 {m_kind.titleField, m_kind.titleTyped ? QStringLiteral("메시지 제목") : QStringLiteral("메시지 내용")},
+                 {m_kind.memoField, QStringLiteral("메시지 내용")}});
+}
+
 bool TxSavedTextEntry::Save() {
   if (!Table || !Table->active()) return false;
-  try {
-    xbase::Table& t = Table->table();
-    std::optional<xRecordLock> lock;
-    const bool adding = Mode == QLatin1String("ADD");
-    if (!adding) {
-      if (t.eof()) return false;
-      // The text as it is now: one another PC deleted or changed since the
-      // dialog showed it is not written over.
-      const uint32_t recno = t.recNo();
-      if (!xLockIfUnchanged(*Table, {m_kind.groupField, m_kind.titleField})) {
-        xMessage(xSavedChangedElsewhereMessage(false));
-        return false;
-      }
-      lock.emplace(t, recno);  // held already; given up on every path
-    }
-    if (!xSavedWriteRecord(*Table, m_kind, xEditGroup->text(), xEditTitle->text(), MemoMessage->text(),
-                           adding ? xWriteTo::NewRecord : xWriteTo::Current))
-      return false;
-  } catch (const std::exception& e) {
-    xEngineErrorMessage(e);
+  const bool adding = Mode == QLatin1String("ADD");
+  if (!adding && !m_loaded.loaded()) return false;  // no text was shown to change
+  const QString group = xEditGroup->text(), title = xEditTitle->text(), text = MemoMessage->text();
+  if (!xStoreLoadedEntry(
+          m_loaded, *Table, adding,
+          [&](bool isNew, QString& refused) {
+            if (xSavedWriteRecord(*Table, m_kind, group, title, text, isNew ? xWriteTo::NewRecord : xWriteTo::Current,
+                                  &m_loaded))
+              return true;
+            if (m_loaded.state() == xLoadedRecord::State::Same)
+              refused = TxEdit::refusedTextMessage(xCP949Unencodable(group + title + text));
+            return false;
+          },
+          [this] { showRecord(); }, [this] { Mode = QStringLiteral("ADD"); }))
     return false;
-  }
   accept();
   return true;
 }

@@ -4,6 +4,7 @@
 #include "uKVMailMsgGet.h"
 #include "uKVSmsMsgGet.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "text/xCodePage.h"
 
 const xSavedTextKind& xSmsTextKind() {
@@ -15,6 +16,7 @@ const xSavedTextKind& xSmsTextKind() {
     s.entryName = QStringLiteral("FormKVSMSMsgGet");
     s.entryCaption = QStringLiteral(" 이모티콘-등록");
     s.entryPosition = QStringLiteral("SMSMsgGet");
+    s.entryWhat = QStringLiteral("메시지");
     s.open = [](const QString& root, xDataSet& ds) { OpenKVSMS(root, ds, true); };
     s.groupField = QStringLiteral("SMSGRP");
     s.titleField = QStringLiteral("SMSMSG");
@@ -44,6 +46,7 @@ const xSavedTextKind& xMailTextKind() {
     s.entryName = QStringLiteral("FormKVMailMsgGet");
     s.entryCaption = QStringLiteral(" 메일보내기-등록");
     s.entryPosition = QStringLiteral("KVMailMsgGet");
+    s.entryWhat = QStringLiteral("메일 양식");
     s.open = [](const QString& root, xDataSet& ds) { OpenKVMAIL(root, ds, true); };
     s.groupField = QStringLiteral("MAILGRP");
     s.titleField = QStringLiteral("MAILMSG");
@@ -70,14 +73,16 @@ QString xSavedMemoOf(xDataSet& ds, const QString& memoField) {
 }
 
 bool xSavedWriteRecord(xDataSet& ds, const xSavedTextKind& kind, const QString& group, const QString& title,
-                       const QString& text, xWriteTo to) {
+                       const QString& text, xWriteTo to, xLoadedRecord* loaded) {
   const QString shownTitle = kind.titleTyped ? title : xSmsSummary(text);
   if (!xCanEncodeCP949(group) || !xCanEncodeCP949(shownTitle) || !xCanEncodeCP949(text)) return false;
-  xLockedWrite(ds.table(), to, [&] {
+  const auto write = [&] {
     ds.setFieldText(kind.groupField, xCP949Left(group, 20));
     ds.setFieldText(kind.titleField, xCP949Left(shownTitle, kind.titleWidth));
     ds.setFieldText(kind.memoField, xSmsStoredText(text));
-  });
+  };
+  if (loaded && to == xWriteTo::Current) return xWriteLoadedRecord(*loaded, ds, false, write);
+  xLockedWrite(ds.table(), to, write);
   return true;
 }
 

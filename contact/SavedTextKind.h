@@ -10,10 +10,13 @@
 class QWidget;
 class TxSavedTextEntry;
 class xDataSet;
+class xLoadedRecord;
 
 struct xSavedTextKind {
   QString listName, listCaption, listPosition;
   QString entryName, entryCaption, entryPosition;
+  // What a text is called in the entry dialog's messages ("메시지 <title>").
+  QString entryWhat;
   // Opens the table of the data root (full commit).
   std::function<void(const QString& dataRoot, xDataSet& ds)> open;
   QString groupField, titleField, memoField;
@@ -37,9 +40,12 @@ const xSavedTextKind& xMailTextKind();
 QString xSavedMemoOf(xDataSet& ds, const QString& memoField);
 // Writes group, title and text into the current record or a new one
 // (through the write bracket); the SMS title is the text's summary. False,
-// with nothing appended or written, when CP949 cannot hold a text.
+// with nothing appended or written, when CP949 cannot hold a text. With
+// `loaded` a change goes only into the text as the entry dialog loaded it,
+// while it is live and unchanged (false otherwise, the check's answer in
+// `loaded`).
 bool xSavedWriteRecord(xDataSet& ds, const xSavedTextKind& kind, const QString& group, const QString& title,
-                       const QString& text, xWriteTo to = xWriteTo::Current);
+                       const QString& text, xWriteTo to = xWriteTo::Current, xLoadedRecord* loaded = nullptr);
 
 // A change or deletion of a saved text that another PC deleted or changed
 // since the window showed it: nothing is written.

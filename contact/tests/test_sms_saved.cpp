@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <deque>
 
 #include "foundation/tests/FoundationTestSupport.h"
 #include "SmsMemo.h"
@@ -21,6 +22,11 @@
 #include "uKVSmsMessage.h"
 #include "uKVSmsMsgGet.h"
 #include "widgets/xEdit.h"
+#include "text/xText.h"
+#include "testsupport/RowElsewhere.h"
+#include "testsupport/TestPaths.h"
+#include "SavedTextEntry.h"
+#include "SavedTextList.h"
 
 namespace {
 
@@ -131,10 +137,9 @@ TEST_F(SmsSavedTest, DeleteAsksAndEmptyTableRefuses) {
   EXPECT_EQ(list.StaticTextRec->text(), "2 / 2");
 }
 
-// Another PC deletes or changes the saved text while this PC's entry
-// dialog (F3) or deletion question (F4) is open: nothing is written over it,
-// and the message says why.
-TEST_F(SmsSavedTest, AChangeOrDeletionOfATextAnotherPcChangedMeanwhileIsRefused) {
+// Another PC deletes or changes the saved text while this PC's deletion
+// question (F4) is open: nothing is deleted, and the message says why.
+TEST_F(SmsSavedTest, ADeletionOfATextAnotherPcChangedMeanwhileIsRefused) {
   struct OtherPc : ftest::RecordingMessages {
     std::function<void()> act;  // runs while the question is open
     bool messageYN(const QString& text) override {
@@ -155,39 +160,163 @@ TEST_F(SmsSavedTest, AChangeOrDeletionOfATextAnotherPcChangedMeanwhileIsRefused)
     });
   };
   for (const bool remove : {true, false}) {
-    for (const bool deleting : {true, false}) {
-      SCOPED_TRACE(std::string(remove ? "deleted" : "changed") + (deleting ? ", then F4" : ", then F3"));
-      for (const char* ext : {".DBF", ".NSX", ".SMT"}) QFile::remove(xServerPath() + "/KVSMS" + ext);
-      {
+    SCOPED_TRACE(remove ? "deleted" : "changed");
+    for (const char* ext : {".DBF", ".NSX", ".SMT"}) QFile::remove(xServerPath() + "/KVSMS" + ext);
+    {
+      xDataSet ds;
+      ASSERT_TRUE(xCreateTable(ds, xServerPath() + "/KVSMS.DBF", "KVSMS"));
+    }
+    addRows(1);
+    OtherPc messages;
+    TFormKVSMSMessage list;
+    list.show();
+    messages.act = [&] { otherPc(remove); };
+    QTest::keyClick(&list, Qt::Key_F4);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0], xSavedChangedElsewhereMessage(true));
+    const auto r = rows();
+    if (remove) {
+      EXPECT_TRUE(r.empty());
+    } else {
+      ASSERT_EQ(r.size(), 1u);
+      EXPECT_EQ(r[0][0], QStringLiteral("다른PC"));
+      EXPECT_EQ(r[0][2], QStringLiteral("다른 글"));
+    }
+  }
+}
+
+// A saved text loaded with F3 is deleted or changed by another PC (a second
+// process) before F12: told in Korean, naming the text; a refusal keeps the
+// typing in the dialog and leaves the table and its memo file byte for byte
+// as the other PC left them; a text gone can be saved as a new one, a
+// change written over or loaded again. The mail templates answer the same,
+// also for a change of the text alone.
+TEST_F(SmsSavedTest, AnEntryDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  enum class End { Kept, Reloaded, Written };
+  const struct {
+    const char* name;
+    bool mail;
+    QStringList peer;
+    std::deque<bool> answers;
+    const char* asked;
+    End end;
+    QStringList after;  // Reloaded: group and text in the dialog; Written: group and text of the live rows
+  } cases[] = {
+      {"deleted, kept", false, {"delete"}, {false}, "다른 컴퓨터에서 삭제된 메시지 text 1,line입니다.", End::Kept, {}},
+      {"deleted, saved as new",
+       false,
+       {"delete"},
+       {true},
+       "다른 컴퓨터에서 삭제된 메시지 text 1,line입니다.",
+       End::Written,
+       {"인사", "mine"}},
+      {"group changed, kept",
+       false,
+       {"SMSGRP", "다른PC"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 메시지 text 1,line입니다 (메시지 그룹).",
+       End::Kept,
+       {}},
+      {"group changed, loaded again",
+       false,
+       {"SMSGRP", "다른PC"},
+       {false, true},
+       "다른 컴퓨터에서 바뀐 메시지 text 1,line입니다 (메시지 그룹).",
+       End::Reloaded,
+       {"다른PC", "text 1\nline"}},
+      {"group changed, written over",
+       false,
+       {"SMSGRP", "다른PC"},
+       {true},
+       "다른 컴퓨터에서 바뀐 메시지 text 1,line입니다 (메시지 그룹).",
+       End::Written,
+       {"인사", "mine"}},
+      {"mail deleted, kept",
+       true,
+       {"delete"},
+       {false},
+       "다른 컴퓨터에서 삭제된 메일 양식 봄 행사입니다.",
+       End::Kept,
+       {}},
+      {"mail text changed, kept",
+       true,
+       {"MAILMEM", "<p>other</p>"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 메일 양식 봄 행사입니다 (메시지 내용).",
+       End::Kept,
+       {}},
+      {"mail text changed, written over",
+       true,
+       {"MAILMEM", "<p>other</p>"},
+       {true},
+       "다른 컴퓨터에서 바뀐 메일 양식 봄 행사입니다 (메시지 내용).",
+       End::Written,
+       {"행사", "mine"}},
+  };
+  ftest::RecordingMessages messages;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const xSavedTextKind& kind = c.mail ? xMailTextKind() : xSmsTextKind();
+    const QString name = c.mail ? QStringLiteral("KVMAIL") : QStringLiteral("KVSMS");
+    const QString base = xServerPath() + QLatin1Char('/') + name;
+    for (const char* ext : {".DBF", ".NSX", ".SMT"}) QFile::remove(base + ext);
+    {
+      xDataSet ds;
+      ASSERT_TRUE(xCreateTable(ds, base + ".DBF", name.toStdString()));
+      kind.open(xServerPath(), ds);
+      ASSERT_TRUE(xSavedWriteRecord(ds, kind, c.mail ? QStringLiteral("행사") : QStringLiteral("인사"),
+                                    QStringLiteral("봄 행사"), c.mail ? "<p>spring</p>" : "text 1\nline",
+                                    xWriteTo::NewRecord));
+    }
+    const auto files = [&] { return ftest::readFile(base + ".DBF") + ftest::readFile(base + ".SMT"); };
+    TxSavedTextList list(kind);
+    list.show();
+    QByteArray before, answered;
+    bool open = false, savedAgain = false;
+    QString group, text;
+    ftest::ModalPoller<TxSavedTextEntry> entry([&](TxSavedTextEntry& d) {
+      d.MemoMessage->setText("mine");
+      odtest::rowElsewhere(ORDERS_PEER, xServerPath(), name + ".DBF", 1, c.peer);
+      before = files();
+      messages.restart(c.answers);
+      QTest::keyClick(&d, Qt::Key_F12);
+      EXPECT_TRUE(messages.firstShown(QString::fromUtf8(c.asked)));
+      answered = files();
+      open = d.isVisible();
+      group = d.xEditGroup->text();
+      text = d.MemoMessage->text();
+      if (open && c.end == End::Reloaded) {
+        // The text loaded again is the one the next F12 writes into.
+        messages.restart();
+        QTest::keyClick(&d, Qt::Key_F12);
+        EXPECT_TRUE(messages.firstShown(QString()));
+        savedAgain = !d.isVisible();
+      }
+      if (d.isVisible()) d.reject();
+    });
+    QTest::keyClick(&list, Qt::Key_F3);
+    ASSERT_EQ(entry.seen, 1);
+    switch (c.end) {
+      case End::Kept:
+        EXPECT_TRUE(open);
+        EXPECT_EQ(text, "mine");
+        EXPECT_EQ(answered, before);
+        break;
+      case End::Reloaded:
+        EXPECT_TRUE(open);
+        EXPECT_EQ(QStringList({group, text}), c.after);
+        EXPECT_EQ(answered, before);
+        EXPECT_TRUE(savedAgain);
+        break;
+      case End::Written: {
+        EXPECT_FALSE(open);
         xDataSet ds;
-        ASSERT_TRUE(xCreateTable(ds, xServerPath() + "/KVSMS.DBF", "KVSMS"));
-      }
-      addRows(1);
-      OtherPc messages;
-      TFormKVSMSMessage list;
-      list.show();
-      if (deleting) {
-        messages.act = [&] { otherPc(remove); };
-        QTest::keyClick(&list, Qt::Key_F4);
-      } else {
-        ftest::ModalPoller<TFormKVSMSMsgGet> entry([&](TFormKVSMSMsgGet& d) {
-          d.MemoMessage->setText("mine");
-          otherPc(remove);
-          d.ButtonSave->click();
-          if (d.isVisible()) d.reject();
-        });
-        QTest::keyClick(&list, Qt::Key_F3);
-        ASSERT_EQ(entry.seen, 1);
-      }
-      ASSERT_EQ(messages.messages.size(), 1);
-      EXPECT_EQ(messages.messages[0], xSavedChangedElsewhereMessage(deleting));
-      const auto r = rows();
-      if (remove) {
-        EXPECT_TRUE(r.empty());
-      } else {
-        ASSERT_EQ(r.size(), 1u);
-        EXPECT_EQ(r[0][0], QStringLiteral("다른PC"));
-        EXPECT_EQ(r[0][2], QStringLiteral("다른 글"));
+        kind.open(xServerPath(), ds);
+        QStringList live;
+        for (ds.table().goTop(); !ds.table().eof(); ds.table().skip(1))
+          live << xTrim(ds.fieldText(kind.groupField)) << xSavedMemoOf(ds, kind.memoField);
+        EXPECT_EQ(live, c.after);
+        break;
       }
     }
   }
