@@ -17,7 +17,6 @@
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/xTableModel.h"
-#include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
 #include "text/xText.h"
 #include "text/xYesNo.h"
@@ -87,13 +86,12 @@ bool GuestAutoSlots::SetCode(int s, const QString& code, xDataSet& products) {
   return false;
 }
 
-void GuestAutoSlots::SaveSlots(xDataSet& dqa, const QString& customerNo, const TLibAutoData& a) {
+bool GuestAutoSlots::SaveSlots(xDataSet& dqa, const QString& customerNo, const TLibAutoData& a, xLoadedRecord* loaded) {
   xbase::Table& t = dqa.table();
   dqa.setOrderByName(QStringLiteral("DQA01"));
-  const QString key = xPadRight(customerNo, 10);
-  auto found = [&] { return dqa.seek(key) && !t.deleted(); };
-  auto write = [&] {
-    dqa.setFieldText(QStringLiteral("DQA01"), customerNo);
+  xLoadedRecord none;
+  return xWriteKeyedRow(loaded ? *loaded : none, dqa, xPadRight(customerNo, 10), [&](bool appended) {
+    if (appended) dqa.setFieldText(QStringLiteral("DQA01"), customerNo);
     for (int s = 1; s <= 5; ++s) {
       const QString p = QStringLiteral("DQA") + QString::number(s);
       dqa.setFieldText(p + QLatin1Char('1'), xCopyBytes(a.Codes[s], 1, 4));
@@ -104,15 +102,34 @@ void GuestAutoSlots::SaveSlots(xDataSet& dqa, const QString& customerNo, const T
       dqa.setFieldText(p + QLatin1Char('6'), a.LastDates[s]);
       dqa.setFieldText(p + QLatin1Char('7'), a.DueDates[s]);
     }
-  };
-  if (!found()) {
-    xAppendLock lock(t);
-    if (!found()) {
-      xLockedWrite(t, xWriteTo::NewRecord, write);
-      return;
-    }
-  }
-  xLockedWrite(dqa, write);
+  });
+}
+
+namespace {
+// The captions of a slot's fields on the window, with the slot's number.
+xLoadedRecord::Titles guestAutoTitles() {
+  xLoadedRecord::Titles titles;
+  const char* captions[] = {"약명", "제품명", "주기", "과거주문", "과거주문", "최근주문", "주문예정일"};
+  for (int s = 1; s <= 5; ++s)
+    for (int f = 1; f <= 7; ++f)
+      titles.emplace_back(QStringLiteral("DQA%1%2").arg(s).arg(f),
+                          QString::fromUtf8(captions[f - 1]) + QLatin1Char(' ') + QString::number(s));
+  return titles;
+}
+}  // namespace
+
+TLibAutoData GuestAutoSlots::LoadSlots(xDataSet& dqa, const QString& customerNo, xLoadedRecord& loaded,
+                                       const QString& what) {
+  const TLibAutoData data = ReadGuestAuto(dqa, customerNo);
+  // On the customer's live row when it has one: the row read.
+  const xbase::Table& t = dqa.table();
+  if (!t.eof() && !t.deleted() && dqa.fieldText(QStringLiteral("DQA01")) == xTrimRight(customerNo))
+    // Other PCs' orders move the slots' dates, so every shown field counts;
+    // the number alone moves with a renumbering, which the save keeps.
+    loaded.load(dqa, what, guestAutoTitles(), xLoadedRecord::Compare::Titled);
+  else
+    loaded.forget();
+  return data;
 }
 
 bool xGuestAutoTypedNames() {
@@ -151,7 +168,7 @@ TFormDQGuestAutoSet::TFormDQGuestAutoSet(QWidget* parent)
 // ---- the window --------------------------------------------------------------------------------
 
 TFormDQGuestAuto::TFormDQGuestAuto(const QString& customerNo, const QString& name, QWidget* parent)
-    : TxOrderDialog(QStringLiteral("DQGuestAuto"), 120, 140, parent), m_no(customerNo) {
+    : TxOrderDialog(QStringLiteral("DQGuestAuto"), 120, 140, parent), m_no(customerNo), m_name(name) {
   setObjectName(QStringLiteral("FormDQGuestAuto"));
   setWindowTitle(QStringLiteral(" ") + name + QStringLiteral(" - 주문예정"));
   auto* g = new QGridLayout;
@@ -251,7 +268,7 @@ void TFormDQGuestAuto::firstShow() {
     m_products.setOrderByName(QStringLiteral("DQG01"));
     OpenDQATable(xServerPath(), m_dqa, true);
     m_dqa.setOrderByName(QStringLiteral("DQA01"));
-    m_slots.Data = ReadGuestAuto(m_dqa, xPadLeft(m_no.trimmed(), 10));
+    loadSlots();
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
   }
@@ -277,6 +294,11 @@ void TFormDQGuestAuto::lastClose() {
   m_history.close();
   m_products.close();
   m_dqa.close();
+}
+
+void TFormDQGuestAuto::loadSlots() {
+  m_slots.Data =
+      GuestAutoSlots::LoadSlots(m_dqa, xPadLeft(m_no.trimmed(), 10), m_loaded, QStringLiteral("주문예정 ") + m_name);
 }
 
 void TFormDQGuestAuto::applyOption() {
@@ -363,10 +385,19 @@ void TFormDQGuestAuto::Save() {
     m_slots.SetLastDate(s, EditLast[s]->text());
     m_slots.SetCycle(s, EditCycle[s]->text());
   }
-  try {
-    GuestAutoSlots::SaveSlots(m_dqa, xPadLeft(m_no.trimmed(), 10), m_slots.Data);
-  } catch (const std::exception& err) {
-    xEngineErrorMessage(err);
+  // A row another PC deleted or changed: the loaded record's answer; the
+  // typed slots stay unless the clerk loads the row again.
+  const QString key = xPadLeft(m_no.trimmed(), 10);
+  if (!xStoreLoadedEntry(
+          m_loaded, m_dqa, !m_loaded.loaded(),
+          [&](bool isNew, QString&) {
+            return GuestAutoSlots::SaveSlots(m_dqa, key, m_slots.Data, isNew ? nullptr : &m_loaded);
+          },
+          [this] {
+            loadSlots();
+            for (int s = 1; s <= 5; ++s) showSlot(s);
+          },
+          [] {})) {
     ButtonSave->setEnabled(true);
     return;
   }

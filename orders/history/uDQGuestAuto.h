@@ -9,6 +9,7 @@
 
 #include "orderlib/uLibDQPrt.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "widgets/xOrderDialog.h"
 
 class QCheckBox;
@@ -40,8 +41,16 @@ class GuestAutoSlots {
   // Writes the five slots into the customer's DQA.DBF row (`customerNo` as
   // stored, right-aligned in 10); a customer
   // without one gets one, appended under the table's append lock after a
-  // second look.
-  static void SaveSlots(xDataSet& dqa, const QString& customerNo, const TLibAutoData& data);
+  // second look. With `loaded` holding the row the window read, the slots
+  // go only into that row, while it is live and its slots are as read
+  // (false otherwise, the check's answer in `loaded`); its number stays as
+  // it stands (a renumbering elsewhere carried the row along).
+  static bool SaveSlots(xDataSet& dqa, const QString& customerNo, const TLibAutoData& data,
+                        xLoadedRecord* loaded = nullptr);
+  // Reads the customer's slots from DQA.DBF and notes the row as `loaded`
+  // (forgotten when the customer has none yet); `what` names it in the
+  // check's messages.
+  static TLibAutoData LoadSlots(xDataSet& dqa, const QString& customerNo, xLoadedRecord& loaded, const QString& what);
 
  private:
   void refresh(int slot);
@@ -92,7 +101,10 @@ class TFormDQGuestAuto : public TxOrderDialog {
  private:
   void showSlot(int slot);
   void applyOption();
-  QString m_no;
+  void loadSlots();
+  QString m_no, m_name;
   GuestAutoSlots m_slots;
   xDataSet m_history, m_products, m_dqa;
+  // The customer's row as the window read it (none: the save makes one).
+  xLoadedRecord m_loaded;
 };

@@ -6,13 +6,17 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QFile>
 #include <QTest>
+#include <deque>
 
 #include "DeliveryTestSupport.h"
 #include "testsupport/TestHome.h"
 #include "tables/xTableModel.h"
 #include "history/uDQGuestAuto.h"
 #include "widgets/xEdit.h"
+#include "testsupport/RowElsewhere.h"
+#include "testsupport/TestPaths.h"
 
 using namespace dtest;
 
@@ -137,4 +141,123 @@ TEST(RepeatOrdersWindow, EscWritesNothingF12SavesAndNoChangeRightIsReadOnly) {
   EXPECT_FALSE(ro.ButtonSave->isEnabled());
   EXPECT_TRUE(ro.EditCycle[1]->isReadOnly());
   ro.close();
+}
+
+// The customer's row of repeat orders is deleted or moved by another PC (a
+// second process) between the window's opening and its F12: an order saved
+// there moves a slot's dates, a renumbering the row's number. A deletion is
+// refused in Korean (the slots can be saved as a new row), a slot moved is
+// asked about (written over, loaded again or kept); a refusal keeps the
+// typing on screen and leaves DQA.DBF byte for byte as the other PC left
+// it. The number alone moved asks nothing: the slots go to the row as
+// renumbered.
+TEST(RepeatOrdersWindow, ARowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
+  xFixedClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+  ftest::RecordingMessages messages;
+  addGuests({{"1", "홍길동"}});
+  addGuestautoProducts();
+  enum class End { Kept, Reloaded, Written };
+  const struct {
+    const char* name;
+    QStringList peer;
+    std::deque<bool> answers;
+    const char* asked;
+    End end;
+    const char* owner;  // Written: the customer whose row holds the slots
+    const char* last;   // Reloaded and Written: slot 1's latest order
+  } cases[] = {
+      {"deleted, kept", {"delete"}, {false}, "다른 컴퓨터에서 삭제된 주문예정 홍길동입니다.", End::Kept, "", ""},
+      {"deleted, saved as new",
+       {"delete"},
+       {true},
+       "다른 컴퓨터에서 삭제된 주문예정 홍길동입니다.",
+       End::Written,
+       "1",
+       "2026.03.01"},
+      {"an order elsewhere, kept",
+       {"DQA16", "2026.03.09"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 주문예정 홍길동입니다 (최근주문 1).",
+       End::Kept,
+       "",
+       ""},
+      {"an order elsewhere, loaded again",
+       {"DQA16", "2026.03.09"},
+       {false, true},
+       "다른 컴퓨터에서 바뀐 주문예정 홍길동입니다 (최근주문 1).",
+       End::Reloaded,
+       "",
+       "2026.03.09"},
+      {"an order elsewhere, written over",
+       {"DQA16", "2026.03.09"},
+       {true},
+       "다른 컴퓨터에서 바뀐 주문예정 홍길동입니다 (최근주문 1).",
+       End::Written,
+       "1",
+       "2026.03.01"},
+      {"renumbered elsewhere", {"DQA01", xPadLeft("2", 10)}, {}, "", End::Written, "2", "2026.03.01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* ext : {".DBF", ".NSX"}) QFile::remove(xServerPath() + "/DQA" + ext);
+    {
+      xDataSet made;
+      ASSERT_TRUE(xCreateTable(made, xServerPath() + "/DQA.DBF", "DQA"));
+    }
+    {
+      GuestAutoSlots s;
+      s.Data.Codes[1] = "A1";
+      s.Data.Names[1] = "생수 18.9L";
+      s.Data.Cycles[1] = 14;
+      s.Data.LastDates[1] = "2026.03.01";
+      s.Data.DueDates[1] = "2026.03.15";
+      xDataSet dqa;
+      OpenDQATable(xServerPath(), dqa, true);
+      GuestAutoSlots::SaveSlots(dqa, xPadLeft("1", 10), s.Data);
+    }
+    TFormDQGuestAuto f("1", "홍길동");
+    f.show();
+    ASSERT_EQ(f.EditLast[1]->text(), "2026.03.01");
+    f.EditCycle[1]->setText("30");
+    odtest::rowElsewhere(ORDERS_PEER, xServerPath(), "DQA.DBF", 1, c.peer);
+    const QByteArray before = ftest::readFile(xServerPath() + "/DQA.DBF");
+    messages.restart(c.answers);
+    QTest::keyClick(&f, Qt::Key_F12);
+    EXPECT_TRUE(messages.firstShown(QString::fromUtf8(c.asked)));
+    switch (c.end) {
+      case End::Kept:
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.EditCycle[1]->text().trimmed(), "30");
+        EXPECT_TRUE(f.ButtonSave->isEnabled()) << "F12 saves again";
+        EXPECT_EQ(ftest::readFile(xServerPath() + "/DQA.DBF"), before);
+        break;
+      case End::Reloaded:
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.EditLast[1]->text(), c.last);
+        EXPECT_EQ(f.EditCycle[1]->text().trimmed(), "14");
+        EXPECT_EQ(ftest::readFile(xServerPath() + "/DQA.DBF"), before);
+        // The row loaded again is the one the next F12 writes into.
+        messages.restart();
+        QTest::keyClick(&f, Qt::Key_F12);
+        EXPECT_TRUE(messages.firstShown(QString()));
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_EQ(readSlots("1").LastDates[1], c.last);
+        break;
+      case End::Written: {
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        const TLibAutoData back = readSlots(c.owner);
+        EXPECT_EQ(back.Cycles[1], 30);
+        EXPECT_EQ(back.LastDates[1], c.last);
+        EXPECT_EQ(back.DueDates[1], "2026.03.31");
+        xDataSet dqa;
+        OpenDQATable(xServerPath(), dqa, false);
+        int live = 0;
+        for (dqa.table().goTop(); !dqa.table().eof(); dqa.table().skip()) ++live;
+        EXPECT_EQ(live, 1);
+        break;
+      }
+    }
+    f.close();
+  }
 }
