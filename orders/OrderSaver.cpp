@@ -92,9 +92,14 @@ OrderSaver::Result OrderSaver::Save() {
   OrderDraft& d = m_d;
   d.ComputeAmounts();
   m_message.clear();
+  m_stopped = nullptr;
   auto refuse = [this](const QString& text) {
     m_message = text;
     return Result::Refused;
+  };
+  auto elsewhere = [this](xLoadedRecord& loaded) {
+    m_stopped = &loaded;
+    return Result::Elsewhere;
   };
 
   // Bad input is refused before anything is written.
@@ -134,6 +139,7 @@ OrderSaver::Result OrderSaver::Save() {
   if (m_journaled) {
     m_journaled = false;
     took(m_planned);
+    forgetLoaded();
   }
 
   if (!d.NewCustomer) {
@@ -203,11 +209,18 @@ OrderSaver::Result OrderSaver::Save() {
         xTrim(d.Day.fieldText(QStringLiteral("DQD1Q"))) != xTrim(d.OrderNo)) {
       return refuse(OrderCancelledMessage());
     }
-    // The sale the window loaded (or this saver last wrote): another PC's
-    // change meanwhile is not written over.
-    const qint64 expected = m_writtenSale >= 0 ? m_writtenSale : d.LoadedSale;
-    if (expected >= 0 && static_cast<qint64>(std::llround(day.number("DQD10"))) != expected) {
-      return refuse(OrderChangedMessage());
+    // The order as the window loaded it (the check re-reads it under the
+    // lock already held, and lets that lock go when it stops the save); a
+    // repeated save, the sale this saver last wrote: another PC's change
+    // meanwhile is not written over unasked.
+    if (d.LoadedOrder.loaded()) {
+      if (d.LoadedOrder.check(d.Day) != xLoadedRecord::State::Same) return elsewhere(d.LoadedOrder);
+      day.goTo(dayRow);
+    } else {
+      const qint64 expected = m_writtenSale >= 0 ? m_writtenSale : d.LoadedSale;
+      if (expected >= 0 && static_cast<qint64>(std::llround(day.number("DQD10"))) != expected) {
+        return refuse(OrderChangedMessage());
+      }
     }
     before.visits = 1;
     before.total = static_cast<qint64>(day.number("DQD10")) - static_cast<qint64>(day.number("DQD1B"));
@@ -219,6 +232,12 @@ OrderSaver::Result OrderSaver::Save() {
     // Deleted by another PC since the look-up: still nothing written.
     if (guests.deleted()) {
       return refuse(CustomerGoneMessage());
+    }
+    // The customer as the window loaded it: what another PC's customer
+    // screen changed in the block this save writes is asked about.
+    if (d.LoadedCustomer.loaded() && d.LoadedCustomer.recNo() == guestRow) {
+      if (d.LoadedCustomer.check(d.Guests) != xLoadedRecord::State::Same) return elsewhere(d.LoadedCustomer);
+      guests.goTo(guestRow);
     }
   }
   Contribution after;
@@ -316,6 +335,7 @@ OrderSaver::Result OrderSaver::Save() {
   guestAppend.reset();
   guestLock.reset();
   dayLock.reset();
+  forgetLoaded();
   events.close();
   d.Day.setOrderByName(QStringLiteral("DQD1Q"));
   d.Day.seek(d.OrderNo);
@@ -341,6 +361,13 @@ OrderSaver::Result OrderSaver::Save() {
   // App server.
   if (d.SyncMode != QLatin1String("N")) SyncGuestToApp(d.SyncMode, QStringLiteral("R"), n, d.MemoChanged);
   return Result::Saved;
+}
+
+// Written: a repeated save goes by what this saver wrote, not by what the
+// window loaded (the records' locks are given up by then).
+void OrderSaver::forgetLoaded() {
+  m_d.LoadedCustomer.forget();
+  m_d.LoadedOrder.forget();
 }
 
 // What an action that reached its journal made: the window now holds a

@@ -10,7 +10,11 @@
 // the day table's, each held from reading the last number to writing the
 // new row. A change reads the order's previous amounts under the day
 // record's lock, and keeps that lock until the record is written, so a
-// cancel on another PC cannot slip in between.
+// cancel on another PC cannot slip in between. The known customer's block
+// and a changed order are written only as the window loaded them (the
+// draft's LoadedCustomer and LoadedOrder, by the fields the window shows):
+// one another PC changed meanwhile stops the save before anything is
+// written (Elsewhere), for the window to ask about.
 //
 // The customer row with its counters, the day record, the order's history
 // rows, the receivable's time and a new customer's change-log row are one
@@ -44,14 +48,16 @@ class xDataSet;
 class xAppendLock;
 class xRecordLock;
 class xJournalAction;
+class xLoadedRecord;
 
 class OrderSaver {
  public:
   explicit OrderSaver(OrderDraft& draft);
 
   enum class Result {
-    Saved,    // every table written
-    Refused,  // nothing was written; message() says why
+    Saved,      // every table written
+    Refused,    // nothing was written; message() says why
+    Elsewhere,  // nothing was written: stopped() is the loaded record another PC deleted or changed
   };
   // Runs the save. Shows nothing: a refusal's text, or a note on a save
   // (the typed number was taken, the visit counter ran over), is message()
@@ -76,6 +82,9 @@ class OrderSaver {
   // What the last Save() has to tell: why it refused, or a note on the
   // save; empty when nothing.
   const QString& message() const { return m_message; }
+  // The loaded record (the draft's customer or order) whose check stopped
+  // the last Save(); null unless it answered Elsewhere.
+  xLoadedRecord* stopped() const { return m_stopped; }
   int seq() const { return m_seq; }
   const QString& customerKey() const { return m_key; }
   bool createdCustomer() const { return m_createdCustomer; }
@@ -110,6 +119,7 @@ class OrderSaver {
                      const QString& orderNo, std::vector<std::unique_ptr<xRecordLock>>& rowLocks,
                      std::unique_ptr<xAppendLock>& historyAppend);
   void took(const Planned& plan);
+  void forgetLoaded();
   void writeDays();
   void renameReceivables();
   void writeRepeats();
@@ -130,4 +140,5 @@ class OrderSaver {
   QString m_typedNumber;
   qint64 m_record = 0;        // the "실적" sum of this save
   qint64 m_writtenSale = -1;  // DQD10 this saver last wrote
+  xLoadedRecord* m_stopped = nullptr;
 };

@@ -190,6 +190,7 @@ void OrderDraft::LoadOrder(bool addPrefillToPhone) {
 }
 
 void OrderDraft::loadNewCustomer() {
+  LoadedCustomer.forget();
   CustomerNo = xNextNumberAfterHighest(Guests, QStringLiteral("KVM05"), QStringLiteral("KVM05"), 10);
   for (const QString& f : CustomerFields()) Fields[f] = QStringLiteral(" ");
   Fields["KVM05"] = CustomerNo;
@@ -223,7 +224,16 @@ void OrderDraft::loadKnownCustomer() {
   Memo.clear();
   ShowSalesHistory();
   Guests.setOrderByName(QStringLiteral("KVM05"));
+  LoadedCustomer.forget();
   if (Guests.seek(CustomerNo)) {
+    static const xLoadedRecord::Titles titles = {
+        {"DQM01", "등록일자"}, {"KVM01", "고객성명"}, {"DQM11", "고객정보"}, {"DQM07", "배달장소"},
+        {"DQM10", "배달장소"}, {"KVM34", "전화번호"}, {"KVM12", "휴대폰"},   {"KVM27", "기타전화"},
+        {"KVM28", "기타전화"}, {"KVM35", "기타전화"}, {"KVM31", "고객주소"}, {"KVM32", "고객주소"},
+        {"KVM33", "고객주소"}, {"DQM16", "회원구분"}, {"DQM17", "가입일자"}, {"DQM12", "카드번호"},
+        {"DQM04", "결혼기념"}, {"DQM05", "생일기념"}, {"DQM06", "양음"}};
+    LoadedCustomer.load(Guests, QStringLiteral("고객 ") + xTrim(Guests.fieldText(QStringLiteral("KVM01"))), titles,
+                        xLoadedRecord::Compare::Titled);
     static const QStringList trimmed{"KVM01", "KVM27", "KVM28", "KVM35", "KVM32", "KVM33",
                                      "KVM34", "DQM07", "DQM10", "DQM11", "DQM12", "DQM16"};
     static const QStringList numbers{"DQM02", "DQM03", "DQM18", "DQM20"};
@@ -243,6 +253,7 @@ void OrderDraft::loadKnownCustomer() {
 }
 
 void OrderDraft::ClearOrderLines() {
+  LoadedOrder.forget();
   Fields["DQD1E"] = QString();
   Fields["DQD1T"] = QString();
   for (const char* f : {"DQD09", "DQD1A", "DQD08", "DQD10", "DQD1M", "DQD1N"}) Fields[QString::fromLatin1(f)] = "0";
@@ -259,6 +270,17 @@ void OrderDraft::ClearOrderLines() {
 
 void OrderDraft::LoadOrderLines() {
   xbase::Table& t = Day.table();
+  static const xLoadedRecord::Titles titles = [] {
+    xLoadedRecord::Titles l = {{"DQD1E", "특기사항"},  {"DQD1D", "접수자"},   {"DQD1T", "예약시간"},
+                               {"DQDK1", "결제"},      {"DQD08", "합계금액"}, {"DQD09", "할인율"},
+                               {"DQD1A", "할인액"},    {"DQD10", "할인후"},   {"DQD1M", "적립포인트"},
+                               {"DQD1N", "공제포인트"}};
+    for (int i = 1; i <= kMenuLines; ++i)
+      for (int digit = 1; digit <= 5; ++digit) l.push_back({xMenuSlotField(i, digit), QStringLiteral("주문내역")});
+    return l;
+  }();
+  LoadedOrder.load(Day, QStringLiteral("주문 ") + xTrim(Day.fieldText(QStringLiteral("DQD1Q"))), titles,
+                   xLoadedRecord::Compare::Titled);
   Fields["DQD1E"] = xTrim(Day.fieldText(QStringLiteral("DQD1E")));
   Fields["DQD1D"] = xTrim(Day.fieldText(QStringLiteral("DQD1D")));
   for (const char* f : {"DQD09", "DQD1A", "DQD08", "DQD10", "DQD1M", "DQD1N"})

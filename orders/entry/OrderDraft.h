@@ -20,6 +20,7 @@
 #include "orderlib/uLibDQPrt.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "setup/uDQSet.h"
 
 class OrderDraft {
@@ -131,6 +132,15 @@ class OrderDraft {
   xDataSet Repeats;   // DQA.DBF (tag DQA01)
   xDataSet Day;       // DATA/P<YYMMDD>.DBF (tag DQD1Q)
   QString dayName() const;
+  // The known customer's row and the changed order's day record as the
+  // window loaded them, by the fields it shows: a save writes over neither
+  // when another PC changed one of those meanwhile without asking (the
+  // counters and the delivery marks other PCs move ask nothing).
+  xLoadedRecord LoadedCustomer;
+  xLoadedRecord LoadedOrder;
+  // Loads the known customer's block again from the table (the window's
+  // answer to a customer another PC changed).
+  void ReloadCustomer() { loadKnownCustomer(); }
 
   // The fields of the customer block in the order LoadOrder fills them.
   static const QStringList& CustomerFields();

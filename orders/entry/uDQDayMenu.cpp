@@ -1012,13 +1012,36 @@ void TFormDQDayMenu::SaveOrder() {
   readScreen();
   const bool newOrder = m_draft->NewOrder;
   OrderSaver::Result result = OrderSaver::Result::Refused;
-  try {
-    result = saver().Save();
-  } catch (const std::exception& err) {
-    // What was committed stays; the window keeps its content and shows
-    // what the save already made of it (a known customer, a change).
-    xEngineErrorMessage(err);
-    showScreen();
+  for (;;) {
+    try {
+      result = saver().Save();
+    } catch (const std::exception& err) {
+      // What was committed stays; the window keeps its content and shows
+      // what the save already made of it (a known customer, a change).
+      xEngineErrorMessage(err);
+      showScreen();
+      return;
+    }
+    if (result != OrderSaver::Result::Elsewhere) break;
+    // The customer or the order another PC changed meanwhile: written over,
+    // loaded again (that block alone; the rest of the typing stays) or kept
+    // unsaved. Nothing was written.
+    xLoadedRecord& stopped = *saver().stopped();
+    const xLoadedAnswer answer = xAnswerLoadedCheck(stopped, false);
+    if (answer == xLoadedAnswer::SaveAgain) continue;
+    if (answer == xLoadedAnswer::Reload) {
+      try {
+        if (&stopped == &m_draft->LoadedOrder) {
+          m_draft->Day.table().goTo(stopped.recNo());
+          m_draft->LoadOrderLines();
+        } else {
+          m_draft->ReloadCustomer();
+        }
+      } catch (const std::exception& err) {
+        xEngineErrorMessage(err);
+      }
+      showScreen();
+    }
     return;
   }
   if (!saver().message().isEmpty()) xShowMessage(saver().message());

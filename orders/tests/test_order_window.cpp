@@ -14,9 +14,12 @@
 #include <QTableView>
 #include <QKeyEvent>
 #include <QTest>
+#include <deque>
+#include <functional>
 
 #include "EntryTestSupport.h"
 #include "OrderSaver.h"
+#include "testsupport/RowElsewhere.h"
 #include "testsupport/TestHome.h"
 #include "entry/uDQDayItem.h"
 #include "entry/uDQDayMenu.h"
@@ -401,6 +404,177 @@ TEST_F(OrderWindow, SaveStoppedByALockWritesNothingAndCompletesOnTheSecondF12) {
   ASSERT_TRUE(dqm.seek("         2"));
   EXPECT_EQ(dqm.table().number("DQM02"), 1);
   EXPECT_EQ(dqm.table().number("DQM03"), 6000);
+}
+
+namespace {
+
+// The record number of customer `no` in DQM.DBF.
+uint32_t guestRecNo(const QString& no) {
+  xDataSet dqm;
+  OpenDQMTable(xServerPath(), dqm, false);
+  dqm.setOrderByName("KVM05");
+  EXPECT_TRUE(dqm.seek(xPadLeft(no, 10)));
+  return dqm.table().recNo();
+}
+
+// A text of customer `no` as stored.
+QString guestText(const QString& no, const QString& field) {
+  xDataSet dqm;
+  OpenDQMTable(xServerPath(), dqm, false);
+  dqm.setOrderByName("KVM05");
+  if (!dqm.seek(xPadLeft(no, 10))) return "(none)";
+  return dqm.fieldText(field).trimmed();
+}
+
+// The answers a table case gives to the first F12 and, unless it saved,
+// what the second F12 does: a record loaded again saves unasked, one kept
+// asks again.
+struct ElsewhereCase {
+  const char* name;
+  std::deque<bool> answers;
+  const char* shown;  // the first text's start; "" when nothing is shown
+  bool saved;         // by the first F12
+};
+
+}  // namespace
+
+// A known customer's order is being typed while another PC's customer screen
+// changes the customer's telephone (or a field the window does not show)
+// before F12: asked about, naming the customer and the field; kept, nothing
+// is written (DQM.DBF byte for byte as the other PC left it, no order) and
+// the typing stays; loaded again, the block shows the other PC's number while
+// the typed lines stay, and the next F12 saves unasked; written over, the
+// screen's number is stored.
+TEST_F(OrderWindow, ACustomerChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    ElsewhereCase c;
+    QStringList elsewhere;
+    const char* tel;  // stored afterwards
+  } cases[] = {
+      {{"kept", {false, false}, "다른 컴퓨터에서 바뀐 고객 김민수입니다 (전화번호).", false},
+       {"KVM34", "02-999-9999"},
+       "02-999-9999"},
+      {{"loaded again", {false, true}, "다른 컴퓨터에서 바뀐 고객 김민수입니다 (전화번호).", false},
+       {"KVM34", "02-999-9999"},
+       "02-999-9999"},
+      {{"written over", {true}, "다른 컴퓨터에서 바뀐 고객 김민수입니다 (전화번호).", true},
+       {"KVM34", "02-999-9999"},
+       "02-123-4567"},
+      {{"a field the window does not show", {}, "", true}, {"DQM15", "2025.01.01"}, "02-123-4567"},
+  };
+  int n = 10;
+  for (const auto& k : cases) {
+    const ElsewhereCase& c = k.c;
+    SCOPED_TRACE(c.name);
+    const QString no = QString::number(++n);
+    addGuests({{no, "김민수", "02-123-4567"}});
+    const uint32_t orders = dayRows();
+    auto w = openWindow(knownCustomerArgs(no));
+    ASSERT_EQ(w->edit("KVM34")->text().trimmed(), "02-123-4567");
+    keys(w->codeCell(1), "A1");
+    enter(w->codeCell(1));
+    odtest::rowElsewhere(ORDERS_PEER, xServerPath(), "DQM.DBF", guestRecNo(no), k.elsewhere);
+    const QByteArray before = ftest::readFile(xServerPath() + "/DQM.DBF");
+    messages.restart(c.answers);
+    QTest::keyClick(w->codeCell(2), Qt::Key_F12);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(messages.firstShown(QString::fromUtf8(c.shown)));
+    EXPECT_EQ(w.isNull(), c.saved);
+    if (!c.saved) {
+      ASSERT_FALSE(w.isNull());
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/DQM.DBF"), before);
+      EXPECT_EQ(dayRows(), orders);
+      EXPECT_EQ(w->nameCell(1)->text(), "짜장면");
+      const bool reloaded = c.answers.back();
+      EXPECT_EQ(w->edit("KVM34")->text().trimmed(), reloaded ? "02-999-9999" : "02-123-4567");
+      messages.restart(c.answers);
+      QTest::keyClick(w->codeCell(2), Qt::Key_F12);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(messages.firstShown(reloaded ? "" : "다른 컴퓨터에서 바뀐 고객 김민수입니다"));
+      EXPECT_EQ(w.isNull(), reloaded);
+      closeWindow(w);
+    }
+    EXPECT_EQ(guestText(no, "KVM34"), k.tel);
+    const bool orderSaved = c.saved || c.answers.back();
+    EXPECT_EQ(dayRows(), orders + (orderSaved ? 1u : 0u));
+    if (orderSaved) {
+      EXPECT_EQ(guestText(no, "DQM03"), "6000");
+    }
+  }
+}
+
+// An order being changed (its 특기사항 typed) is changed by another PC's
+// order window before F12 (the first line's quantity): asked about, naming
+// the order and its lines; kept, the day table is byte for byte as the other
+// PC left it and the typing stays; loaded again, the window shows the other
+// PC's quantity and the next F12 saves unasked; written over, the screen's
+// order is stored. Another PC's delivery mark asks nothing.
+TEST_F(OrderWindow, AnOrderChangedElsewhereIsNeverWrittenUnasked) {
+  const struct {
+    ElsewhereCase c;
+    QStringList elsewhere;  // the peer's verb and arguments after the record number
+    const char* quantity;   // of the first line stored afterwards
+    const char* note;       // 특기사항 stored afterwards
+  } cases[] = {
+      {{"kept", {false, false}, "다른 컴퓨터에서 바뀐 주문 250308-000", false}, {"change", "3"}, "3", ""},
+      {{"loaded again", {false, true}, "다른 컴퓨터에서 바뀐 주문 250308-000", false}, {"change", "3"}, "3", ""},
+      {{"written over", {true}, "다른 컴퓨터에서 바뀐 주문 250308-000", true}, {"change", "3"}, "2", "문앞에"},
+      {{"delivered elsewhere", {}, "", true}, {"stamp", "12:30"}, "2", "문앞에"},
+  };
+  int n = 20;
+  for (const auto& k : cases) {
+    const ElsewhereCase& c = k.c;
+    SCOPED_TRACE(c.name);
+    const QString no = QString::number(++n);
+    addGuests({{no, "박영희", "02-555-0000"}});
+    addOrders({{no, "박영희", "", 12000, {{"짜장면", 2}}}});
+    const uint32_t recNo = dayRows();
+    const QString orderNo = "250308-" + xIntPadLeft(int(recNo), 4, '0');
+    TOrderWindowArgs a = knownCustomerArgs(no);
+    a.NewOrder = false;
+    a.OrderNo = orderNo;
+    auto w = openWindow(a);
+    ASSERT_FALSE(w->draft().NewOrder);
+    ASSERT_EQ(w->quantityCell(1)->text().trimmed(), "2");
+    type(w->edit("DQD1E"), "문앞에");
+    leave(*w);
+    {
+      QProcess other;
+      other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      other.start(ORDERS_PEER, QStringList{xServerPath(), "2025.03.08", k.elsewhere.at(0), QString::number(recNo)} +
+                                   k.elsewhere.mid(1));
+      ASSERT_TRUE(other.waitForFinished(60000));
+      ASSERT_EQ(other.exitCode(), 0);
+    }
+    const QString dayPath = xServerPath() + "/DATA/" + dayName() + ".DBF";
+    const QByteArray before = ftest::readFile(dayPath);
+    messages.restart(c.answers);
+    QTest::keyClick(w->codeCell(2), Qt::Key_F12);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(messages.firstShown(QString::fromUtf8(c.shown)));
+    if (!c.saved) {
+      EXPECT_TRUE(messages.texts.value(0).contains("주문내역")) << messages.texts.value(0).toStdString();
+    }
+    EXPECT_EQ(w.isNull(), c.saved);
+    if (!c.saved) {
+      ASSERT_FALSE(w.isNull());
+      EXPECT_EQ(ftest::readFile(dayPath), before);
+      const bool reloaded = c.answers.back();
+      EXPECT_EQ(w->quantityCell(1)->text().trimmed(), reloaded ? "3" : "2");
+      EXPECT_EQ(w->edit("DQD1E")->text().trimmed(), reloaded ? "" : "문앞에");
+      messages.restart(c.answers);
+      QTest::keyClick(w->codeCell(2), Qt::Key_F12);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(messages.firstShown(reloaded ? "" : "다른 컴퓨터에서 바뀐 주문"));
+      EXPECT_EQ(w.isNull(), reloaded);
+      closeWindow(w);
+    }
+    xDataSet day;
+    OpenDayTable(xServerPath(), day, false, dayName());
+    day.table().goTo(recNo);
+    EXPECT_EQ(day.fieldText("DQD13").trimmed(), k.quantity);
+    EXPECT_EQ(day.fieldText("DQD1E").trimmed(), k.note);
+  }
 }
 
 TEST(OrderWindowRegistry, RegisteredAsTheOrderWindowAndTheDuplicateList) {
