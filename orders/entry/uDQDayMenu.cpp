@@ -39,6 +39,7 @@
 #include "widgets/xFieldWidgets.h"
 #include "board/xOrderBoardLink.h"
 #include "widgets/xRowsApart.h"
+#include "widgets/xTabOrder.h"
 
 namespace {
 
@@ -311,6 +312,9 @@ void TFormDQDayMenu::buildUi() {
   ofield("DQD1N", "공제포인트", 10, kAmount8, true);
   ofield("DQD1D", "접 수 자", 10, {}, true);
   ofield("DQD1T", "예약시간", 5, QStringLiteral("99:99"), false);
+  // The sums the save computes from the lines (the points by the points
+  // setting, or left as loaded where points are off) are shown, never typed.
+  for (const char* f : {"DQD08", "DQD10", "DQD1M"}) xSetFieldReadOnly(edit(QString::fromLatin1(f)), true);
   RadioCash = new QRadioButton(QStringLiteral("현금결제"), this);
   RadioCard = new QRadioButton(QStringLiteral("카드결제"), this);
   RadioCredit = new QRadioButton(QStringLiteral("신용결제"), this);

@@ -114,6 +114,34 @@ TEST_F(OrderWindow, CodeEnterFillsTheLineAndTheAmountsFollow) {
   closeWindow(w);
 }
 
+// The sums the save computes from the lines (합계금액, 할인후, 적립포인트)
+// take no typing and no Tab stop: what the clerk sees is what is stored.
+TEST_F(OrderWindow, TheSumsTheSaveComputesTakeNoTypingAndNoTabStop) {
+  auto w = openWindow(knownCustomerArgs("1"));
+  keys(w->codeCell(1), "B2");
+  enter(w->codeCell(1));
+  for (const char* f : {"DQD08", "DQD10", "DQD1M"}) {
+    SCOPED_TRACE(f);
+    TxEdit* e = w->edit(f);
+    EXPECT_TRUE(e->isReadOnly());
+    EXPECT_EQ(e->focusPolicy(), Qt::NoFocus);
+    e->setFocus();
+    e->selectAll();
+    keys(e, "99999");
+  }
+  leave(*w);
+  EXPECT_EQ(shown(w->edit("DQD08")), "15,000");
+  EXPECT_EQ(shown(w->edit("DQD10")), "15,000");
+  QTest::keyClick(w->codeCell(2), Qt::Key_F12);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+  xDataSet day;
+  OpenDayTable(xServerPath(), day, false, dayName());
+  day.table().goTo(1);
+  EXPECT_EQ(day.table().number("DQD08"), 15000);
+  EXPECT_EQ(day.table().number("DQD10"), 15000);
+}
+
 TEST_F(OrderWindow, UnknownOrBlankCodeOpensThePicker) {
   auto w = openWindow(knownCustomerArgs("1"));
   QString filter;
