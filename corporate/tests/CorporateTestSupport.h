@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <deque>
+#include <vector>
 
 #include "company/CorpWriter.h"
 #include "platform/xbase/Filter.h"
@@ -23,6 +26,62 @@ inline QString no(int n) { return xPadLeft(QString::number(n), 10); }
 // (orders_peer row): {"delete"} deletes it, {field, text} writes a field.
 inline void rowElsewhere(const QString& table, uint32_t recNo, const QStringList& what) {
   odtest::rowElsewhere(ORDERS_PEER, xServerPath(), table, recNo, what);
+}
+
+// One way another PC meets a side window's owner row (one row per company)
+// before F12, and what the window and the row show afterwards.
+struct OwnerRowCase {
+  const char* name;
+  QStringList elsewhere;  // as for rowElsewhere
+  std::deque<bool> answers;
+  QString shown;   // the first text's start
+  bool closed;     // saved and closed
+  QString screen;  // the typed field on the screen afterwards
+  QString stored;  // that field of the owner's row afterwards ("" without a row)
+  QString owner;   // the row's key afterwards
+};
+// The five: the row deleted (refused: it goes only with its company); one
+// of its fields (`field`, shown as `caption`) changed to `theirs` and kept,
+// loaded again or written over with the `typed` text; the row renumbered to
+// `renumbered` and written over, keeping that number. `what` names the row.
+inline std::vector<OwnerRowCase> ownerRowCases(const QString& what, const QString& keyField, const QString& owner,
+                                               const QString& renumbered, const QString& field, const QString& caption,
+                                               const QString& theirs, const QString& typed) {
+  const QString deleted = "다른 컴퓨터에서 삭제된 " + what + "입니다.";
+  const QString changed = "다른 컴퓨터에서 바뀐 " + what + "입니다 (" + caption + ").";
+  return {
+      {"deleted", {"delete"}, {}, deleted, false, typed, "", owner},
+      {"changed, kept", {field, theirs}, {false, false}, changed, false, typed, theirs, owner},
+      {"changed, loaded again", {field, theirs}, {false, true}, changed, false, theirs, theirs, owner},
+      {"changed, written over", {field, theirs}, {true}, changed, true, typed, typed, owner},
+      {"renumbered, written over",
+       {keyField, renumbered},
+       {true},
+       "다른 컴퓨터에서 바뀐 " + what + "입니다.",
+       true,
+       typed,
+       typed,
+       renumbered},
+  };
+}
+
+// A side window holding one owner's row while another PC deletes or
+// changes it (row 1 of `table`, `elsewhere` as for rowElsewhere), then F12
+// with `answers`: the first text shown starts with `shown`, the window is
+// closed (saved) or still open as `closed` says, and while it stays open the
+// table is byte for byte as the other PC left it.
+inline void f12AfterRowElsewhere(QWidget& window, ftest::RecordingMessages& messages, const QString& table,
+                                 const QStringList& elsewhere, std::deque<bool> answers, const QString& shown,
+                                 bool closed) {
+  rowElsewhere(table, 1, elsewhere);
+  const QByteArray before = ftest::readFile(xServerPath() + "/" + table);
+  messages.restart(std::move(answers));
+  QTest::keyClick(&window, Qt::Key_F12);
+  EXPECT_TRUE(messages.firstShown(shown));
+  EXPECT_EQ(window.isVisible(), !closed);
+  if (!closed) {
+    EXPECT_EQ(ftest::readFile(xServerPath() + "/" + table), before);
+  }
 }
 
 // Every table the corporate screens use, created empty when missing.

@@ -336,51 +336,8 @@ TEST_F(DetailsTest, APresetSlotChangedElsewhereIsNeverWrittenUnasked) {
 // again or written over, and a renumbering written over keeps the row's new
 // number. After a refusal KVCOM.DBF is byte for byte as the other PC left it.
 TEST_F(DetailsTest, ADetailsRowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
-  const QString renumbered = corptest::no(8) + "C";
-  const struct {
-    const char* name;
-    QStringList elsewhere;
-    std::deque<bool> answers;
-    const char* shown;
-    bool closed;
-    const char* screen;  // the first field on the screen afterwards
-    const char* stored;  // the first field of the row afterwards
-    QString owner;       // the row's key afterwards
-  } cases[] = {
-      {"deleted", {"delete"}, {}, "다른 컴퓨터에서 삭제된 기타내역 ( 가나상사 )입니다.", false, "i7", nullptr, kOwner},
-      {"changed, kept",
-       {"KVCOM02", "셀러론"},
-       {false, false},
-       "다른 컴퓨터에서 바뀐 기타내역 ( 가나상사 )입니다 (Computer).",
-       false,
-       "i7",
-       "셀러론",
-       kOwner},
-      {"changed, loaded again",
-       {"KVCOM02", "셀러론"},
-       {false, true},
-       "다른 컴퓨터에서 바뀐 기타내역 ( 가나상사 )입니다 (Computer).",
-       false,
-       "셀러론",
-       "셀러론",
-       kOwner},
-      {"changed, written over",
-       {"KVCOM02", "셀러론"},
-       {true},
-       "다른 컴퓨터에서 바뀐 기타내역 ( 가나상사 )입니다 (Computer).",
-       true,
-       "i7",
-       "i7",
-       kOwner},
-      {"renumbered, written over",
-       {"KVCOM01", renumbered},
-       {true},
-       "다른 컴퓨터에서 바뀐 기타내역 ( 가나상사 )입니다.",
-       true,
-       "i7",
-       "i7",
-       renumbered},
-  };
+  const auto cases = corptest::ownerRowCases("기타내역 ( 가나상사 )", "KVCOM01", kOwner, corptest::no(8) + "C",
+                                             "KVCOM02", "Computer", "셀러론", "i7");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (const QString& f : QDir(xServerPath()).entryList({"KVCOM.*"}, QDir::Files))
@@ -401,24 +358,16 @@ TEST_F(DetailsTest, ADetailsRowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
     QApplication::processEvents();
     ASSERT_EQ(f.Edits[0]->text(), "펜티엄");
     f.Edits[0]->setText("i7");
-    corptest::rowElsewhere("KVCOM.DBF", 1, c.elsewhere);
-    const QByteArray before = ftest::readFile(xServerPath() + "/KVCOM.DBF");
-    messages.restart(c.answers);
-    QTest::keyClick(&f, Qt::Key_F12);
-    EXPECT_TRUE(messages.firstShown(c.shown));
-    EXPECT_EQ(f.isVisible(), !c.closed);
+    corptest::f12AfterRowElsewhere(f, messages, "KVCOM.DBF", c.elsewhere, c.answers, c.shown, c.closed);
     EXPECT_EQ(f.Edits[0]->text(), c.screen);
     EXPECT_EQ(f.Edits[5]->text(), "랜카드");
-    if (!c.closed) {
-      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVCOM.DBF"), before);
-    }
     f.close();
     xDataSet kvcom;
     OpenKVCOM(xServerPath(), kvcom, false);
     EXPECT_EQ(kvcom.table().recCount(), 1u);
     const QStringList row = LoadComDetails(kvcom, c.owner);
-    EXPECT_EQ(row[0], c.stored ? QString(c.stored) : QString());
-    if (c.stored) {
+    EXPECT_EQ(row[0], c.stored);
+    if (!c.stored.isEmpty()) {
       EXPECT_EQ(row[5], "랜카드");
     }
   }

@@ -316,51 +316,9 @@ TEST_F(DocTest, TwoProcessesSavingTheFirstDocumentsLeaveOneRowPerCompany) {
 // again or written over, and a renumbering written over keeps the row's new
 // number. After a refusal KVDOC.DBF is byte for byte as the other PC left it.
 TEST_F(DocTest, ADocumentRowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
-  const QString owner = "C" + no(7), renumbered = "C" + no(8);
-  const struct {
-    const char* name;
-    QStringList elsewhere;
-    std::deque<bool> answers;
-    const char* shown;
-    bool closed;
-    const char* screen;  // the first description on the screen afterwards
-    const char* stored;  // the first description of the row afterwards
-    QString owner;       // the row's key afterwards
-  } cases[] = {
-      {"deleted", {"delete"}, {}, "다른 컴퓨터에서 삭제된 문서목록 ( 가나 )입니다.", false, "첫문서", nullptr, owner},
-      {"changed, kept",
-       {"KVDOC11", "딴설명"},
-       {false, false},
-       "다른 컴퓨터에서 바뀐 문서목록 ( 가나 )입니다 (1번 문서).",
-       false,
-       "첫문서",
-       "딴설명",
-       owner},
-      {"changed, loaded again",
-       {"KVDOC11", "딴설명"},
-       {false, true},
-       "다른 컴퓨터에서 바뀐 문서목록 ( 가나 )입니다 (1번 문서).",
-       false,
-       "딴설명",
-       "딴설명",
-       owner},
-      {"changed, written over",
-       {"KVDOC11", "딴설명"},
-       {true},
-       "다른 컴퓨터에서 바뀐 문서목록 ( 가나 )입니다 (1번 문서).",
-       true,
-       "첫문서",
-       "첫문서",
-       owner},
-      {"renumbered, written over",
-       {"KVDOC01", renumbered},
-       {true},
-       "다른 컴퓨터에서 바뀐 문서목록 ( 가나 )입니다.",
-       true,
-       "첫문서",
-       "첫문서",
-       renumbered},
-  };
+  const QString owner = "C" + no(7);
+  const auto cases = corptest::ownerRowCases("문서목록 ( 가나 )", "KVDOC01", owner, "C" + no(8), "KVDOC11", "1번 문서",
+                                             "딴설명", "첫문서");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (const QString& f : QDir(xServerPath()).entryList({"KVDOC.*"}, QDir::Files))
@@ -381,24 +339,16 @@ TEST_F(DocTest, ADocumentRowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
     QApplication::processEvents();
     ASSERT_EQ(d.EditDesc[0]->text(), "하나");
     d.EditDesc[0]->setText("첫문서");
-    corptest::rowElsewhere("KVDOC.DBF", 1, c.elsewhere);
-    const QByteArray before = ftest::readFile(xServerPath() + "/KVDOC.DBF");
-    messages.restart(c.answers);
-    QTest::keyClick(&d, Qt::Key_F12);
-    EXPECT_TRUE(messages.firstShown(c.shown));
-    EXPECT_EQ(d.isVisible(), !c.closed);
+    corptest::f12AfterRowElsewhere(d, messages, "KVDOC.DBF", c.elsewhere, c.answers, c.shown, c.closed);
     EXPECT_EQ(d.EditDesc[0]->text(), c.screen);
     EXPECT_EQ(d.EditFile[1]->text(), "가나_2.txt");
-    if (!c.closed) {
-      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVDOC.DBF"), before);
-    }
     d.reject();
     xDataSet kvdoc;
     OpenKVDOC(xServerPath(), kvdoc, false);
     EXPECT_EQ(kvdoc.table().recCount(), 1u);
     const TDocSlots row = xLoadDocSlots(kvdoc, c.owner);
-    EXPECT_EQ(row[0].Description, c.stored ? QString(c.stored) : QString());
-    if (c.stored) {
+    EXPECT_EQ(row[0].Description, c.stored);
+    if (!c.stored.isEmpty()) {
       EXPECT_EQ(row[1].FileName, "가나_2.txt");
     }
   }
