@@ -1,9 +1,14 @@
 #include "tables/xLoadedRecord.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 #include <utility>
 
 #include "tables/uLibKV.h"
 #include "tables/xUniqueKeys.h"
+#include "widgets/xActivation.h"
 #include "widgets/xMessage.h"
 #include "widgets/xSaveAsking.h"
 
@@ -153,21 +158,40 @@ bool xWriteKeyedRow(xLoadedRecord& loaded, xDataSet& ds, const QString& key,
   return true;
 }
 
+namespace {
+
+// The answer, with the keys given back (once the boxes' own hand-back has
+// run) to the window that had them when the questions began whenever that
+// window stays with the typing (refused, or loaded again): two boxes in a
+// row can leave the keys with another window of the program.
+xLoadedAnswer keysBack(const QPointer<QWidget>& keys, xLoadedAnswer answer) {
+  if (keys && (answer == xLoadedAnswer::Refused || answer == xLoadedAnswer::Reload))
+    QTimer::singleShot(0, keys, [keys] {
+      if (keys && keys->isVisible()) xActivate(keys);
+    });
+  return answer;
+}
+
+}  // namespace
+
 xLoadedAnswer xAnswerLoadedCheck(xLoadedRecord& loaded, bool canSaveAsNew) {
+  const QPointer<QWidget> keys = QApplication::activeWindow();
   switch (loaded.state()) {
     case xLoadedRecord::State::Deleted:
       if (canSaveAsNew)
-        return xMessageYN(loaded.message() + QStringLiteral("\r\r입력한 내용을 새 자료로 저장하겠습니까 ?"))
-                   ? xLoadedAnswer::SaveAsNew
-                   : xLoadedAnswer::Refused;
+        return keysBack(keys,
+                        xMessageYN(loaded.message() + QStringLiteral("\r\r입력한 내용을 새 자료로 저장하겠습니까 ?"))
+                            ? xLoadedAnswer::SaveAsNew
+                            : xLoadedAnswer::Refused);
       xMessage(loaded.message());
-      return xLoadedAnswer::Refused;
+      return keysBack(keys, xLoadedAnswer::Refused);
     case xLoadedRecord::State::Changed:
       if (xMessageYN(loaded.message())) {
         loaded.agreeOverwrite();
         return xLoadedAnswer::SaveAgain;
       }
-      return xMessageYN(xLoadedRecord::reloadQuestion()) ? xLoadedAnswer::Reload : xLoadedAnswer::Refused;
+      return keysBack(keys,
+                      xMessageYN(xLoadedRecord::reloadQuestion()) ? xLoadedAnswer::Reload : xLoadedAnswer::Refused);
     case xLoadedRecord::State::Same:
       break;
   }
