@@ -441,6 +441,23 @@ def scratch(prefix):
 ORDERDESK_MAIN = " 주문배달"
 
 
+def start_told(desk, build, home):
+    """Starts OrderDesk on its demo data up to its main window, with every
+    text its message boxes show traced (ORDERDESK_MESSAGE_TRACE); returns
+    told(): those texts so far, one per box."""
+    trace = os.path.join(home, "messages.txt")
+    desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk", ORDERDESK_HOME=home,
+               ORDERDESK_MESSAGE_TRACE=trace)
+    desk.wait_active(ORDERDESK_MAIN, 90)
+
+    def told():
+        if not os.path.exists(trace):
+            return []
+        with open(trace, encoding="utf-8") as f:
+            return [line.rstrip("\n") for line in f]
+    return told
+
+
 @contextlib.contextmanager
 def orderdesk_walk(prefix):
     """The start every walk through OrderDesk shares: BUILD_DIR [SHOTS_DIR]

@@ -59,18 +59,8 @@ def main():
     shots = sys.argv[2] if len(sys.argv) > 2 else None
     xdesk.skip_unless_programs()
     home = xdesk.scratch("orderdesk-gui-elsewhere-")
-    trace = os.path.join(home, "messages.txt")
-
-    def told():
-        if not os.path.exists(trace):
-            return []
-        with open(trace, encoding="utf-8") as f:
-            return [line.rstrip("\n") for line in f]
-
     with xdesk.Desktop(home) as desk:
-        desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk", ORDERDESK_HOME=home,
-                   ORDERDESK_MESSAGE_TRACE=trace)
-        desk.wait_active(xdesk.ORDERDESK_MAIN, 90)
+        told = xdesk.start_told(desk, build, home)
         board = xdesk.open_by_keys(desk, ("alt+t", "1"), BOARD)
         shot = order_walk.shooter(desk, shots)
         recno, ours = customer(home)

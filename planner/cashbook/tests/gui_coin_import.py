@@ -22,7 +22,6 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testsupport"))
 import xdesk  # noqa: E402
 
-MAIN = " 주문배달"
 COIN = " 금전관리"
 IMPORT = " XLS 관리"
 CHOICE = " 엑셀자료저장"
@@ -102,7 +101,6 @@ def main():
     home = xdesk.scratch("orderdesk-gui-coin-")
     sheet = os.path.join(home, "COIN.XLS")
     make_sheet(sheet)
-    trace = os.path.join(home, "messages.txt")
     yyyymm = datetime.date.today().strftime("%Y%m")
 
     def shot(name):
@@ -110,16 +108,8 @@ def main():
             os.makedirs(shots, exist_ok=True)
             desk.screenshot(os.path.join(shots, name + ".png"))
 
-    def told():
-        if not os.path.exists(trace):
-            return []
-        with open(trace, encoding="utf-8") as f:
-            return [line.rstrip("\n") for line in f]
-
     with xdesk.Desktop(home) as desk:
-        desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk", ORDERDESK_HOME=home,
-                   ORDERDESK_MESSAGE_TRACE=trace)
-        desk.wait_active(MAIN, 90)
+        told = xdesk.start_told(desk, build, home)
         # Another PC saves three entries into this month.
         env = dict(os.environ, ORDERDESK_HOME=home, QT_QPA_PLATFORM="offscreen")
         done = subprocess.run([os.path.join(build, "planner", "planner_peer"), "coin", yyyymm, "3", "7"], env=env,
