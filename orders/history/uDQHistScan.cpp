@@ -73,6 +73,8 @@ const THistShown& HistoryScan::ShowCustomer(const QString& customerNo) {
     m_shown.Found = true;
     m_shown.Name = m_guests.fieldText(QStringLiteral("KVM01")).trimmed();
     m_shown.Accumulated = std::llround(g.number("DQM03"));
+    m_loaded.load(m_guests, QStringLiteral("고객 ") + m_shown.Name,
+                  {{QStringLiteral("DQM03"), QStringLiteral("누적금액")}}, xLoadedRecord::Compare::Titled);
     // The master's position in number order.
     const uint32_t at = g.recNo();
     int row = 0, count = 0;
@@ -84,6 +86,7 @@ const THistShown& HistoryScan::ShowCustomer(const QString& customerNo) {
     m_shown.Position = QString::number(row) + QStringLiteral(" / ") + QString::number(g.recCount());
   } else {
     m_shown.Found = false;
+    m_loaded.forget();
     xDbfErrorMessage(false);
   }
   m_history.setOrderByName(QStringLiteral("DQH02"));
@@ -132,9 +135,11 @@ bool HistoryScan::DeleteCurrent() {
 }
 
 bool HistoryScan::StoreAccumulated(qint64 amount) {
-  if (!isOpen() || !m_shown.Found || !m_guests.seek(m_shown.CustomerNo)) return false;
+  if (!isOpen() || !m_shown.Found || !m_loaded.loaded()) return false;
   xbase::Table& g = m_guests.table();
-  xLockedWrite(m_guests, [&] { g.replace("DQM03", static_cast<double>(amount)); });
+  if (!xWriteLoadedRecord(m_loaded, m_guests, false, [&] { g.replace("DQM03", static_cast<double>(amount)); }))
+    return false;
+  m_loaded.noteWritten(m_guests);
   m_shown.Accumulated = amount;
   return true;
 }
@@ -247,11 +252,18 @@ TFormDQHistScan::TFormDQHistScan(QWidget* parent) : QWidget(parent, Qt::Window) 
   connect(ButtonAssign, &QPushButton::clicked, this,
           [this] { EditAccumulated->setText(QString::number(m_scan.shown().Computed)); });
   connect(ButtonSave, &QPushButton::clicked, this, [this] {
-    try {
-      m_scan.StoreAccumulated(xStrToInt(EditAccumulated->text()));
-    } catch (const std::exception& e) {
-      xEngineErrorMessage(e);
-    }
+    // The customer as shown: one another PC deleted is refused, an amount
+    // another PC's order moved meanwhile is asked about; refused, the
+    // correction stays on the screen.
+    const qint64 amount = xStrToInt(EditAccumulated->text());
+    bool reloaded = false;
+    const bool stored = xStoreLoadedEntry(
+        m_scan.loaded(), m_scan.guests(), false, [&](bool, QString&) { return m_scan.StoreAccumulated(amount); },
+        [&] {
+          reloaded = true;
+          ShowCustomer(m_scan.shown().CustomerNo);
+        });
+    if (!stored && !reloaded) return;
     SetCorrecting(false);
     showFields();
   });

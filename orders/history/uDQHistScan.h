@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "tables/uLibKV.h"
+#include "tables/xLoadedRecord.h"
 #include "tables/xNavigator.h"
 
 class QLabel;
@@ -57,8 +58,13 @@ class HistoryScan {
   // another PC deleted (a cancelled order takes its rows along) or changed
   // since the list showed it gets xHistoryRowChangedMessage and stays (false).
   bool DeleteCurrent();
-  // Stores DQM03 of the shown customer under its lock.
+  // Stores DQM03 of the shown customer under its lock, only into the
+  // customer as shown: false, nothing written, when there is none shown or
+  // another PC deleted the customer or changed DQM03 since (loaded() says
+  // which).
   bool StoreAccumulated(qint64 amount);
+  // The shown customer's row as ShowCustomer read it (by DQM03).
+  xLoadedRecord& loaded() { return m_loaded; }
 
   xDataSet& history() { return m_history; }
   xDataSet& guests() { return m_guests; }
@@ -66,6 +72,7 @@ class HistoryScan {
  private:
   xDataSet m_history;
   xDataSet m_guests;
+  xLoadedRecord m_loaded;
   THistShown m_shown;
 };
 

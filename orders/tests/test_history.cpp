@@ -3,14 +3,17 @@
 // dialog and the printed history (month filter, title, page filling).
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <deque>
 
 #include "DeliveryTestSupport.h"
+#include "testsupport/RowElsewhere.h"
 #include "testsupport/TestHome.h"
 #include "print/xPageSetupSeam.h"
 #include "text/xCodePage.h"
@@ -96,6 +99,75 @@ TEST(HistoryScan, DeletingARowLowersTheComputedAmountAndTheCorrectionStoresIt) {
   f.ShowCustomer("1");
   EXPECT_TRUE(f.EditComputed->styleSheet().contains("red"));
   f.close();
+}
+
+// The accumulated amount being corrected ("누계실사") is changed by another
+// PC before "저장" (an order moves it), or the customer deleted: asked about
+// or refused, naming the customer; kept, the correction stays on the screen
+// and DQM.DBF is byte for byte as the other PC left it; loaded again, the
+// screen shows the other PC's amount; written over, the typed amount is
+// stored. A change of a field the screen does not correct asks nothing.
+TEST(HistoryScan, ACorrectionOfAnAmountChangedElsewhereIsNeverStoredUnasked) {
+  const struct {
+    const char* name;
+    QStringList elsewhere;
+    std::deque<bool> answers;
+    const char* shown;   // the first text's start; "" when nothing is shown
+    bool correcting;     // afterwards
+    const char* screen;  // 누적금액 on the screen afterwards
+    double stored;       // DQM03 afterwards (-1: no live customer)
+  } cases[] = {
+      {"deleted", {"delete"}, {}, "다른 컴퓨터에서 삭제된 고객 홍길동입니다.", true, "12000", -1},
+      {"changed, kept",
+       {"DQM03", "25000"},
+       {false, false},
+       "다른 컴퓨터에서 바뀐 고객 홍길동입니다 (누적금액).",
+       true,
+       "12000",
+       25000},
+      {"changed, loaded again",
+       {"DQM03", "25000"},
+       {false, true},
+       "다른 컴퓨터에서 바뀐 고객 홍길동입니다 (누적금액).",
+       false,
+       "25000",
+       25000},
+      {"changed, written over",
+       {"DQM03", "25000"},
+       {true},
+       "다른 컴퓨터에서 바뀐 고객 홍길동입니다 (누적금액).",
+       false,
+       "12000",
+       12000},
+      {"the name changed", {"KVM01", "홍길순"}, {}, "", false, "12000", 12000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ftest::RecordingMessages msgs;
+    for (const QString& f : QDir(xServerPath()).entryList({"DQM.*", "DQH.*"}, QDir::Files))
+      QFile::remove(xServerPath() + "/" + f);
+    historyFixture();
+    TFormDQHistScan f;
+    f.show();
+    f.ShowCustomer("1");
+    f.ButtonCorrect->click();
+    ASSERT_TRUE(f.correcting());
+    f.EditAccumulated->setText("12000");
+    odtest::rowElsewhere(ORDERS_PEER, xServerPath(), "DQM.DBF", 1, c.elsewhere);
+    const QByteArray before = ftest::readFile(xServerPath() + "/DQM.DBF");
+    msgs.restart(c.answers);
+    f.ButtonSave->click();
+    EXPECT_TRUE(msgs.firstShown(QString::fromUtf8(c.shown)));
+    EXPECT_EQ(f.correcting(), c.correcting);
+    EXPECT_EQ(f.EditAccumulated->text().remove(',').trimmed(), c.screen);
+    if (c.correcting) {
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/DQM.DBF"), before);
+    }
+    if (c.stored >= 0) {
+      EXPECT_EQ(guestValue("1", "DQM03"), c.stored);
+    }
+    f.close();
+  }
 }
 
 TEST(HistoryScan, NavigationStopsAtTheFirstAndLastCustomer) {
