@@ -602,16 +602,29 @@ bool BoardModel::toggleRemark() {
     xMessage(QStringLiteral("비고처리할 자료가 없습니다.\r확인 후 다시 작업바랍니다."));
     return false;
   }
+  // The remark goes by the row as the board shows it: a row another PC
+  // deleted meanwhile is not written, and one it remarked (or cleared)
+  // meanwhile ends as this clerk asked instead of being flipped back.
+  xbase::Table& t = m_day.table();
+  const uint32_t recno = t.recNo();
+  const bool mark = xIsBlank(m_day.fieldText(QStringLiteral("DQD1C")));
+  bool written = false;
   try {
-    xLockedWrite(m_day, [&] {
-      const bool blank = xIsBlank(m_day.fieldText(QStringLiteral("DQD1C")));
-      m_day.setFieldText(QStringLiteral("DQD1C"), blank ? m_set.BIGTEXT : QString());
-    });
+    xRecordLock lock(t, recno);
+    if (t.deleted()) {
+      lock.release();
+      xMessage(xStampRefusalMessage(TStampOutcome::NotFound));
+    } else {
+      m_day.setFieldText(QStringLiteral("DQD1C"), mark ? m_set.BIGTEXT : QString());
+      t.commit();
+      written = true;
+    }
   } catch (const std::exception& e) {
     xEngineErrorMessage(e);
   }
+  t.goTo(recno);
   afterWrite();
-  return true;
+  return written;
 }
 
 bool BoardModel::courierSms(QWidget* owner) {

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "BoardTestSupport.h"
+#include "testsupport/RowElsewhere.h"
 #include "testsupport/TestHome.h"
 #include "shell/xDBSong.h"
 #include "shell/xHandOff.h"
@@ -66,7 +67,7 @@ TEST(BoardDay, MissingTableIsCreatedAndTheClockReads) {
   BoardModel b;
   b.open();
   EXPECT_TRUE(r.texts.isEmpty()) << r.texts.join("|").toStdString();
-  const QString path = xServerPath() + "/DATA/P250308.DBF";
+  const QString path = xServerPath() + "/DATA/" + dayName() + ".DBF";
   ASSERT_TRUE(QFile::exists(path));
   EXPECT_EQ(b.day().table().fields().size(), 102u);
   EXPECT_EQ(b.day().table().recCount(), 0u);
@@ -107,7 +108,7 @@ TEST(BoardDay, EmptyDayKeysShowTheirTextsAndTheTimerRuns) {
 TEST(BoardDay, UnreadableTableGivesItsMessageAndAnEmptyBoard) {
   ensureRoot();
   xFixedClock clock(at());
-  ftest::writeFile(xServerPath() + "/DATA/P250308.DBF", QByteArray("not a table at all"));
+  ftest::writeFile(xServerPath() + "/DATA/" + dayName() + ".DBF", QByteArray("not a table at all"));
   ftest::RecordingMessages r;
   BoardModel b;
   b.open();
@@ -315,6 +316,52 @@ TEST(BoardRemark, TogglesAndNeedsTheSetting) {
   EXPECT_EQ(b.day().fieldText("DQD1C"), "회수");
   EXPECT_TRUE(b.toggleRemark());
   EXPECT_EQ(b.day().fieldText("DQD1C"), "");
+}
+
+// Another PC deletes the row, or remarks or clears it, between the board's
+// showing it and the remark key: a deleted row is refused in Korean with
+// the day table untouched, and the remark ends as this clerk asked, not
+// flipped back over the other PC's.
+TEST(BoardRemark, GoesByTheRowAsShownAndNeverIntoARowDeletedElsewhere) {
+  struct Case {
+    const char* name;
+    QString shown;          // DQD1C as the board shows it
+    QStringList elsewhere;  // what the other PC does to the row
+    QString after;          // DQD1C stored after the key ("*" = untouched)
+    const char* told;
+  } cases[] = {
+      {"deleted elsewhere", "", {"delete"}, "*", "다른 컴퓨터에서 지워진 주문입니다."},
+      {"remarked elsewhere, marked here", "", {"DQD1C", "회수"}, "회수", ""},
+      {"cleared elsewhere, cleared here", "회수", {"DQD1C", ""}, "", ""},
+      {"nothing elsewhere, marked", "", {"DQD07", "배달원"}, "회수", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ensureRoot();
+    xFixedClock clock(dayAt());
+    otest::writeLogIni("[SET]\nDQS_BIGOK=Y\nDQS_BIGTEXT=회수\n");
+    for (const char* ext : {".DBF", ".NSX", ".SMT"}) QFile::remove(xServerPath() + "/DATA/" + dayName() + ext);
+    addOrders({{"1", "가", "A", 1000}});
+    if (!c.shown.isEmpty())
+      odtest::rowElsewhere(ORDERS_PEER, xServerPath(), "DATA/" + dayName() + ".DBF", 1, {"DQD1C", c.shown});
+    BoardModel b;
+    b.open();
+    ASSERT_EQ(b.day().fieldText("DQD1C").trimmed(), c.shown);
+    odtest::rowElsewhere(ORDERS_PEER, xServerPath(), "DATA/" + dayName() + ".DBF", 1, c.elsewhere);
+    const QString path = xServerPath() + "/DATA/" + dayName() + ".DBF";
+    const QByteArray before = ftest::readFile(path);
+    ftest::RecordingMessages r;
+    EXPECT_EQ(b.toggleRemark(), c.after != "*");
+    EXPECT_EQ(r.texts.join("|"), QString::fromUtf8(c.told));
+    if (c.after == "*") {
+      EXPECT_EQ(ftest::readFile(path), before);
+      continue;
+    }
+    xDataSet day;
+    OpenDayTable(xServerPath(), day, false, dayName());
+    day.table().goTo(1);
+    EXPECT_EQ(day.fieldText("DQD1C").trimmed(), c.after);
+  }
 }
 
 TEST(BoardSms, CourierMessageRule) {
