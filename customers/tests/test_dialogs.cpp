@@ -409,11 +409,6 @@ QMap<QString, QByteArray> plannerFiles() {
 
 }  // namespace
 
-// An anniversary being changed is deleted or changed by another PC before
-// F12: told in Korean, naming it; a refusal keeps the typed entry and
-// leaves KVMS.DBF and the planner's year tables as the other PC left them.
-// A row gone can be saved as a new one; a change can be written over; the
-// this-year dates another PC's list pass rewrites ask nothing.
 // The business data of a customer is held on screen while another PC
 // deletes or changes its row before F12: a row gone is refused (it goes
 // only with its owner) with the typing kept; a change of the dialog's own
@@ -502,6 +497,11 @@ TEST_F(DialogTest, BusinessDataDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
   }
 }
 
+// An anniversary being changed is deleted or changed by another PC before
+// F12: told in Korean, naming it; a refusal keeps the typed entry and
+// leaves KVMS.DBF and the planner's year tables as the other PC left them.
+// A row gone can be saved as a new one; a change can be written over; the
+// this-year dates another PC's list pass rewrites ask nothing.
 TEST_F(DialogTest, AnAnniversaryDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
   const struct {
     const char* name;
