@@ -113,6 +113,33 @@ inline void addCompany(xDataSet& kvc, int n, ftest::FieldTexts fields = {}, bool
 }
 
 // Rows of a table whose field equals the text, counted over live rows.
+// One row in every table beside the roster that carries company `o`'s
+// number (details, related persons, members, serials, documents, both
+// registrations, two caller-ID rows and one call): what a renumbering or a
+// deletion of the company must carry or remove.
+inline void addRowsCarrying(const QString& o) {
+  const QString root = xServerPath();
+  xDataSet com, rel, mem, model, doc, ej, cidt, cid;
+  OpenKVCOM(root, com, false);
+  ftest::appendRow(com, {{"KVCOM01", o + "C"}});
+  OpenKVREL(root, rel, false);
+  ftest::appendRow(rel, {{"KVREL01", o + "C"}});
+  OpenKVCMEM(root, mem, false);
+  ftest::appendRow(mem, {{"KVCMEM06", o}});
+  OpenKVMODEL(root, model, false);
+  ftest::appendRow(model, {{"KVMODEL07", o}});
+  OpenKVDOC(root, doc, false);
+  ftest::appendRow(doc, {{"KVDOC01", "C" + o}});
+  OpenEJDOC(root, ej, false);
+  ftest::appendRow(ej, {{"EJDOC01", o}, {"EJDOC35", "M"}});
+  ftest::appendRow(ej, {{"EJDOC01", o}, {"EJDOC35", "C"}});
+  OpenKVCIDT(root, cidt, false);
+  ftest::appendRow(cidt, {{"CIDSERI", o}, {"CIDMODE", "P"}});
+  ftest::appendRow(cidt, {{"CIDSERI", o}, {"CIDMODE", "C"}});
+  OpenKVCID(root, cid, false);
+  ftest::appendRow(cid, {{"CIDSERI", o}, {"CIDMODE", "C"}});
+}
+
 inline int countRows(xDataSet& ds, const QString& field, const QString& text) {
   int n = 0;
   xbase::Table& t = ds.table();

@@ -229,27 +229,10 @@ TEST_F(CorpRepTest, RenumberingCarriesEveryRowAndFileOfTheCompany) {
   {
     corptest::Tables t;
     addCompany(t.kvc, 7, {{"KVM01", "가나상사"}});
-    xDataSet lst, com, rel, mem, model, doc, ej, cidt, cid;
+    xDataSet lst;
     OpenKVLST(root, lst, false);
     ftest::appendRow(lst, {{"KVLST01", o + "C"}});
-    OpenKVCOM(root, com, false);
-    ftest::appendRow(com, {{"KVCOM01", o + "C"}});
-    OpenKVREL(root, rel, false);
-    ftest::appendRow(rel, {{"KVREL01", o + "C"}});
-    OpenKVCMEM(root, mem, false);
-    ftest::appendRow(mem, {{"KVCMEM06", o}});
-    OpenKVMODEL(root, model, false);
-    ftest::appendRow(model, {{"KVMODEL07", o}});
-    OpenKVDOC(root, doc, false);
-    ftest::appendRow(doc, {{"KVDOC01", "C" + o}});
-    OpenEJDOC(root, ej, false);
-    ftest::appendRow(ej, {{"EJDOC01", o}, {"EJDOC35", "M"}});
-    ftest::appendRow(ej, {{"EJDOC01", o}, {"EJDOC35", "C"}});
-    OpenKVCIDT(root, cidt, false);
-    ftest::appendRow(cidt, {{"CIDSERI", o}, {"CIDMODE", "P"}});
-    ftest::appendRow(cidt, {{"CIDSERI", o}, {"CIDMODE", "C"}});
-    OpenKVCID(root, cid, false);
-    ftest::appendRow(cid, {{"CIDSERI", o}, {"CIDMODE", "C"}});
+    corptest::addRowsCarrying(o);
   }
   QDir().mkpath(root + "/IMAGE");
   QDir().mkpath(root + "/MEMO");
