@@ -1,5 +1,7 @@
 #include "users/uKVPass21.h"
 
+#include <cstdlib>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -183,7 +185,18 @@ int xSaveUsers(xDataSet& users, tUserRecs recs, tUserRows* loaded) {
   if (loaded)
     for (int i = 0; i < kUserSlots; ++i) {
       xLoadedRecord& row = (*loaded)[size_t(i)];
-      if (row.loaded() && row.check(users) != xLoadedRecord::State::Same) return i + 1;
+      if (row.loaded()) {
+        if (row.check(users) != xLoadedRecord::State::Same) return i + 1;
+      } else if (uint32_t(i) + 1 <= t.recCount()) {
+        // Every save writes the administrator's name into row 1: there only
+        // an ID tells a user the other PC registered.
+        t.goTo(uint32_t(i) + 1);
+        const bool named = i > 0 && !users.fieldText(QStringLiteral("USERNAME")).trimmed().isEmpty();
+        if (!t.deleted() && (named || !users.fieldText(QStringLiteral("USERID")).trimmed().isEmpty())) {
+          xNoteUserRows(users, *loaded, i);
+          return -(i + 1);
+        }
+      }
     }
   for (uint32_t n = 1; n <= kUserSlots; ++n) {
     tUserRec& r = recs[n - 1];
@@ -439,8 +452,19 @@ bool TFormKVPass21::Save() {
       return false;
     }
     if (stopped == 0) break;
-    const int i = stopped - 1;
-    switch (xAnswerLoadedCheck(m_rows[size_t(i)], false)) {
+    const int i = std::abs(stopped) - 1;
+    // A user another PC registered in a slot this dialog found empty: noted
+    // now, written over only when the clerk says so.
+    const xLoadedAnswer answer =
+        stopped > 0 ? xAnswerLoadedCheck(m_rows[size_t(i)], false)
+        : xMessageYN(QStringLiteral("다른 컴퓨터에서 새로 등록한 %1입니다.\r\r이 화면의 내용으로 덮어쓰겠습니까 ?")
+                         .arg(m_rows[size_t(i)].what()))
+            ? xLoadedAnswer::SaveAgain
+        : xMessageYN(xLoadedRecord::reloadQuestion()) ? xLoadedAnswer::Reload
+                                                      : xLoadedAnswer::Refused;
+    // Kept unsaved, the slot is asked about again at the next save.
+    if (stopped < 0 && answer == xLoadedAnswer::Refused) m_rows[size_t(i)].forget();
+    switch (answer) {
       case xLoadedAnswer::SaveAgain:
         continue;
       case xLoadedAnswer::Reload:

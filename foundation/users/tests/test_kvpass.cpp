@@ -312,3 +312,65 @@ TEST_F(KVPass, AUserChangedElsewhereIsNeverWrittenUnasked) {
     EXPECT_EQ(row(2).name, c.closed || c.answers.back() ? "이영희2" : "이영희");
   }
 }
+
+// The dialog opens on a table no save has filled yet (its slots have no
+// rows) while another PC's users dialog registers user 2 before F12: asked
+// about, naming the slot and the user; kept, nothing is written and the
+// next F12 asks again; loaded again, slot 2 shows the other PC's user while
+// the rest of the typing stays; written over, the screen's rows are stored.
+TEST_F(KVPass, AUserRegisteredElsewhereInASlotFoundEmptyIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    std::deque<bool> answers;
+    bool closed;
+    const char* shownName;   // slot 2's name on the screen afterwards
+    const char* storedName;  // and in its row
+  } cases[] = {
+      {"kept", {false, false}, false, "이영희", "김철수"},
+      {"loaded again", {false, true}, false, "김철수", "김철수"},
+      {"written over", {true}, true, "이영희", "이영희"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : QDir(root).entryList({"KVPASS21.*"}, QDir::Files)) QFile::remove(root + "/" + f);
+    TFormKVPass21 d;
+    d.show();
+    ASSERT_EQ(rows(), 0u);
+    d.EditName[1]->setText("이영희");
+    d.EditName[2]->setText("박민수");
+    {
+      odtest::ForkedChild other([](int ready) {
+        {
+          xDataSet ds;
+          xOpenUserTable(xServerPath(), ds);
+          tUserRecs r = xLoadUsers(ds);
+          r[1].name = "김철수";
+          r[1].id = "kim";
+          r[1].ena = "사용";
+          xSaveUsers(ds, r);
+        }  // closed before the test goes on
+        odtest::ForkedChild::say(ready, "y");
+        return 0;
+      });
+      ASSERT_EQ(other.read(1), "y");
+    }
+    const QByteArray before = ftest::readFile(root + "/KVPASS21.DBF");
+    rec.restart(c.answers);
+    QTest::keyClick(&d, Qt::Key_F12);
+    EXPECT_TRUE(rec.firstShown("다른 컴퓨터에서 새로 등록한 사용자 2번 김철수입니다."));
+    EXPECT_EQ(d.result() == QDialog::Accepted, c.closed);
+    EXPECT_EQ(d.EditName[1]->text(), c.shownName);
+    EXPECT_EQ(d.EditName[2]->text(), "박민수");
+    if (!c.closed) {
+      EXPECT_EQ(ftest::readFile(root + "/KVPASS21.DBF"), before);
+      // The next F12: loaded again, it saves unasked; kept, it asks again.
+      const bool reloaded = c.answers.back();
+      rec.restart(c.answers);
+      QTest::keyClick(&d, Qt::Key_F12);
+      EXPECT_TRUE(rec.firstShown(reloaded ? "" : "다른 컴퓨터에서 새로 등록한 사용자 2번"));
+      EXPECT_EQ(d.result() == QDialog::Accepted, reloaded);
+    }
+    EXPECT_EQ(row(2).name, c.storedName);
+    EXPECT_EQ(row(3).name, c.closed || c.answers.back() ? "박민수" : "");
+  }
+}
