@@ -1,6 +1,8 @@
 // A company's renumbering (the roster's F2) or deletion killed at each of its
 // writes, then another PC doing it again: nothing of the company is left
-// half-done, the change is logged once and no journal is left.
+// half-done, the change is logged once and no journal is left. Each run
+// visits a sample of the kill points, a long run every one
+// (ftest::KillPoints).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -100,7 +102,7 @@ class CorpKill : public ::testing::Test {
 // under the old number, every one stands once under the new and the
 // ledger's running balance is the sum of its rows.
 TEST_F(CorpKill, ARenumberingKilledAtAnyStepIsFinishedWholeByTheNextPc) {
-  const int kills = ftest::killAtEveryStep([&](int step, bool& killed) {
+  ftest::killAtSteps("renumbering", 17, [&](int step, bool& killed) {
     const int oldNo = 20 + step, newNo = 900 + step;
     SCOPED_TRACE("renumbering killed at step " + std::to_string(step));
     seedCompany(oldNo, newNo);
@@ -151,7 +153,6 @@ TEST_F(CorpKill, ARenumberingKilledAtAnyStepIsFinishedWholeByTheNextPc) {
     EXPECT_EQ(logged, 1);
     EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
   });
-  EXPECT_EQ(kills, 17);
 }
 
 // A company's deletion killed at each step (-1 the journal being made, 0 the
@@ -159,7 +160,7 @@ TEST_F(CorpKill, ARenumberingKilledAtAnyStepIsFinishedWholeByTheNextPc) {
 // deletes it again on another PC: the company is gone, the deletion is
 // logged once, and its other rows and files stay.
 TEST_F(CorpKill, ADeletionKilledAtAnyStepIsFinishedWholeByTheNextPc) {
-  const int kills = ftest::killAtEveryStep([&](int step, bool& killed) {
+  ftest::killAtSteps("deletion", 4, [&](int step, bool& killed) {
     const int n = 60 + step;
     SCOPED_TRACE("deletion killed at step " + std::to_string(step));
     seedCompany(n, 0);
@@ -183,5 +184,4 @@ TEST_F(CorpKill, ADeletionKilledAtAnyStepIsFinishedWholeByTheNextPc) {
     EXPECT_EQ(logged, 1);
     EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
   });
-  EXPECT_EQ(kills, 4);
 }

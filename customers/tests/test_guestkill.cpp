@@ -5,6 +5,8 @@
 // the customer's receivable. Afterwards no row stands under the old number,
 // every customer's DQM18 is the sum of their ledger rows, no order has two
 // receivables, the change log holds the change once and no journal is left.
+// Each run visits a sample of the kill points, a long run every one
+// (ftest::KillPoints).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -164,7 +166,7 @@ class GuestKill : public ::testing::Test {
 // orders, 15 the picture, 16 the memo left at the new number put aside, 17
 // the memo.
 TEST_F(GuestKill, ARenumberingKilledAtAnyStepIsFinishedWholeByTheNextPc) {
-  const int kills = ftest::killAtEveryStep([&](int step, bool& killed) {
+  ftest::killAtSteps("renumbering", 19, [&](int step, bool& killed) {
     const int oldNo = 20 + step, newNo = 900 + step;
     SCOPED_TRACE("renumbering killed at step " + std::to_string(step));
     seedGuest(oldNo, newNo);
@@ -215,7 +217,6 @@ TEST_F(GuestKill, ARenumberingKilledAtAnyStepIsFinishedWholeByTheNextPc) {
     expectBalancesMatchTheLedger();
     EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
   });
-  EXPECT_EQ(kills, 19);
 }
 
 // A customer's deletion (the customer screen's or the ledger's) killed at
@@ -226,7 +227,7 @@ TEST_F(GuestKill, ARenumberingKilledAtAnyStepIsFinishedWholeByTheNextPc) {
 // picture are gone, the deletion is logged once, and its sales, receivables,
 // calls and memo stay.
 TEST_F(GuestKill, ADeletionKilledAtAnyStepIsFinishedWholeByTheNextPc) {
-  const int kills = ftest::killAtEveryStep([&](int step, bool& killed) {
+  ftest::killAtSteps("deletion", 8, [&](int step, bool& killed) {
     const int n = 60 + step;
     SCOPED_TRACE("deletion killed at step " + std::to_string(step));
     seedGuest(n, 0);
@@ -253,5 +254,4 @@ TEST_F(GuestKill, ADeletionKilledAtAnyStepIsFinishedWholeByTheNextPc) {
     EXPECT_EQ(eventsOf("삭제", n), 1);
     EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
   });
-  EXPECT_EQ(kills, 8);
 }

@@ -7,8 +7,17 @@
 #include <sys/wait.h>
 
 #include <QString>
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "tables/xActionJournal.h"
 #include "testsupport/ForkedChild.h"
@@ -34,19 +43,78 @@ inline bool killedAtStep(const QString& kind, int step, const std::function<void
   return true;
 }
 
-// Runs `round` for the steps -1, 0, 1, ... of an action: each round kills
-// the action at its step (setting `killed` from killedAtStep) and checks what
-// the next PC makes of it. Ends at the first round whose action ran whole
-// (it has no such step) and returns how many rounds killed it; -1 when a
-// round failed fatally or none ran whole within `maxSteps`.
-inline int killAtEveryStep(const std::function<void(int step, bool& killed)>& round, int maxSteps = 40) {
-  for (int step = -1; step < maxSteps; ++step) {
+// The kill points of one action a run visits, out of `first`..`last`. A
+// long run (ORDERDESK_KILL_POINTS=all, as tools/test --sanitize runs) visits
+// every one. Otherwise the first, the last and kSampled of those between
+// them, chosen anew for each run from ORDERDESK_KILL_SEED (the run's start
+// when unset): every run, the plain and the checked one alike, meets other
+// middle steps, and the seed, printed with the steps, repeats a run's
+// choice. `name` tells the actions of one test apart.
+class KillPoints {
+ public:
+  static constexpr int kSampled = 2;
+
+  KillPoints(const std::string& name, int first, int last) {
+    const char* every = std::getenv("ORDERDESK_KILL_POINTS");
+    const bool all = every && std::string(every) == "all";
+    std::vector<int> between;
+    for (int s = first + 1; s < last; ++s) between.push_back(s);
+    if (all || between.size() <= static_cast<size_t>(kSampled)) {
+      m_visited = between;
+    } else {
+      // FNV-1a of the test and the action: the choice depends on the seed
+      // and the names only.
+      const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+      const std::string key = (test ? std::string(test->test_suite_name()) + "." + test->name() : "") + "/" + name;
+      uint64_t h = 1469598103934665603ull ^ seed();
+      for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+      std::mt19937_64 pick(h);
+      std::sample(between.begin(), between.end(), std::back_inserter(m_visited), kSampled, pick);
+    }
+    m_visited.insert(m_visited.begin(), first);
+    if (last > first) m_visited.push_back(last);
+    std::string steps;
+    for (int s : m_visited) steps += " " + std::to_string(s);
+    std::printf("kill points of %s:%s (of %d..%d; ORDERDESK_KILL_SEED=%llu%s)\n", name.c_str(), steps.c_str(), first,
+                last, static_cast<unsigned long long>(seed()), all ? ", every one" : "");
+  }
+
+  bool visits(int step) const { return std::find(m_visited.begin(), m_visited.end(), step) != m_visited.end(); }
+  // The visited steps, in their order.
+  const std::vector<int>& steps() const { return m_visited; }
+
+  // The seed of this run's choice: ORDERDESK_KILL_SEED, else the run's start.
+  static uint64_t seed() {
+    static const uint64_t s = [] {
+      const char* given = std::getenv("ORDERDESK_KILL_SEED");
+      return given && *given ? std::strtoull(given, nullptr, 10) : static_cast<uint64_t>(std::time(nullptr));
+    }();
+    return s;
+  }
+
+ private:
+  std::vector<int> m_visited;
+};
+
+// Runs `round` at the kill points of an action that has `kills` of them
+// (steps -1 .. kills-2, as KillPoints chooses), then once at step kills-1,
+// where the action runs whole. Each round kills the action at its step
+// (setting `killed` from killedAtStep) and checks what the next PC makes of
+// it; a visited step that does not kill, or a last round that does, fails
+// the test: the action has another number of writes than `kills` says.
+inline void killAtSteps(const std::string& name, int kills, const std::function<void(int step, bool& killed)>& round) {
+  const KillPoints points(name, -1, kills - 2);
+  for (int step : points.steps()) {
     bool killed = false;
     round(step, killed);
-    if (::testing::Test::HasFatalFailure()) return -1;
-    if (!killed) return step + 1;
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(killed) << name << " ran whole before its step " << step << ": it has fewer than " << kills
+                        << " kill points";
   }
-  return -1;
+  bool killed = false;
+  round(kills - 1, killed);
+  EXPECT_FALSE(killed) << name << " was killed at step " << kills - 1 << ": it has more than " << kills
+                       << " kill points";
 }
 
 }  // namespace ftest

@@ -7,10 +7,14 @@
 // cancel again, save again). Afterwards every customer's
 // DQM18 is the sum of their ledger rows, no order has two receivables, the
 // delivered order is stamped everywhere and a cancelled one is taken off
-// its customer's counters once.
+// its customer's counters once. Each run visits a sample of the kill points,
+// a long run every one (ftest::KillPoints).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <map>
+#include <string>
 
 #include "DeliveryTestSupport.h"
 #include "board/uDQDayBoard.h"
@@ -194,8 +198,16 @@ TEST(ActionKill, EveryKillPointIsFinishedByTheNextPcAndNothingIsBookedTwice) {
   addOrders(orders);
   addLines(lines);
 
+  std::map<std::string, ftest::KillPoints> points;
+  for (const char* kind : {"delivery", "payment", "cancel"}) {
+    int last = 0;
+    for (const Case& c : cases)
+      if (std::string(c.kind) == kind) last = std::max(last, c.step);
+    points.emplace(kind, ftest::KillPoints(kind, 0, last));
+  }
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
+    if (!points.at(c.kind).visits(c.step)) continue;
     SCOPED_TRACE(std::string(c.kind) + " killed at step " + std::to_string(c.step));
     const uint32_t order = static_cast<uint32_t>(i + 1);
     const QString customer = QString::number(i + 1);
@@ -392,10 +404,12 @@ TEST(ActionKill, AnOrderSaveOrReacceptKilledAtAnyStepIsFinishedAndCountedOnce) {
     setDayFields(kDay, static_cast<uint32_t>(r), {{"DQD12", "6000"}, {"DQD22", "15000"}});
 
   int next = 0;
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
+    const ftest::KillPoints points(c.what, 0, c.lastStep);
     for (int step = 0; step <= c.lastStep; ++step) {
-      SCOPED_TRACE(std::string(c.what) + " killed at step " + std::to_string(step));
       const uint32_t order = c.newCustomer ? 0 : static_cast<uint32_t>(++next);
+      if (!points.visits(step)) continue;
+      SCOPED_TRACE(std::string(c.what) + " killed at step " + std::to_string(step));
       const QString customer = QString::number(c.newCustomer ? 50 + step : static_cast<int>(order));
       if (c.before) c.before(customer, order);
       if (::testing::Test::HasFatalFailure()) return;
@@ -426,6 +440,7 @@ TEST(ActionKill, AnOrderSaveOrReacceptKilledAtAnyStepIsFinishedAndCountedOnce) {
       }
       EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
     }
+  }
 }
 
 // A receivable row's deletion killed at each step (0 journal, 1 the row
