@@ -11,13 +11,16 @@
 //   orders_peer <root> <date> hold dqsheader             (DQS.DBF's header lock)
 //
 // "save" prints the order numbers it saved, one a line; with <seconds> it
-// also stops once that time has passed (after at least one order). "hold" prints
-// "held" once it has the lock and keeps it until a line (or the end) comes
-// on its standard input.
+// also stops once that time has passed (after at least one order); SIGTERM
+// ends it after the order under way, as a clerk who stops taking orders.
+// "hold" prints "held" once it has the lock and keeps it until a line (or
+// the end) comes on its standard input.
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -44,7 +47,9 @@ int save(const QString& root, const QDate& date, const QStringList& a) {
   running.start();
   StderrMessages messages(true);
   xSetMessageHandler(&messages);
-  for (int i = 1; i <= count && (seconds < 0 || i == 1 || running.elapsed() < seconds * 1000); ++i) {
+  static std::atomic<bool> stopped{false};
+  std::signal(SIGTERM, [](int) { stopped = true; });
+  for (int i = 1; i <= count && !stopped && (seconds < 0 || i == 1 || running.elapsed() < seconds * 1000); ++i) {
     OrderDraft d;
     d.DataRoot = root;
     d.Set = LoadDQSet();

@@ -334,7 +334,10 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
       }
     }
   }
+  // The orders the two PCs would take after the backup count for nothing:
+  // they stop after the order under way.
   for (auto& p : peers) {
+    p->terminate();
     ASSERT_TRUE(p->waitForFinished(300000));
     EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
   }
