@@ -39,7 +39,7 @@ TxSavedTextList::TxSavedTextList(const xSavedTextKind& kind, QWidget* parent) : 
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   xRowsApart(Grid, 20);
   Model = new xTableModel(this);
-  Grid->setModel(Model);
+  Model->followView(Grid);
   left->addWidget(Grid);
   StaticTextRec = new QLabel;
   StaticTextRec->setObjectName(QStringLiteral("StaticTextRec"));
@@ -104,7 +104,6 @@ bool TxSavedTextList::openTables() {
   m_open = true;
   m_grid.table().goTop();
   Model->setTable(&m_grid.table(), {{m_kind.groupField, m_kind.groupHeader}, {m_kind.titleField, m_kind.titleHeader}});
-  Model->followView(Grid);
   Model->syncCurrent();
   return true;
 }

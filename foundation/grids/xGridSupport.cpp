@@ -63,7 +63,9 @@ xListGrid xMakeListGrid(QWidget* owner, const QString& layoutKey) {
   g.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   xRowsApart(g.grid, 20);
   g.model = new xTableModel(owner);
-  g.grid->setModel(g.model);
+  // The highlighted row is the table's record: the screen's label, detail
+  // and keys act on the row the clerk clicked or moved to.
+  g.model->followView(g.grid);
   g.colors = new TColumnColorDelegate(g.grid);
   g.grid->setItemDelegate(g.colors);
   xAddGridFontMenu(g.grid, layoutKey);

@@ -47,8 +47,10 @@ QMenu* xAddGridFontMenu(QTableView* grid, const QString& layoutKey);
 void xAddGridFontItems(QMenu* menu, QTableView* grid, const QString& layoutKey, int fontNumber);
 
 // The list grid of a dialog: rows selected whole, one at a time, no
-// editing, over a new table model (owned by `owner`) with a column-colour
-// delegate and the font pop-up menu of `layoutKey`.
+// editing, over a new table model (owned by `owner`) that follows the grid
+// (xTableModel::followView: the row the clerk highlights, by mouse or key,
+// is the table's current record), with a column-colour delegate and the font
+// pop-up menu of `layoutKey`.
 struct xListGrid {
   QTableView* grid = nullptr;
   xTableModel* model = nullptr;

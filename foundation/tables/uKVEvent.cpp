@@ -292,7 +292,7 @@ TFormKVEvent::TFormKVEvent(QWidget* parent) : QDialog(parent) {
   Grid->setItemDelegate(new EventDelegate(Grid, this));
   xRowsApart(Grid);
   m_model = new xTableModel(this);
-  Grid->setModel(m_model);
+  m_model->followView(Grid);
 
   ButtonRestore = new QPushButton(QStringLiteral("삭제자료복구[F2]"), this);
   ButtonRestore->setToolTip(QStringLiteral("(작업) 항목이 '삭제'로 되어있는 자료를 복구합니다"));
@@ -348,7 +348,6 @@ void TFormKVEvent::showEvent(QShowEvent* e) {
       for (int i = 0; i < 7; ++i)
         cols.append(xGridColumn{QString::fromLatin1(kFields[i]), QString::fromUtf8(kTitles[i]), {}, 0});
       m_model->setTable(&m_events.table(), cols);
-      m_model->followView(Grid);
       m_events.table().goBottom();
       m_model->fetchAll();
       m_model->syncCurrent();

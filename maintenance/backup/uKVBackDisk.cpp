@@ -89,7 +89,7 @@ TFormKVBackDisk::TFormKVBackDisk(QWidget* parent) : QDialog(parent) {
   Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   xRowsApart(Grid);
   m_model = new xTableModel(this);
-  Grid->setModel(m_model);
+  m_model->followView(Grid);
   v->addWidget(Grid, 1);
   CheckBoxSkip = new QCheckBox(QStringLiteral("마지막 저장위치에 백업을 합니다"), this);
   CheckBoxWeb = new QCheckBox(QStringLiteral("웹서버에 백업을 합니다"), this);
@@ -138,7 +138,6 @@ void TFormKVBackDisk::showEvent(QShowEvent* e) {
                                {"KVBACK05", QStringLiteral("용량(MB)"), {}, int(Qt::AlignRight | Qt::AlignVCenter)},
                                {"KVBACK11", QStringLiteral(" 고객자료"), {}, 0}};
     m_model->setTable(&m_history.table(), cols);
-    m_model->followView(Grid);
     m_history.table().goTop();
     m_model->fetchAll();
     m_model->syncCurrent();

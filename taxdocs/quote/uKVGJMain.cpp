@@ -106,7 +106,7 @@ TFormKVGJMain::TFormKVGJMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::T
   DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
   xRowsApart(DBGrid2, 20);
   m_model2 = new xTableModel(this);
-  DBGrid2->setModel(m_model2);
+  m_model2->followView(DBGrid2);
   top->addWidget(DBGrid2, 2);
 
   auto* buttons = new QHBoxLayout;

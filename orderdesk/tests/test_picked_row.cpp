@@ -1,0 +1,227 @@
+// Whatever row the clerk picks on a list screen, by a click or by the arrow
+// keys, is the row its keys act on: every record grid of every registered
+// screen follows its highlighted row, and on the list screens that change a
+// record the change typed after a pick lands in that row's record only.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <tuple>
+#include <QLabel>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "OrderDeskApp.h"
+#include "ShellTestSupport.h"
+#include "oldstyle/uSGMain.h"
+#include "quote/uKVGJItem.h"
+#include "quote/uKVGJMain.h"
+#include "settings/xSettings.h"
+#include "shell/xDM.h"
+#include "shell/xHandOff.h"
+#include "shell/xScreenList.h"
+#include "tables/uLibKV.h"
+#include "tables/xTableModel.h"
+#include "text/xText.h"
+#include "widgets/xEdit.h"
+
+namespace {
+
+// Registers every screen of OrderDesk for one test and takes them away
+// again afterwards.
+struct AllScreens {
+  AllScreens() {
+    xClearScreenRegistry();
+    RegisterOrderDeskScreens();
+  }
+  ~AllScreens() {
+    xClearScreenRegistry();
+    xRegisterDMWindow({});
+  }
+};
+
+QTableView* recordGrid(QWidget* screen, const char* name) {
+  auto* grid = screen->findChild<QTableView*>(QString::fromLatin1(name));
+  return grid && qobject_cast<xTableModel*>(grid->model()) ? grid : nullptr;
+}
+
+// An opener of the catalogue (folder, data set, full commit, rebuild).
+using Opener = void (*)(const QString&, xDataSet&, bool, bool);
+
+// Opens `name` of the data root (made empty when missing) through `open`.
+void openMade(xDataSet& ds, const char* name, Opener open) {
+  const QString path = xServerPath() + "/" + QString::fromLatin1(name) + ".DBF";
+  if (!QFileInfo::exists(path)) {
+    xDataSet made;
+    xCreateTable(made, path, name);
+  }
+  open(xServerPath(), ds, false, false);
+}
+
+// The text of `field` of every live record of a table, in record order.
+QStringList fieldOfEveryRecord(const char* table, Opener open, const QString& field) {
+  xDataSet ds;
+  openMade(ds, table, open);
+  QStringList out;
+  xbase::Table& t = ds.table();
+  for (uint32_t r = 1; r <= t.recCount(); ++r) {
+    t.goTo(r);
+    if (!t.deleted()) out << ds.fieldText(field).trimmed();
+  }
+  return out;
+}
+
+QString key10(int n) { return xPadLeft(QString::number(n), 10); }
+
+// One list screen that changes the record of its highlighted row.
+struct PickedRowCase {
+  const char* screen;  // registered class name
+  const char* grid;    // object name of its record grid
+  // Makes the screen's tables with three records, whose `field` reads
+  // "첫째", "둘째", "셋째" in the grid's order.
+  std::function<void()> seed;
+  // Presses the screen's change key, types `typed` into the field and saves.
+  std::function<void(QWidget* screen, const QString& typed)> change;
+  // The field's text of every record, in record order.
+  std::function<QStringList()> stored;
+};
+
+const QStringList kSeeded = {QStringLiteral("첫째"), QStringLiteral("둘째"), QStringLiteral("셋째")};
+
+void typeOver(TxEdit* edit, const QString& typed) {
+  edit->setFocus();
+  edit->selectAll();
+  edit->insert(typed);
+}
+
+QList<PickedRowCase> pickedRowCases() {
+  return {
+      {"TFormSGMain", "DBGrid1",
+       [] {
+         xDataSet partners;
+         openMade(partners, "EJDOC", OpenEJDOC);
+         for (int i = 0; i < 3; ++i) ftest::appendRow(partners, {{"EJDOC01", key10(i + 1)}, {"EJDOC03", kSeeded[i]}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormSGMain*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(s->DBGrid1, Qt::Key_F3);
+         ASSERT_EQ(s->state(), "자료수정");
+         typeOver(s->edit("EJDOC03"), typed);
+         QTest::keyClick(s->edit("EJDOC03"), Qt::Key_F12);
+         EXPECT_EQ(s->state(), "자료조회");
+       },
+       [] { return fieldOfEveryRecord("EJDOC", OpenEJDOC, "EJDOC03"); }},
+      {"TFormKVGJMain", "DBGrid1",
+       [] {
+         xDataSet quotes, lines;
+         openMade(lines, "KVGJS", OpenKVGJS);
+         openMade(quotes, "KVGJ", OpenKVGJ);
+         for (int i = 0; i < 3; ++i) {
+           ftest::appendRow(quotes, {{"KVGJ01", key10(i + 1)}, {"KVGJ02", "2026.12.01"}, {"KVGJ04", kSeeded[i]}});
+           ftest::appendRow(lines, {{"KVGJS01", key10(i + 1)},
+                                    {"KVGJS02", QStringLiteral("품목")},
+                                    {"KVGJS04", "1000"},
+                                    {"KVGJS05", "1"},
+                                    {"KVGJS06", "1000"},
+                                    {"KVGJS07", "A"}});
+         }
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormKVGJMain*>(screen);
+         ASSERT_TRUE(s);
+         ftest::ModalPoller<TFormKVGJItem> poller([&](TFormKVGJItem& d) {
+           QApplication::setActiveWindow(&d);
+           typeOver(d.xEditKVGJ04, typed);
+           QTest::keyClick(d.xEditKVGJ04, Qt::Key_F12);
+         });
+         QTest::keyClick(s->DBGrid1, Qt::Key_F3);
+         EXPECT_EQ(poller.seen, 1);
+       },
+       [] { return fieldOfEveryRecord("KVGJ", OpenKVGJ, "KVGJ04"); }},
+  };
+}
+
+}  // namespace
+
+// A grid over a table model that does not follow its view highlights one
+// row while the screen's label, detail and keys stay on another record.
+TEST(PickedRow, EveryRecordGridOfEveryScreenFollowsTheRowItHighlights) {
+  RecordingMessages boxes;
+  AllScreens all;
+  // Grids whose model takes up the view only once the screen shows (or not
+  // at all): still to be made to follow from their construction. Each must
+  // still be found here; one that follows now leaves the list.
+  const QStringList notYet = {"TFormBankMain: DBGrid1", "TFormCardMain: DBGrid1", "TFormCoinMain: DBGrid1",
+                              "TFormCorpRep: Grid",     "TFormDMMake: Grid",      "TFormDQGuestAll: Grid",
+                              "TFormDQGuestRep: Grid",  "TFormKVDays: Grid",      "TFormKVFront: Grid",
+                              "TFormLentMain: DBGrid1", "TFormYearData: DBGrid1", "TFormYearMain: DBGrid1"};
+  QWidget owner;
+  QStringList faults;
+  int grids = 0;
+  for (const QString& cls : xRegisteredScreens()) {
+    std::unique_ptr<QWidget> w(xCreateScreen(cls, &owner));
+    if (!w) continue;
+    for (QTableView* grid : w->findChildren<QTableView*>()) {
+      if (!qobject_cast<xTableModel*>(grid->model())) continue;
+      ++grids;
+      if (!grid->property("xTableModelFollows").toBool()) faults << cls + ": " + grid->objectName();
+    }
+  }
+  EXPECT_GT(grids, 30);
+  for (const QString& n : notYet) EXPECT_TRUE(faults.removeAll(n) > 0) << n.toStdString() << " follows now";
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+class PickedRowScreens : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+TEST_P(PickedRowScreens, EveryListScreenActsOnThePickedRow) {
+  const PickedRowCase c = pickedRowCases().at(std::get<0>(GetParam()));
+  const bool byKey = std::get<1>(GetParam());
+  SCOPED_TRACE(std::string(c.screen) + (byKey ? " by Down" : " by a click"));
+  RecordingMessages boxes;
+  AllScreens all;
+  c.seed();
+  QWidget owner;
+  std::unique_ptr<QWidget> screen(xCreateScreen(QString::fromLatin1(c.screen), &owner));
+  ASSERT_TRUE(screen);
+  screen->show();
+  QApplication::setActiveWindow(screen.get());
+  QTableView* grid = recordGrid(screen.get(), c.grid);
+  ASSERT_TRUE(grid);
+  auto* model = qobject_cast<xTableModel*>(grid->model());
+  ASSERT_EQ(model->rowCount(), 3);
+  auto clickRow = [&](int row) {
+    const QRect cell = grid->visualRect(model->index(row, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  };
+  // From another row first, so that the picked one is a move.
+  if (byKey) {
+    clickRow(0);
+    QTest::keyClick(grid, Qt::Key_Down);
+  } else {
+    clickRow(2);
+    clickRow(1);
+  }
+  ASSERT_EQ(grid->currentIndex().row(), 1);
+  EXPECT_EQ(model->table()->recNo(), model->recNoAt(1));
+  if (auto* label = screen->findChild<QLabel*>(QStringLiteral("LabelPos"))) {
+    EXPECT_EQ(label->text(), "2 / 3");
+  }
+  const QString typed = byKey ? QStringLiteral("아래로고침") : QStringLiteral("눌러고침");
+  c.change(screen.get(), typed);
+  EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+  screen->close();
+  screen.reset();
+  EXPECT_EQ(c.stored(), (QStringList{kSeeded[0], typed, kSeeded[2]}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ListScreens, PickedRowScreens,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(pickedRowCases().size())),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                           return std::string(pickedRowCases().at(std::get<0>(info.param)).screen) +
+                                  (std::get<1>(info.param) ? "_ByDown" : "_ByClick");
+                         });
