@@ -49,12 +49,14 @@ QStringList LoadComDetails(xDataSet& kvcom, const QString& ownerKey, xLoadedReco
   const QString k = xPadRight(ownerKey, 11);
   const bool found = xLiveKeyExists(kvcom, QStringLiteral("KVCOM01"), k) && kvcom.seek(k);
   for (int i = 0; i < kComFields; ++i) out << (found ? xTrim(kvcom.fieldText(field(i))) : QString());
-  if (loaded && found) {
+  if (loaded) {
     xLoadedRecord::Titles titles;
     for (int i = 0; i < kComFields; ++i) titles.push_back({field(i), captions.value(i, field(i))});
-    loaded->load(kvcom, what, titles);
-  } else if (loaded) {
-    loaded->forget();
+    // None yet: the save makes it only while no other PC has meanwhile.
+    if (found)
+      loaded->load(kvcom, what, titles);
+    else
+      loaded->loadAbsent(kvcom, what, titles);
   }
   return out;
 }

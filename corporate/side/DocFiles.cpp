@@ -130,16 +130,19 @@ TDocSlots xLoadDocSlots(xDataSet& kvdoc, const QString& ownerKey, xLoadedRecord*
   if (loaded) loaded->forget();
   if (!kvdoc.active()) return docs;
   kvdoc.setOrderByName(QStringLiteral("KVDOC01"));
-  if (!kvdoc.seek(ownerKey) || kvdoc.table().eof() ||
-      kvdoc.fieldText(QStringLiteral("KVDOC01")) != xTrimRight(ownerKey))
-    return docs;
+  const bool found = kvdoc.seek(ownerKey) && !kvdoc.table().eof() &&
+                     kvdoc.fieldText(QStringLiteral("KVDOC01")) == xTrimRight(ownerKey);
   xLoadedRecord::Titles titles;
   for (int n = 1; n <= 9; ++n) {
-    docs[size_t(n - 1)].Description = xTrim(kvdoc.fieldText(slotField(n, 1)));
-    docs[size_t(n - 1)].FileName = xTrim(kvdoc.fieldText(slotField(n, 2)));
+    if (found) {
+      docs[size_t(n - 1)].Description = xTrim(kvdoc.fieldText(slotField(n, 1)));
+      docs[size_t(n - 1)].FileName = xTrim(kvdoc.fieldText(slotField(n, 2)));
+    }
     for (int part : {1, 2}) titles.push_back({slotField(n, part), QStringLiteral("%1번 문서").arg(n)});
   }
-  if (loaded) loaded->load(kvdoc, what, titles);
+  // None yet: the save makes it only while no other PC has meanwhile.
+  if (loaded && found) loaded->load(kvdoc, what, titles);
+  if (loaded && !found) loaded->loadAbsent(kvdoc, what, titles);
   return docs;
 }
 

@@ -161,7 +161,7 @@ bool TFormKVCom::Save() {
   // A row another PC deleted goes only with its company (deleted or
   // renumbered): it is refused, never made again.
   return xStoreLoadedEntry(
-      m_loaded, m_kvcom, !m_loaded.loaded(),
+      m_loaded, m_kvcom, !m_loaded.loaded() && !m_loaded.absent(),
       [&](bool, QString& refused) {
         QString bad;
         if (SaveComDetails(m_kvcom, OwnerKey, values, &bad, &m_loaded)) return true;

@@ -225,7 +225,7 @@ bool TFormKVDoc::SaveDocs() {
   // A row another PC deleted goes only with its company (deleted or
   // renumbered): it is refused, never made again.
   return xStoreLoadedEntry(
-      m_loaded, m_kvdoc, !m_loaded.loaded(),
+      m_loaded, m_kvdoc, !m_loaded.loaded() && !m_loaded.absent(),
       [&](bool, QString&) { return xSaveDocSlots(m_kvdoc, DocOwnerKey, docs, &m_loaded) >= 0; },
       [this] { loadDocs(); });
 }

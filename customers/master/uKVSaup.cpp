@@ -50,8 +50,9 @@ bool xReadBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind
                     xLoadedRecord* loaded) {
   if (loaded) loaded->forget();
   ejdoc.setOrderByName(QStringLiteral("EJDOC01"));
-  if (!ejdoc.seek(ownerKey(ownerNo, kind)) || ejdoc.table().eof()) return false;
-  for (const QString& f : xBizFields()) out.insert(f, ejdoc.fieldText(f).trimmed());
+  const bool found = ejdoc.seek(ownerKey(ownerNo, kind)) && !ejdoc.table().eof();
+  if (found)
+    for (const QString& f : xBizFields()) out.insert(f, ejdoc.fieldText(f).trimmed());
   if (loaded) {
     // Other screens keep their own fields in the same row: only the
     // dialog's own tell a change.
@@ -61,10 +62,14 @@ bool xReadBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind
     xLoadedRecord::Titles titles;
     for (int i = 0; i < xBizFields().size(); ++i) titles.push_back({xBizFields()[i], QString::fromUtf8(captions[i])});
     const QString name = xIsBlank(out.value("EJDOC03")) ? xTrim(ownerNo) : out.value("EJDOC03");
-    loaded->load(ejdoc, QStringLiteral("사업자정보 ( ") + name + QStringLiteral(" )"), titles,
-                 xLoadedRecord::Compare::Titled);
+    const QString what = QStringLiteral("사업자정보 ( ") + name + QStringLiteral(" )");
+    // None yet: the save makes it only while no other PC has meanwhile.
+    if (found)
+      loaded->load(ejdoc, what, titles, xLoadedRecord::Compare::Titled);
+    else
+      loaded->loadAbsent(ejdoc, what, titles, xLoadedRecord::Compare::Titled);
   }
-  return true;
+  return found;
 }
 
 bool xSaveBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind, const TKVSaupTexts& texts,
@@ -220,7 +225,7 @@ bool TFormKVSaup::Save() {
   // A row another PC deleted goes only with its owner (deleted or
   // renumbered): it is refused, never made again.
   const bool stored = xStoreLoadedEntry(
-      m_loaded, m_ejdoc, !m_loaded.loaded(),
+      m_loaded, m_ejdoc, !m_loaded.loaded() && !m_loaded.absent(),
       [&](bool, QString&) { return xSaveBizRecord(m_ejdoc, OwnerNo, OwnerKind, texts, &m_loaded); },
       [this] { loadRow(); });
   if (!stored) return false;

@@ -27,7 +27,8 @@ using TKVSaupTexts = QHash<QString, QString>;
 const QStringList& xBizFields();
 // Reads the live row of an owner (EJDOC.DBF open with tag EJDOC01); false
 // when there is none. With `loaded`, the row is noted as the dialog loads
-// it, by the fields the dialog shows, or forgotten when there is none.
+// it, by the fields the dialog shows; with none, `loaded` notes that none
+// was found, so that the save makes the row only while no other PC has.
 bool xReadBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind, TKVSaupTexts& out,
                     xLoadedRecord* loaded = nullptr);
 // Writes the owner's row with the search text: the row `loaded` holds only

@@ -25,6 +25,9 @@
 //   customers_peer sync <customer number> <mode>
 //       queues the customer for the app server as a customer save does
 //       (SyncGuestToApp, action "R"); mode "R" also sends it at once.
+//   customers_peer biz <owner number> <kind> <field> <text>
+//       saves the owner's business registration with that field set, as
+//       another PC's registration dialog does (making the row when none is).
 // Exit code 0 on success; the error's text on stderr otherwise.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,6 +36,7 @@
 #include "ledger/LedgerListKit.h"
 #include "master/CustomerWriter.h"
 #include "master/uDQMimport.h"
+#include "master/uKVSaup.h"
 #include "settings/xSettings.h"
 #include "sync/uSyncGuest.h"
 #include "tables/uLibDQ.h"
@@ -52,7 +56,7 @@ class Answers : public TxMessageHandler {
 const char kCustomersPeerUsage[] =
     "usage: customers_peer new <count> <prefix> [<seconds>] | import <count> <prefix> [<seconds>] | add "
     "<number> <amount> | set <number> <field> <text> | delete <number> | renumber <number> <new> | sync <number> "
-    "<mode>\n";
+    "<mode> | biz <owner number> <kind> <field> <text>\n";
 
 int main(int argc, char** argv) {
   if (odtest::peerHelp(argc, argv, kCustomersPeerUsage)) return 0;
@@ -139,6 +143,15 @@ int main(int argc, char** argv) {
         return p.ChangeOneTo(dqm.table().recNo(), xPadLeft(args.at(2), 10), xPadLeft(args.at(3), 10));
       });
       return changed ? 0 : 2;
+    }
+    if (args.value(1) == QLatin1String("biz") && args.size() >= 6) {
+      // Another PC's business registration dialog of an owner, saved.
+      xDataSet ejdoc;
+      OpenEJDOC(root, ejdoc, false);
+      TKVSaupTexts row;
+      xReadBizRecord(ejdoc, args.at(2), args.at(3), row);
+      row.insert(args.at(4), args.at(5));
+      return xSaveBizRecord(ejdoc, args.at(2), args.at(3), row) ? 0 : 2;
     }
     if (args.value(1) == QLatin1String("sync") && args.size() >= 4) {
       dqm.close();

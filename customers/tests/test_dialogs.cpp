@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QProcess>
 #include <QTest>
 
 #include "tables/xScope.h"
@@ -494,6 +495,65 @@ TEST_F(DialogTest, BusinessDataDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
       EXPECT_EQ(row.value("EJDOC03"), c.stored[0]);
       EXPECT_EQ(row.value("EJDOC04"), c.stored[1]);
     }
+  }
+}
+
+// Two PCs open the business registration of an owner that has none; the
+// other PC saves first. This PC's F12 never wipes what it saved: it is
+// asked about, naming what the other PC filled in, and kept (EJDOC.DBF
+// byte for byte as the other PC left it), loaded again, or written over.
+TEST_F(DialogTest, BusinessDataMadeElsewhereForAnOwnerFoundEmptyIsAskedAbout) {
+  const struct {
+    const char* name;
+    std::deque<bool> answers;
+    bool closed;
+    const char* screen[2];  // 상호 and 등록번호 on the screen afterwards
+    const char* stored[2];  // and in the owner's one row
+  } cases[] = {
+      {"kept", {false, false}, false, {"새상호", ""}, {"", "123-45-67890"}},
+      {"loaded again", {false, true}, false, {"", "123-45-67890"}, {"", "123-45-67890"}},
+      {"written over", {true}, true, {"새상호", ""}, {"새상호", ""}},
+  };
+  int owner = 40;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString ownerNo = no(++owner);
+    TFormKVSaup d;
+    d.OwnerNo = ownerNo;
+    d.OwnerKind = "M";
+    d.show();
+    ASSERT_EQ(d.GroupBoxBiz->title(), " 사업자정보 ( 신규 ) ");
+    d.edit("EJDOC03")->setText("새상호");
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(CUSTOMERS_PEER, {"biz", xTrim(ownerNo), "M", "EJDOC12", "123-45-67890"});
+    ASSERT_TRUE(peer.waitForFinished(60000));
+    ASSERT_EQ(peer.exitCode(), 0);
+    const QByteArray before = ftest::readFile(xServerPath() + "/EJDOC.DBF");
+    messages.restart(c.answers);
+    QTest::keyClick(d.edit("EJDOC03"), Qt::Key_F12);
+    EXPECT_TRUE(messages.firstShown(
+        QStringLiteral("다른 컴퓨터에서 만든 사업자정보 ( %1 )입니다 (등록번호).").arg(xTrim(ownerNo))));
+    EXPECT_EQ(d.isVisible(), !c.closed);
+    EXPECT_EQ(d.edit("EJDOC03")->text(), c.screen[0]);
+    EXPECT_EQ(d.edit("EJDOC12")->text().remove('-').trimmed().isEmpty() ? QString() : d.edit("EJDOC12")->text(),
+              c.screen[1]);
+    if (!c.closed) {
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/EJDOC.DBF"), before);
+    }
+    d.done(QDialog::Rejected);
+    xDataSet ej;
+    OpenEJDOC(xServerPath(), ej, false);
+    int rows = 0;
+    for (uint32_t r = 1; r <= ej.table().recCount(); ++r) {
+      ej.table().goTo(r);
+      if (!ej.table().deleted() && ej.fieldText("EJDOC01") == ownerNo) ++rows;
+    }
+    EXPECT_EQ(rows, 1);
+    TKVSaupTexts row;
+    ASSERT_TRUE(xReadBizRecord(ej, ownerNo, "M", row));
+    EXPECT_EQ(row.value("EJDOC03"), c.stored[0]);
+    EXPECT_EQ(row.value("EJDOC12").remove('-').trimmed().isEmpty() ? QString() : row.value("EJDOC12"), c.stored[1]);
   }
 }
 

@@ -59,8 +59,49 @@ class xLoadedRecord {
   void load(xDataSet& ds, const QString& what, Titles titles = {}, Compare compare = Compare::Record);
   // A window that makes a new record has none loaded.
   void forget();
+  // A window that keeps one row per owner and found none: nothing is
+  // loaded, and the writer first looks whether another PC made the row
+  // meanwhile (xWriteKeyedRow); found, that is asked about as a change, with
+  // the titled fields the other PC filled named. `what` and `titles` as for
+  // load().
+  void loadAbsent(xDataSet& ds, const QString& what, Titles titles = {}, Compare compare = Compare::Record);
+  bool absent() const { return m_absent; }
+  // The row another PC made for the owner of an absent load (the data set
+  // is on it): the check answers Changed with the titled fields it holds;
+  // agreeing to write over it makes it the loaded record.
+  void foundMade(xDataSet& ds);
+  // The row the writer has just appended for an absent load (the data set
+  // on it) becomes the loaded record.
+  void noteAppended(xDataSet& ds);
+
+  // The lines a record owns, which the window shows and writes with it (a
+  // quote's or a tax document's): `collect` gives their record numbers in
+  // the data set `ds`, in the order the window shows them; a line is
+  // compared by its titled fields (all its bytes without titles) and named
+  // in the messages by `itemCaption` and its `itemField` ("품목 짬뽕").
+  // load() notes them with the record and check() compares them as a set
+  // with their order: a line another PC changed, added or took away, or
+  // lines put in another order, is a change elsewhere. Kept across loads.
+  struct Lines {
+    xDataSet* ds = nullptr;
+    std::function<std::vector<uint32_t>()> collect;
+    QString itemField;
+    QString itemCaption;
+    Titles titles;
+  };
+  void setLines(Lines lines);
+  // Something else the window shows and writes with the record (a memo kept
+  // in a file of its own): `read` gives it as stored, load() notes it and
+  // check() compares it; a change is named by `caption`. Kept across loads.
+  void addPart(const QString& caption, std::function<std::string()> read);
+  // A file as such a part: its bytes (none while it is missing), at the
+  // path `path` gives for the record loaded.
+  void addFile(const QString& caption, std::function<QString()> path);
+
   bool loaded() const { return m_recNo != 0; }
-  uint32_t recNo() const { return m_recNo; }
+  // The loaded record; after a check that found a row made for an absent
+  // load, that row (where loading again goes).
+  uint32_t recNo() const { return m_recNo != 0 || !m_made ? m_recNo : m_recNoMade; }
   const QString& what() const { return m_what; }
   const Titles& titles() const { return m_titles; }
 
@@ -101,6 +142,19 @@ class xLoadedRecord {
   static QString deletedMessage(const QString& what);
 
  private:
+  struct LineSeen {
+    uint32_t recNo = 0;
+    std::string bytes;
+  };
+  std::vector<LineSeen> readLines() const;
+  // Names the lines that differ between `was` and `now` into m_changed;
+  // true when they differ at all (in their order too).
+  bool compareLines(const std::vector<LineSeen>& was, const std::vector<LineSeen>& now);
+  QString lineName(const std::string& bytes) const;
+  bool lineDiffers(const std::string& a, const std::string& b) const;
+  std::vector<std::string> readParts() const;
+  void noteExtras();
+
   xDataSet* m_ds = nullptr;
   uint32_t m_recNo = 0;
   std::string m_bytes;  // the record as loaded
@@ -111,6 +165,13 @@ class xLoadedRecord {
   State m_state = State::Same;
   QStringList m_changed;
   bool m_held = false;
+  bool m_absent = false;
+  bool m_made = false;  // the last check found a row made for an absent load
+  uint32_t m_recNoMade = 0;
+  Lines m_lines;
+  std::vector<LineSeen> m_lineBytes, m_lineSeen;
+  std::vector<std::pair<QString, std::function<std::string()>>> m_parts;
+  std::vector<std::string> m_partBytes, m_partSeen;
 };
 
 // A writer's save against a loaded record: whichever way the save ends,
@@ -141,6 +202,9 @@ bool xWriteLoadedRecord(xLoadedRecord& loaded, xDataSet& ds, bool isNew, const s
 // leaves the key fields alone there (a renumbering elsewhere moves them on);
 // with none loaded, the key's live row or, after a second look under the
 // append lock, a new one (xSeekOrAppend; `fill(true)` fills the key too).
+// A load that found no row (loadAbsent) appends one only while the key
+// still has none; a row another PC made meanwhile stops the write as a
+// change elsewhere (foundMade), and the appended row becomes the loaded one.
 // False: nothing written, the check's state and message say why.
 bool xWriteKeyedRow(xLoadedRecord& loaded, xDataSet& ds, const QString& key,
                     const std::function<void(bool appended)>& fill);

@@ -127,8 +127,8 @@ TLibAutoData GuestAutoSlots::LoadSlots(xDataSet& dqa, const QString& customerNo,
     // Other PCs' orders move the slots' dates, so every shown field counts;
     // the number alone moves with a renumbering, which the save keeps.
     loaded.load(dqa, what, guestAutoTitles(), xLoadedRecord::Compare::Titled);
-  else
-    loaded.forget();
+  else  // none yet: the save makes it only while no other PC has meanwhile
+    loaded.loadAbsent(dqa, what, guestAutoTitles(), xLoadedRecord::Compare::Titled);
   return data;
 }
 
@@ -237,6 +237,7 @@ TFormDQGuestAuto::TFormDQGuestAuto(const QString& customerNo, const QString& nam
     sort.exec();
     xSetKeyRange(m_history, QStringLiteral("DQH02"), xPadLeft(m_no.trimmed(), 10));
     Model->setTable(&m_history.table(), Model->columns());
+    Model->syncCurrent();
   });
 }
 
@@ -389,7 +390,7 @@ void TFormDQGuestAuto::Save() {
   // typed slots stay unless the clerk loads the row again.
   const QString key = xPadLeft(m_no.trimmed(), 10);
   if (!xStoreLoadedEntry(
-          m_loaded, m_dqa, !m_loaded.loaded(),
+          m_loaded, m_dqa, !m_loaded.loaded() && !m_loaded.absent(),
           [&](bool isNew, QString&) {
             return GuestAutoSlots::SaveSlots(m_dqa, key, m_slots.Data, isNew ? nullptr : &m_loaded);
           },

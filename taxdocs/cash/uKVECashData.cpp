@@ -148,7 +148,10 @@ void TFormKVECashData::loadRow() {
                  {QStringLiteral("KVEC14"), LabelEC14->text()},
                  {QStringLiteral("KVEC17"), QStringLiteral("품목")},
                  {QStringLiteral("KVEC10"), QStringLiteral("발행상태")},
-                 {QStringLiteral("KVEC05"), QStringLiteral("승인번호")}});
+                 {QStringLiteral("KVEC05"), QStringLiteral("승인번호")},
+                 {QStringLiteral("KVEC16"), QStringLiteral("고객/업체 구분")}},
+                // A list mark or a counter is no change of what the window shows.
+                xLoadedRecord::Compare::Titled);
   xEditEC02->setText(v("KVEC02"));
   xEditEC15->setText(v("KVEC15"));
   xEditEC04->setText(v("KVEC04"));

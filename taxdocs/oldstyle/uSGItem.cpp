@@ -264,7 +264,11 @@ void TFormSGItem::loadLine() {
                  {QStringLiteral("LST15"), QStringLiteral("단가")},
                  {QStringLiteral("LST16"), QStringLiteral("수량")},
                  {QStringLiteral("LST17"), QStringLiteral("공급가액")},
-                 {QStringLiteral("LST19"), QStringLiteral("세액")}});
+                 {QStringLiteral("LST18"), QStringLiteral("세율")},
+                 {QStringLiteral("LST19"), QStringLiteral("세액")},
+                 {QStringLiteral("LST20"), QStringLiteral("부가세포함")}},
+                // A list mark or a counter is no change of what the window shows.
+                xLoadedRecord::Compare::Titled);
 }
 
 void TFormSGItem::enterBrowse() {

@@ -220,8 +220,16 @@ int linesNew(const QString& partner, int count, const QString& prefix) {
 }
 int editRow(const QString& which, const QString& number, const QString& field, const QString& text) {
   xDataSet ds;
-  QString keyField;
-  if (which == QLatin1String("tax")) {
+  QString keyField, lineField;  // a line is named "<number>/<line key>"
+  if (which == QLatin1String("quote-line")) {
+    OpenKVGJS(xServerPath(), ds, false);
+    keyField = QStringLiteral("KVGJS01");
+    lineField = QStringLiteral("KVGJS07");
+  } else if (which == QLatin1String("tax-line")) {
+    OpenKVTAXB(xServerPath(), ds, false);
+    keyField = QStringLiteral("KVTAXB01");
+    lineField = QStringLiteral("KVTAXB02");
+  } else if (which == QLatin1String("tax")) {
     OpenKVTAX(xServerPath(), ds, false);
     keyField = QStringLiteral("KVTAX01");
   } else if (which == QLatin1String("cash")) {
@@ -239,7 +247,9 @@ int editRow(const QString& which, const QString& number, const QString& field, c
   xbase::Table& t = ds.table();
   for (uint32_t r = 1; r <= t.recCount(); ++r) {
     t.goTo(r);
-    if (t.eof() || t.deleted() || ds.fieldText(keyField).trimmed() != number) continue;
+    QString key = ds.fieldText(keyField).trimmed();
+    if (!lineField.isEmpty()) key += QLatin1Char('/') + ds.fieldText(lineField).trimmed();
+    if (t.eof() || t.deleted() || key != number) continue;
     xLockedWrite(t, [&] {
       if (field == QLatin1String("delete"))
         t.deleteRecord();
@@ -266,8 +276,8 @@ int holdTax(uint32_t recNo) {
 
 const char kTaxdocsPeerUsage[] =
     "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel "
-    "<number> <reason> | etax-send | edit tax|cash|quote|partner <number> delete|<field> <text> | hold-tax <record "
-    "number>\n";
+    "<number> <reason> | etax-send | edit tax|cash|quote|partner <number> delete|<field> <text> | edit "
+    "quote-line|tax-line <number>/<line key> delete|<field> <text> | hold-tax <record number>\n";
 
 int main(int argc, char** argv) {
   if (odtest::peerHelp(argc, argv, kTaxdocsPeerUsage)) return 0;

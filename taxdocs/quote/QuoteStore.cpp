@@ -103,6 +103,17 @@ QString QuoteStore::NextQuoteNumber() {
   return xNextNumberAfterHighest(m_quotes, QStringLiteral("KVGJ01"), QStringLiteral("KVGJ01"), 10);
 }
 
+std::vector<uint32_t> QuoteStore::LineRecNos(const QString& number) {
+  std::vector<uint32_t> out;
+  xDataSetState keep(m_lines);
+  xClearScope(m_lines);
+  m_lines.setOrderByName(QStringLiteral("KVGJS01"));
+  const xbase::Table& t = m_lines.table();
+  for (int n = 1; n <= kQuoteLines; ++n)
+    if (m_lines.seek(number + xQuoteLineChar(n)) && !t.eof()) out.push_back(t.recNo());
+  return out;
+}
+
 TQuoteSlots QuoteStore::LoadQuoteLines(const QString& number) {
   TQuoteSlots quoteSlots;
   xDataSetState keep(m_lines);

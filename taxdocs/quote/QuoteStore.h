@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // QuoteStore: the quote records without a window. A quote is one header row
 // of KVGJ.DBF with up to 30 line rows of KVGJS.DBF; line n is stored under
 // the quote number + the n-th character of "123456789ABC...U". The entry
@@ -92,6 +93,8 @@ class QuoteStore {
   // The 30 quoteSlots of a quote: a live row under number + line character fills
   // its slot, an empty slot has quantity 1.
   TQuoteSlots LoadQuoteLines(const QString& number);
+  // The record numbers of the live lines of a quote, slot by slot.
+  std::vector<uint32_t> LineRecNos(const QString& number);
 
   // The header of the current quote.
   TQuoteHeader ReadHeader();

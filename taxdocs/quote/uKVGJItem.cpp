@@ -196,6 +196,17 @@ TFormKVGJItem::TFormKVGJItem(QuoteMode mode, xDataSet& quotes, xDataSet& lines, 
   connect(ComboBoxKVGJ12, &QComboBox::currentIndexChanged, this, [this] { RecalcQuoteTotals(); });
   resize(900, 700);
   m_store.setLoaded(&m_loaded);
+  // The lines are the quote's as much as its header: another PC's change to
+  // them is asked about by the product's name.
+  m_loaded.setLines({&lines,
+                     [this] { return m_store.LineRecNos(m_quotes.fieldText(QStringLiteral("KVGJ01"))); },
+                     QStringLiteral("KVGJS02"),
+                     QStringLiteral("제품"),
+                     {{QStringLiteral("KVGJS02"), QStringLiteral("제품명")},
+                      {QStringLiteral("KVGJS03"), QStringLiteral("제품규격")},
+                      {QStringLiteral("KVGJS04"), QStringLiteral("판매단가")},
+                      {QStringLiteral("KVGJS05"), QStringLiteral("판매수량")},
+                      {QStringLiteral("KVGJS06"), QStringLiteral("판매금액")}}});
   loadQuote();
 }
 

@@ -291,8 +291,16 @@ void TFormKVTaxItem::showEvent(QShowEvent* e) {
 
 void TFormKVTaxItem::loadDocument() {
   m_recNo = HeadTable->table().recNo();
+  // The lines are the document's as much as its header: another PC's change
+  // to them is asked about by the item's name. A list mark or a counter in
+  // the header is no change of what the window shows.
+  m_loaded.setLines({LineTable,
+                     [this] { return xTaxLinesOf(*LineTable, HeadTable->fieldText(QStringLiteral("KVTAX01"))); },
+                     QStringLiteral("KVTAXB04"),
+                     QStringLiteral("품목"),
+                     {}});
   m_loaded.load(*HeadTable, QStringLiteral("세금계산서 ") + xTrim(HeadTable->fieldText(QStringLiteral("KVTAX01"))),
-                m_titles);
+                m_titles, xLoadedRecord::Compare::Titled);
   m_oldNumber = xLoadTaxDocument(*HeadTable, *LineTable, m_doc);
 }
 

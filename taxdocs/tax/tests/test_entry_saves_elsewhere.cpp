@@ -207,3 +207,63 @@ TEST(EntrySavesElsewhere, AChangedRecordLoadedAgainShowsTheOtherPcsText) {
     EXPECT_EQ(messages.questions.size(), 2);
   }
 }
+
+// What the window writes besides its header fields counts as much: another
+// PC's change to one of its lines is asked about by the line's item, and
+// "keep my typing" leaves the header and the lines byte for byte as they
+// were. A mark another PC put on the list row is nothing the window shows
+// or writes: the save asks nothing and writes the typing.
+TEST(EntrySavesElsewhere, ALineIsAskedAboutByItsItemAndAListMarkIsNot) {
+  struct Case {
+    const char* name;
+    const EntryKind& kind;
+    QStringList peer;   // taxdocs_peer's arguments
+    const char* named;  // in the question; empty: no question
+    const char* lines;  // the lines' file, kept byte for byte
+  };
+  const Case cases[] = {
+      {"a quote's line",
+       kEntryKinds[2],
+       {"edit", "quote-line", QStringLiteral("2/") + xQuoteLineChar(1), "KVGJS05", "7"},
+       "제품 품목1",
+       "KVGJS.DBF"},
+      {"a tax document's line",
+       kEntryKinds[0],
+       {"edit", "tax-line", "1000-00002/" + xTrim(xTaxLineKey(1)), "KVTAXB05", "규격X"},
+       "품목 품목",
+       "KVTAXB.DBF"},
+      {"a cash receipt's list mark", kEntryKinds[1], {"edit", "cash", "1000-00002", "KVEC99", "*"}, "", ""},
+      {"a tax document's list mark", kEntryKinds[0], {"edit", "tax", "1000-00002", "KVTAX99", "*"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearRoot();
+    OpenEntry e = c.kind.open();
+    e.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.window.get()));
+    e.typed->setFocus();
+    e.typed->selectAll();
+    e.typed->insert(QStringLiteral("변경상호"));
+    tdtest::runPeer(c.peer);
+    const QByteArray head = ftest::readFile(xServerPath() + "/" + c.kind.table);
+    const QByteArray lines = *c.lines ? ftest::readFile(xServerPath() + "/" + c.lines) : QByteArray();
+    ftest::RecordingMessages messages;
+    messages.answers = {false, false};  // not written over, not loaded again
+    QTest::keyClick(e.window.get(), Qt::Key_F12);
+    if (!*c.named) {
+      EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+      EXPECT_EQ(e.window->result(), QDialog::Accepted);
+      EXPECT_EQ(liveRowsWith(c.kind.table, c.kind.savedField, "변경상호"), 1);
+      continue;
+    }
+    ASSERT_EQ(messages.questions.size(), 2);
+    EXPECT_TRUE(messages.questions.first().startsWith("다른 컴퓨터에서 바뀐 "));
+    EXPECT_TRUE(messages.questions.first().contains(QString::fromUtf8(c.named)))
+        << messages.questions.first().toStdString();
+    EXPECT_TRUE(e.window->isVisible());
+    EXPECT_EQ(e.typed->text().trimmed(), QStringLiteral("변경상호"));
+    EXPECT_EQ(ftest::readFile(xServerPath() + "/" + c.kind.table), head);
+    EXPECT_EQ(ftest::readFile(xServerPath() + "/" + c.lines), lines);
+    e.window->close();
+  }
+}
