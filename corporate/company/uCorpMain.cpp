@@ -92,6 +92,11 @@ TFormCorpMain::TFormCorpMain(QWidget* owner)
                           {&m_kvc, &m_events, &m_kvdoc}, QStringLiteral("CorpMain"), QStringLiteral("KVCorpMain"), 100,
                           12) {
   buildUi();
+  // What the entry shows besides its fields: the memo kept in its own file.
+  m_loaded.addFile(QStringLiteral("메모"), [this] {
+    const QString number = m_shown.value(kCorpMainNumber);
+    return xIsBlank(number) ? QString() : xCorpMemoPath(number);
+  });
   // The mobiles and telephones are formatted when they are left.
   m_telephoneFields = {"KVM12", "KVM13", "KVM27", "KVM28", "KVM29", "KVM34", "KVM35", "KVM36"};
   m_writer = std::make_unique<CorpWriter>(m_kvc, m_events);
@@ -346,9 +351,16 @@ void TFormCorpMain::ShowCorpRecord() {
   }
   SetCorpViewColours();
   xbase::Table& t = m_kvc.table();
+  // A company another PC deleted is shown no longer: the next one is.
+  xStayOnShownRecord(t);
   m_shown = t.eof() ? CorpEntry() : xReadCorp(m_kvc);
   xLoadedRecord::Titles titles = fieldCaptions();
   titles.emplace_back(kCorpMainNumber, QStringLiteral("업체번호"));
+  // The check boxes are the entry's too.
+  titles.emplace_back(QStringLiteral("KVM49"), QStringLiteral("문자발송"));
+  titles.emplace_back(QStringLiteral("KVM39"), QStringLiteral("D.M 발송"));
+  titles.emplace_back(QStringLiteral("KVM80"), QStringLiteral("사업부주소 도로명"));
+  titles.emplace_back(QStringLiteral("KVM90"), QStringLiteral("본사주소 도로명"));
   m_loaded.load(m_kvc, QStringLiteral("업체 ") + xTrim(m_shown.value(kCorpMainNumber)), titles,
                 xLoadedRecord::Compare::Titled);
   fillFields(m_shown);

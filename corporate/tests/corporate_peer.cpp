@@ -11,6 +11,9 @@
 //   corporate_peer set <company number> <field> <text>
 //       writes the text into that field of the company under the row's
 //       lock, as another PC's company screen would.
+//   corporate_peer memo <company number> <text>
+//       saves the company's memo file under the row's lock, as another PC's
+//       company screen does with its memo.
 //   corporate_peer renumber <company number> <new number>
 //       gives the company a new number through the renumbering of the
 //       roster (F2), dependent tables included.
@@ -22,6 +25,8 @@
 #include "side/DocFiles.h"
 #include "settings/xSettings.h"
 #include "tables/uKVEvent.h"
+#include "tables/xMemoFiles.h"
+#include "tables/xUniqueKeys.h"
 #include "tables/uLibKV.h"
 #include "customers/ledger/LedgerListKit.h"
 #include "widgets/xMessageSeam.h"
@@ -37,7 +42,7 @@ class Answers : public TxMessageHandler {
 
 const char kCorporatePeerUsage[] =
     "usage: corporate_peer new <count> <prefix> | doc <count> <file> | delete <number> | "
-    "set <number> <field> <text> | renumber <number> <new>\n";
+    "set <number> <field> <text> | memo <number> <text> | renumber <number> <new>\n";
 
 int main(int argc, char** argv) {
   if (odtest::peerHelp(argc, argv, kCorporatePeerUsage)) return 0;
@@ -48,7 +53,8 @@ int main(int argc, char** argv) {
   const QString verb = args.value(1);
   if (!((verb == QLatin1String("new") || verb == QLatin1String("doc") || verb == QLatin1String("renumber")) &&
         args.size() >= 4) &&
-      !(verb == QLatin1String("delete") && args.size() >= 3) && !(verb == QLatin1String("set") && args.size() >= 5)) {
+      !(verb == QLatin1String("delete") && args.size() >= 3) && !(verb == QLatin1String("set") && args.size() >= 5) &&
+      !(verb == QLatin1String("memo") && args.size() >= 4)) {
     std::fputs(kCorporatePeerUsage, stderr);
     return 1;
   }
@@ -67,12 +73,18 @@ int main(int argc, char** argv) {
     OpenKVC(root, kvc, false);
     OpenKVEVENT(root, events, false);
     CorpWriter writer(kvc, events);
-    if (verb == QLatin1String("delete") || verb == QLatin1String("renumber") || verb == QLatin1String("set")) {
+    if (verb == QLatin1String("delete") || verb == QLatin1String("renumber") || verb == QLatin1String("set") ||
+        verb == QLatin1String("memo")) {
       const QString number = args.at(2).rightJustified(10, QLatin1Char(' '));
       kvc.setOrderByName(QStringLiteral("KVM05"));
       if (!kvc.seek(number)) return 3;
       if (verb == QLatin1String("set")) {
         xLockedWrite(kvc.table(), [&] { kvc.setFieldText(args.at(3), args.at(4)); });
+        return 0;
+      }
+      if (verb == QLatin1String("memo")) {
+        const xRecordLock lock(kvc.table(), kvc.table().recNo());
+        xSaveMemoText(args.at(3), xCorpMemoPath(number));
         return 0;
       }
       if (verb == QLatin1String("delete")) {

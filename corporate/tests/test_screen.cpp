@@ -666,6 +666,16 @@ TEST_F(CorpScreenTest, ACompanyDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
        {"set", "2", "KVC08", "딴대표"},
        "다른 컴퓨터에서 바뀐 업체 2입니다 (대표자명).",
        {false, false}},
+      {"SMS consent turned off",
+       {"set", "2", "KVM49", "0"},
+       "다른 컴퓨터에서 바뀐 업체 2입니다 (문자발송).",
+       {false, false}},
+      {"DM ticked", {"set", "2", "KVM39", "1"}, "다른 컴퓨터에서 바뀐 업체 2입니다 (D.M 발송).", {false, false}},
+      {"road-name form",
+       {"set", "2", "KVM80", "Y"},
+       "다른 컴퓨터에서 바뀐 업체 2입니다 (사업부주소 도로명).",
+       {false, false}},
+      {"memo", {"memo", "2", "다른 컴퓨터의 메모"}, "다른 컴퓨터에서 바뀐 업체 2입니다 (메모).", {false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -688,6 +698,14 @@ TEST_F(CorpScreenTest, ACompanyDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
     EXPECT_EQ(f.GroupBoxBase->title(), "수정");
     EXPECT_EQ(edit(f, "KVM01")->text(), "바뀐상사");
     EXPECT_EQ(ftest::readFile(xServerPath() + "/KVC.DBF"), before);
+    if (c.peer.first() == "delete") {
+      // The entry dropped, the screen shows a company that is there, and
+      // its place agrees with the count.
+      messages.answers = {true};
+      key(&f, Qt::Key_Escape);
+      EXPECT_EQ(f.LabelPosition->text(), "2 / 2");
+      EXPECT_EQ(edit(f, "KVM01")->text(), "마바");
+    }
     f.close();
   }
 }

@@ -28,6 +28,15 @@ void xNavigate(xbase::Table& t, xNavStep step) {
   }
 }
 
+bool xStayOnShownRecord(xbase::Table& t) {
+  if (!t.isOpen() || t.eof() || t.recNo() == 0) return false;
+  t.goTo(t.recNo());  // what another PC did to it shows
+  if (!t.eof() && t.isVisible(t.current())) return false;
+  t.skip(1);
+  if (t.eof()) t.goBottom();
+  return true;
+}
+
 uint32_t xOrderPosition(xbase::Table& t) {
   if (t.eof()) return 0;
   const uint32_t current = t.recNo();

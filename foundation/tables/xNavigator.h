@@ -21,6 +21,12 @@ void xNavigate(xbase::Table& table, xNavStep step);
 // third of a second at each step).
 uint32_t xOrderPosition(xbase::Table& table);
 
+// A current record the order no longer shows (another PC deleted it, or it
+// left the filter) gives way to the next one shown, else the last, else
+// eof, so that a screen never shows a record with a place past its count
+// ("3 / 2"). Reads the current record again first. True when it moved.
+bool xStayOnShownRecord(xbase::Table& table);
+
 class xDataSet;
 class QString;
 

@@ -293,6 +293,8 @@ void TFormSGMain::enterBrowse() {
   SpeedButtonPrt->setEnabled(open && xScreenRegistered(QStringLiteral("TFormSGItem")));
   SpeedButtonCorp->setEnabled(open && xCanAdd() && property("CorpImport").toString() == QLatin1String("1"));
   if (open) {
+    // A partner another PC deleted meanwhile is shown no longer.
+    xStayOnShownRecord(m_partners.table());
     m_model->refresh();
     m_model->syncCurrent();
   }
