@@ -1,4 +1,6 @@
 #include "Table.h"
+
+#include "ActionJournals.h"
 #include "TableImpl.h"
 
 #include <algorithm>
@@ -530,6 +532,7 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
   if (fd < 0) throw Error("Cannot open table " + path + ": " + std::strerror(errno));
   d->fd = fd;
   d->path = path;
+  d->actionRoot.clear();
   d->exclusive = options.exclusive;
   d->readOnly = options.readOnly;
   d->timeoutMs = gDefaultTimeoutMs;
@@ -628,6 +631,18 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
   }
   d->atEof = d->atBof = false;
   goTop();
+  if (!options.readOnly) {
+    // A dead action journal that may name this table is dealt with before
+    // the caller can write (DESIGN.md, "Action journals").
+    try {
+      d->actionRoot = actionRootOf(path);
+      settleJournalsOf(d->actionRoot, path, options.exclusive ? this : nullptr);
+    } catch (...) {
+      close();
+      throw;
+    }
+    goTop();
+  }
 }
 
 void Table::close() {
@@ -710,6 +725,7 @@ uint32_t Table::keyCounter() {
 void Table::zap() {
   d->ensureWritable();
   if (!d->exclusive) throw Error(kErrExclusive);
+  settleJournalsOf(d->actionRoot, d->path, this);
   d->writeBulk();
   d->settleCount();
   d->isDirty = false;
@@ -737,6 +753,7 @@ void Table::zap() {
 void Table::pack() {
   d->ensureWritable();
   if (!d->exclusive) throw Error(kErrExclusive);
+  settleJournalsOf(d->actionRoot, d->path, this);
   d->settle();
   d->writeBulk();
   d->settleCount();

@@ -53,6 +53,9 @@ struct Table::Impl {
   // ---- the file and its header (Table.cpp; DESIGN.md "The table header") ----
   int fd = -1;
   std::string path, memoPath;
+  // The data root whose action journals a write settles first (empty: the
+  // table lies in none); found at the open (ActionJournals.h).
+  std::string actionRoot;
   bool exclusive = false, readOnly = false;
   DbfLayout layout;
   unsigned char head[kDbfHeadSize] = {};

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "ActionJournals.h"
 #include "FileIo.h"
 #include "Invariant.h"
 #include "Lock.h"
@@ -58,6 +59,7 @@ void Table::lockRecord(uint32_t r) {
   if (r == 0) noRecordZero(d->path, "lock");
   if (!d->exclusive && !d->locks.count(r)) {
     XB_INVARIANT(d->headerDepth == 0, "lock order: no record lock is waited for under the header lock");
+    settleJournalsOf(d->actionRoot, d->path);
     lock::waitLock(d->fd, lock::recordOffset(r), true, d->timeoutMs, "record " + std::to_string(r) + " of " + d->path,
                    d->path);
   }
@@ -160,6 +162,7 @@ void Table::unlockHeader() {
 }
 
 bool Table::lockRange(uint32_t from, uint32_t to, bool wait) {
+  settleJournalsOf(d->actionRoot, d->path);
   d->ensureWritable();
   d->settle();
   if (d->exclusive) return true;

@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "ActionJournals.h"
 #include "FileIo.h"
 #include "Invariant.h"
 #include "Lock.h"
@@ -284,6 +285,7 @@ uint32_t Table::claimAppendedRecNo() {
 
 void Table::appendBlank() {
   d->ensureWritable();
+  if (!d->exclusive) settleJournalsOf(d->actionRoot, d->path);
   d->settle();
   if (d->autoLock && !d->exclusive) {
     lock::unlock(d->fd, lock::recordOffset(d->autoLock));

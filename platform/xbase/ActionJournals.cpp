@@ -1,0 +1,108 @@
+#include "ActionJournals.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "FileIo.h"
+#include "Record.h"
+#include "Table.h"
+
+namespace xbase {
+
+namespace {
+
+std::mutex& settlerMutex() {
+  static std::mutex m;
+  return m;
+}
+JournalSettler& settlerSlot() {
+  static JournalSettler s;
+  return s;
+}
+thread_local int quietDepth = 0;
+
+bool isDirectory(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool endsWithAct(const char* name) {
+  const size_t n = std::strlen(name);
+  return n > 4 && std::strcmp(name + n - 4, ".ACT") == 0;
+}
+
+// Whether nobody holds the journal's lock (byte 0, write).
+bool lockFree(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;  // gone meanwhile: finished
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 1;
+  const bool free = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK;
+  ::close(fd);
+  return free;
+}
+
+}  // namespace
+
+void setJournalSettler(JournalSettler settler) {
+  std::lock_guard<std::mutex> g(settlerMutex());
+  settlerSlot() = std::move(settler);
+}
+
+std::string actionRootOf(const std::string& tablePath) {
+  std::string folder = folderOf(tablePath);
+  for (int up = 0; up < 2; ++up) {
+    if (isDirectory(folder + "/ACTION")) return folder;
+    if (folder == "/" || folder == ".") break;
+    folder = folderOf(folder);
+  }
+  return {};
+}
+
+bool hasDeadJournal(const std::string& root) {
+  const std::string folder = root + "/ACTION";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  bool dead = false;
+  while (const dirent* e = ::readdir(dir)) {
+    if (!endsWithAct(e->d_name)) continue;
+    if (lockFree(folder + "/" + e->d_name)) {
+      dead = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return dead;
+}
+
+void settleJournalsBefore(const std::string& tablePath, Table* caller) {
+  if (quietDepth > 0) return;
+  settleJournalsOf(actionRootOf(tablePath), tablePath, caller);
+}
+
+void settleJournalsOf(const std::string& root, const std::string& /*tablePath*/, Table* caller) {
+  if (quietDepth > 0 || root.empty() || !hasDeadJournal(root)) return;
+  JournalSettler settler;
+  {
+    std::lock_guard<std::mutex> g(settlerMutex());
+    settler = settlerSlot();
+  }
+  if (!settler) return;
+  JournalQuiet quiet;
+  settler(root, caller);
+}
+
+JournalQuiet::JournalQuiet() { ++quietDepth; }
+JournalQuiet::~JournalQuiet() { --quietDepth; }
+bool JournalQuiet::active() { return quietDepth > 0; }
+
+}  // namespace xbase

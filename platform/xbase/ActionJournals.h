@@ -1,0 +1,57 @@
+#pragma once
+// Half-done actions of a data root, as the engine sees them: every way of
+// writing a table first has a dead action journal that may name it
+// finished or set aside (DESIGN.md, "Action journals"), as a database
+// looks for a hot journal before it reads.
+//
+// A data root is a folder with an `ACTION` folder; a table belongs to the
+// root that is its own folder or the folder above it. An action journal is
+// a file `ACTION/*.ACT` whose writer holds a write lock on its byte 0 for as
+// long as it runs: one whose lock is free is dead. The engine knows no more
+// of it than that. What a journal holds and how it is finished belongs to
+// the program, which registers one settler for the process
+// (setJournalSettler). Without a settler nothing is settled.
+#include <functional>
+#include <string>
+
+#include "Record.h"
+
+namespace xbase {
+
+class Table;
+
+// Finishes or sets aside every dead journal of the data root `root`.
+// `caller`, when not null, is the table whose write asked: a table held
+// exclusively by this object cannot be opened a second time, so the settler
+// writes it through `caller` (its position is put back afterwards).
+using JournalSettler = std::function<void(const std::string& root, Table* caller)>;
+void setJournalSettler(JournalSettler settler);
+
+// The data root whose ACTION folder holds the journals that may name the
+// table at `tablePath` (empty: none).
+std::string actionRootOf(const std::string& tablePath);
+
+// Whether the root's ACTION folder holds a journal whose writer is dead.
+bool hasDeadJournal(const std::string& root);
+
+// What every way of writing calls first: a dead journal of the table's
+// root is settled. Cheap when
+// the ACTION folder holds no journal (one read of the folder). Does
+// nothing while this thread settles or runs an action (JournalQuiet).
+void settleJournalsBefore(const std::string& tablePath, Table* caller = nullptr);
+// The same for a table whose root is known (empty: none, nothing to do).
+void settleJournalsOf(const std::string& root, const std::string& tablePath, Table* caller = nullptr);
+
+// While one lives, this thread's writes settle nothing: an action running
+// under its own journal, or a settler at work, finishes journals itself.
+class JournalQuiet {
+ public:
+  JournalQuiet();
+  ~JournalQuiet();
+  JournalQuiet(const JournalQuiet&) = delete;
+  JournalQuiet& operator=(const JournalQuiet&) = delete;
+  // Whether one is alive on this thread.
+  static bool active();
+};
+
+}  // namespace xbase
