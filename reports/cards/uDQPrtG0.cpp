@@ -95,7 +95,31 @@ void TDQPrtStatementBase::ComputeStatement() {
   const QString customer = xDQAsRead(*DayTable, "DQD01");
   m_guest = xDQGuestOf(m_guests, customer);
   m_st.FillFromOrder(*DayTable, StatementDate, Setting("SGS_PERMODE"));
-  m_st.Finish(Setting("SGS_GMISMODE"), m_guest.Found ? m_guest.DQM18 : 0);
+  const qint64 owed = m_guest.Found ? xReceivableBeforeSale(m_bills, *DayTable, StatementDate, m_guest.DQM18) : 0;
+  m_st.Finish(Setting("SGS_GMISMODE"), owed);
+}
+
+void TDQPrtStatementBase::OpenBooks() {
+  OpenDQMTable(xServerPath(), m_guests, false);
+  m_guests.setOrderByName(QStringLiteral("KVM05"));
+  OpenDQSTable(xServerPath(), m_bills, false);
+  m_bills.setOrderByName(QStringLiteral("DQS01"));
+}
+
+void TDQPrtStatementBase::CloseBooks() {
+  m_bills.close();
+  m_guests.close();
+}
+
+qint64 xReceivableBeforeSale(xDataSet& bills, const xDataSet& day, const QString& date, qint64 balance) {
+  const QString customer = xDQAsRead(day, "DQD01");
+  if (!bills.active() || xIsBlank(customer)) return balance;
+  const QString key = xPadLeft(xTrim(customer), 10) + date + xPadRight(day.fieldText(QStringLiteral("DQD04")), 5);
+  if (!bills.seek(key) || bills.table().eof() || bills.table().deleted()) return balance;
+  if (xTrim(xDQAsRead(bills, "DQS01")) != xTrim(customer) || xDQAsRead(bills, "DQS02") != date ||
+      xTrim(xDQAsRead(bills, "DQS03")) != xTrim(day.fieldText(QStringLiteral("DQD04"))))
+    return balance;
+  return balance - xDQNum(bills, "DQS05");
 }
 
 TDQPartner xDQPartnerOf(xDataSet& ejdoc, const QString& customerNo) {
@@ -126,13 +150,12 @@ void TDQPrtG0::BeforeRun() {
   TakeShopSupplier();
   OpenEJDOC(xServerPath(), m_ejdoc, false);
   m_ejdoc.setOrderByName(QStringLiteral("EJDOC01"));
-  OpenDQMTable(xServerPath(), m_guests, false);
-  m_guests.setOrderByName(QStringLiteral("KVM05"));
+  OpenBooks();
 }
 
 void TDQPrtG0::AfterRun() {
   m_ejdoc.close();
-  m_guests.close();
+  CloseBooks();
 }
 
 void TDQPrtG0::PrintOrderStatement() {
@@ -244,11 +267,10 @@ TDQPrtG1::TDQPrtG1() : TDQPrtStatementBase(g1Spec()) {}
 
 void TDQPrtG1::BeforeRun() {
   TakeShopSupplier();
-  OpenDQMTable(xServerPath(), m_guests, false);
-  m_guests.setOrderByName(QStringLiteral("KVM05"));
+  OpenBooks();
 }
 
-void TDQPrtG1::AfterRun() { m_guests.close(); }
+void TDQPrtG1::AfterRun() { CloseBooks(); }
 
 void TDQPrtG1::PrintOrderStatement() {
   if (!DayTable || !DayTable->active() || DayTable->table().eof()) return;

@@ -30,8 +30,13 @@ class TDQPrtStatementBase : public TDQPrtFrame {
   xDataSet* ReportTable() const override { return DayTable; }
   void BeforeRecord() override { ClearTotals(); }
   void ClearTotals() { m_st.Clear(); }
-  // The statement of the current order: lines, totals, receivable.
+  // The statement of the current order: lines, totals, and the receivable
+  // the customer carried before this sale (xReceivableBeforeSale).
   void ComputeStatement();
+  // The customers (tag KVM05) and the receivables ledger (tag DQS01) of
+  // the run, opened before it and closed after it.
+  void OpenBooks();
+  void CloseBooks();
   QString Setting(const char* key) const { return Settings.value(QString::fromLatin1(key)); }
   // The supplier block becomes the shop's own registration (the e-tax
   // account settings) when there is one; a placeholder prints blank.
@@ -39,6 +44,7 @@ class TDQPrtStatementBase : public TDQPrtFrame {
 
   TDQStatement m_st;
   xDataSet m_guests;  // DQM.DBF on tag KVM05, for the run
+  xDataSet m_bills;   // DQS.DBF on tag DQS01, for the run
   TDQGuestRow m_guest;
 };
 
@@ -75,5 +81,13 @@ class TDQPrtG1 : public TDQPrtStatementBase {
 // The partner block of a customer (EJDOC.DBF open on tag EJDOC01): the live
 // row of owner number + "M"; blank when there is none.
 TDQPartner xDQPartnerOf(xDataSet& ejdoc, const QString& customerNo);
+// What the customer owed before the order the day table stands on: the
+// balance `balance` (DQM18) less the unpaid part its delivery booked into
+// the ledger (DQS.DBF open on tag DQS01; the live row of customer, board
+// date `date` "YYYY.MM.DD" and the order's time DQD04). Before the delivery
+// nothing is booked and the balance is returned as it is; after it the
+// statement prints the same receivable, so that the balance it asks for
+// never counts the sale twice.
+qint64 xReceivableBeforeSale(xDataSet& bills, const xDataSet& day, const QString& date, qint64 balance);
 // The triples of the A4 statement.
 TFillList xStatementFill(const TDQStatement& st, const TSGSet& s, const QString& date, const QString& name);

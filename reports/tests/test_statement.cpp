@@ -12,9 +12,11 @@
 
 #include "ListsFixture.h"
 #include "orderlib/uDQPrtRegistry.h"
+#include "orders/delivery/Delivery.h"
 #include "print/uPrtBoard.h"
 #include "print/xPrtOn.h"
 #include "settings/xIniFile.h"
+#include "tables/uLibDQ.h"
 #include "text/xClock.h"
 #include "uDQPrtClasses.h"
 #include "cards/uDQPrtG0.h"
@@ -662,6 +664,95 @@ TEST_F(StatementForms, EveryLayoutsRowsAddUpToTheSaleAndToItsTotals) {
           }
         }
   }
+}
+
+// The receivable a statement prints is what the customer owed before the
+// sale: printed at order time, and again after the delivery booked the
+// unpaid sale into the books, every layout shows the same receivable, and
+// the balance it asks for is what the books then hold.
+TEST_F(StatementForms, TheReceivableIsWhatWasOwedBeforeTheSaleBeforeAndAfterTheDelivery) {
+  xFixedClock clock(kStatementNow);
+  ftest::RecordingMessages msgs;
+  installTemplate("DQPRT#G1.txt");
+  const qint64 before = 76000, sale = 15000;
+  addGuests({{{"KVM05", "1"}, {"KVM01", "홍길동"}, {"DQM18", QString::number(before)}},
+             {{"KVM05", "2"}, {"KVM01", "김철수"}, {"DQM18", "4000"}}});
+  // The customer's order, and another customer's order of the same minute
+  // delivered unpaid too (its booking is not this sale's).
+  addOrders({{{"DQD01", "         1"},
+              {"DQD04", "12:30"},
+              {"DQD14", "짜장면"},
+              {"DQD12", "5000"},
+              {"DQD13", "3"},
+              {"DQD10", QString::number(sale)}},
+             {{"DQD01", "         2"},
+              {"DQD04", "12:30"},
+              {"DQD14", "짬뽕"},
+              {"DQD12", "7000"},
+              {"DQD13", "1"},
+              {"DQD10", "7000"}}});
+  auto books = [] {
+    Board b;
+    b.guests.setOrderByName("KVM05");
+    EXPECT_TRUE(b.guests.seek("         1"));
+    return xDQNum(b.guests, "DQM18");
+  };
+  auto printAll = [&](const QString& when) {
+    QVector<std::pair<QString, ReadStatement>> out;
+    for (const char* misMode : {"1", "2"})
+      for (const char* layout : {"G0", "G4", "G1"}) {
+        TSGSet s = statementSettings("");
+        s.setValue("SGS_PERMODE", "1");
+        s.setValue("SGS_GMISMODE", misMode);
+        const QString name = QStringLiteral("%1 %2 %3").arg(when, QLatin1String(layout), QLatin1String(misMode));
+        if (QByteArray(layout) == "G1") {
+          const QString file = printToText(QStringLiteral("g1-owed-%1-%2.txt").arg(when, QLatin1String(misMode)));
+          Board b;
+          b.day.table().goTo(1);
+          TDQPrtG1 g1;
+          g1.DayTable = &b.day;
+          g1.StatementDate = "2025.03.08";
+          g1.Settings = s;
+          g1.Execute("거 래 명 세 표");
+          out.push_back({name, readA4(textLines(file))});
+        } else {
+          const FormFigures& f = QByteArray(layout) == "G0" ? kG0Figures : kG4Figures;
+          for (const ReadStatement& r : readFormCopies(runG0(f.form, s, 1), f)) out.push_back({name, r});
+        }
+      }
+    return out;
+  };
+  auto check = [&](const QVector<std::pair<QString, ReadStatement>>& printed, qint64 asked) {
+    ASSERT_EQ(printed.size(), 2 * 5);
+    for (const auto& [name, r] : printed) {
+      SCOPED_TRACE(name.toStdString() + ": " + r.texts.join(" | ").toStdString());
+      EXPECT_EQ(r.rowSupply + r.rowVat, sale);
+      EXPECT_EQ(r.receivable.value_or(-1), before);
+      if (name.endsWith(QLatin1String(" 1"))) {
+        EXPECT_EQ(r.balance.value_or(-1), asked);
+      }
+    }
+  };
+  check(printAll("order"), before + sale);
+  EXPECT_EQ(books(), before);
+
+  // Both orders delivered with their whole sale unpaid.
+  for (const uint32_t recNo : {2u, 1u}) {
+    Board b;
+    xDataSet history, ledger;
+    OpenDQHTable(xServerPath(), history, false);
+    OpenDQSTable(xServerPath(), ledger, false);
+    b.day.table().goTo(recNo);
+    Delivery d(kDay, b.guests, b.day, history);
+    TDeliveryInput in;
+    in.Name = QStringLiteral("배달원");
+    in.Unpaid = QString::number(d.Sale());
+    const TDeliveryResult r = d.Deliver(in, ledger);
+    ASSERT_EQ(r.Outcome, TDeliveryOutcome::Delivered) << r.Message.toStdString();
+    ASSERT_TRUE(r.Booked);
+  }
+  EXPECT_EQ(books(), before + sale);
+  check(printAll("delivered"), books());
 }
 
 // The supplier block of every layout is the shop's own registration (the
