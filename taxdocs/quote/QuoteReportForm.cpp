@@ -4,10 +4,10 @@
 
 TQuoteReportForm::~TQuoteReportForm() = default;
 
-void TQuoteReportForm::Paint(QPainter& painter) const { xPaintA4Form(painter, Form(), Labels); }
+void TQuoteReportForm::Paint(QPainter& painter, int page) const { xPaintA4Form(painter, Form(), PageLabels(page)); }
 
 bool TQuoteReportForm::Preview(QWidget* owner, const QString& title) const {
-  return xA4Preview(owner, title, Form(), 1, [this](QPainter& p, int) { Paint(p); });
+  return xA4Preview(owner, title, Form(), PageCount(), [this](QPainter& p, int page) { Paint(p, page); });
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // 76 from the top of the page, with static texts, frames, rules and named
 // data labels whose captions the quote printer sets.
 #include <QString>
+#include <QVector>
 
 #include "forms/xA4Form.h"
 
@@ -21,14 +22,20 @@ class TQuoteReportForm {
   // The rows the form has (11 or 12).
   virtual int Rows() const = 0;
 
-  // The captions of the data labels by name ("DATE", "CUSTOMER", "WORDS",
-  // "FIGURE", "TOTAL", "SUPPLY", "VATSUM", "VAT", "FRNO".."FRFAX",
-  // "MEMO1".."MEMO6", and per
-  // row nn "NOnn", "NAMEnn", "SPECnn", "DANSnn", "SUEAnn", "COSTnn").
+  // The captions of the data labels of page 1 by name ("DATE", "CUSTOMER",
+  // "WORDS", "FIGURE", "TOTAL", "SUPPLY", "VATSUM", "VAT", "FRNO".."FRFAX",
+  // "MEMO1".."MEMO6", layout "3"'s foot words "SUPPLYWORD", "VATWORD",
+  // "TOTALWORD" and "PAGE", and per row nn "NOnn", "NAMEnn", "SPECnn",
+  // "DANSnn", "SUEAnn", "COSTnn").
   TA4Values Labels;
+  // The captions of the pages after the first, when the quote runs on.
+  QVector<TA4Values> MorePages;
+  int PageCount() const { return 1 + int(MorePages.size()); }
+  // The captions of page `page` (0-based).
+  const TA4Values& PageLabels(int page) const { return page <= 0 ? Labels : MorePages.at(page - 1); }
 
-  // Draws the page; the painter is in design pixels from the band's corner.
-  void Paint(QPainter& painter) const;
+  // Draws a page; the painter is in design pixels from the band's corner.
+  void Paint(QPainter& painter, int page = 0) const;
   // The preview, from which the user prints (a queued page set-up choice
   // stands for the user, see xA4Preview). True when it printed.
   bool Preview(QWidget* owner, const QString& title) const;

@@ -36,6 +36,8 @@ TA4Form build() {
   xQuoteText(f, QStringLiteral("￦"), 392, 241, 12);
   xQuoteLabel(f, QStringLiteral("FIGURE"), 452, 241, 133, 12);
   xQuoteLabel(f, QStringLiteral("VAT"), 605, 241);
+  // The page ("1 / 2") of a quote of more pages, above the table.
+  xQuoteLabel(f, QStringLiteral("PAGE"), 600, 280, 110, 10, true);
   // Lines.
   xQuoteText(f, QStringLiteral("NO"), 9, 299);
   xQuoteText(f, QStringLiteral("품      명"), 93, 299);
@@ -54,12 +56,14 @@ TA4Form build() {
     xQuoteLabel(f, xQuoteRowLabel("SUEA", n), 552, y, 49, 10, true);
     xQuoteLabel(f, xQuoteRowLabel("COST", n), 620, y, 81, 10, true);
   }
-  // The total with the sum before VAT and the VAT that make it up.
-  xQuoteText(f, QStringLiteral("공급가액"), 21, 750);
+  // The total with the sum before VAT and the VAT that make it up; on a
+  // page the quote runs on from, the page's sum and the word that it goes
+  // on (the words are labels for that).
+  xQuoteLabel(f, QStringLiteral("SUPPLYWORD"), 21, 750, 200);
   xQuoteLabel(f, QStringLiteral("SUPPLY"), 86, 750, 120, 10, true);
-  xQuoteText(f, QStringLiteral("부 가 세"), 236, 750);
+  xQuoteLabel(f, QStringLiteral("VATWORD"), 236, 750, 60);
   xQuoteLabel(f, QStringLiteral("VATSUM"), 300, 750, 120, 10, true);
-  xQuoteText(f, QStringLiteral("총     계"), 469, 750);
+  xQuoteLabel(f, QStringLiteral("TOTALWORD"), 469, 750, 80);
   xQuoteText(f, QStringLiteral("W"), 556, 749, 12);
   xQuoteLabel(f, QStringLiteral("TOTAL"), 592, 749, 113, 12);
   // Remarks.

@@ -35,12 +35,13 @@ TA4Form kvgjQuickE4Build() {
     xQuoteRule(f, 0, y + 18, 714);
   }
   xQuoteText(f, QStringLiteral("총     계"), 25, 765);
-  xQuoteText(f, QStringLiteral("W"), 120, 764, 12);
   // The sum before VAT and the VAT that make up the total.
   xQuoteText(f, QStringLiteral("공급가액"), 150, 767);
   xQuoteLabel(f, QStringLiteral("SUPPLY"), 205, 767, 90, 10, true);
   xQuoteText(f, QStringLiteral("부가세"), 305, 767);
   xQuoteLabel(f, QStringLiteral("VATSUM"), 350, 767, 90, 10, true);
+  // The won sign stands before the total it marks.
+  xQuoteText(f, QStringLiteral("W"), 444, 764, 12);
   xQuoteLabel(f, QStringLiteral("TOTAL"), 464, 764, 113, 12);
   // The customer's five remark lines and footer are theirs:
   // empty frames.

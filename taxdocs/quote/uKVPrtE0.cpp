@@ -256,6 +256,48 @@ TQuoteRowTexts TKVPrtE0::RowTexts(bool layout4) const {
   return rows;
 }
 
+QVector<TQuoteFormPage> TKVPrtE0::FormPages(const QString& gform) const {
+  const bool layout4 = gform == QLatin1String("4");
+  const int rows = layout4 ? TFormKVGJQuickE4().Rows() : TFormKVGJQuickE3().Rows();
+  const QVector<TQuotePrintLine> lines = PrintedLines();
+  const TQuoteRowTexts texts = RowTexts(layout4);
+  auto amount = [](qint64 v) { return xFormatIntMaskWide(v, QStringLiteral("9,999,999")); };
+  QVector<TQuoteFormPage> pages(1);
+  if (layout4) {
+    const bool folded = lines.size() > rows;
+    const int listed = folded ? rows - 1 : int(lines.size());
+    for (int i = 0; i < listed; ++i) {
+      pages[0].Rows << texts[size_t(i)];
+      pages[0].Sum += lines[i].Amount;
+    }
+    if (folded) {
+      TQuoteRowText rest;
+      qint64 sum = 0;
+      for (int i = listed; i < lines.size(); ++i) sum += lines[i].Amount;
+      rest.Name = xTrim(lines[listed].Name) + QStringLiteral(" 외 %1건").arg(lines.size() - listed - 1);
+      rest.Amount = amount(sum);
+      pages[0].Rows << rest;
+      pages[0].Sum += sum;
+    }
+    return pages;
+  }
+  for (int i = 0; i < lines.size(); ++i) {
+    if (pages.last().Rows.size() == rows) {
+      const qint64 carried = pages.last().Sum;  // the pages before, the carried row included
+      TQuoteFormPage next;
+      TQuoteRowText c;
+      c.Name = QStringLiteral("전장 이월");
+      c.Amount = amount(carried);
+      next.Rows << c;
+      next.Sum = carried;
+      pages << next;
+    }
+    pages.last().Rows << texts[size_t(i)];
+    pages.last().Sum += lines[i].Amount;
+  }
+  return pages;
+}
+
 std::unique_ptr<TQuoteReportForm> TKVPrtE0::ReportForm(const QString& gform) const {
   const bool layout4 = gform == QLatin1String("4");
   std::unique_ptr<TQuoteReportForm> form;
@@ -283,16 +325,38 @@ std::unique_ptr<TQuoteReportForm> TKVPrtE0::ReportForm(const QString& gform) con
     const QStringList memo = remarkLines(m_quotes);
     for (int k = 0; k < 6; ++k) l.insert(QStringLiteral("MEMO%1").arg(k + 1), k < memo.size() ? memo[k] : QString());
   }
-  const TQuoteRowTexts rows = RowTexts(layout4);
-  for (int r = 0; r < form->Rows(); ++r) {
-    const TQuoteRowText& t = rows[size_t(r)];
-    const int n = r + 1;
-    l.insert(xQuoteRowLabel("NO", n), t.No);
-    l.insert(xQuoteRowLabel("NAME", n), t.Name);
-    l.insert(xQuoteRowLabel("SPEC", n), t.Spec);
-    l.insert(xQuoteRowLabel("DANS", n), t.Price);
-    l.insert(xQuoteRowLabel("SUEA", n), t.Quantity);
-    l.insert(xQuoteRowLabel("COST", n), t.Amount);
+  // Every page carries the same head; its rows and its foot are its own.
+  const QVector<TQuoteFormPage> pages = FormPages(gform);
+  const TA4Values head = l;
+  for (int p = 0; p < pages.size(); ++p) {
+    TA4Values page = head;
+    const bool last = p + 1 == pages.size();
+    if (!layout4) {
+      page.insert(QStringLiteral("PAGE"),
+                  pages.size() > 1 ? QStringLiteral("%1 / %2").arg(p + 1).arg(pages.size()) : QString());
+      page.insert(QStringLiteral("SUPPLYWORD"), last ? QStringLiteral("공급가액") : QStringLiteral("다음 장에 계속"));
+      page.insert(QStringLiteral("VATWORD"), last ? QStringLiteral("부 가 세") : QString());
+      page.insert(QStringLiteral("TOTALWORD"), last ? QStringLiteral("총     계") : QStringLiteral("소     계"));
+      if (!last) {
+        page.insert(QStringLiteral("SUPPLY"), QString());
+        page.insert(QStringLiteral("VATSUM"), QString());
+        page.insert(QStringLiteral("TOTAL"), xFormatIntMaskWide(pages[p].Sum, QStringLiteral("999,999,999")));
+      }
+    }
+    for (int r = 0; r < form->Rows(); ++r) {
+      const TQuoteRowText t = r < pages[p].Rows.size() ? pages[p].Rows[r] : TQuoteRowText();
+      const int n = r + 1;
+      page.insert(xQuoteRowLabel("NO", n), t.No);
+      page.insert(xQuoteRowLabel("NAME", n), t.Name);
+      page.insert(xQuoteRowLabel("SPEC", n), t.Spec);
+      page.insert(xQuoteRowLabel("DANS", n), t.Price);
+      page.insert(xQuoteRowLabel("SUEA", n), t.Quantity);
+      page.insert(xQuoteRowLabel("COST", n), t.Amount);
+    }
+    if (p == 0)
+      form->Labels = page;
+    else
+      form->MorePages << page;
   }
   return form;
 }

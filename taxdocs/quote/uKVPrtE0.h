@@ -40,6 +40,13 @@ struct TQuoteRowText {
 };
 using TQuoteRowTexts = std::array<TQuoteRowText, kQuoteLines>;
 
+// One page of a report form: its rows as printed and what their amounts
+// add up to.
+struct TQuoteFormPage {
+  QVector<TQuoteRowText> Rows;
+  qint64 Sum = 0;
+};
+
 // The report form's window: by default the preview dialog; tests put a
 // function in its place that looks at the form. Empty restores the dialog.
 using TQuotePreview = std::function<void(TQuoteReportForm& form, QWidget* owner)>;
@@ -87,6 +94,17 @@ class TKVPrtE0 {
   // The rows of the report forms: the printed lines (PrintedLines) in
   // order; layout "4" puts "대" in the size column.
   TQuoteRowTexts RowTexts(bool layout4) const;
+  // The pages of report layout "3" or "4", so that every line the totals
+  // count is on the paper under them:
+  //   "3"  runs on to further pages with the same head: page 1 holds the
+  //        first 11 lines; each page after it begins with the row "전장
+  //        이월" carrying the sum of the pages before it, then 10 more lines.
+  //        A page the quote runs on from shows its own sum as "소계" with
+  //        "다음 장에 계속"; the last page shows the quote's totals.
+  //   "4"  the customer's single sheet: with more lines than its 12 rows,
+  //        row 12 holds the rest as one, the name of the first of them
+  //        followed by " 외 n건" and the sum of their amounts.
+  QVector<TQuoteFormPage> FormPages(const QString& gform) const;
   // The report form of layout "3" or "4" with its labels set.
   std::unique_ptr<TQuoteReportForm> ReportForm(const QString& gform) const;
 

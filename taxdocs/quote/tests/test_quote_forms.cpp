@@ -124,6 +124,8 @@ class QuoteForms : public ::testing::Test {
   }
 };
 
+// Eleven rows on page 1; the twelfth line runs on to page 2 (the sums of
+// the pages are checked in test_quote_printed_sums.cpp).
 TEST_F(QuoteForms, LayoutThreeShowsElevenRowsTheWordsAndTheSupplier) {
   addQuote(12);
   setLayout("3");
@@ -137,7 +139,9 @@ TEST_F(QuoteForms, LayoutThreeShowsElevenRowsTheWordsAndTheSupplier) {
     lastY = name->y;
     EXPECT_TRUE(lineOf(w, *name).contains(QStringLiteral("규격%1").arg(i))) << i;
   }
-  EXPECT_FALSE(find(w, "품목12"));
+  const QuoteFormsWord* twelfth = find(w, "품목12");
+  ASSERT_TRUE(twelfth);
+  EXPECT_LT(twelfth->y, lastY) << "the twelfth line heads the rows of the next page";
   EXPECT_TRUE(find(w, "見    積    書"));
   EXPECT_TRUE(find(w, "좋은상회"));
   EXPECT_TRUE(find(w, "貴下"));
@@ -178,6 +182,15 @@ TEST_F(QuoteForms, LayoutFourShowsTwelveRowsWithTheWordDae) {
   EXPECT_TRUE(lineOf(w, *price).contains("품목1"));
   // The supplier block is the customer's own: not filled.
   EXPECT_FALSE(find(w, "우리상회"));
+  // The won sign stands right before the total, after the supply and VAT.
+  const QuoteFormsWord* sum = find(w, "총계");
+  ASSERT_TRUE(sum);
+  const QStringList foot = lineOf(w, *sum);
+  const int won = int(foot.indexOf("W"));
+  ASSERT_GE(won, 0) << foot.join('|').toStdString();
+  EXPECT_EQ(won, foot.size() - 2) << foot.join('|').toStdString();
+  EXPECT_TRUE(foot.contains("부가세"));
+  EXPECT_LT(foot.indexOf("부가세"), won);
 }
 
 }  // namespace

@@ -133,7 +133,9 @@ class QuotePrintedSums : public ::testing::Test {
       if (!l.deleted() && t.lines.fieldText("KVGJS01") == no(n)) sum += qint64(std::llround(l.number("KVGJS06")));
     return sum;
   }
-  PrintedQuote print(int n, const char* gform) {
+  // Prints quote n on layout `gform`; the file it printed to without its
+  // extension (".txt" for the templates, ".pdf" for the report forms).
+  QString printFile(int n, const char* gform) {
     EXPECT_TRUE(xIniWrite(xQuoteSettingsPath(), "KVGJ", "SGS_GFORM", QString::fromLatin1(gform)));
     EXPECT_TRUE(t.quotes.seek(no(n)));
     const QString name = QStringLiteral("quote_sums_%1_%2").arg(n).arg(QString::fromLatin1(gform));
@@ -145,6 +147,12 @@ class QuotePrintedSums : public ::testing::Test {
     c.pdfFile = out + ".pdf";
     xPushPageSetupChoice(c);
     TKVPrtE0(t.quotes, t.lines).PrintQuote(QStringLiteral("견적서출력"));
+    return out;
+  }
+  PrintedQuote print(int n, const char* gform) {
+    const bool report = QByteArray(gform) == "3" || QByteArray(gform) == "4";
+    const QString name = QStringLiteral("quote_sums_%1_%2").arg(n).arg(QString::fromLatin1(gform));
+    const QString out = printFile(n, gform);
     if (!report) {
       const QByteArray printed = ftest::readFile(out + ".txt");
       ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + name + ".txt", printed);
@@ -213,6 +221,91 @@ TEST_F(QuotePrintedSums, EveryLayoutInEveryVatModeAddsUp) {
         EXPECT_EQ(*q.vat, 0);
       }
       EXPECT_FALSE(q.page.contains(QStringLiteral("별도")));
+    }
+  }
+}
+
+// A quote of more lines than a report form has rows: every line the totals
+// count is on the paper. Layout "3" runs on to more pages, each ending in
+// its own sum ("소계") or, the last, in the quote's totals, each after the
+// first beginning with the sum carried from the pages before; layout "4"
+// folds the rest into its last row. Read back from the PDF, page by page.
+TEST_F(QuotePrintedSums, LongQuotesPrintEveryLineTheirTotalsCount) {
+  static const QRegularExpression rest(QStringLiteral("외(\\d+)건$"));
+  const char* modes[] = {"포함", "별도", "없음"};
+  int number = 0;
+  for (const int count : {1, 11, 12, 13, 30}) {
+    // Line i: "품목i", 1,000 i + 7 times (i mod 3) + 1; line 5 a return.
+    TQuoteSlots typedSlots;
+    qint64 linesSum = 0;
+    for (int i = 1; i <= count; ++i) {
+      TGJSRec& r = typedSlots[size_t(i - 1)];
+      r.Name = QStringLiteral("품목%1").arg(i);
+      r.Price = i == 5 ? -700 : 1000 * i + 7;
+      r.Quantity = i % 3 + 1;
+      r.Amount = r.Price * r.Quantity;
+      linesSum += r.Amount;
+    }
+    for (const char* vatMode : modes) {
+      ++number;
+      const QString mode = QString::fromUtf8(vatMode);
+      save(number, mode, typedSlots);
+      for (const char* gform : {"3", "4"}) {
+        SCOPED_TRACE(QStringLiteral("%1 lines, layout %2, VAT %3").arg(count).arg(gform, mode).toStdString());
+        const QVector<formtest::PdfWord> words = formtest::pdfWords(printFile(number, gform) + ".pdf");
+        const TA4Form& f = QByteArray(gform) == "3" ? TFormKVGJQuickE3().Form() : TFormKVGJQuickE4().Form();
+        const int formRows = QByteArray(gform) == "3" ? 11 : 12;
+        int pages = 0;
+        for (const formtest::PdfWord& w : words) pages = std::max(pages, w.page);
+        const int wantPages = QByteArray(gform) == "4" ? 1 : count <= 11 ? 1 : count <= 21 ? 2 : 3;
+        ASSERT_EQ(pages, wantPages);
+        int shownLines = 0;
+        std::optional<qint64> carried;
+        const auto figure = amountOnPage(words, f, QStringLiteral("FIGURE"), 1);
+        for (int p = 1; p <= pages; ++p) {
+          SCOPED_TRACE("page " + std::to_string(p));
+          const bool last = p == pages;
+          qint64 rows = 0;
+          for (int r = 1; r <= formRows; ++r) {
+            const auto a = amountOnPage(words, f, xQuoteRowLabel("COST", r), p);
+            const QString name = labelOnPage(words, f, xQuoteRowLabel("NAME", r), p);
+            if (!a) {
+              EXPECT_TRUE(name.isEmpty()) << name.toStdString();
+              continue;
+            }
+            rows += *a;
+            if (name == QStringLiteral("전장이월")) {
+              EXPECT_EQ(r, 1);
+              EXPECT_EQ(std::optional<qint64>(*a), carried) << "the sum carried from the page before";
+            } else if (const QRegularExpressionMatch m = rest.match(name); m.hasMatch()) {
+              EXPECT_EQ(r, formRows) << "the rest stands in the last row";
+              shownLines += 1 + m.captured(1).toInt();
+            } else {
+              EXPECT_EQ(name, QStringLiteral("품목%1").arg(shownLines + 1));
+              ++shownLines;
+            }
+          }
+          const auto total = amountOnPage(words, f, QStringLiteral("TOTAL"), p);
+          ASSERT_TRUE(total.has_value());
+          EXPECT_EQ(amountOnPage(words, f, QStringLiteral("FIGURE"), p), figure) << "the same head on every page";
+          if (!last) {
+            EXPECT_EQ(*total, rows) << "the page's own sum";
+            EXPECT_FALSE(amountOnPage(words, f, QStringLiteral("SUPPLY"), p).has_value());
+            EXPECT_EQ(labelOnPage(words, f, QStringLiteral("SUPPLYWORD"), p), QStringLiteral("다음장에계속"));
+            carried = *total;
+            continue;
+          }
+          const auto supply = amountOnPage(words, f, QStringLiteral("SUPPLY"), p);
+          const auto vat = amountOnPage(words, f, QStringLiteral("VATSUM"), p);
+          ASSERT_TRUE(supply.has_value());
+          ASSERT_TRUE(vat.has_value());
+          EXPECT_EQ(*supply + *vat, *total);
+          EXPECT_EQ(mode == QStringLiteral("별도") ? *supply : *total, rows) << "the rows add up to the total";
+          EXPECT_EQ(rows, linesSum);
+          EXPECT_EQ(figure, total);
+        }
+        EXPECT_EQ(shownLines, count) << "every line is on the paper, in a row or in the rest";
+      }
     }
   }
 }
