@@ -1,5 +1,6 @@
 #include "widgets/xEdit.h"
 
+#include <algorithm>
 #include <QProxyStyle>
 #include <QApplication>
 #include <QClipboard>
@@ -293,10 +294,30 @@ QString TxEdit::applyCharCase(const QString& text) const {
   return r;
 }
 
+void TxEdit::makeRoomInPadding(int bytes) {
+  if (hasSelectedText()) return;
+  const QString shown = QLineEdit::text();
+  const int need = bytes - (m_maxLength - xCP949Length(shown));
+  if (need <= 0) return;
+  int pad = 0;
+  while (pad < shown.size() && shown.at(pad) == QLatin1Char(' ')) ++pad;
+  if (pad == 0) return;
+  // A value set right-aligned in the field's width (a number padded with
+  // blanks, an amount formatted on leaving): its leading blanks are room,
+  // as the empty field was on the first visit. The caret goes no further
+  // left than the value's first character.
+  const int drop = std::min(pad, need);
+  const int caret = std::max(cursorPosition(), pad) - drop;
+  setSelection(0, drop);
+  QLineEdit::del();
+  setCursorPosition(caret);
+}
+
 bool TxEdit::insertPlain(const QString& text, bool truncate) {
   if (text.isEmpty() || !checkEncodable(text)) return false;
   QString s = applyCharCase(text);
   if (m_maxLength > 0) {
+    makeRoomInPadding(xCP949Length(s));
     const int room = m_maxLength - (xCP949Length(QLineEdit::text()) - xCP949Length(selectedText()));
     if (xCP949Length(s) > room) {
       if (truncate) s = xCP949Left(s, room);

@@ -136,6 +136,10 @@ class TxEdit : public QLineEdit {
   QString applyCharCase(const QString& text) const;
   // Plain and amount fields: inserts what fits of text at the caret.
   bool insertPlain(const QString& text, bool truncate);
+  // Before `bytes` are inserted into a full field whose value stands
+  // right-aligned behind leading blanks: as many of those blanks as the
+  // insertion needs go (the caret stays on the value's side of them).
+  void makeRoomInPadding(int bytes);
 
   // Mask mode.
   void maskedKey(QKeyEvent* e);

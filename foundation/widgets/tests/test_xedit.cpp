@@ -195,6 +195,50 @@ TEST_F(EditForm, AmountIsFormattedOnLeavingAndEmptiedToBlanks) {
   EXPECT_EQ(amount->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 }
 
+// A value padded to the field's width by the program (a number set
+// right-aligned, an amount formatted on leaving) takes typed digits on any
+// later visit, by keys or by the mouse: its leading blanks make the room.
+TEST_F(EditForm, APaddedNumberTakesDigitsTypedOnALaterVisit) {
+  enum Visit { TabThenEnd, TabThenHome, MouseAtTheEnd };
+  const struct {
+    const char* field;
+    const char* value;
+    Visit visit;
+    const char* typed;
+    const char* whileFocused;
+    const char* afterLeaving;
+  } cases[] = {
+      {"plain", "         3", TabThenEnd, "4", "        34", "        34"},
+      {"plain", "         3", MouseAtTheEnd, "45", "       345", "       345"},
+      {"plain", "         3", TabThenHome, "4", "        43", "        43"},
+      {"plain", "1234567890", TabThenEnd, "1", "1234567890", "1234567890"},  // full: nothing more
+      {"amount", "123456", TabThenEnd, "7", "  123,4567", " 1,234,567"},
+      {"amount", "", MouseAtTheEnd, "5", "         5", "         5"},
+      {"amount", "12345678", TabThenEnd, "9", "12,345,678", "12,345,678"},  // full: nothing more
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " '" + c.value + "' typed " + c.typed);
+    TxEdit* e = QByteArray(c.field) == "plain" ? plain : amount;
+    e->setMaxLength(10);
+    e->setText(QString::fromLatin1(c.value));
+    if (QByteArray(c.field) == "plain") e->setText(e->text().rightJustified(10, QLatin1Char(' ')));
+    button->setFocus(Qt::TabFocusReason);
+    if (c.visit == MouseAtTheEnd) {
+      QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, QPoint(e->width() - 4, e->height() / 2));
+      ASSERT_TRUE(e->hasFocus());
+    } else {
+      focus(e);
+      QTest::keyClick(e, c.visit == TabThenEnd ? Qt::Key_End : Qt::Key_Home);
+    }
+    QTest::keyClicks(e, QString::fromLatin1(c.typed));
+    EXPECT_EQ(e->text(), QString::fromLatin1(c.whileFocused));
+    QTest::keyClick(e, Qt::Key_Tab);
+    EXPECT_FALSE(e->hasFocus());
+    EXPECT_EQ(e->text(), QString::fromLatin1(c.afterLeaving));
+    e->setMaxLength(0);
+  }
+}
+
 TEST_F(EditForm, DateFieldTypingAndEmptyDate) {
   date->setText(QString());
   EXPECT_EQ(date->text(), kXeditEmptyDate);

@@ -6,7 +6,9 @@ back to the number. Then F3 on that partner, a new company typed over, and
 another PC (taxdocs_peer) deletes the partner before F12: the screen says
 so and asks whether to save the typed partner as a new one; N leaves the
 entry open and EJDOC.DBF byte for byte as the other PC left it, F12 and Y
-save it as a new live partner.
+save it as a new live partner. Last, a number typed, left and come back
+to takes one more digit, by keys (Shift+Tab, End) and by a click at the
+field's end: the partners are stored under the numbers typed whole.
 
 usage: gui_oldstyle_partner.py BUILD_DIR [SHOTS_DIR]
 """
@@ -29,6 +31,21 @@ def partners(home):
     if not path:
         return []
     return [(str(r["EJDOC01"]), str(r["EJDOC03"]).strip()) for r in xdesk.dbf_rows(path)]
+
+
+def focused_field(desk, wid):
+    """The box (left, top, right, bottom) of the yellow of the field that
+    has the keys, in the window's client area."""
+    image = desk.pixels(wid)
+    xs, ys = [], []
+    for y, row in enumerate(image.rows):
+        for x, p in enumerate(row):
+            if p[0] > 240 and p[1] > 240 and p[2] < 40:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        raise xdesk.WalkFailed("no field shows the keys")
+    return min(xs), min(ys), max(xs), max(ys)
 
 
 def partner_bytes(home):
@@ -109,9 +126,45 @@ def main():
         desk.shot("partner_saved_as_new")
         if ("        72", "DEF") in partners(home):
             raise xdesk.WalkFailed("the deleted partner came back: %r" % partners(home))
+
+        # "3", Tab, the company, back to the number, End, "4": partner 34.
+        desk.key("F2")
+        desk.settle(screen)
+        desk.type("3")
+        desk.key("Tab")
+        desk.type("JKL")
+        desk.key("shift+Tab")
+        desk.key("End")
+        desk.type("4")
+        desk.settle(screen)
+        desk.key("F12")
+        desk.settle(screen)
+        xdesk.wait_for("the partner 34 stored", lambda: ("        34", "JKL") in partners(home), timeout=15)
+
+        # "5", Tab, the company, a click at the number's end, "6": partner 56.
+        desk.key("F2")
+        desk.settle(screen)
+        desk.type("5")
+        desk.settle(screen)
+        left, top, right, bottom = focused_field(desk, screen)
+        desk.key("Tab")
+        desk.type("MNO")
+        desk.settle(screen)
+        desk.click(screen, right - 3, (top + bottom) // 2)
+        desk.settle(screen)
+        desk.type("6")
+        desk.settle(screen)
+        desk.shot("partner_number_clicked")
+        desk.key("F12")
+        desk.settle(screen)
+        xdesk.wait_for("the partner 56 stored", lambda: ("        56", "MNO") in partners(home), timeout=15)
+        for wrong in (("         3", "JKL"), ("         5", "MNO")):
+            if wrong in partners(home):
+                raise xdesk.WalkFailed("a partner stored without the digit added: %r" % (wrong,))
         desk.key("Escape")
         desk.wait_gone(PARTNERS)
-    print("PASS: the old-style partner number takes typed digits, and a partner deleted elsewhere is never written into")
+    print("PASS: the old-style partner number takes typed digits, also on a second visit by keys or mouse, "
+          "and a partner deleted elsewhere is never written into")
 
 
 if __name__ == "__main__":
