@@ -25,6 +25,7 @@
 #include "tables/xScope.h"
 #include "tax/uKVTaxDocument.h"
 #include "text/xClock.h"
+#include "text/xMaskWide.h"
 #include "text/xText.h"
 #include "testsupport/TestPaths.h"
 
@@ -520,16 +521,19 @@ TEST_F(OldStyleDocs, FormsWithFixedRowsPrintOnlyDocumentsThatFit) {
   }
 }
 
-TEST_F(OldStyleDocs, Prt46PagesOfFifteenWithTheirNumbersAndTheTotalsOnEveryPage) {
+// Page 1 holds 15 lines, each later page the row carried from the pages
+// before and 14 more; every page is numbered when there are two or more.
+// The grand total under each page is the sum of its rows: the running sum
+// of the lines up to its last one, the document's on the last page.
+TEST_F(OldStyleDocs, Prt46PagesWithTheirNumbersAndTheSumsOfTheirRows) {
   partner("1", "받는상사");
   lineCount("1", "15", 15);
   lineCount("1", "16", 16);
   lineCount("1", "95", 95);
   struct Case {
     const char* number;
-    int sheets;
-    QString grand;
-  } cases[] = {{"15", 1, "13,200"}, {"16", 2, "14,960"}, {"95", 7, "501,600"}};
+    int lines, sheets;
+  } cases[] = {{"15", 15, 1}, {"16", 16, 2}, {"95", 95, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
     xClearPageSetupChoices();
@@ -543,16 +547,58 @@ TEST_F(OldStyleDocs, Prt46PagesOfFifteenWithTheirNumbersAndTheTotalsOnEveryPage)
         EXPECT_TRUE(number.isEmpty());
       else
         EXPECT_EQ(number, QStringList{QStringLiteral("%1 / %2").arg(p + 1).arg(c.sheets)});
-      EXPECT_EQ(xTrim(textsAt(v, 2 + 36 - 0.3 + 0.2, 52, p).value(0)), c.grand);
+      // Lines 1..n at 100 k each with 10 % VAT: 110 n (n + 1) / 2.
+      const qint64 n = std::min<qint64>(c.lines, 15 + 14LL * p);
+      EXPECT_EQ(xTrim(textsAt(v, 2 + 36 - 0.3 + 0.2, 52, p).value(0)),
+                xTrim(xFormatIntMaskWide(110 * n * (n + 1) / 2, "999,999")));
     }
   }
-  // The 16th line alone on the second page, in its first row.
+  // The 16th line on the second page, under the row carried from the first.
   xClearPageSetupChoices();
   TxRecordingCanvas canvas;
   const auto v = run<TKVPrt46>("1", "16", settings(), &canvas);
-  EXPECT_EQ(textsAt(v, 2 + 13 - 0.3 + 0.46 + 0.3, 6, 1), QStringList{"품목16"});
+  EXPECT_EQ(textsAt(v, 2 + 13 - 0.3 + 0.46 + 0.3, 6, 1), QStringList{TKVPrt46::CarriedWords()});
+  EXPECT_EQ(textsAt(v, 2 + 14 - 0.3 + 0.92 + 0.3, 6, 1), QStringList{"품목16"});
   EXPECT_EQ(countText(v, "품목16"), 2);  // two copies
   EXPECT_EQ(countText(v, "품목15", 1), 0);
+}
+
+// A statement of 16 lines read back page by page: the rows of each page add
+// up to the figures under them; page 1 says it goes on, page 2 carries page
+// 1's sums in its first row and ends with the document's totals.
+TEST_F(OldStyleDocs, Prt46EveryPagesFiguresAreTheSumsOfItsRows) {
+  partner("1", "받는상사");
+  for (int i = 1; i <= 16; ++i) {
+    const QByteArray item = QStringLiteral("품목%1").arg(i).toUtf8();
+    // A return among the lines, and one without VAT.
+    line("1", "S", {.item = item.constData(), .price = i == 7 ? -3000 : 1000LL * i, .vat = i == 9 ? 0 : -1});
+  }
+  xClearPageSetupChoices();
+  TxRecordingCanvas canvas;
+  const QVector<Drawn> v = run<TKVPrt46>("1", "S", settings(), &canvas);
+  ASSERT_EQ(canvas.sheets(), 2);
+  qint64 supply = 0, vat = 0;
+  for (lines.table().goTop(); !lines.table().eof(); lines.table().skip(1)) {
+    const TTaxLine l = xSGPrintLine(lines);
+    supply += l.Supply;
+    vat += l.Vat;
+  }
+  const formtest::PrintedForm one = formtest::readForm(v, geometry, TKVPrt46::Form(), 0);
+  const formtest::PrintedForm two = formtest::readForm(v, geometry, TKVPrt46::Form(), 1);
+  EXPECT_EQ(one.rows, 15);
+  EXPECT_EQ(two.rows, 2);
+  formtest::expectSumsHold(two, supply, vat);
+  EXPECT_EQ(one.supply, one.rowSupply);
+  EXPECT_EQ(one.vat, one.rowVat);
+  EXPECT_EQ(one.grand, one.rowSupply + one.rowVat);
+  EXPECT_LT(one.rowSupply, supply);
+  // Page 1 goes on; page 2's first row is what page 1 came to.
+  EXPECT_EQ(countText(v, TKVPrt46::GoesOnWords(), 0), 2);
+  EXPECT_EQ(countText(v, TKVPrt46::GoesOnWords(), 1), 0);
+  EXPECT_EQ(textsAt(v, 2 + 13 - 0.3 + 0.46 + 0.3, 6, 1), QStringList{TKVPrt46::CarriedWords()});
+  EXPECT_EQ(odtest::printedAmount(textsAt(v, 2 + 13 - 0.3 + 0.46 + 0.3, 62, 1).value(0)), one.rowSupply);
+  EXPECT_EQ(odtest::printedAmount(textsAt(v, 2 + 13 - 0.3 + 0.46 + 0.3, 72, 1).value(0)), one.rowVat);
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
 }
 
 TEST_F(OldStyleDocs, Prt46AddressCases) {
