@@ -300,6 +300,87 @@ TFillList statementTokens(const TTaxBaro& d, const TBaroSupplier& supplier, cons
   return fill;
 }
 
+// The byte column (CP949 width) at which character index `at` of `line` starts.
+int columnOf(const QString& line, int at) { return xCP949Length(line.left(at)); }
+
+// The character index of `line` that starts at byte column `column`; -1
+// when no character starts there.
+int indexAtColumn(const QString& line, int column) {
+  int c = 0;
+  for (int i = 0; i < line.size(); ++i) {
+    if (c == column) return i;
+    if (c > column) return -1;
+    c += xCP949CharWidth(line.at(i).unicode());
+  }
+  return c == column ? int(line.size()) : -1;
+}
+
+// The attachment's table made as wide as its widest values: a row value
+// wider than its cell (a full-width negative amount, a long rest row)
+// widens that column on every line of the table (the rows, the head, the
+// rules), and every value of the column fills the widened cell (amounts
+// right-aligned, texts left-aligned), so the columns stay in line. A column
+// whose values fit is left as the template has it.
+QStringList widenedStatementTable(QStringList lines, TFillList& fill) {
+  struct Column {
+    char kind;
+    int edge, room, token;  // byte columns: the cell's right end, its width, the token's width
+    bool amount;
+  };
+  QVector<Column> columns;
+  for (const char kind : {'B', 'C', 'D', 'E', 'F', 'G', 'H'}) {
+    const QString token = QStringLiteral(".") + QLatin1Char(kind) + xTaxLineKey(1);
+    for (int i = 0; i < lines.size() && i < kStatementTemplateLines; ++i) {
+      const QString& line = lines.at(i);
+      if (line.contains(QLatin1String(".EOF"))) break;
+      const int at = int(line.indexOf(token));
+      if (at < 0) continue;
+      int end = at + int(token.size());
+      while (end < line.size() && line.at(end) == QLatin1Char(' ')) ++end;
+      columns.push_back({kind, columnOf(line, end), end - at, int(token.size()),
+                         kind == 'E' || kind == 'F' || kind == 'G' || kind == 'H'});
+      break;
+    }
+  }
+  // ".F1".."FK" are rows; ".FS" and ".HS" are the totals under them.
+  auto isRowToken = [](const QString& token, char kind) {
+    if (token.size() != 3 || token.at(0) != QLatin1Char('.') || token.at(1) != QLatin1Char(kind)) return false;
+    for (int n = 1; n <= kTaxLines; ++n)
+      if (token.mid(2) == xTaxLineKey(n)) return true;
+    return false;
+  };
+  // Right to left, so that a widened column leaves the places of those
+  // before it where they were.
+  std::sort(columns.begin(), columns.end(), [](const Column& a, const Column& b) { return a.edge > b.edge; });
+  for (const Column& c : columns) {
+    int widest = c.room;
+    for (const TFillItem& f : fill)
+      if (isRowToken(f.token, c.kind)) widest = std::max(widest, xCP949Length(f.value));
+    const int extra = widest - c.room;
+    if (extra <= 0) continue;
+    for (TFillItem& f : fill) {
+      if (!isRowToken(f.token, c.kind)) continue;
+      const QString pad(widest - xCP949Length(f.value), QLatin1Char(' '));
+      f.value = c.amount ? pad + f.value : f.value + pad;
+    }
+    for (int i = 0; i < lines.size() && i < kStatementTemplateLines; ++i) {
+      QString& line = lines[i];
+      if (line.contains(QLatin1String(".EOF"))) break;
+      const int at = indexAtColumn(line, c.edge);
+      if (at < 0 || at >= line.size()) continue;
+      const QChar here = line.at(at);
+      const bool rule = !line.trimmed().isEmpty() && std::all_of(line.cbegin(), line.cend(), [](QChar ch) {
+        return ch == QLatin1Char('+') || ch == QLatin1Char('-') || ch == QLatin1Char(' ');
+      });
+      if (rule && (here == QLatin1Char('-') || here == QLatin1Char('+')))
+        line.insert(at, QString(extra, QLatin1Char('-')));
+      else if (here == QLatin1Char('|'))
+        line.insert(at, QString(extra, QLatin1Char(' ')));
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 bool LoadBaroStatementTemplate(QStringList& lines) {
@@ -342,10 +423,11 @@ bool WriteBaroStatement(const QString& key, const TTaxBaro& doc, const TBaroSupp
   if (xShopRegistrationBlank(supplier)) return fail(BaroSupplierBlankText());
   QDir().mkpath(xProgramFolder() + QStringLiteral("DOC"));
 
-  const TFillList fill = statementTokens(doc, supplier, settings, statementRowsOf(templateLines));
+  TFillList fill = statementTokens(doc, supplier, settings, statementRowsOf(templateLines));
+  const QStringList table = widenedStatementTable(templateLines, fill);
   QString text;
   for (int i = 0; i < kStatementTemplateLines; ++i) {
-    const QString line = i < templateLines.size() ? templateLines.at(i) : QString();
+    const QString line = i < table.size() ? table.at(i) : QString();
     if (line.contains(QLatin1String(".EOF"))) break;
     text += xFillTemplate(line, fill) + QStringLiteral("\r\n");
   }

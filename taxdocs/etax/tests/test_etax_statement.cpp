@@ -236,6 +236,84 @@ TEST(ETaxStatement, TheShippedTemplatesRowsAddUpToItsTotals) {
   }
 }
 
+// Whatever width and sign a line's figures have (a full-width negative
+// amount, amounts and a quantity wider than their cells), every line of
+// the attachment's table keeps its bars and corners in the columns of the
+// head, and the figures read back whole.
+TEST(ETaxStatement, TheColumnsStayInLineAtEveryWidthAndSign) {
+  ftest::writeFile(xServerPath() + "/sys/KVPRT#T5.TXT", ftest::readFile(QString(TAXDOCS_TEMPLATES) + "/KVPRT#T5.TXT"));
+  QStringList form;
+  ASSERT_TRUE(LoadBaroStatementTemplate(form));
+  const TSGSet sg = supplier();
+  const struct {
+    const char* name;
+    qint64 qty, price, supply, tax;
+  } odd[] = {
+      {"as wide as its cells", 9999, 99999999, 999999999, 9999999},
+      {"full-width negative", -1, -999999999, -999999999, -99999999},
+      {"wider than its cells", 123456, 12345678901, 12345678901, 1234567890},
+      {"negative and wider", -123456, -12345678901, -12345678901, -1234567890},
+  };
+  for (const auto& o : odd) {
+    SCOPED_TRACE(o.name);
+    TTaxBaro d;
+    d.IssueDate = "2026.12.14";
+    d.BuyerComp = etaxStatementQ("정렬상사");
+    d.LineCount = 3;
+    for (int n = 1; n <= 3; ++n) {
+      d.LineDate[n] = "20261214";
+      d.LineItem[n] = QStringLiteral("품목%1").arg(n);
+      d.LineQty[n] = n == 2 ? o.qty : 1;
+      d.LinePrice[n] = n == 2 ? o.price : 1000;
+      d.LineSupply[n] = n == 2 ? o.supply : 1000;
+      d.LineTax[n] = n == 2 ? o.tax : 100;
+      d.SumSupply += d.LineSupply[n];
+      d.SumTax += d.LineTax[n];
+    }
+    d.SumTotal = d.SumSupply + d.SumTax;
+    ASSERT_TRUE(WriteBaroStatement("tvW", d, BaroSupplierOf(account()), sg, form));
+    const QString text = xFromCP949(ftest::readFile(BaroStatementPath("tvW")));
+    SCOPED_TRACE(text.toStdString());
+    const QStringList lines = text.split("\r\n");
+    // The bars of a line as byte columns.
+    auto bars = [](const QString& line, QChar bar) {
+      QVector<int> at;
+      for (int i = 0; i < line.size(); ++i)
+        if (line.at(i) == bar) at << xCP949Length(line.left(i));
+      return at;
+    };
+    int head = -1;
+    for (int i = 0; i < lines.size() && head < 0; ++i)
+      if (lines[i].startsWith(QStringLiteral("|월일|"))) head = i;
+    ASSERT_GE(head, 1);
+    const QVector<int> columns = bars(lines[head], '|');
+    ASSERT_EQ(columns.size(), 8);
+    int rows = 0;
+    qint64 supply = 0, tax = 0, qty = 0;
+    for (int i = head - 1; i < lines.size() && (lines[i].startsWith('|') || lines[i].startsWith('+')); ++i) {
+      const QString& line = lines[i];
+      if (line.startsWith('+')) {
+        if (i > head + 1 && line != lines[head - 1]) break;  // the table's foot may be followed by the totals
+        EXPECT_EQ(xCP949Length(line), columns.last() + 1) << line.toStdString();
+        continue;
+      }
+      if (i > head && bars(line, '|').size() != 8) break;  // below the table: the totals
+      EXPECT_EQ(bars(line, '|'), columns) << line.toStdString();
+      if (i == head) continue;
+      const QStringList cells = line.split('|');
+      if (xIsBlank(cells[2])) continue;
+      ++rows;
+      qty += odtest::printedAmount(cells[4], odtest::BlankAmount::IsZero);
+      supply += odtest::printedAmount(cells[6], odtest::BlankAmount::IsZero);
+      tax += odtest::printedAmount(cells[7], odtest::BlankAmount::IsZero);
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(qty, 2 + o.qty);
+    EXPECT_EQ(supply, d.SumSupply);
+    EXPECT_EQ(tax, d.SumTax);
+  }
+}
+
 // A paper document's supplier block: the shop's registration from the
 // account settings when they name one; else the print settings' block,
 // never their shipped placeholder.
