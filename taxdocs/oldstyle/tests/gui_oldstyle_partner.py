@@ -33,18 +33,21 @@ def partners(home):
     return [(str(r["EJDOC01"]), str(r["EJDOC03"]).strip()) for r in xdesk.dbf_rows(path)]
 
 
-def focused_field(desk, wid):
-    """The box (left, top, right, bottom) of the yellow of the field that
-    has the keys, in the window's client area."""
-    image = desk.pixels(wid)
-    xs, ys = [], []
-    for y, row in enumerate(image.rows):
-        for x, p in enumerate(row):
-            if p[0] > 240 and p[1] > 240 and p[2] < 40:
-                xs.append(x)
-                ys.append(y)
-    if not xs:
+def yellow(image):
+    """The places of the yellow of the field that has the keys (the grid
+    may show yellow cells of its own)."""
+    return {(x, y) for y, row in enumerate(image.rows) for x, p in enumerate(row)
+            if p[0] > 240 and p[1] > 240 and p[2] < 40}
+
+
+def field_come(before, after):
+    """The box (left, top, right, bottom) of what is yellow in the capture
+    `after` and was not in `before`: the field the keys came to."""
+    come = yellow(after) - yellow(before)
+    if not come:
         raise xdesk.WalkFailed("no field shows the keys")
+    xs = [x for x, _ in come]
+    ys = [y for _, y in come]
     return min(xs), min(ys), max(xs), max(ys)
 
 
@@ -146,11 +149,14 @@ def main():
         desk.settle(screen)
         desk.type("5")
         desk.settle(screen)
-        left, top, right, bottom = focused_field(desk, screen)
+        typed = desk.pixels(screen)
         desk.key("Tab")
         desk.type("MNO")
         desk.settle(screen)
-        desk.click(screen, right - 3, (top + bottom) // 2)
+        # The company's field shows the keys; the number's stands right
+        # above it, as high as it, 3 pixels apart.
+        left, top, right, bottom = field_come(typed, desk.pixels(screen))
+        desk.click(screen, right - 3, (top + bottom) // 2 - (bottom - top + 1) - 3)
         desk.settle(screen)
         desk.type("6")
         desk.settle(screen)
