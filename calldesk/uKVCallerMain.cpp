@@ -617,13 +617,16 @@ void TFormKVCallerMain::notice(const CallNotice& n) {
   // the worker may already be typing elsewhere.
   const bool confirm = n.autoClose && YN && xCountWorkWindows() > 0;
   const bool big = n.bigDisplay && Big;
-  // The keys go back where they were once the call's windows have closed.
-  if (confirm || big) xCallStarts();
+  // The keys go back where they are now once the call's windows have
+  // closed, whichever of them shows the call.
+  if (confirm || big || n.restoreWindow) xCallStarts();
   if (n.restoreWindow) {
-    if (confirm || big)
+    if (confirm || big) {
       xShowWithoutKeys(this);
-    else
+    } else {
       xShowAboveOthersOnTop(this);
+      xCallWindow(this);
+    }
   }
   if (n.alternateColour) {
     m_noticeColour = m_noticeColour == QColor(Qt::blue) ? QColor(Qt::red) : QColor(Qt::blue);
@@ -1090,6 +1093,10 @@ bool TFormKVCallerMain::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case Qt::Key_F11:
       press("Label");
+      return true;
+    case Qt::Key_Escape:
+      // As " 닫기": a call the window showed is over, the keys go back.
+      press("Close");
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

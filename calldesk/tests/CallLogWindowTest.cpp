@@ -16,6 +16,7 @@
 #include "CallerFrames.h"
 #include "CallerText.h"
 #include "testsupport/PtyDevice.h"
+#include "testsupport/QtWait.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
@@ -27,6 +28,7 @@
 #include "uKVCallerMain.h"
 #include "uKVCallerYN.h"
 #include "uMainCallDesk.h"
+#include "widgets/xActivation.h"
 #include "widgets/xMessageSeam.h"
 
 using namespace cdtest;
@@ -515,6 +517,53 @@ TEST(CallLogWindow, ACallGivesTheKeysToOneWindow) {
     if (w->YN) w->YN->hide();
     w->Big->hide();
   }
+}
+
+// Whichever window shows a call (every combination of the confirmation,
+// the large display and the call log), once the worker has closed the
+// call's windows by keys alone the window that had the keys before the call
+// has them again; a call that shows no window leaves them where they are.
+TEST(CallLogWindow, AfterACallTheKeysGoBackWhicheverWindowShowedIt) {
+  addCustomer({{{"KVM05", "        80"}, {"KVM01", "돌아갈손님"}, {"KVM65", "0299990001"}}});
+  // Where the keys go, as both programs have it (TxApplication installs it).
+  const std::unique_ptr<QObject> guard(xInstallActivationGuard(qApp));
+  for (const char* autoClose : {"N", "Y"})
+    for (const char* big : {"N", "Y"})
+      for (const char* restore : {"N", "Y"}) {
+        SCOPED_TRACE(std::string("AUTGO=") + autoClose + " BIGON=" + big + " SCRON=" + restore);
+        setCaller("AUTGO", QString::fromLatin1(autoClose));
+        setCaller("BIGON", QString::fromLatin1(big));
+        setCaller("SCRON", QString::fromLatin1(restore));
+        Tray tray;
+        TFormKVCallerMain* w = tray.log();
+        w->hide();
+        QWidget work;
+        work.setObjectName(QStringLiteral("FormWork"));
+        work.show();
+        work.activateWindow();
+        OD_WAIT_TRUE(work.isActiveWindow());
+        w->recorder()->RecordIncomingCall(1, 1, QString(), QStringLiteral("2026.12.13 12:30"),
+                                          QStringLiteral("0299990001"), QString(), QString());
+        const bool confirm = *autoClose == 'Y', large = *big == 'Y', log = *restore == 'Y';
+        QWidget* first = confirm ? static_cast<QWidget*>(w->YN)
+                         : large ? static_cast<QWidget*>(w->Big)
+                         : log   ? static_cast<QWidget*>(w)
+                                 : &work;
+        OD_WAIT_EQ(QApplication::activeWindow(), first);
+        if (confirm) {
+          QTest::keyClick(w->YN, Qt::Key_N);  // keep working
+          if (large) OD_WAIT_EQ(QApplication::activeWindow(), static_cast<QWidget*>(w->Big));
+        }
+        if (large) QTest::keyClick(w->Big, Qt::Key_Escape);
+        if (log && !confirm && !large) {
+          QTest::keyClick(w->AdvStringGrid1, Qt::Key_Escape);
+          EXPECT_FALSE(w->isVisible());
+        }
+        OD_WAIT_EQ(QApplication::activeWindow(), &work);
+        QTest::qWait(50);  // nothing of the call takes them later
+        EXPECT_EQ(QApplication::activeWindow(), &work);
+        EXPECT_FALSE(xCallIsUp());
+      }
 }
 
 TEST(CallLogWindow, CopyAppendsARowAndHandsItOff) {

@@ -15,12 +15,21 @@ CALLER = "01011112222"           # a customer of the demo data
 COMPANY_CALLER = "01022223333"   # the contact of the demo company 가나상사
 
 
-def write_settings(home):
-    """LOG/KVCALLER.INI [SET]: the auto-close confirmation for a known
-    caller while other windows are open, and the large display."""
+def write_settings(home, settings=None):
+    """LOG/KVCALLER.INI [SET] takes `settings` ({key: value}), the other keys
+    kept (the box's port and model); by default the auto-close confirmation
+    for a known caller while other windows are open, and the large display."""
+    settings = settings or {"AUTGO": "Y", "BIGON": "Y"}
     os.makedirs(os.path.join(home, "LOG"), exist_ok=True)
-    with open(os.path.join(home, "LOG", "KVCALLER.INI"), "w", newline="\r\n") as f:
-        f.write("[SET]\nAUTGO=Y\nBIGON=Y\n")
+    path = os.path.join(home, "LOG", "KVCALLER.INI")
+    lines = open(path, encoding="latin-1", newline="").read().splitlines() if os.path.exists(path) else []
+    if "[SET]" not in (line.strip() for line in lines):
+        lines.append("[SET]")
+    kept = [line for line in lines if line.split("=", 1)[0].strip().upper() not in settings]
+    at = [line.strip() for line in kept].index("[SET]")
+    kept[at + 1:at + 1] = ["%s=%s" % kv for kv in settings.items()]
+    with open(path, "w", encoding="latin-1", newline="\r\n") as f:
+        f.write("\n".join(kept) + "\n")
 
 
 def start_box(desk, build, home):
@@ -38,14 +47,16 @@ def start_box(desk, build, home):
     return call
 
 
-def start_calldesk(desk):
+def start_calldesk(desk, settle=True):
     """CallDesk from OrderDesk's menu (부가서비스(&Y), "3"): its call log with
-    the keys; returns the call log's window and CallDesk's process id."""
+    the keys; returns the call log's window and CallDesk's process id. With
+    `settle` it waits until the call log has drawn itself."""
     desk.activate(desk.windows(MAIN)[0])
     desk.wait_active(MAIN)
     call_log = xdesk.open_by_keys(desk, ("alt+y", "3"), CALL_LOG, tries=1)
     pid = desk.pid(call_log)
     if xdesk.program_of(pid) != "calldesk":
         raise xdesk.WalkFailed("the call-log window is not CallDesk's")
-    desk.settle(call_log)
+    if settle:
+        desk.settle(call_log)
     return call_log, pid

@@ -63,18 +63,21 @@ class ActivationGuard : public QObject {
 
   // ---- a call
   void callStarts() {
-    if (m_call.up && !visibleOf(m_call.windows).isEmpty()) return;
+    // The window with the keys as the window manager has it now: this
+    // program may not have heard yet that the worker went to another one
+    // (CallDesk still busy starting when the first call comes).
+    const quintptr desktop = xDesktopActiveWindow();
+    QWidget* own = desktop ? xOwnWindowOf(desktop) : QApplication::activeWindow();
+    // A call that comes while the worker is in an earlier call's windows
+    // keeps that one's record; once the worker went on elsewhere, the keys
+    // go back to where they are now.
+    if (m_call.up && !visibleOf(m_call.windows).isEmpty() && (own ? m_call.windows.contains(own) : !desktop)) return;
     m_call = Call{};
     m_call.up = true;
-    if (QWidget* own = QApplication::activeWindow()) {
+    if (own)
       m_call.before = own;
-    } else {
-      const quintptr id = xDesktopActiveWindow();
-      if (QWidget* w = xOwnWindowOf(id))
-        m_call.before = w;
-      else
-        m_call.beforeDesktop = id;
-    }
+    else
+      m_call.beforeDesktop = desktop;
   }
 
   void callWindow(QWidget* w) {
@@ -190,9 +193,18 @@ class ActivationGuard : public QObject {
     // The window manager maps the window after this event; ask once more
     // when the event loop has run, so a window that was mapped late still
     // ends up with the keys (unless the worker went on elsewhere).
+    // A window shown after it (the confirmation of a call that came at
+    // once) has the say, and so has the worker who went on to another
+    // program's window meanwhile (the program was busy starting).
     QPointer<QWidget> p(w);
-    QTimer::singleShot(0, this, [p] {
-      if (p && p->isVisible() && (!QApplication::activeWindow() || QApplication::activeWindow() == p)) xActivate(p);
+    const quint64 serial = m_shows;
+    const quintptr desktopAtShow = xDesktopActiveWindow();
+    QTimer::singleShot(0, this, [this, p, serial, desktopAtShow] {
+      if (!p || !p->isVisible() || m_shows != serial) return;
+      if (QApplication::activeWindow() && QApplication::activeWindow() != p) return;
+      const quintptr desktop = xDesktopActiveWindow();
+      if (desktop && desktop != desktopAtShow && !xOwnWindowOf(desktop)) return;
+      xActivate(p);
     });
   }
 
