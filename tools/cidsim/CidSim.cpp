@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "text/xClock.h"
+
 #include "calldesk/CallerFrames.h"
 
 CidSim::CidSim(const QString& cidis, const CallKeeperDecoder::Mask& mask) : m_cidis(cidis), m_mask(mask) {}
@@ -9,7 +11,8 @@ CidSim::CidSim(const QString& cidis, const CallKeeperDecoder::Mask& mask) : m_ci
 QString CidSim::help() {
   return QStringLiteral(
       "commands:\n"
-      "  call <line> <number>               a live call, e.g. call 2 0212345678\n"
+      "  call <line> <number> [MMDDHHMM]    a live call, e.g. call 2 0212345678; model 7 stamps it\n"
+      "                                     with the box's clock: now, or the stamp given\n"
       "  stored <line> <MMDDHHMM> <number>  a stored call (model 7), e.g. stored 1 12311230 01012345678\n"
       "  raw <hex> ...                      bytes as they are, e.g. raw 50 70 71 5f\n"
       "  split <n>                          write later frames in n pieces (1: whole)\n"
@@ -23,9 +26,13 @@ CidSim::Reply CidSim::command(const QString& line) {
   if (w.isEmpty()) return r;
   const QString cmd = w.at(0).toLower();
   bool ok = true;
-  if (cmd == QLatin1String("call") && w.size() == 3) {
+  if (cmd == QLatin1String("call") && (w.size() == 3 || (w.size() == 4 && m_cidis == QLatin1String("7")))) {
     const int lineNo = w.at(1).toInt(&ok);
-    if (ok) r.bytes = callerframes::callFrame(m_cidis, lineNo, w.at(2).toLatin1(), m_mask);
+    // A box keeps its own clock, set to the PC's: a live call carries the
+    // minute it rang.
+    const QByteArray stamp =
+        w.size() == 4 ? w.at(3).toLatin1() : xNow().toString(QStringLiteral("MMddHHmm")).toLatin1();
+    if (ok) r.bytes = callerframes::callFrame(m_cidis, lineNo, w.at(2).toLatin1(), m_mask, stamp);
   } else if (cmd == QLatin1String("stored") && w.size() == 4) {
     const int lineNo = w.at(1).toInt(&ok);
     if (m_cidis != QLatin1String("7")) {

@@ -17,7 +17,7 @@ class CidSim {
     bool quit = false;
   };
   // One command line:
-  //   call <line> <number>              a live call
+  //   call <line> <number> [MMDDHHMM]   a live call (model 7: stamped with the box's clock)
   //   stored <line> <MMDDHHMM> <number> a stored call (model 7)
   //   raw <hex> <hex> ...               bytes as they are ("50 70 71 5f")
   //   split <n>                         later frames go out in n pieces (1: whole)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -52,6 +53,31 @@ TEST(CidSim, CommandsGiveTheModelsFrames) {
   EXPECT_FALSE(sim.answer(SendUsbCallStarQuery()).isEmpty());
   EXPECT_TRUE(sim.answer("SIE").isEmpty());
   EXPECT_FALSE(CidSim(QStringLiteral("7")).answer("SME").isEmpty());
+}
+
+// A model 7 box stamps a live call with its own clock, which runs with the
+// PC's: CallDesk, which takes the box's stamp, logs the minute it rang; a
+// stamp given with the call is the clock of a box set otherwise.
+TEST(CidSim, ALiveCallCarriesTheBoxsClock) {
+  xFixedClock clock(QDateTime(QDate(2027, 3, 4), QTime(12, 16, 40)));
+  const struct {
+    const char* command;
+    const char* dateTime;
+  } cases[] = {
+      {"call 1 0212345678", "2027.03.04 12:16"},
+      {"call 2 0212345678 12311230", "2027.12.31 12:30"},
+  };
+  for (const auto& c : cases) {
+    const CidSim::Reply r = CidSim(QStringLiteral("7")).command(QString::fromLatin1(c.command));
+    ASSERT_TRUE(r.message.isEmpty()) << c.command;
+    const CallerEvents events = xMakeCallerDecoder(QStringLiteral("7"), false, QString())->decode(1, r.bytes);
+    const auto call = std::find_if(events.begin(), events.end(),
+                                   [](const CallerEvent& e) { return e.kind == CallerEvent::Kind::Call; });
+    ASSERT_NE(call, events.end()) << c.command;
+    EXPECT_EQ(call->dateTime, QString::fromLatin1(c.dateTime)) << c.command;
+  }
+  // Other models carry no clock: a stamp is no part of their call.
+  EXPECT_FALSE(CidSim(QStringLiteral("8")).command(QStringLiteral("call 1 02 12311230")).message.isEmpty());
 }
 
 #include <QJsonArray>
