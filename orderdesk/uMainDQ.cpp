@@ -146,6 +146,14 @@ static const std::vector<TFormMainDQ::MenuRow>& menuRows() {
   return rows;
 }
 
+QList<QPair<QString, QString>> TFormMainDQ::menuScreens() {
+  QList<QPair<QString, QString>> screens;
+  for (const MenuRow& row : menuRows())
+    if (row.kind == Kind::Show && row.target)
+      screens.append({QString::fromLatin1(row.handler), QString::fromLatin1(row.target).mid(1)});
+  return screens;
+}
+
 const QStringList& TFormMainDQ::screenClasses() {
   static const QStringList classes = {
       "TFormDQDay",      "TFormDQGoods",        "TFormDQGuest",        "TFormDQBDMain",       "TFormDQData",

@@ -47,6 +47,9 @@ class TFormMainDQ : public QMainWindow {
   // The class names of the long-lived screens, in the order of creation
   // (after the main window itself).
   static const QStringList& screenClasses();
+  // The menu's items that show a long-lived screen: the handler and the
+  // screen's form name ("MenuCorpRepClick", "FormCorpRep"), in menu order.
+  static QList<QPair<QString, QString>> menuScreens();
   // Creates every registered long-lived screen in that order (once); the
   // ones made already are not made again.
   void CreateScreens();

@@ -216,6 +216,9 @@ void TxLedgerList::showEvent(QShowEvent* e) {
   shown();
   Grid->syncToTable();
   ShowPosition();
+  // The list's keys act on the grid (the Menu key's pop-up, the marks, the
+  // rows): it has them from the start.
+  Grid->setFocus();
 }
 
 void TxLedgerList::closeEvent(QCloseEvent* e) {

@@ -355,6 +355,9 @@ void TFormKVSync::showEvent(QShowEvent* e) {
   FillWaitGrid();
   LoadSyncSet(true, false);
   xReadPosition(this, QStringLiteral("KVSync"), 120, 120);
+  // The page shown first is the waiting list's: its keys (the Menu key's
+  // pop-up, the rows) act on its grid.
+  Grid[1]->setFocus();
 }
 
 void TFormKVSync::closeEvent(QCloseEvent* e) {
