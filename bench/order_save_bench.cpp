@@ -1,0 +1,492 @@
+// The order window's save ("저장[F12]") beside SQLite's transaction of the
+// same rows (an order row, a history row, the customer's balance; a new
+// caller's also inserts the customer), SQLite in WAL mode with synchronous
+// FULL. Printed in one run:
+// - the flushes (fdatasync and fsync, counted in this process) of one
+//   save of a known customer's order and of a new caller's, and of
+//   SQLite's transactions (aim: at most 2 and 3);
+// - the median of each save beside SQLite's (aim: at most 3 times);
+// - four order PCs (processes) saving at once on two cores, each its own
+//   customer's orders into the same day table and history: p50, p99 and
+//   the longest save of the engine and of SQLite side by side (aim: the
+//   engine's p99 at most 3 times its p50).
+// The window is opened once per PC; only Save() is timed.
+// XBASE_BENCH_SMALL=1 saves a few orders only (CI).
+#define BENCH_WITH_SQLITE
+#include "BenchSupport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QString>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sched.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "orders/OrderSaver.h"
+#include "orders/entry/OrderDraft.h"
+#include "settings/xSettings.h"
+#include "tables/uLibDQ.h"
+#include "tables/xFirstStart.h"
+#include "text/xText.h"
+#include "widgets/xMessageSeam.h"
+
+// Every flush of this process, whoever asks for it (the engine, the
+// foundation's journals, SQLite): these definitions stand in for the C
+// library's and count before they go to the kernel.
+namespace {
+std::atomic<long> g_flushes{0};
+}
+extern "C" int fdatasync(int fd) {
+  g_flushes.fetch_add(1, std::memory_order_relaxed);
+  return static_cast<int>(::syscall(SYS_fdatasync, fd));
+}
+extern "C" int fsync(int fd) {
+  g_flushes.fetch_add(1, std::memory_order_relaxed);
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+using benchsupport::small;
+using Clock = std::chrono::steady_clock;
+
+// The run's folder: the data root, the program folder and SQLite's
+// database; an order PC gets it from the run that started it.
+std::string g_home;
+const std::string& home() {
+  if (g_home.empty()) g_home = benchsupport::dir("order-save-bench");
+  return g_home;
+}
+QString dataRoot() { return QString::fromStdString(home()); }
+std::string sqlitePath() { return home() + "/orders.db"; }
+const QDate kDay(2025, 3, 8);
+const int kCustomers = 200;  // known customers of both sides
+long singleSaves() { return small() ? 5 : benchsupport::envLong("ORDER_SAVE_BENCH_SAVES", 200); }
+long pcSaves() { return small() ? 4 : benchsupport::envLong("ORDER_SAVE_BENCH_PC_SAVES", 150); }
+
+QString customerNo(int i) { return xPadLeft(QString::number(i), 10); }
+
+// Messages go to the standard error instead of a box.
+class PrintMessages : public TxMessageHandler {
+ public:
+  void message(const QString& text) override { std::fprintf(stderr, "message: %s\n", qUtf8Printable(text)); }
+  bool messageYN(const QString& text) override {
+    message(text);
+    return false;
+  }
+};
+
+// ---- the engine --------------------------------------------------------------------------------------
+
+void layOutRoot() {
+  xLayOutDataRoot(dataRoot());
+  xDataSet dqm;
+  OpenDQMTable(dataRoot(), dqm, false);
+  for (int i = 1; i <= kCustomers; ++i) {
+    dqm.table().appendBlank();
+    dqm.setFieldText("KVM05", customerNo(i));
+    dqm.setFieldText("KVM01", QStringLiteral("손님") + QString::number(i));
+    dqm.setFieldText("DQM07", QStringLiteral("서울 중구 을지로 ") + QString::number(i));
+    dqm.table().commit();
+  }
+  dqm.close();
+  ::sync();
+}
+
+// An order window kept open: each order is loaded into it and saved.
+class Window {
+ public:
+  Window() {
+    m_d.DataRoot = dataRoot();
+    m_d.Set = LoadDQSet();
+    m_d.OrderDate = QDateTime(kDay, QTime(12, 0));
+    m_d.Open();
+  }
+  // One order of 1-3 dishes, of customer `customer` or of a new caller
+  // (0); the time of Save() alone, and its flushes in `flushes`.
+  Clock::duration save(int customer, int n, long& flushes) {
+    OrderDraft& d = m_d;
+    d.NewOrder = true;
+    d.NewCustomer = customer == 0;
+    d.CustomerNo = customer ? customerNo(customer) : QStringLiteral("0");
+    d.LoadOrder(false);
+    if (!customer) {
+      d.Fields["KVM01"] = QStringLiteral("새손님") + QString::number(n);
+      d.Fields["DQM07"] = QStringLiteral("서울 중구 명동길 ") + QString::number(n);
+    }
+    for (int l = 1; l <= 14; ++l) d.Lines.Quantities[l] = 0;
+    d.Lines.Codes[1] = QStringLiteral("A1");
+    d.Lines.Names[1] = QStringLiteral("짜장면");
+    d.Lines.Kinds[1] = QStringLiteral("    ");
+    d.Lines.Prices[1] = 6000;
+    d.Lines.Quantities[1] = 1 + n % 3;
+    OrderSaver saver(d);
+    const long before = g_flushes.load();
+    const auto start = Clock::now();
+    const OrderSaver::Result r = saver.Save();
+    const auto took = Clock::now() - start;
+    flushes = g_flushes.load() - before;
+    if (r != OrderSaver::Result::Saved) {
+      std::fprintf(stderr, "the save was refused: %s\n", qUtf8Printable(saver.message()));
+      std::exit(1);
+    }
+    return took;
+  }
+
+ private:
+  OrderDraft m_d;
+};
+
+// ---- SQLite ------------------------------------------------------------------------------------------
+
+class Sqlite {
+ public:
+  explicit Sqlite(const std::string& path) {
+    benchsupport::check(sqlite3_open(path.c_str(), &m_db), m_db);
+    sqlite3_busy_timeout(m_db, 60000);
+    benchsupport::exec(m_db, "PRAGMA journal_mode=WAL");
+    benchsupport::exec(m_db, "PRAGMA synchronous=FULL");
+    prepare(&m_order,
+            "INSERT INTO orders(day, no, seq, customer, place, summary, sale, time) "
+            "VALUES(?1, (SELECT COUNT(*) + 1 FROM orders WHERE day = ?1), 0, ?2, ?3, ?4, ?5, '12:00')");
+    prepare(&m_history,
+            "INSERT INTO history(day, customer, order_no, slot, code, name, quantity, price, amount) "
+            "VALUES(?1, ?2, last_insert_rowid(), 'A', 'A1', '짜장면', ?3, 6000, ?4)");
+    prepare(&m_balance, "UPDATE customers SET visits = visits + 1, total = total + ?2 WHERE no = ?1");
+    prepare(&m_newCustomer,
+            "INSERT INTO customers(no, name, place, visits, total) "
+            "VALUES((SELECT IFNULL(MAX(no), 0) + 1 FROM customers), ?1, ?2, 0, 0)");
+  }
+  ~Sqlite() {
+    for (sqlite3_stmt* s : {m_order, m_history, m_balance, m_newCustomer}) sqlite3_finalize(s);
+    sqlite3_close(m_db);
+  }
+  static void create(const std::string& path) {
+    sqlite3* db = nullptr;
+    benchsupport::check(sqlite3_open(path.c_str(), &db), db);
+    benchsupport::exec(db, "PRAGMA journal_mode=WAL");
+    benchsupport::exec(db,
+                       "CREATE TABLE customers(no INTEGER PRIMARY KEY, name TEXT, place TEXT, visits INTEGER, "
+                       "total INTEGER)");
+    benchsupport::exec(db,
+                       "CREATE TABLE orders(day TEXT, no INTEGER, seq INTEGER, customer INTEGER, place TEXT, "
+                       "summary TEXT, sale INTEGER, time TEXT)");
+    benchsupport::exec(db, "CREATE UNIQUE INDEX orders_no ON orders(day, no)");
+    benchsupport::exec(db,
+                       "CREATE TABLE history(day TEXT, customer INTEGER, order_no INTEGER, slot TEXT, code TEXT, "
+                       "name TEXT, quantity INTEGER, price INTEGER, amount INTEGER)");
+    benchsupport::exec(db, "CREATE INDEX history_customer ON history(customer, day)");
+    benchsupport::exec(db, "BEGIN");
+    benchsupport::insertRows(db, "INSERT INTO customers VALUES(?, ?, '서울 중구 을지로', 0, 0)", kCustomers,
+                             [](sqlite3_stmt* s, long i) {
+                               sqlite3_bind_int64(s, 1, i + 1);
+                               sqlite3_bind_text(s, 2, "손님", -1, SQLITE_STATIC);
+                             });
+    benchsupport::exec(db, "COMMIT");
+    sqlite3_close(db);
+  }
+  // The same order as the engine's save, in one transaction: a new
+  // caller's inserts the customer first.
+  Clock::duration save(int customer, int n, long& flushes) {
+    const long before = g_flushes.load();
+    const auto start = Clock::now();
+    const int quantity = 1 + n % 3;
+    benchsupport::exec(m_db, "BEGIN IMMEDIATE");
+    sqlite3_int64 no = customer;
+    if (!customer) {
+      sqlite3_bind_text(m_newCustomer, 1, "새손님", -1, SQLITE_STATIC);
+      sqlite3_bind_text(m_newCustomer, 2, "서울 중구 명동길", -1, SQLITE_STATIC);
+      step(m_newCustomer);
+      no = sqlite3_last_insert_rowid(m_db);
+    }
+    sqlite3_bind_text(m_order, 1, "2025.03.08", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(m_order, 2, no);
+    sqlite3_bind_text(m_order, 3, "서울 중구 을지로", -1, SQLITE_STATIC);
+    sqlite3_bind_text(m_order, 4, "짜장면", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(m_order, 5, 6000 * quantity);
+    step(m_order);
+    sqlite3_bind_text(m_history, 1, "2025.03.08", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(m_history, 2, no);
+    sqlite3_bind_int(m_history, 3, quantity);
+    sqlite3_bind_int64(m_history, 4, 6000 * quantity);
+    step(m_history);
+    sqlite3_bind_int64(m_balance, 1, no);
+    sqlite3_bind_int64(m_balance, 2, 6000 * quantity);
+    step(m_balance);
+    benchsupport::exec(m_db, "COMMIT");
+    const auto took = Clock::now() - start;
+    flushes = g_flushes.load() - before;
+    return took;
+  }
+
+ private:
+  void prepare(sqlite3_stmt** s, const char* sql) {
+    benchsupport::check(sqlite3_prepare_v2(m_db, sql, -1, s, nullptr), m_db);
+  }
+  void step(sqlite3_stmt* s) {
+    benchsupport::check(sqlite3_step(s), m_db);
+    sqlite3_reset(s);
+  }
+  sqlite3* m_db = nullptr;
+  sqlite3_stmt *m_order = nullptr, *m_history = nullptr, *m_balance = nullptr, *m_newCustomer = nullptr;
+};
+
+// ---- figures -----------------------------------------------------------------------------------------
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The value below which `p` of the sorted `v` lie (nearest rank).
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t rank = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size())));
+  return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+// One kind of save, measured once per iteration.
+struct Saves {
+  std::vector<double> times;  // ms
+  std::vector<long> flushes;
+  double median() const { return percentile(times, 0.5); }
+  long mostFlushes() const { return flushes.empty() ? 0 : *std::max_element(flushes.begin(), flushes.end()); }
+  double meanFlushes() const {
+    double sum = 0;
+    for (long f : flushes) sum += static_cast<double>(f);
+    return flushes.empty() ? 0 : sum / static_cast<double>(flushes.size());
+  }
+};
+std::map<std::string, Saves> g_saves;
+
+template <class Side>
+void timeSaves(benchmark::State& state, Side& side, const std::string& name, bool known) {
+  Saves& s = g_saves[name];
+  int n = static_cast<int>(s.times.size());
+  for (auto _ : state) {
+    ++n;
+    long flushes = 0;
+    const Clock::duration took = side.save(known ? 1 + n % kCustomers : 0, n, flushes);
+    state.SetIterationTime(std::chrono::duration<double>(took).count());
+    s.times.push_back(ms(took));
+    s.flushes.push_back(flushes);
+  }
+  state.counters["flushes"] = s.meanFlushes();
+}
+
+Window& window() {
+  static Window w;
+  return w;
+}
+Sqlite& sqlite() {
+  static Sqlite s(sqlitePath());
+  return s;
+}
+
+void BM_EngineKnownCustomer(benchmark::State& state) { timeSaves(state, window(), "engine known", true); }
+void BM_EngineNewCaller(benchmark::State& state) { timeSaves(state, window(), "engine new", false); }
+void BM_SqliteKnownCustomer(benchmark::State& state) { timeSaves(state, sqlite(), "sqlite known", true); }
+void BM_SqliteNewCaller(benchmark::State& state) { timeSaves(state, sqlite(), "sqlite new", false); }
+
+// ---- four PCs ----------------------------------------------------------------------------------------
+
+// The first two processors this process may run on ("2,3").
+std::string twoCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  sched_getaffinity(0, sizeof set, &set);
+  std::string cores;
+  int found = 0;
+  for (int c = 0; c < CPU_SETSIZE && found < 2; ++c) {
+    if (!CPU_ISSET(c, &set)) continue;
+    cores += (found++ ? "," : "") + std::to_string(c);
+  }
+  return cores;
+}
+
+void pinTo(const std::string& cores) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  size_t at = 0;
+  while (at < cores.size()) {
+    CPU_SET(std::stoi(cores.substr(at)), &set);
+    const size_t comma = cores.find(',', at);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  sched_setaffinity(0, sizeof set, &set);
+}
+
+// A PC of its own (this program started again): waits for its start line,
+// saves `count` orders of its customer on side `side` and prints the time
+// of each (ms), one a line.
+int runPC(const std::string& side, int customer, long count, const std::string& cores) {
+  pinTo(cores);
+  std::string go;
+  int c = 0;
+  while ((c = std::getchar()) != EOF && c != '\n') go += static_cast<char>(c);
+  auto each = [&](auto& pc) {
+    for (long i = 1; i <= count; ++i) {
+      long flushes = 0;
+      std::printf("%.3f\n", ms(pc.save(customer, static_cast<int>(i), flushes)));
+    }
+  };
+  if (side == "engine") {
+    Window w;
+    each(w);
+  } else {
+    Sqlite s(sqlitePath());
+    each(s);
+  }
+  return 0;
+}
+
+struct PCs {
+  std::vector<double> times;
+  double p50 = 0, p99 = 0, max = 0;
+};
+std::map<std::string, PCs> g_pcs;
+
+// Four PCs of `side` started together on two cores; every save's time.
+bool fourPCs(const std::string& side, std::vector<double>& times, std::string& error) {
+  const std::string cores = twoCores();
+  struct Child {
+    pid_t pid;
+    FILE* in;
+    FILE* out;
+  };
+  std::vector<Child> children;
+  for (int pc = 1; pc <= 4; ++pc) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+      const std::string customer = std::to_string(pc), count = std::to_string(pcSaves());
+      execl("/proc/self/exe", "order_save_bench", "--pc", home().c_str(), side.c_str(), customer.c_str(),
+            count.c_str(), cores.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    children.push_back({pid, fdopen(toChild[1], "w"), fdopen(fromChild[0], "r")});
+  }
+  // All four open their windows, then start at once.
+  for (const Child& c : children) {
+    std::fputs("go\n", c.in);
+    std::fclose(c.in);
+  }
+  bool ok = true;
+  for (const Child& c : children) {
+    double t = 0;
+    long got = 0;
+    while (std::fscanf(c.out, "%lf", &t) == 1) {
+      times.push_back(t);
+      ++got;
+    }
+    std::fclose(c.out);
+    int status = 0;
+    waitpid(c.pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got != pcSaves()) {
+      error = "an order PC of " + side + " ended early";
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+void fourPCsOf(benchmark::State& state, const std::string& side) {
+  for (auto _ : state) {
+    PCs& r = g_pcs[side];
+    std::string error;
+    const auto start = Clock::now();
+    if (!fourPCs(side, r.times, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    r.p50 = percentile(r.times, 0.5);
+    r.p99 = percentile(r.times, 0.99);
+    r.max = percentile(r.times, 1.0);
+    state.counters["p50_ms"] = r.p50;
+    state.counters["p99_ms"] = r.p99;
+    state.counters["max_ms"] = r.max;
+  }
+}
+void BM_FourPCsEngine(benchmark::State& state) { fourPCsOf(state, "engine"); }
+void BM_FourPCsSqlite(benchmark::State& state) { fourPCsOf(state, "sqlite"); }
+
+void printFigures() {
+  std::printf("\nOne order save (the window open; Save() alone):\n");
+  std::printf("  %-34s %8s %8s %12s\n", "", "flushes", "(most)", "median ms");
+  for (const char* name : {"engine known", "engine new", "sqlite known", "sqlite new"}) {
+    auto s = g_saves.find(name);
+    if (s == g_saves.end() || s->second.times.empty()) continue;
+    std::printf("  %-34s %8.2f %8ld %12.3f\n", name, s->second.meanFlushes(), s->second.mostFlushes(),
+                s->second.median());
+  }
+  auto ratio = [](const char* engine, const char* sqlite) {
+    auto e = g_saves.find(engine), q = g_saves.find(sqlite);
+    if (e == g_saves.end() || q == g_saves.end() || q->second.median() <= 0) return 0.0;
+    return e->second.median() / q->second.median();
+  };
+  std::printf("  median engine / SQLite, a known customer's order: %6.2f (aim: at most 3)\n",
+              ratio("engine known", "sqlite known"));
+  std::printf("  median engine / SQLite, a new caller's order:     %6.2f (aim: at most 3)\n",
+              ratio("engine new", "sqlite new"));
+  std::printf("  flushes of a known customer's order at most 2, of a new caller's at most 3\n");
+  if (g_pcs.empty()) return;
+  std::printf("\nFour order PCs on two cores (%s), %ld orders each, ms:\n", twoCores().c_str(), pcSaves());
+  std::printf("  %-10s %10s %10s %10s %10s\n", "", "p50", "p99", "max", "p99/p50");
+  for (const char* side : {"engine", "sqlite"}) {
+    auto r = g_pcs.find(side);
+    if (r == g_pcs.end() || r->second.times.empty()) continue;
+    std::printf("  %-10s %10.2f %10.2f %10.2f %10.2f\n", side, r->second.p50, r->second.p99, r->second.max,
+                r->second.p50 > 0 ? r->second.p99 / r->second.p50 : 0.0);
+  }
+  std::printf("  (aim: the engine's p99 at most 3 times its p50)\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool pc = argc == 7 && std::string(argv[1]) == "--pc";
+  if (pc) g_home = argv[2];
+  setenv("ORDERDESK_HOME", home().c_str(), 1);
+  QCoreApplication app(argc, argv);
+  PrintMessages messages;
+  xSetMessageHandler(&messages);
+  if (pc) return runPC(argv[3], std::atoi(argv[4]), std::atol(argv[5]), argv[6]);
+  layOutRoot();
+  Sqlite::create(sqlitePath());
+  return benchsupport::runReported(
+      argc, argv, home(),
+      [] {
+        using Run = void (*)(benchmark::State&);
+        const std::pair<const char*, Run> saves[] = {{"BM_EngineKnownCustomer", BM_EngineKnownCustomer},
+                                                     {"BM_SqliteKnownCustomer", BM_SqliteKnownCustomer},
+                                                     {"BM_EngineNewCaller", BM_EngineNewCaller},
+                                                     {"BM_SqliteNewCaller", BM_SqliteNewCaller}};
+        for (const auto& [name, run] : saves)
+          benchmark::RegisterBenchmark(name, run)
+              ->UseManualTime()
+              ->Iterations(singleSaves())
+              ->Unit(benchmark::kMillisecond);
+        const std::pair<const char*, Run> pcs[] = {{"BM_FourPCsEngine", BM_FourPCsEngine},
+                                                   {"BM_FourPCsSqlite", BM_FourPCsSqlite}};
+        for (const auto& [name, run] : pcs)
+          benchmark::RegisterBenchmark(name, run)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+      },
+      [](const benchsupport::RatioReporter&) { printFigures(); });
+}
