@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <vector>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/xbase/Record.h"
 #include "entry/OrderDraft.h"
@@ -88,123 +89,164 @@ int OrderSaver::NextSeq(xDataSet& day) {
 
 // ---- the save ------------------------------------------------------------------------------------
 
+// What one save holds from its locks to its commit: the records and append
+// locks it took, the rows they are on, and what it read under them.
+struct OrderSaver::Held {
+  QString root, date, oldTime, time;
+  xDataSet events;  // the change log, for a new customer's row
+  std::unique_ptr<xRecordLock> dayLock, guestLock, billLock;
+  std::unique_ptr<xAppendLock> guestAppend, dayAppend, historyAppend;
+  std::vector<std::unique_ptr<xRecordLock>> rowLocks;
+  uint32_t dayRow = 0, guestRow = 0, billRow = 0;
+  std::vector<xActionRecord> records;  // the records locked, for finishing dead actions on them
+  Contribution before, after;
+  // An append left in a buffer by an error never reaches a file.
+  std::vector<xbase::Table*> pending;
+  ~Held() {
+    for (xbase::Table* t : pending)
+      if (t->isOpen() && t->appendPending()) t->dropPendingAppend();
+  }
+  // Lets the locks go, in the reverse of the order they were taken.
+  void release() {
+    billLock.reset();
+    historyAppend.reset();
+    rowLocks.clear();
+    dayAppend.reset();
+    guestAppend.reset();
+    guestLock.reset();
+    dayLock.reset();
+  }
+};
+
 OrderSaver::Result OrderSaver::Save() {
-  OrderDraft& d = m_d;
-  d.ComputeAmounts();
+  m_d.ComputeAmounts();
   m_message.clear();
   m_stopped = nullptr;
-  auto refuse = [this](const QString& text) {
-    m_message = text;
-    return Result::Refused;
-  };
-  auto elsewhere = [this](xLoadedRecord& loaded) {
-    m_stopped = &loaded;
-    return Result::Elsewhere;
-  };
+  if (auto refused = check()) return *refused;
+  Held h;
+  h.root = xActionRootOf(m_d.Guests.table());
+  h.date = m_d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
+  finishEarlier(h);
+  if (auto refused = lock(h)) return *refused;
+  if (auto refused = readUnderLocks(h)) return *refused;
+  xJournalAction action(h.root, QStringLiteral("order"));
+  Planned plan;
+  if (auto refused = planWrites(h, action, plan)) return *refused;
+  commit(h, action, plan);
+  afterCommit();
+  return Result::Saved;
+}
 
-  // Bad input is refused before anything is written.
-  {
-    QStringList texts = d.Fields.values();
-    texts << d.Memo;
-    for (int i = 1; i <= kMenuLines; ++i) texts << d.Lines.Names[i] << d.Lines.Codes[i];
-    for (const QString& t : texts) {
-      bool ok = false;
-      xToCP949(t, &ok);
-      if (!ok) {
-        return refuse(QStringLiteral("저장할 수 없는 글자가 있습니다.\r확인후 다시 입력바랍니다."));
-      }
-    }
+// The tables an action of this save writes.
+xActionTables OrderSaver::tablesOf(Held& h) {
+  OrderDraft& d = m_d;
+  return xActionTablesOf(
+      h.root, {&d.Guests.table(), &d.Day.table(), &d.Sales.table(), d.Bills.active() ? &d.Bills.table() : nullptr,
+               h.events.active() ? &h.events.table() : nullptr});
+}
+
+// Bad input is refused before anything is locked or written.
+std::optional<OrderSaver::Result> OrderSaver::check() {
+  OrderDraft& d = m_d;
+  QStringList texts = d.Fields.values();
+  texts << d.Memo;
+  for (int i = 1; i <= kMenuLines; ++i) texts << d.Lines.Names[i] << d.Lines.Codes[i];
+  for (const QString& t : texts) {
+    bool ok = false;
+    xToCP949(t, &ok);
+    if (!ok) return refuse(QStringLiteral("저장할 수 없는 글자가 있습니다.\r확인후 다시 입력바랍니다."));
   }
   if (d.NewCustomer) {
     m_typedNumber = xTrim(d.field(QStringLiteral("KVM05")));
     // The number names the customer's memo and picture files.
-    if (!xIsSafeFileKey(m_typedNumber)) {
-      return refuse(NumberRefusedMessage());
-    }
+    if (!xIsSafeFileKey(m_typedNumber)) return refuse(NumberRefusedMessage());
   }
-
-  xbase::Table& guests = d.Guests.table();
-  xbase::Table& day = d.Day.table();
-  xbase::Table& sales = d.Sales.table();
-  const QString root = xActionRootOf(guests);
-  xDataSet events;  // the change log, for a new customer's row
-  auto tables = [&] {
-    return xActionTablesOf(root, {&guests, &day, &sales, d.Bills.active() ? &d.Bills.table() : nullptr,
-                                  events.active() ? &events.table() : nullptr});
-  };
-  // What a dead program left half-done is finished before anything is
-  // looked up, this saver's own run that failed after its journal among it:
-  // that order and customer now stand whole, and this save changes them.
-  xFinishActions(root, tables());
-  if (m_journaled) {
-    m_journaled = false;
-    took(m_planned);
-    forgetLoaded();
-  }
-
-  if (!d.NewCustomer) {
-    d.CustomerNo = xPadLeft(xTrim(d.CustomerNo), 10);
-    d.Guests.setOrderByName(QStringLiteral("KVM05"));
-    if (!d.Guests.seek(d.CustomerNo) || guests.eof()) {
-      return refuse(CustomerGoneMessage());
-    }
-  }
-
   // The "실적" sum of the lines that are stored.
   m_record = 0;
   for (int i = 1; i <= kMenuLines; ++i)
     if (!xIsBlank(d.Lines.Names[i]) && d.Lines.Quantities[i] >= 1 && d.Lines.Kinds[i] == TDQPriceRule::kRecord)
       m_record += qint64(d.Lines.Quantities[i]) * d.Lines.Prices[i];
+  return std::nullopt;
+}
 
-  // The locks, until the last write, in the order every action takes them
-  // (append locks, the order, a receivable, the customer, history rows): a
-  // new customer's DQM append lock (from taking the number to the new row),
-  // a new order's day-table append lock (from taking the order number and
-  // SEQ to the new row), a change's order, its receivable and the
-  // customer's row.
-  const bool change = !d.NewOrder;
-  std::unique_ptr<xRecordLock> dayLock, guestLock, billLock;
-  std::unique_ptr<xAppendLock> guestAppend, dayAppend;
-  uint32_t dayRow = 0, guestRow = 0, billRow = 0;
-  std::vector<xActionRecord> held;
-  const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
-  if (d.NewCustomer) guestAppend = std::make_unique<xAppendLock>(guests);
-  if (!change) dayAppend = std::make_unique<xAppendLock>(day);
-  if (change) {
+OrderSaver::Result OrderSaver::refuse(const QString& text) {
+  m_message = text;
+  return Result::Refused;
+}
+
+OrderSaver::Result OrderSaver::elsewhere(xLoadedRecord& loaded) {
+  m_stopped = &loaded;
+  return Result::Elsewhere;
+}
+
+// What a dead program left half-done is finished before anything is
+// looked up, this saver's own run that failed after its journal among it:
+// that order and customer now stand whole, and this save changes them.
+void OrderSaver::finishEarlier(Held& h) {
+  xFinishActions(h.root, tablesOf(h));
+  if (m_journaled) {
+    m_journaled = false;
+    took(m_planned);
+    forgetLoaded();
+  }
+}
+
+// The locks, until the last write, in the order every action takes them
+// (append locks, the order, a receivable, the customer, history rows): a
+// new customer's DQM append lock (from taking the number to the new row),
+// a new order's day-table append lock (from taking the order number and
+// SEQ to the new row), a change's order, its receivable and the
+// customer's row. An action of a program dying on them is finished before
+// they are read.
+std::optional<OrderSaver::Result> OrderSaver::lock(Held& h) {
+  OrderDraft& d = m_d;
+  xbase::Table& guests = d.Guests.table();
+  xbase::Table& day = d.Day.table();
+  if (!d.NewCustomer) {
+    d.CustomerNo = xPadLeft(xTrim(d.CustomerNo), 10);
+    d.Guests.setOrderByName(QStringLiteral("KVM05"));
+    if (!d.Guests.seek(d.CustomerNo) || guests.eof()) return refuse(CustomerGoneMessage());
+  }
+  if (d.NewCustomer) h.guestAppend = std::make_unique<xAppendLock>(guests);
+  if (d.NewOrder) {
+    h.dayAppend = std::make_unique<xAppendLock>(day);
+  } else {
     d.Day.setOrderByName(QStringLiteral("DQD1Q"));
-    if (!d.Day.seek(d.OrderNo)) {
-      return refuse(OrderCancelledMessage());
-    }
-    dayRow = day.recNo();
-    dayLock = std::make_unique<xRecordLock>(day, dayRow);
-    held.push_back({xActionTableName(root, day), dayRow});
+    if (!d.Day.seek(d.OrderNo)) return refuse(OrderCancelledMessage());
+    h.dayRow = day.recNo();
+    h.dayLock = std::make_unique<xRecordLock>(day, h.dayRow);
+    h.records.push_back({xActionTableName(h.root, day), h.dayRow});
     // The order's time as an action a dying program left on it wrote it.
-    xFinishActions(root, tables(), held);
-    day.goTo(dayRow);
+    xFinishActions(h.root, tablesOf(h), h.records);
+    day.goTo(h.dayRow);
     xDataSet& s = d.Bills;
     if (s.active()) {
       s.setOrderByName(QStringLiteral("DQS01"));
-      if (s.seek(d.CustomerNo + date + xPadRight(d.Day.fieldText(QStringLiteral("DQD04")), 5)) && !s.table().eof()) {
-        billRow = s.table().recNo();
-        billLock = std::make_unique<xRecordLock>(s.table(), billRow);
-        held.push_back({xActionTableName(root, s.table()), billRow});
+      if (s.seek(d.CustomerNo + h.date + xPadRight(d.Day.fieldText(QStringLiteral("DQD04")), 5)) && !s.table().eof()) {
+        h.billRow = s.table().recNo();
+        h.billLock = std::make_unique<xRecordLock>(s.table(), h.billRow);
+        h.records.push_back({xActionTableName(h.root, s.table()), h.billRow});
       }
     }
   }
   if (!d.NewCustomer) {
-    guestRow = guests.recNo();
-    guestLock = std::make_unique<xRecordLock>(guests, guestRow);
-    held.push_back({xActionTableName(root, guests), guestRow});
+    h.guestRow = guests.recNo();
+    h.guestLock = std::make_unique<xRecordLock>(guests, h.guestRow);
+    h.records.push_back({xActionTableName(h.root, guests), h.guestRow});
   }
-  // An action of a program dying on this order or customer is finished
-  // before they are read.
-  xFinishActions(root, tables(), held);
+  xFinishActions(h.root, tablesOf(h), h.records);
+  return std::nullopt;
+}
 
-  // The order and the customer as they are now.
-  Contribution before;
-  QString oldTime;
-  if (change) {
-    day.goTo(dayRow);
+// The order and the customer as they are now, read under their locks: a
+// change of an order another PC cancelled or changed, or of a customer it
+// deleted or changed, stops here with nothing written.
+std::optional<OrderSaver::Result> OrderSaver::readUnderLocks(Held& h) {
+  OrderDraft& d = m_d;
+  xbase::Table& guests = d.Guests.table();
+  xbase::Table& day = d.Day.table();
+  if (!d.NewOrder) {
+    day.goTo(h.dayRow);
     if (day.deleted() || !xIsBlank(d.Day.fieldText(QStringLiteral("DQDK3"))) ||
         xTrim(d.Day.fieldText(QStringLiteral("DQD1Q"))) != xTrim(d.OrderNo)) {
       return refuse(OrderCancelledMessage());
@@ -215,109 +257,105 @@ OrderSaver::Result OrderSaver::Save() {
     // meanwhile is not written over unasked.
     if (d.LoadedOrder.loaded()) {
       if (d.LoadedOrder.check(d.Day) != xLoadedRecord::State::Same) return elsewhere(d.LoadedOrder);
-      day.goTo(dayRow);
+      day.goTo(h.dayRow);
     } else {
       const qint64 expected = m_writtenSale >= 0 ? m_writtenSale : d.LoadedSale;
       if (expected >= 0 && static_cast<qint64>(std::llround(day.number("DQD10"))) != expected) {
         return refuse(OrderChangedMessage());
       }
     }
-    before.visits = 1;
-    before.total = static_cast<qint64>(day.number("DQD10")) - static_cast<qint64>(day.number("DQD1B"));
-    before.points = static_cast<qint64>(day.number("DQD1M")) - static_cast<qint64>(day.number("DQD1N"));
-    oldTime = d.Day.fieldText(QStringLiteral("DQD04"));
+    h.before.visits = 1;
+    h.before.total = static_cast<qint64>(day.number("DQD10")) - static_cast<qint64>(day.number("DQD1B"));
+    h.before.points = static_cast<qint64>(day.number("DQD1M")) - static_cast<qint64>(day.number("DQD1N"));
+    h.oldTime = d.Day.fieldText(QStringLiteral("DQD04"));
   }
-  if (guestRow) {
-    guests.goTo(guestRow);
+  if (h.guestRow) {
+    guests.goTo(h.guestRow);
     // Deleted by another PC since the look-up: still nothing written.
-    if (guests.deleted()) {
-      return refuse(CustomerGoneMessage());
-    }
+    if (guests.deleted()) return refuse(CustomerGoneMessage());
     // The customer as the window loaded it: what another PC's customer
     // screen changed in the block this save writes is asked about.
-    if (d.LoadedCustomer.loaded() && d.LoadedCustomer.recNo() == guestRow) {
+    if (d.LoadedCustomer.loaded() && d.LoadedCustomer.recNo() == h.guestRow) {
       if (d.LoadedCustomer.check(d.Guests) != xLoadedRecord::State::Same) return elsewhere(d.LoadedCustomer);
-      guests.goTo(guestRow);
+      guests.goTo(h.guestRow);
     }
   }
-  Contribution after;
-  after.visits = 1;
-  after.total = whole(d, "DQD10") - m_record;
-  after.points = whole(d, "DQD1M") - whole(d, "DQD1N");
-  const QString time = change && !d.Set.BDTIME ? oldTime : xNowHHMM();
+  h.after.visits = 1;
+  h.after.total = whole(d, "DQD10") - m_record;
+  h.after.points = whole(d, "DQD1M") - whole(d, "DQD1N");
+  h.time = !d.NewOrder && !d.Set.BDTIME ? h.oldTime : xNowHHMM();
+  return std::nullopt;
+}
 
-  // Every write worked out first: the customer, the day record, its history
-  // rows, the receivable's time, a new customer's change-log row. They go
-  // through one action, which the next program finishes when this one dies
-  // half-way.
-  xJournalAction action(root, QStringLiteral("order"));
-  struct DropPending {  // an append left in a buffer by an error never reaches a file
-    std::vector<xbase::Table*> tables;
-    ~DropPending() {
-      for (xbase::Table* t : tables)
-        if (t->isOpen() && t->appendPending()) t->dropPendingAppend();
-    }
-  } dropPending{{&guests, &day, &sales}};
-  Planned plan;
+// Every write worked out first: the customer, the day record, its history
+// rows, the receivable's time, a new customer's change-log row. They go
+// through one action, which the next program finishes when this one dies
+// half-way.
+std::optional<OrderSaver::Result> OrderSaver::planWrites(Held& h, xJournalAction& action, Planned& plan) {
+  OrderDraft& d = m_d;
+  xbase::Table& day = d.Day.table();
+  h.pending = {&d.Guests.table(), &day, &d.Sales.table()};
   plan.newCustomer = d.NewCustomer;
-  plan.newOrder = !change;
+  plan.newOrder = d.NewOrder;
   if (d.NewCustomer) {
-    if (!takeCustomer(*guestAppend, after, action, plan)) {
-      return refuse(NumbersExhaustedMessage());
-    }
+    if (!takeCustomer(*h.guestAppend, h.after, action, plan)) return refuse(NumbersExhaustedMessage());
   } else {
     plan.customerNo = d.CustomerNo;
-    writeCustomer(before, after, action);
+    writeCustomer(h.before, h.after, action);
   }
   const QString n = plan.customerNo;
   d.CustomerNo = n;
 
-  if (change) {
+  if (!d.NewOrder) {
     plan.orderNo = d.OrderNo;
-    day.goTo(dayRow);
-    writeDayRecord(false, time, n, d.OrderNo, 0);
+    day.goTo(h.dayRow);
+    writeDayRecord(false, h.time, n, d.OrderNo, 0);
     action.takeChange(day);
   } else {
     plan.orderNo = NextOrderNumber(d.Day, d.OrderDate.date());
     plan.seq = NextSeq(d.Day);
     day.appendBlank();
-    writeDayRecord(true, time, n, plan.orderNo, plan.seq);
+    writeDayRecord(true, h.time, n, plan.orderNo, plan.seq);
     action.takeAppend(day);
   }
   plan.sale = whole(d, "DQD10");
 
   // The history rows, locked (a change's) until they are written.
-  std::vector<std::unique_ptr<xRecordLock>> rowLocks;
-  std::unique_ptr<xAppendLock> historyAppend;
-  takeOrderRows(action, change ? dayRow : 0, time, n, plan.orderNo, rowLocks, historyAppend);
+  takeOrderRows(action, h.dayRow, h.time, n, plan.orderNo, h.rowLocks, h.historyAppend);
 
   // A change moves the time of the order's receivable.
-  if (billRow) {
+  if (h.billRow) {
     xDataSet& s = d.Bills;
-    s.table().goTo(billRow);
+    s.table().goTo(h.billRow);
     // Unless an action finished since the look-up moved it on.
     if (!s.table().deleted() && xTrim(s.fieldText(QStringLiteral("DQS01"))) == xTrim(n) &&
-        xTrim(s.fieldText(QStringLiteral("DQS02"))) == date &&
-        xTrim(s.fieldText(QStringLiteral("DQS03"))) == xTrim(oldTime)) {
-      s.setFieldText(QStringLiteral("DQS03"), time);
+        xTrim(s.fieldText(QStringLiteral("DQS02"))) == h.date &&
+        xTrim(s.fieldText(QStringLiteral("DQS03"))) == xTrim(h.oldTime)) {
+      s.setFieldText(QStringLiteral("DQS03"), h.time);
       action.takeChange(s.table());
     }
   }
 
   // The change log of a new customer.
   if (plan.newCustomer) {
-    OpenKVEVENT(d.DataRoot, events, true);
-    dropPending.tables.push_back(&events.table());
-    events.table().appendBlank();
-    xFillEvent(QStringLiteral("DQM"), QStringLiteral("추가"), n, QString(), events);
-    action.takeAppend(events.table());
+    OpenKVEVENT(d.DataRoot, h.events, true);
+    h.pending.push_back(&h.events.table());
+    h.events.table().appendBlank();
+    xFillEvent(QStringLiteral("DQM"), QStringLiteral("추가"), n, QString(), h.events);
+    action.takeAppend(h.events.table());
   }
+  return std::nullopt;
+}
 
+// The action written; then the window holds a known customer and a change
+// of that order, and the locks go.
+void OrderSaver::commit(Held& h, xJournalAction& action, const Planned& plan) {
+  OrderDraft& d = m_d;
   // The day record and the history rows are seen together by every other
   // reader that takes both header locks (a consistent copy).
-  action.keepTogether({xActionTableName(root, day), xActionTableName(root, sales)});
+  action.keepTogether({xActionTableName(h.root, d.Day.table()), xActionTableName(h.root, d.Sales.table())});
   try {
-    action.run(tables());
+    action.run(tablesOf(h));
   } catch (...) {
     // Past its journal the action happens whole; the next Save() finds it
     // done and goes on as a change of that order.
@@ -328,18 +366,17 @@ OrderSaver::Result OrderSaver::Save() {
     throw;
   }
   took(plan);
-  billLock.reset();
-  historyAppend.reset();
-  rowLocks.clear();
-  dayAppend.reset();
-  guestAppend.reset();
-  guestLock.reset();
-  dayLock.reset();
+  h.release();
   forgetLoaded();
-  events.close();
+  h.events.close();
   d.Day.setOrderByName(QStringLiteral("DQD1Q"));
   d.Day.seek(d.OrderNo);
+}
 
+// What follows the action; writing it again is harmless.
+void OrderSaver::afterCommit() {
+  OrderDraft& d = m_d;
+  const QString n = d.CustomerNo;
   // Memo file (an empty memo writes nothing).
   if (!d.Memo.isEmpty()) {
     const QString path = xCustomerMemoPath(n);
@@ -360,7 +397,6 @@ OrderSaver::Result OrderSaver::Save() {
   }
   // App server.
   if (d.SyncMode != QLatin1String("N")) SyncGuestToApp(d.SyncMode, QStringLiteral("R"), n, d.MemoChanged);
-  return Result::Saved;
 }
 
 // Written: a repeated save goes by what this saver wrote, not by what the

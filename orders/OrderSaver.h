@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class OrderDraft;
@@ -49,6 +50,9 @@ class xAppendLock;
 class xRecordLock;
 class xJournalAction;
 class xLoadedRecord;
+namespace xbase {
+class Table;
+}
 
 class OrderSaver {
  public:
@@ -107,6 +111,21 @@ class OrderSaver {
     int seq = 0;
     qint64 sale = 0;  // DQD10 written
   };
+  struct Held;
+  // The steps of Save(): check the input, finish what dead programs left,
+  // lock and read what the save changes, plan every write into one
+  // action, commit it, then the files and rows that follow it. A step
+  // that stops the save gives its result.
+  std::optional<Result> check();
+  void finishEarlier(Held& h);
+  std::optional<Result> lock(Held& h);
+  std::optional<Result> readUnderLocks(Held& h);
+  std::optional<Result> planWrites(Held& h, xJournalAction& action, Planned& plan);
+  void commit(Held& h, xJournalAction& action, const Planned& plan);
+  void afterCommit();
+  std::function<xbase::Table*(const QString&)> tablesOf(Held& h);
+  Result refuse(const QString& text);
+  Result elsewhere(xLoadedRecord& loaded);
   // A new customer's row (number and key taken under `lock`) into `action`.
   bool takeCustomer(const xAppendLock& lock, const Contribution& after, xJournalAction& action, Planned& plan);
   // A known customer's row, locked and current, into `action`.
