@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "BenchMessages.h"
 #include "BenchSupport.h"
 #include "platform/xbase/Table.h"
 #include "foundation/settings/xSettings.h"
@@ -23,15 +24,7 @@
 
 namespace backupbench {
 
-// Messages go to the standard error instead of a box.
-class PrintMessages : public TxMessageHandler {
- public:
-  void message(const QString& text) override { std::fprintf(stderr, "message: %s\n", qUtf8Printable(text)); }
-  bool messageYN(const QString& text) override {
-    message(text);
-    return false;
-  }
-};
+using benchsupport::PrintMessages;
 
 inline std::string local(const QString& p) { return QFile::encodeName(p).toStdString(); }
 

@@ -13,6 +13,7 @@
 // The window is opened once per PC; only Save() is timed.
 // XBASE_BENCH_SMALL=1 saves a few orders only (CI).
 #define BENCH_WITH_SQLITE
+#include "BenchMessages.h"
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,6 @@
 #include "tables/uLibDQ.h"
 #include "tables/xFirstStart.h"
 #include "text/xText.h"
-#include "widgets/xMessageSeam.h"
 
 // Every flush of this process, whoever asks for it (the engine, the
 // foundation's journals, SQLite): these definitions stand in for the C
@@ -76,16 +76,6 @@ long singleSaves() { return small() ? 5 : benchsupport::envLong("ORDER_SAVE_BENC
 long pcSaves() { return small() ? 4 : benchsupport::envLong("ORDER_SAVE_BENCH_PC_SAVES", 150); }
 
 QString customerNo(int i) { return xPadLeft(QString::number(i), 10); }
-
-// Messages go to the standard error instead of a box.
-class PrintMessages : public TxMessageHandler {
- public:
-  void message(const QString& text) override { std::fprintf(stderr, "message: %s\n", qUtf8Printable(text)); }
-  bool messageYN(const QString& text) override {
-    message(text);
-    return false;
-  }
-};
 
 // ---- the engine --------------------------------------------------------------------------------------
 
@@ -374,8 +364,8 @@ bool fourPCs(const std::string& side, std::vector<double>& times, std::string& e
       dup2(fromChild[1], 1);
       for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
       const std::string customer = std::to_string(pc), count = std::to_string(pcSaves());
-      execl("/proc/self/exe", "order_save_bench", "--pc", home().c_str(), side.c_str(), customer.c_str(),
-            count.c_str(), cores.c_str(), static_cast<char*>(nullptr));
+      execl("/proc/self/exe", "order_save_bench", "--pc", home().c_str(), side.c_str(), customer.c_str(), count.c_str(),
+            cores.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(toChild[0]);
@@ -465,7 +455,7 @@ int main(int argc, char** argv) {
   if (pc) g_home = argv[2];
   setenv("ORDERDESK_HOME", home().c_str(), 1);
   QCoreApplication app(argc, argv);
-  PrintMessages messages;
+  benchsupport::PrintMessages messages;
   xSetMessageHandler(&messages);
   if (pc) return runPC(argv[3], std::atoi(argv[4]), std::atol(argv[5]), argv[6]);
   layOutRoot();
