@@ -12,10 +12,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <ctime>
 #include <unistd.h>
+#include <vector>
 
 #include "BatchRead.h"
 #include "DbfCipher.h"
@@ -144,11 +146,88 @@ void reportRepair(const Repair& repair) {
   if (h) h(repair);
 }
 
+namespace {
+
+// The names in the folders resolvePath looked into, each listed once and
+// listed again only when its folder changed since: a name missing as
+// spelled (a customer without a memo file, a settings file not made yet)
+// then costs one look at the folder, not a listing of its thousands of
+// names on every look-up. A listing is kept only when its folder had not
+// changed for a while before it was made, so that a name added in the same
+// tick of the folder's clock is never missed.
+struct Listing {
+  struct timespec changed {};
+  ino_t inode = 0;
+  dev_t device = 0;
+  std::vector<std::string> names;
+};
+std::mutex gListingsMutex;
+std::map<std::string, Listing> gListings;
+constexpr size_t kMaxListings = 64;
+constexpr time_t kSettledSeconds = 2;
+
+bool sameFolder(const Listing& l, const struct stat& st) {
+  return l.inode == st.st_ino && l.device == st.st_dev && l.changed.tv_sec == st.st_mtim.tv_sec &&
+         l.changed.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// The name in folder `dir` that equals `name` but for letter case; empty
+// when there is none.
+std::string nameInFolder(const std::string& dir, const std::string& name) {
+  struct stat st;
+  const bool known = ::stat(dir.c_str(), &st) == 0;
+  {
+    std::lock_guard<std::mutex> g(gListingsMutex);
+    auto it = gListings.find(dir);
+    if (known && it != gListings.end() && sameFolder(it->second, st)) {
+      for (const std::string& n : it->second.names)
+        if (sameIgnoringCase(n.c_str(), name)) return n;
+      return {};
+    }
+  }
+  Listing l;
+  std::string found;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      if (found.empty() && sameIgnoringCase(e->d_name, name)) found = e->d_name;
+      l.names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+  }
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::lock_guard<std::mutex> g(gListingsMutex);
+  if (known && now.tv_sec - st.st_mtim.tv_sec > kSettledSeconds) {
+    l.changed = st.st_mtim;
+    l.inode = st.st_ino;
+    l.device = st.st_dev;
+    if (gListings.size() >= kMaxListings) gListings.clear();
+    gListings[dir] = std::move(l);
+  } else {
+    gListings.erase(dir);
+  }
+  return found;
+}
+
+}  // namespace
+
 std::string resolvePath(const std::string& path) {
   if (path.empty()) return path;
   // The usual case in one look: the name exists as written (and has no
-  // empty component, which the walk below would drop).
-  if (path.find("//") == std::string::npos && pathExists(path)) return path;
+  // empty component, which the walk below would drop). Else, when its
+  // folder exists as written, only the last name is looked for.
+  if (path.find("//") == std::string::npos) {
+    if (pathExists(path)) return path;
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && slash + 1 < path.size()) {
+      const std::string dir = path.substr(0, slash);
+      const std::string name = path.substr(slash + 1);
+      if (name != "." && name != ".." && pathExists(dir)) {
+        const std::string found = nameInFolder(dir, name);
+        return found.empty() ? path : dir + "/" + found;
+      }
+    }
+  }
   std::string cur = path[0] == '/' ? "/" : "";
   bool scanning = true;
   size_t pos = 0;
@@ -164,16 +243,7 @@ std::string resolvePath(const std::string& path) {
     std::string base = cur.empty() ? "." : cur;
     std::string joined = cur.empty() ? comp : (cur.back() == '/' ? cur + comp : cur + "/" + comp);
     if (scanning && comp != "." && comp != ".." && !pathExists(joined)) {
-      std::string found;
-      if (DIR* dir = ::opendir(base.c_str())) {
-        while (dirent* e = ::readdir(dir)) {
-          if (sameIgnoringCase(e->d_name, comp)) {
-            found = e->d_name;
-            break;
-          }
-        }
-        ::closedir(dir);
-      }
+      const std::string found = nameInFolder(base, comp);
       if (!found.empty())
         joined = cur.empty() ? found : (cur.back() == '/' ? cur + found : cur + "/" + found);
       else

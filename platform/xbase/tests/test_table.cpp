@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -332,6 +333,62 @@ TEST(Table, FileNamesAreFoundWithoutRegardToCase) {
   t.close();
   t.open(dir() + "/DATA/kvc.dbf");
   EXPECT_EQ(t.memo("kvm04"), "memo");
+}
+
+namespace {
+// Sets the modification time of `path` to `t`.
+void setChanged(const std::string& path, const struct timespec& t) {
+  struct timespec times[2] = {t, t};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+struct timespec changedOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return st.st_mtim;
+}
+void touchFile(const std::string& path) { std::ofstream(path) << "x"; }
+}  // namespace
+
+// A name missing as spelled is looked for among its folder's names, which
+// are kept between look-ups while the folder stays as it was: a name
+// another program adds, renames or removes meanwhile is seen at the next
+// look-up, also when the folder was replaced by one of the same time, and
+// also when a change fell in the same tick of the folder's clock as a
+// look-up.
+TEST(Table, NamesOfAFolderKeptBetweenLookUpsFollowItsChanges) {
+  const std::string memo = dir() + "/MEMO";
+  ASSERT_EQ(::mkdir(memo.c_str(), 0777), 0);
+  const struct timespec old = {std::time(nullptr) - 60, 0};
+  setChanged(memo, old);
+  EXPECT_EQ(resolvePath(memo + "/dqm-7.txt"), memo + "/dqm-7.txt");
+
+  touchFile(memo + "/DQM-7.TXT");
+  EXPECT_EQ(resolvePath(memo + "/dqm-7.txt"), memo + "/DQM-7.TXT");
+  ASSERT_EQ(::rename((memo + "/DQM-7.TXT").c_str(), (memo + "/Dqm-7.Txt").c_str()), 0);
+  EXPECT_EQ(resolvePath(memo + "/dqm-7.txt"), memo + "/Dqm-7.Txt");
+  setChanged(memo, old);
+  EXPECT_EQ(resolvePath(memo + "/dqm-7.txt"), memo + "/Dqm-7.Txt");  // kept now
+  ASSERT_EQ(::unlink((memo + "/Dqm-7.Txt").c_str()), 0);
+  EXPECT_EQ(resolvePath(memo + "/dqm-7.txt"), memo + "/dqm-7.txt");
+
+  // Another folder in its place, with the same time.
+  setChanged(memo, old);
+  EXPECT_EQ(resolvePath(memo + "/dqm-8.txt"), memo + "/dqm-8.txt");
+  ASSERT_EQ(::rename(memo.c_str(), (dir() + "/MEMO.old").c_str()), 0);
+  ASSERT_EQ(::mkdir(memo.c_str(), 0777), 0);
+  touchFile(memo + "/DQM-8.TXT");
+  setChanged(memo, old);
+  EXPECT_EQ(resolvePath(memo + "/dqm-8.txt"), memo + "/DQM-8.TXT");
+
+  // A folder changed just now: a name added within the same tick (the
+  // folder's time as it was) is found all the same.
+  const std::string fresh = dir() + "/LOG";
+  ASSERT_EQ(::mkdir(fresh.c_str(), 0777), 0);
+  const struct timespec now = changedOf(fresh);
+  EXPECT_EQ(resolvePath(fresh + "/kvuser.ini"), fresh + "/kvuser.ini");
+  touchFile(fresh + "/KVUSER.INI");
+  setChanged(fresh, now);
+  EXPECT_EQ(resolvePath(fresh + "/kvuser.ini"), fresh + "/KVUSER.INI");
 }
 
 namespace {
