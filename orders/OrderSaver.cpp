@@ -93,7 +93,6 @@ int OrderSaver::NextSeq(xDataSet& day) {
 // locks it took, the rows they are on, and what it read under them.
 struct OrderSaver::Held {
   QString root, date, oldTime, time;
-  xDataSet events;  // the change log, for a new customer's row
   std::unique_ptr<xRecordLock> dayLock, guestLock, billLock;
   std::unique_ptr<xAppendLock> guestAppend, dayAppend, historyAppend;
   std::vector<std::unique_ptr<xRecordLock>> rowLocks;
@@ -123,6 +122,8 @@ OrderSaver::Result OrderSaver::Save() {
   m_message.clear();
   m_stopped = nullptr;
   if (auto refused = check()) return *refused;
+  // The change log of a new customer's row, opened once for the window.
+  if (m_d.NewCustomer && !m_d.Events.active()) OpenKVEVENT(m_d.DataRoot, m_d.Events, true);
   Held h;
   h.root = xActionRootOf(m_d.Guests.table());
   h.date = m_d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
@@ -142,7 +143,7 @@ xActionTables OrderSaver::tablesOf(Held& h) {
   OrderDraft& d = m_d;
   return xActionTablesOf(
       h.root, {&d.Guests.table(), &d.Day.table(), &d.Sales.table(), d.Bills.active() ? &d.Bills.table() : nullptr,
-               h.events.active() ? &h.events.table() : nullptr});
+               d.Events.active() ? &d.Events.table() : nullptr});
 }
 
 // Bad input is refused before anything is locked or written.
@@ -338,11 +339,10 @@ std::optional<OrderSaver::Result> OrderSaver::planWrites(Held& h, xJournalAction
 
   // The change log of a new customer.
   if (plan.newCustomer) {
-    OpenKVEVENT(d.DataRoot, h.events, true);
-    h.pending.push_back(&h.events.table());
-    h.events.table().appendBlank();
-    xFillEvent(QStringLiteral("DQM"), QStringLiteral("추가"), n, QString(), h.events);
-    action.takeAppend(h.events.table());
+    h.pending.push_back(&d.Events.table());
+    d.Events.table().appendBlank();
+    xFillEvent(QStringLiteral("DQM"), QStringLiteral("추가"), n, QString(), d.Events);
+    action.takeAppend(d.Events.table());
   }
   return std::nullopt;
 }
@@ -368,7 +368,6 @@ void OrderSaver::commit(Held& h, xJournalAction& action, const Planned& plan) {
   took(plan);
   h.release();
   forgetLoaded();
-  h.events.close();
   d.Day.setOrderByName(QStringLiteral("DQD1Q"));
   d.Day.seek(d.OrderNo);
 }

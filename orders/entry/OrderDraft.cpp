@@ -104,6 +104,7 @@ void OrderDraft::Close() {
   Bills.close();
   Repeats.close();
   Day.close();
+  Events.close();
 }
 
 // ---- loading --------------------------------------------------------------------------------

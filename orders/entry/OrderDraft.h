@@ -131,6 +131,9 @@ class OrderDraft {
   xDataSet Bills;     // DQS.DBF (tag DQS01)
   xDataSet Repeats;   // DQA.DBF (tag DQA01)
   xDataSet Day;       // DATA/P<YYMMDD>.DBF (tag DQD1Q)
+  // KVEVENT.DBF, the change log: opened by the first save of a new
+  // customer (before it takes any lock) and kept for the window's life.
+  xDataSet Events;
   QString dayName() const;
   // The known customer's row and the changed order's day record as the
   // window loaded them, by the fields it shows: a save writes over neither
