@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -374,12 +376,34 @@ void HttpTestServer::serve(int fd) {
     case HttpReply::Kind::Answer:
       break;
   }
-  std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
+  const bool http10 = reply.framing == HttpReply::Framing::ConnectionClose;
+  std::string out =
+      (http10 ? "HTTP/1.0 " : "HTTP/1.1 ") + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
   out += "Content-Type: " + reply.contentType + "\r\n";
-  out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+  if (reply.framing == HttpReply::Framing::Length)
+    out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+  if (reply.framing == HttpReply::Framing::Chunked) out += "Transfer-Encoding: chunked\r\n";
   for (const auto& h : reply.headers) out += h.first + ": " + h.second + "\r\n";
   out += "Connection: close\r\n\r\n";
-  out += reply.body;
+  const size_t sent = reply.cutAfter ? std::min(*reply.cutAfter, reply.body.size()) : reply.body.size();
+  if (reply.framing == HttpReply::Framing::Chunked) {
+    // Chunks of at most 16 bytes, so that a cut falls inside the list.
+    size_t at = 0;
+    while (at < reply.body.size()) {
+      const size_t n = std::min<size_t>(16, reply.body.size() - at);
+      char size[16];
+      std::snprintf(size, sizeof size, "%zx\r\n", n);
+      if (at + n > sent) {
+        out += size + reply.body.substr(at, sent - at);
+        break;
+      }
+      out += size + reply.body.substr(at, n) + "\r\n";
+      at += n;
+    }
+    if (!reply.cutAfter) out += "0\r\n\r\n";
+  } else {
+    out += reply.body.substr(0, sent);
+  }
   sendAll(fd, out);
   ::shutdown(fd, SHUT_WR);
   ::close(fd);

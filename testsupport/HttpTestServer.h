@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -46,7 +47,16 @@ struct HttpRequest {
 
 struct HttpReply {
   enum class Kind { Answer, Silence, Close };
+  // How the answer's end is told: a Content-Length header, chunks ending in
+  // the last (empty) chunk, or only the closing of the connection (as an
+  // HTTP/1.0 peer answers).
+  enum class Framing { Length, Chunked, ConnectionClose };
   Kind kind = Kind::Answer;
+  Framing framing = Framing::Length;
+  // When set, the connection is closed after so many bytes of the body (the
+  // declared length and the last chunk then never come): an answer cut
+  // short.
+  std::optional<size_t> cutAfter;
   int status = 200;
   std::string body;
   std::string contentType = "text/html";

@@ -359,27 +359,61 @@ bool TSyncComm::DeleteCustomer(bool showMessages) {
   return postForStatus(QStringLiteral("/customerDelete"), body, showMessages);
 }
 
+namespace {
+
+// A piece of the memo list between two separators that cannot begin a
+// record (fewer than four fields) continues the record before it: that
+// memo's text held the separator itself.
+bool beginsRecord(const QString& piece) { return piece.count(QLatin1Char('|')) >= 3; }
+
+}  // namespace
+
+bool TSyncComm::fetchFailed(const QString& reason, int stored, bool showMessages) {
+  return fail(MemoFetchFailedText(reason, stored), showMessages);
+}
+
+QString TSyncComm::MemoFetchFailedText(const QString& reason, int stored) {
+  return QStringLiteral("앱서버에서 메모를 받지 못하였습니다: %1\r").arg(reason) +
+         (stored > 0 ? QStringLiteral("그 전에 %1건을 저장하였습니다. ").arg(stored)
+                     : QStringLiteral("저장한 메모는 없습니다. ")) +
+         QStringLiteral("받지 못한 메모는 앱서버에 그대로 있습니다.");
+}
+
 int TSyncComm::FetchMemos(bool showMessages) {
   m_notReceived.clear();
-  QString answer;
-  if (!post(QStringLiteral("/memo"), {{QStringLiteral("bizRegNo"), bizDigits()}}, &answer)) {
-    fail(kNoSite, showMessages);
+  const xFormAnswer answer = xFormPost(m_server, QStringLiteral("/memo"), {{QStringLiteral("bizRegNo"), bizDigits()}});
+  if (!answer.answered) {
+    fetchFailed(answer.cut ? QStringLiteral("앱서버의 응답이 도중에 끊겼습니다") : kNoSite, 0, showMessages);
+    return 0;
+  }
+  const QString list = xTrim(answer.text);
+  // A memo is taken only from an answer known to be whole: one that said
+  // its length or came in chunks (libcurl checked the end), or a list that
+  // ends with its separator. An answer that only the closing of the
+  // connection ended may have been cut in the middle of a memo.
+  if (!answer.endKnown && !list.isEmpty() && !list.endsWith(QStringLiteral("||"))) {
+    fetchFailed(QStringLiteral("앱서버의 응답이 끝까지 왔는지 알 수 없습니다 (길이 표시 없이 연결이 닫혔습니다)"), 0,
+                showMessages);
     return 0;
   }
   // The records of the answer: key | memo number | date and time | memo
-  // text (which may hold "|").
+  // text (which may hold "|", but not the separator "||").
   struct Fetched {
     QString key, number, when, memo, date, time;
     QString problem;  // why it cannot be stored; empty when it can
   };
   std::vector<Fetched> fetched;
   {
-    QString text = xTrim(answer);
-    while (!text.isEmpty()) {
-      const int cut = text.indexOf(QStringLiteral("||"));
-      QString record = cut < 0 ? text : text.left(cut);
-      text = cut < 0 ? QString() : xTrim(text.mid(cut + 2));
-      record = xTrim(record);
+    QStringList pieces;
+    for (const QString& piece : list.split(QStringLiteral("||"))) {
+      if (xTrim(piece).isEmpty()) continue;
+      if (!pieces.isEmpty() && !beginsRecord(piece))
+        pieces.last() += QStringLiteral("||") + piece;
+      else
+        pieces << piece;
+    }
+    for (const QString& piece : pieces) {
+      const QString record = xTrim(piece);
       if (record.isEmpty()) continue;
       Fetched f;
       const int p1 = record.indexOf(QLatin1Char('|'));
@@ -393,11 +427,13 @@ int TSyncComm::FetchMemos(bool showMessages) {
         f.number = record.mid(p1 + 1, p2 - p1 - 1);
         f.when = record.mid(p2 + 1, p3 - p2 - 1);
         f.memo = xTrim(record.mid(p3 + 1));
-        if (f.key.isEmpty() || f.number.isEmpty() || f.when.isEmpty() || f.memo.isEmpty())
+        if (f.memo.contains(QStringLiteral("||")))
+          f.problem = QStringLiteral("메모에 구분 기호 '||'가 들어 있어 나누지 않고는 받을 수 없습니다");
+        else if (f.key.isEmpty() || f.number.isEmpty() || f.when.isEmpty() || f.memo.isEmpty())
           f.problem = QStringLiteral("비어 있는 항목이 있습니다");
         else if (!memoDateTime(f.when, f.date, f.time))
           f.problem = QStringLiteral("작성일시가 올바르지 않습니다");
-        else if (!xCanEncodeCP949(f.key) || !xCanEncodeCP949(f.memo))
+        else if (!xCanEncodeCP949(f.key) || !xCanEncodeCP949(f.number) || !xCanEncodeCP949(f.memo))
           f.problem = QStringLiteral("저장할 수 없는 문자가 있습니다");
       }
       fetched.push_back(std::move(f));
@@ -406,13 +442,26 @@ int TSyncComm::FetchMemos(bool showMessages) {
 
   int stored = 0;               // appended now
   std::vector<size_t> inTable;  // memos of the answer that are in the table now
+  const auto noteNotReceived = [&] {
+    for (const Fetched& f : fetched) {
+      if (f.problem.isEmpty()) continue;
+      const QString note =
+          QStringLiteral("고객고유번호 %1, 메모번호 %2, 작성일시 %3: %4").arg(f.key, f.number, f.when, f.problem);
+      m_notReceived << note;
+      xSyncLog(QStringLiteral("메모를 받지 못하였습니다 (앱서버에 남아 있습니다) - ") + note);
+    }
+  };
   try {
     xDataSet ds;
     OpenKVSYME(DataRoot, ds, false);
     ds.setOrderByName(QStringLiteral("SYME01"));
     xbase::Table& t = ds.table();
-    const int keyIndex = t.fieldIndex("SYME01");
-    const int keyWidth = keyIndex < 0 ? 0 : t.fields()[size_t(keyIndex)].width;
+    const auto widthOf = [&t](const char* field) {
+      const int i = t.fieldIndex(field);
+      return i < 0 ? 0 : int(t.fields()[size_t(i)].width);
+    };
+    const int keyWidth = widthOf("SYME01");
+    const int numberWidth = widthOf("SYME07");
     // Held while looking for a memo and appending it, so two PCs fetching
     // the same memos never store one twice.
     underAppendLock(t, [&] {
@@ -423,18 +472,26 @@ int TSyncComm::FetchMemos(bool showMessages) {
           f.problem = QStringLiteral("고객고유번호가 %1자를 넘습니다").arg(keyWidth);
           continue;
         }
-        // Already there (same key, date, time and text)?
+        if (xCP949Length(f.number) > numberWidth) {
+          f.problem = QStringLiteral("메모번호가 %1자를 넘습니다").arg(numberWidth);
+          continue;
+        }
+        // Stored before (same key and memo number)? Then it is the same
+        // memo only when it holds the same date and text.
         const QString storedKey = asStored(ds, "SYME01", f.key);
         bool seen = false;
         if (ds.seek(storedKey)) {
           for (; !t.eof() && ds.fieldText(QStringLiteral("SYME01")) == storedKey; t.skip()) {
+            if (ds.fieldText(QStringLiteral("SYME07")) != f.number) continue;
             if (ds.fieldText(QStringLiteral("SYME09")) == f.date && ds.fieldText(QStringLiteral("SYME10")) == f.time &&
-                xFromCP949(QByteArray::fromStdString(t.memo("SYME16"))) == f.memo) {
+                xFromCP949(QByteArray::fromStdString(t.memo("SYME16"))) == f.memo)
               seen = true;
-              break;
-            }
+            else
+              f.problem = QStringLiteral("같은 번호의 다른 메모를 이미 받았습니다");
+            break;
           }
         }
+        if (!f.problem.isEmpty()) continue;
         if (!seen) {
           QString number, name, info, tel, mobile;
           if (OnFindGuest && !OnFindGuest(f.key, number, name, info, tel, mobile)) {
@@ -443,6 +500,7 @@ int TSyncComm::FetchMemos(bool showMessages) {
           }
           xLockedWrite(t, xWriteTo::NewRecord, [&] {
             ds.setFieldText(QStringLiteral("SYME01"), f.key);
+            ds.setFieldText(QStringLiteral("SYME07"), f.number);
             ds.setFieldText(QStringLiteral("SYME09"), f.date);
             ds.setFieldText(QStringLiteral("SYME10"), f.time);
             ds.setFieldText(QStringLiteral("SYME12"), QStringLiteral("N"));
@@ -460,19 +518,13 @@ int TSyncComm::FetchMemos(bool showMessages) {
     });
     ds.close();
   } catch (const std::exception& e) {
-    // Memos not stored stay on the server: no "/memoDelete". Those stored
-    // are found by the duplicate rule the next time.
-    m_lastMessage = xEngineErrorText(e);
-    if (showMessages) xEngineErrorMessage(e);
+    // Nothing is deleted on the server: the memos stored so far are known
+    // by their numbers the next time, and stored only once.
+    noteNotReceived();
+    fetchFailed(xEngineErrorText(e), stored, showMessages);
     return 0;
   }
-  for (const Fetched& f : fetched) {
-    if (f.problem.isEmpty()) continue;
-    const QString note =
-        QStringLiteral("고객고유번호 %1, 메모번호 %2, 작성일시 %3: %4").arg(f.key, f.number, f.when, f.problem);
-    m_notReceived << note;
-    xSyncLog(QStringLiteral("메모를 받지 못하였습니다 (앱서버에 남아 있습니다) - ") + note);
-  }
+  noteNotReceived();
   // The server drops exactly the memos that are in the table, committed:
   // each is named by its key, number and date; the others stay there.
   for (size_t i : inTable) {
@@ -483,7 +535,12 @@ int TSyncComm::FetchMemos(bool showMessages) {
                {QStringLiteral("memoNo"), f.number},
                {QStringLiteral("writeDate"), f.when}},
               nullptr)) {
-      fail(kNoSite, showMessages);
+      fail(QStringLiteral("앱서버에서 받은 메모를 지우지 못하였습니다: %1\r"
+                          "이번에 %2건을 저장하였습니다. 앱서버에 남은 메모는 다음 수신 때 다시 오지만 두 번 "
+                          "저장되지는 않습니다.")
+               .arg(kNoSite)
+               .arg(stored),
+           showMessages);
       return 0;
     }
   }

@@ -70,16 +70,24 @@ class TSyncComm {
   bool Send();
   bool UpdateCustomer(bool showMessages);
   bool DeleteCustomer(bool showMessages);
-  // Memos stored now (0 on failure or when none). The server is told to
-  // drop each memo that is in KVSYME.DBF once the table is closed, one
-  // "/memoDelete" per memo (its key, number and date); a memo that cannot
-  // be stored (no date, unknown customer, a key too long, text CP949 cannot
-  // hold) stays on the server, is named in NotReceived and in KVSYNC.LOG.
+  // Memos stored now (0 on failure or when none). Memos are taken only from
+  // an answer known to be whole (a declared length met, the last chunk, or
+  // a list ending with its separator); any other answer stores nothing.
+  // The server is told to drop each memo that is in KVSYME.DBF once the
+  // table is closed, one "/memoDelete" per memo (its key, number and date);
+  // a memo is known by its key and number (SYME07), so two memos of one
+  // text are two. A memo that cannot be stored (no date, unknown customer,
+  // a key too long, text CP949 cannot hold, a text holding the separator
+  // "||") stays on the server, is named in NotReceived and in KVSYNC.LOG.
+  // A failure leaves LastMessage saying what failed and how many memos
+  // were stored before it.
   int FetchMemos(bool showMessages);
   // The memos of the last fetch that were not stored, one line each.
   const QStringList& NotReceived() const { return m_notReceived; }
   // "n건은 받지 못하였습니다 ..." for the count of those memos.
   static QString NotReceivedText(int count);
+  // "앱서버에서 메모를 받지 못하였습니다: <reason>" with the memos stored before.
+  static QString MemoFetchFailedText(const QString& reason, int stored);
   bool UpdateMemo(bool showMessages);
 
   // The status object of an answer: true when "result" is "200".
@@ -105,6 +113,7 @@ class TSyncComm {
   // Posts and reads the status object; on success the queue row is marked sent.
   bool postForStatus(const QString& path, const QByteArray& body, bool showMessages);
   bool fail(const QString& message, bool showMessages);
+  bool fetchFailed(const QString& reason, int stored, bool showMessages);
   void markSent();
   QString bizDigits() const;
 

@@ -27,6 +27,24 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
   return size * count;
 }
 
+// What the headers of the final answer say about where its body ends.
+struct Framing {
+  bool length = false;   // a Content-Length
+  bool chunked = false;  // Transfer-Encoding: chunked
+};
+
+size_t readHeader(char* data, size_t size, size_t count, void* target) {
+  auto* f = static_cast<Framing*>(target);
+  const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed().toLower();
+  if (line.startsWith("http/"))
+    *f = Framing();  // a new answer (after a 1xx) starts afresh
+  else if (line.startsWith("content-length:"))
+    f->length = true;
+  else if (line.startsWith("transfer-encoding:") && line.contains("chunked"))
+    f->chunked = true;
+  return size * count;
+}
+
 // The flag of the innermost xHttpCancelScope of this thread; null when none.
 thread_local const std::atomic<bool>* t_cancel = nullptr;
 
@@ -75,6 +93,9 @@ xHttpResult perform(CURL* curl, const QString& url, curl_slist* headers, const Q
   xcurl::easy_setopt(curl, CURLOPT_USERAGENT, userAgent.constData());
   xcurl::easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
   xcurl::easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+  Framing framing;
+  xcurl::easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
+  xcurl::easy_setopt(curl, CURLOPT_HEADERDATA, static_cast<void*>(&framing));
   if (t_cancel) {
     xcurl::easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, giveUpWhenCancelled);
     xcurl::easy_setopt(curl, CURLOPT_XFERINFODATA, static_cast<void*>(const_cast<std::atomic<bool>*>(t_cancel)));
@@ -87,6 +108,12 @@ xHttpResult perform(CURL* curl, const QString& url, curl_slist* headers, const Q
   result.status = int(status);
   char* type = nullptr;
   if (xcurl::easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.contentType = type;
+  long version = 0;
+  xcurl::easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version);
+  // libcurl checks a declared length and the last chunk itself (a shortfall
+  // is CURLE_PARTIAL_FILE); HTTP/2 and later frame every stream.
+  result.endKnown = framing.length || framing.chunked || version >= CURL_HTTP_VERSION_2_0;
+  result.cut = rc == CURLE_PARTIAL_FILE || (rc == CURLE_RECV_ERROR && !result.body.isEmpty());
   if (rc != CURLE_OK) {
     result.error = QString::fromUtf8(xcurl::easy_strerror(rc));
     result.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
@@ -104,6 +131,8 @@ xFormAnswer answerOf(const xHttpResult& r) {
   a.answered = r.ok;
   a.status = r.status;
   a.error = r.error;
+  a.endKnown = r.endKnown;
+  a.cut = r.cut;
   if (r.ok) a.text = xDecodeAnswer(r.body, r.contentType);
   return a;
 }

@@ -27,6 +27,12 @@ struct xHttpResult {
   QString error;           // why it failed (for logs and tests, never shown)
   bool timedOut = false;   // a connect or total time-out ended it
   bool cancelled = false;  // an xHttpCancelScope of its thread gave it up
+  // The answer said where it ends (a Content-Length, chunks, an HTTP/2
+  // stream), so a body that arrived with ok true is whole. False for an
+  // answer that only the closing of the connection ends: that one may have
+  // been cut anywhere.
+  bool endKnown = false;
+  bool cut = false;  // the connection ended before the answer's declared end
 };
 
 // While one lives on a thread, every post and get of that thread gives up
@@ -93,6 +99,8 @@ struct xFormAnswer {
   QString text;           // the answer's body in its declared charset, else CP949 (empty unless answered)
   int status = 0;         // HTTP status, 0 when none arrived
   QString error;          // why it failed (never shown; holds no request data)
+  bool endKnown = false;  // as xHttpResult::endKnown
+  bool cut = false;       // as xHttpResult::cut
 };
 
 // Posts the form to base + path with kFormContentType and kFormUserAgent.

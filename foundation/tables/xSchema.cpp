@@ -829,13 +829,15 @@ std::vector<xFieldDef> kvsync() {
 std::vector<xFieldDef> kvsyme() {
   Builder b;
   // Look-up results as their sources in DQM.DBF; the memo text is a memo
-  // field, so a long memo from the phone is kept whole.
+  // field, so a long memo from the phone is kept whole. SYME07 is the
+  // memo's number on the app server, which tells two memos apart.
   b.c("SYME01", 16)
       .c("SYME02", 10)
       .c("SYME03", 12)
       .c("SYME04", 38)
       .c("SYME05", 14)
       .c("SYME06", 14)
+      .c("SYME07", 20)
       .c("SYME09", 10)
       .c("SYME10", 5)
       .c("SYME12", 1)

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "excel/xSheetCheck.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "sync/uSyncGuest.h"
@@ -483,6 +484,7 @@ SyncConsole::Outcome SyncConsole::FetchMemos() {
   o.ran = true;
   m_comm.OnFindGuest = FindGuest;
   m_comm.FetchMemos(false);
+  const QString fetchFailure = m_comm.LastMessage();
   QString uploadFailure;
   try {
     xDataSet ds;
@@ -503,9 +505,16 @@ SyncConsole::Outcome SyncConsole::FetchMemos() {
     o.message = xEngineErrorText(e);
     return o;
   }
-  o.message = o.done > 0 ? QStringLiteral("%1건을 수신하였습니다").arg(o.done) : QStringLiteral("수신자료가 없습니다");
+  // What came, what did not (each named), and why a fetch stopped.
+  QStringList parts;
+  if (o.done > 0)
+    parts << QStringLiteral("%1건을 수신하였습니다").arg(o.done);
+  else if (fetchFailure.isEmpty())
+    parts << QStringLiteral("수신자료가 없습니다");
   if (!m_comm.NotReceived().isEmpty())
-    o.message += QStringLiteral("\r\r") + TSyncComm::NotReceivedText(int(m_comm.NotReceived().size()));
+    parts << xNamedRowsNote(TSyncComm::NotReceivedText(int(m_comm.NotReceived().size())), m_comm.NotReceived());
+  if (!fetchFailure.isEmpty()) parts << fetchFailure;
+  o.message = parts.join(QStringLiteral("\r\r"));
   o.message += uploadFailureLine(uploadFailure);
   return o;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,24 +47,52 @@ class MemoStore {
   };
   explicit MemoStore(testsupport::HttpTestServer& server, std::vector<Memo> memos) : m_memos(std::move(memos)) {
     server.respond("/memo", [this](const testsupport::HttpRequest&) {
+      testsupport::HttpReply reply = testsupport::HttpReply::ok(listBytes());
       std::lock_guard<std::mutex> lock(m_mutex);
-      std::string body;
-      for (const Memo& m : m_memos) {
-        if (!body.empty()) body += "||";
-        body += m.key + "|" + m.number + "|" + m.when + "|" + xToCP949(m.text).toStdString();
-      }
-      return testsupport::HttpReply::ok(body);
+      if (m_shape) m_shape(reply);
+      return reply;
     });
     server.respond("/memoDelete", [this](const testsupport::HttpRequest& r) {
       std::lock_guard<std::mutex> lock(m_mutex);
       for (auto it = m_memos.begin(); it != m_memos.end(); ++it)
         if (r.formValue("seqNo") == encoded(it->key) && r.formValue("memoNo") == encoded(it->number) &&
             r.formValue("writeDate") == encoded(it->when)) {
+          m_deleted.push_back(*it);
           m_memos.erase(it);
           return testsupport::HttpReply::ok("OK");
         }
       return testsupport::HttpReply::withStatus(404, "no such memo");
     });
+  }
+  // How the next answers to "/memo" are framed or cut (applied to each).
+  void shapeAnswers(std::function<void(testsupport::HttpReply&)> shape) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_shape = std::move(shape);
+  }
+  // Bytes after the list (an end mark "||").
+  void setTail(std::string tail) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tail = std::move(tail);
+  }
+  // The "/memo" answer's body as it is sent now (CP949).
+  std::string listBytes() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string body;
+    for (const Memo& m : m_memos) {
+      if (!body.empty()) body += "||";
+      body += m.key + "|" + m.number + "|" + m.when + "|" + xToCP949(m.text).toStdString();
+    }
+    return body + m_tail;
+  }
+  // The server's log of deletions: the memos dropped, in their order.
+  std::vector<Memo> deleted() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_deleted;
+  }
+  // The memos the server still holds.
+  std::vector<Memo> held() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_memos;
   }
   // The keys of the memos the server still holds, in their order.
   std::vector<std::string> keys() const {
@@ -77,6 +106,9 @@ class MemoStore {
   static std::string encoded(const std::string& v) { return xFormEncodeCP949(QString::fromStdString(v)).toStdString(); }
   mutable std::mutex m_mutex;
   std::vector<Memo> m_memos;
+  std::vector<Memo> m_deleted;
+  std::string m_tail;
+  std::function<void(testsupport::HttpReply&)> m_shape;
 };
 
 inline std::string statusOk() { return "{\"msg\":\"OK\",\"result\":\"200\",\"bizRegNo\":\"1234567890\"}"; }

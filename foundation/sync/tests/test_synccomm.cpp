@@ -375,7 +375,10 @@ TEST_F(AppServerTest, MalformedMemoRecordsAreSkipped) {
   // Nothing of the answer is in the table: the server keeps its memos, and
   // every one is named.
   EXPECT_EQ(server->paths(), (std::vector<std::string>{"/CSlogin", "/memo"}));
-  EXPECT_EQ(c.NotReceived().size(), 5);
+  // "k5|x" cannot begin a record: it is taken as the rest of the memo before
+  // it, whose text then holds the separator.
+  ASSERT_EQ(c.NotReceived().size(), 4);
+  EXPECT_TRUE(c.NotReceived()[3].contains(QStringLiteral("구분 기호"))) << c.NotReceived()[3].toStdString();
   EXPECT_TRUE(messages.texts.isEmpty());
 }
 
@@ -425,7 +428,11 @@ TEST_F(AppServerTest, FailedMemoDeleteReportsZeroAndKeepsTheStoredMemo) {
   TSyncComm c;
   ASSERT_TRUE(c.Login(false));
   EXPECT_EQ(c.FetchMemos(true), 0);
-  EXPECT_EQ(messages.texts, QStringList{QStringLiteral("사이트접속이 안됩니다")});
+  ASSERT_EQ(messages.texts.size(), 1);
+  EXPECT_TRUE(messages.texts[0].startsWith(
+      QStringLiteral("앱서버에서 받은 메모를 지우지 못하였습니다: 사이트접속이 안됩니다")));
+  EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("이번에 1건을 저장하였습니다")));
+  EXPECT_EQ(c.LastMessage(), messages.texts[0]);
   EXPECT_EQ(memoRows().size(), 1u);
 }
 

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "appserver/tests/SyncConsoleFixture.h"
+#include "excel/xSheetCheck.h"
 #include "settings/xIniFile.h"
 
 using synccon::ConsoleTest;
@@ -33,7 +35,8 @@ TEST_F(ConsoleTest, FetchAppliesKnownMemosLeavesUnknownOnesOnTheServerAndRetries
   EXPECT_TRUE(first.ran);
   // The memos not stored are counted apart; the failed upload is said once
   // in the answer; nothing is shown.
-  EXPECT_EQ(first.message, QStringLiteral("2건을 수신하였습니다\r\r") + TSyncComm::NotReceivedText(2) +
+  EXPECT_EQ(first.message, QStringLiteral("2건을 수신하였습니다\r\r") +
+                               xNamedRowsNote(TSyncComm::NotReceivedText(2), comm.NotReceived()) +
                                QStringLiteral("\r\r사이트접속이 안됩니다"));
   EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
   // The server still holds the memo of the unknown customer and the one
@@ -59,7 +62,9 @@ TEST_F(ConsoleTest, FetchAppliesKnownMemosLeavesUnknownOnesOnTheServerAndRetries
   synccon::addCustomer("K9", 19, QStringLiteral("이영희"));
   server->clearRequests();
   messages.messages.clear();
-  EXPECT_EQ(console->FetchMemos().message, QStringLiteral("2건을 수신하였습니다\r\r") + TSyncComm::NotReceivedText(1));
+  const SyncConsole::Outcome second = console->FetchMemos();
+  EXPECT_EQ(second.message, QStringLiteral("2건을 수신하였습니다\r\r") +
+                                xNamedRowsNote(TSyncComm::NotReceivedText(1), comm.NotReceived()));
   EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
   EXPECT_EQ(store.keys(), std::vector<std::string>{"K1"});
   EXPECT_EQ(formValues("/memoUpdaterUpdate", "seqNo"), (std::vector<std::string>{"K9", "K2"}));
@@ -208,4 +213,156 @@ TEST_F(ConsoleTest, TheAccountIsSavedReadableByItsOwnerOnlyAndTheSharedCopyIsOnl
   EXPECT_FALSE(unwritten.ran);
   EXPECT_EQ(unwritten.message, QStringLiteral("설정을 저장할 수 없습니다.\r\r") + xVelotaIniPath());
   EXPECT_FALSE(console->SaveAccount(s).ran);
+}
+
+// ---- the fetch against answers cut or framed in each way ------------------------------
+
+namespace {
+
+// SYME07 and the memo text of the rows of a customer key, in table order.
+std::vector<std::pair<QString, QString>> storedMemos(const QString& key) {
+  xDataSet ds;
+  OpenKVSYME(xServerPath(), ds, false);
+  ds.setOrder(0);
+  std::vector<std::pair<QString, QString>> out;
+  xbase::Table& t = ds.table();
+  for (t.goTop(); !t.eof(); t.skip())
+    if (ds.fieldText("SYME01") == key)
+      out.emplace_back(ds.fieldText("SYME07"), xFromCP949(QByteArray::fromStdString(t.memo("SYME16"))));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ConsoleTest, MemoInboxNeverDeletesUnstored) {
+  using Framing = HttpReply::Framing;
+  using Memo = synctest::MemoStore::Memo;
+  const QString longMemo = QStringLiteral("닫힘 둘째 ") + QString(52, QChar(0xB77C));  // 58 characters
+  const QString cutText = QStringLiteral("cut");
+  const QString noEnd =
+      QStringLiteral("앱서버의 응답이 끝까지 왔는지 알 수 없습니다 (길이 표시 없이 연결이 닫혔습니다)");
+  const QString broken = QStringLiteral("앱서버의 응답이 도중에 끊겼습니다");
+  const struct Case {
+    const char* name;
+    std::vector<Memo> memos;
+    Framing framing;
+    bool cut;          // the answer stops in the middle of the last memo's text
+    std::string tail;  // bytes after the list
+    int stored;        // memos that come now
+    QString message;   // the clerk's message (empty: checked by `said`)
+    QStringList said;  // pieces of the message
+  } cases[] = {
+      {"no length, cut",
+       {{"A1", "1", "2024-03-05 14:30", QStringLiteral("첫째")}, {"A1", "2", "2024-03-05 14:31", longMemo}},
+       Framing::ConnectionClose,
+       true,
+       "",
+       0,
+       TSyncComm::MemoFetchFailedText(noEnd, 0),
+       {}},
+      {"a length, cut",
+       {{"B1", "1", "2024-03-05 14:30", QStringLiteral("첫째")}, {"B1", "2", "2024-03-05 14:31", longMemo}},
+       Framing::Length,
+       true,
+       "",
+       0,
+       TSyncComm::MemoFetchFailedText(broken, 0),
+       {}},
+      {"chunked, cut",
+       {{"C1", "1", "2024-03-05 14:30", QStringLiteral("첫째")}, {"C1", "2", "2024-03-05 14:31", longMemo}},
+       Framing::Chunked,
+       true,
+       "",
+       0,
+       TSyncComm::MemoFetchFailedText(broken, 0),
+       {}},
+      {"chunked, whole",
+       {{"D1", "1", "2024-03-05 14:30", QStringLiteral("첫째")}, {"D1", "2", "2024-03-05 14:31", longMemo}},
+       Framing::Chunked,
+       false,
+       "",
+       2,
+       QStringLiteral("2건을 수신하였습니다"),
+       {}},
+      {"no length, ending with the separator",
+       {{"E1", "1", "2024-03-05 14:30", longMemo}},
+       Framing::ConnectionClose,
+       false,
+       "||",
+       1,
+       QStringLiteral("1건을 수신하였습니다"),
+       {}},
+      {"two equal memos",
+       {{"F1", "7", "2024-03-05 14:30", QStringLiteral("문앞에 두세요")},
+        {"F1", "8", "2024-03-05 14:30", QStringLiteral("문앞에 두세요")}},
+       Framing::Length,
+       false,
+       "",
+       2,
+       QStringLiteral("2건을 수신하였습니다"),
+       {}},
+      {"a memo holding the separator",
+       {{"G1", "1", "2024-03-05 14:30", QStringLiteral("앞부분||뒷부분")},
+        {"G1", "2", "2024-03-05 14:31", QStringLiteral("보통 메모")}},
+       Framing::Length,
+       false,
+       "",
+       1,
+       QString(),
+       {QStringLiteral("1건을 수신하였습니다\r\r") + TSyncComm::NotReceivedText(1),
+        QStringLiteral("고객고유번호 G1, 메모번호 1, 작성일시 2024-03-05 14:30: 메모에 구분 기호 '||'가 들어 있어")}},
+  };
+  int number = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString key = QString::fromStdString(c.memos.front().key);
+    synccon::addCustomer(key, ++number, QStringLiteral("고객"));
+    synctest::MemoStore store(*server, c.memos);
+    store.setTail(c.tail);
+    const std::string list = store.listBytes();
+    const size_t cutAt = list.size() - 20;  // inside the long memo's text
+    store.shapeAnswers([&](HttpReply& r) {
+      r.framing = c.framing;
+      if (c.cut) r.cutAfter = cutAt;
+    });
+    const SyncConsole::Outcome fetched = console->FetchMemos();
+    EXPECT_TRUE(fetched.ran);
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(fetched.message, c.message);
+    }
+    for (const QString& piece : c.said) EXPECT_TRUE(fetched.message.contains(piece)) << fetched.message.toStdString();
+
+    // The server's log: every memo it dropped is stored here whole, under
+    // its number; those it holds still are exactly the ones not stored.
+    const auto stored = storedMemos(key);
+    EXPECT_EQ(int(stored.size()), c.stored);
+    const std::vector<Memo> deleted = store.deleted();
+    EXPECT_EQ(int(deleted.size()), c.stored);
+    for (const Memo& d : deleted)
+      EXPECT_NE(std::find(stored.begin(), stored.end(), std::make_pair(QString::fromStdString(d.number), d.text)),
+                stored.end())
+          << d.number;
+    for (const Memo& h : store.held())
+      EXPECT_EQ(std::find_if(stored.begin(), stored.end(),
+                             [&](const auto& s) { return s.first == QString::fromStdString(h.number); }),
+                stored.end())
+          << h.number;
+
+    // Once the answer comes whole, what was left comes, whole, and nothing twice.
+    store.shapeAnswers({});
+    console->FetchMemos();
+    std::vector<std::pair<QString, QString>> whole;
+    size_t withSeparator = 0;
+    for (const Memo& m : c.memos) {
+      if (m.text.contains(QStringLiteral("||")))
+        ++withSeparator;
+      else
+        whole.emplace_back(QString::fromStdString(m.number), m.text);
+    }
+    auto after = storedMemos(key);
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, whole);
+    EXPECT_EQ(store.held().size(), withSeparator);
+  }
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
 }
