@@ -53,6 +53,9 @@ void TDQMimport::Execute(QWidget* parent) {
   f.TargetTable = Table;
   f.BeforeRows = [this](const QString&, const QList<QStringList>& rows) { BeginSheet(rows); };
   f.Check = Check();
+  // Every value longer than its field is cut to the field's width (and
+  // said in the summary).
+  f.MayCut = [](const QString&) { return true; };
   f.OnRow = [](void* owner, const QString& mode, const QStringList& cells, QString& answer) {
     answer = static_cast<TDQMimport*>(owner)->ImportRow(mode, cells);
   };

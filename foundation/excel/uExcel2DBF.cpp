@@ -133,7 +133,9 @@ class TableReplace {
 
 }  // namespace
 
-QString xExcelOpenFailedMessage() { return QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."); }
+QString xExcelOpenFailedMessage(const QString& path, const QString& reason) {
+  return QStringLiteral("엑셀 파일을 읽을 수 없습니다.\r%1\r\r%2").arg(QDir::toNativeSeparators(path), reason);
+}
 
 QString xExcelImportSummary(int rows, int blank, int existing, int refused, int replaced) {
   QString text = QStringLiteral(
@@ -164,18 +166,18 @@ QString xChooseWorkbook(QWidget* parent, const QString& folder) {
   return dialog.selectedFiles().first();
 }
 
-bool xLoadWorkbookInto(const QString& path, TxExcelGridModel* model, QTableView* grid, QPushButton* save,
-                       const QString& failMessage) {
+bool xLoadWorkbookInto(const QString& path, TxExcelGridModel* model, QTableView* grid, QPushButton* save) {
   TxXlsRows rows;
+  TxXlsReader reader;
   bool ok = false;
   {
     xWaitCursor wait;
-    ok = TxXlsReader().Read(path, rows);
+    ok = reader.Read(path, rows);
   }
   model->setRows(ok ? std::move(rows) : TxXlsRows());
   save->setEnabled(ok);
   if (!ok) {
-    xMessage(failMessage);
+    xMessage(xExcelOpenFailedMessage(path, reader.Error()));
     return false;
   }
   grid->resizeColumnsToContents();
@@ -305,9 +307,7 @@ void TFormExcel2DBF::OpenFile() {
   if (!file.isEmpty()) LoadFile(file);
 }
 
-bool TFormExcel2DBF::LoadFile(const QString& path) {
-  return xLoadWorkbookInto(path, GridModel, Grid, ButtonSave, xExcelOpenFailedMessage());
-}
+bool TFormExcel2DBF::LoadFile(const QString& path) { return xLoadWorkbookInto(path, GridModel, Grid, ButtonSave); }
 
 void TFormExcel2DBF::Save() {
   QString mode;
@@ -326,6 +326,7 @@ void TFormExcel2DBF::Save() {
   run.BeforeRows = BeforeRows;
   run.Check = Check;
   run.CheckRow = CheckRow;
+  run.MayCut = MayCut;
   run.Progress = [this](int row, int rows) {
     if (ProgressBar->maximum() != rows) ProgressBar->setRange(0, rows);
     ProgressBar->setValue(row);
@@ -333,6 +334,7 @@ void TFormExcel2DBF::Save() {
     QApplication::processEvents();
   };
   const TxXlsRows& grid = GridModel->rows();
+  if (!grid.isEmpty()) run.Heading = grid.first();
   const QList<QStringList> rows =
       grid.size() > 1 ? QList<QStringList>(grid.begin() + 1, grid.end()) : QList<QStringList>();
   bool written = false;
@@ -370,6 +372,9 @@ bool TxExcelImportRun::Run(const QString& mode, const QList<QStringList>& sheetR
     xMessage(xSheetRefusalText(problems));
     return false;
   }
+  QStringList cutNotes;
+  for (int r = 0; r < dataRows; ++r)
+    for (const QString& cut : Check.Cuts(rows[r])) cutNotes << QStringLiteral("%1행 ").arg(r + 2) + cut;
 
   // What an import killed half-way left is taken back before this one
   // writes (this table through its own index).
@@ -429,9 +434,34 @@ bool TxExcelImportRun::Run(const QString& mode, const QList<QStringList>& sheetR
   bool failed = false;
   {
     const xFieldCaptionScope captions(Check.Captions());
+    // A cell's value the writer's field is too narrow for: cut when the
+    // field is free text that may be cut (and said), else the sheet is
+    // refused here and what was written is taken back.
+    int writing = -1;
+    const xFieldCutScope cuts([&](const QString&, const QString& field, const QString& text, int width) {
+      if (writing < 0 || Check.CutsField(field)) return;
+      QString column;
+      const QStringList& cells = rows[writing];
+      for (int c = 0; c < cells.size() && column.isEmpty(); ++c)
+        if (!xIsBlank(cells[c]) && xTrim(cells[c]) == xTrim(text))
+          column = xTrim(Heading.value(c)).isEmpty() ? QStringLiteral("%1열").arg(xXlsColumnLetters(c))
+                                                     : QStringLiteral("'%1' 칸").arg(xTrim(Heading.value(c)));
+      // A value the writer made (a search text) is no cell of the sheet.
+      if (column.isEmpty()) return;
+      const QString where = QStringLiteral("%1행 %2: ").arg(writing + 2).arg(column);
+      if (MayCut && MayCut(field)) {
+        cutNotes << where + QStringLiteral("%1바이트까지만 저장합니다 (%2)").arg(width).arg(xSheetShortCell(text));
+        return;
+      }
+      throw xbase::Error(
+          (where +
+           QStringLiteral("%1바이트를 넘는 값이라 저장할 수 없습니다 (%2)").arg(width).arg(xSheetShortCell(text)))
+              .toStdString());
+    });
     try {
       if (BeforeRows) BeforeRows(mode, rows);
       for (int r = 0; r < dataRows; ++r) {
+        writing = r;
         if (Progress) Progress(r + 1, dataRows);
         QString answer;
         if (OnRow) OnRow(RowOwner, mode, rows[r], answer);
@@ -485,6 +515,9 @@ bool TxExcelImportRun::Run(const QString& mode, const QList<QStringList>& sheetR
   }
   const QString note = SummaryNote ? SummaryNote() : QString();
   if (!note.isEmpty()) summary += QStringLiteral("\r\r") + note;
+  if (!cutNotes.isEmpty())
+    summary += QStringLiteral("\r\r") +
+               xNamedRowsNote(QStringLiteral("다음 값은 칸보다 길어 잘라서 저장하였습니다."), cutNotes);
   xMessage(summary);
   return true;
 }

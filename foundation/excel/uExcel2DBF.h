@@ -55,7 +55,9 @@ class TFormExcel2Stat : public QDialog {
 };
 
 // The messages of the import.
-QString xExcelOpenFailedMessage();  // "엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."
+// A workbook that cannot be read: the file and the reader's reason
+// ("엑셀 파일을 읽을 수 없습니다.\r<path>\r\r<reason>").
+QString xExcelOpenFailedMessage(const QString& path, const QString& reason);
 // `refused` and `replaced` add a line each when not zero; `replaced` is
 // part of what was processed.
 QString xExcelImportSummary(int rows, int blank, int existing, int refused = 0, int replaced = 0);
@@ -82,6 +84,13 @@ class TxExcelImportRun {
   std::function<QString(const QStringList& cells)> CheckRow;
   // Told before each row is written: (row, rows).
   std::function<void(int row, int rows)> Progress;
+  // The sheet's heading row (row 1), whose captions name the columns.
+  QStringList Heading;
+  // Fields of free text that may be cut to their width (the Text columns
+  // of Check may always be). A longer value for any other field refuses
+  // the sheet naming its row and column, and what was written is taken back;
+  // a value cut is named in the closing summary.
+  std::function<bool(const QString& field)> MayCut;
 
   // The data rows of a sheet (its second row on; any number of cells each)
   // in mode "skip", "over" or "init". True when the rows were written and
@@ -109,6 +118,8 @@ class TFormExcel2DBF : public QDialog {
   // What every row must hold before any is written (TxExcelImportRun).
   TxSheetCheck Check;
   std::function<QString(const QStringList& cells)> CheckRow;
+  // Free-text fields the import may cut (TxExcelImportRun::MayCut).
+  std::function<bool(const QString& field)> MayCut;
 
   QLabel* LabelTitle = nullptr;
   QTableView* Grid = nullptr;
@@ -143,6 +154,6 @@ QString xExcelFileFilter();
 QString xChooseWorkbook(QWidget* parent, const QString& folder = QString());
 // Reads a workbook into `model` (emptied when it cannot be read) with the
 // hourglass; `save` is enabled only when it loaded; a failure shows
-// `failMessage`. The grid's columns are sized to the cells.
-bool xLoadWorkbookInto(const QString& path, TxExcelGridModel* model, QTableView* grid, QPushButton* save,
-                       const QString& failMessage);
+// xExcelOpenFailedMessage with the reader's reason. The grid's columns are
+// sized to the cells.
+bool xLoadWorkbookInto(const QString& path, TxExcelGridModel* model, QTableView* grid, QPushButton* save);

@@ -124,6 +124,32 @@ QString TxSheetCheck::Problem(const QStringList& cells) const {
   return QString();
 }
 
+QStringList TxSheetCheck::Cuts(const QStringList& cells) const {
+  QStringList out;
+  if (!m_keyCells.isEmpty() &&
+      std::all_of(m_keyCells.begin(), m_keyCells.end(), [&](int k) { return xIsBlank(cells.value(k)); }))
+    return out;
+  for (const TxSheetColumn& c : m_columns) {
+    if (c.kind != TxCell::Text) continue;
+    const int width = widthOf(c);
+    const QString value = xTrim(cells.value(c.cell));
+    if (width > 0 && xCP949Length(value) > width)
+      out << QStringLiteral("'%1' 칸: %2바이트까지만 저장합니다 (%3)")
+                 .arg(c.caption.trimmed())
+                 .arg(width)
+                 .arg(shortCell(value));
+  }
+  return out;
+}
+
+bool TxSheetCheck::CutsField(const QString& field) const {
+  return std::any_of(m_columns.begin(), m_columns.end(), [&](const TxSheetColumn& c) {
+    return c.kind == TxCell::Text && c.field.compare(field, Qt::CaseInsensitive) == 0;
+  });
+}
+
+QString xSheetShortCell(const QString& cell) { return shortCell(cell); }
+
 QList<std::pair<QString, QString>> TxSheetCheck::Captions() const {
   QList<std::pair<QString, QString>> out;
   for (const TxSheetColumn& c : m_columns)

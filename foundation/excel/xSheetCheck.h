@@ -48,6 +48,11 @@ class TxSheetCheck {
   // The first problem of a row ("'지 출' 칸: ..."); empty when the row can
   // be stored or is left out as blank.
   QString Problem(const QStringList& cells) const;
+  // The Text columns of a row whose value is longer than their field, each
+  // as "'적 요' 칸: 12바이트까지만 저장합니다 (…)"; empty when none is.
+  QStringList Cuts(const QStringList& cells) const;
+  // Whether a Text column goes into the field (its cut is one Cuts names).
+  bool CutsField(const QString& field) const;
   // The field captions of the columns, for the engine's messages.
   QList<std::pair<QString, QString>> Captions() const;
   bool IsEmpty() const { return m_columns.isEmpty(); }
@@ -67,6 +72,9 @@ QString xSheetCellProblem(const TxSheetColumn& column, const QString& cell, int 
 // commas left out, a leading "-", digits, and a decimal part that is
 // dropped. False for anything else (and for an empty cell).
 bool xSheetWholeNumber(const QString& cell, QString* digits, bool* negative);
+
+// A cell's value as a message quotes it: trimmed, at most 20 characters.
+QString xSheetShortCell(const QString& cell);
 
 // The refusal of a sheet: the rows that cannot be stored (sheet row number,
 // problem), up to ten, then how many more.

@@ -289,10 +289,6 @@ void TFormKVTableData::keyPressEvent(QKeyEvent* e) {
 
 // ---- the import ------------------------------------------------------------------
 
-QString TFormKVTableImport::OpenFailedMessage() {
-  return QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 화일을 열수 없습니다.");
-}
-
 TFormKVTableImport::TFormKVTableImport(const QString& fileName, xDataSet& table, const QStringList& columns,
                                        QWidget* parent)
     : QDialog(parent), m_fileName(fileName), m_table(table), m_columns(columns) {
@@ -347,9 +343,7 @@ void TFormKVTableImport::done(int r) {
   QDialog::done(r);
 }
 
-bool TFormKVTableImport::LoadFile(const QString& path) {
-  return xLoadWorkbookInto(path, GridModel, Grid, ButtonSave, OpenFailedMessage());
-}
+bool TFormKVTableImport::LoadFile(const QString& path) { return xLoadWorkbookInto(path, GridModel, Grid, ButtonSave); }
 
 void TFormKVTableImport::OpenFile() {
   const QString file = xChooseWorkbook(this, QFileInfo(m_fileName).absolutePath());

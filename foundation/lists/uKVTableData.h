@@ -82,7 +82,6 @@ class TFormKVTableImport : public QDialog {
   // owned), `columns` the one or two list columns.
   TFormKVTableImport(const QString& fileName, xDataSet& table, const QStringList& columns, QWidget* parent = nullptr);
 
-  static QString OpenFailedMessage();  // "엑셀(Excel)이 설치되어있지 않거나 화일을 열수 없습니다."
 
   QTableView* Grid = nullptr;
   TxExcelGridModel* GridModel = nullptr;

@@ -19,6 +19,7 @@
 #include "tables/xIndexBuild.h"
 #include "tables/xMemoFiles.h"
 #include "text/xCodePage.h"
+#include "text/xText.h"
 #include "tables/xSchema.h"
 #include "settings/xSettings.h"
 
@@ -384,7 +385,13 @@ QString xFieldRefusedMessage(const QString& table, const QString& field, const Q
 
 namespace {
 std::atomic<xFieldWriteWatch> fieldWriteWatch{nullptr};
+thread_local const xFieldCutWatch* t_cutWatch = nullptr;
 }  // namespace
+
+xFieldCutScope::xFieldCutScope(xFieldCutWatch watch) : m_watch(std::move(watch)), m_before(t_cutWatch) {
+  t_cutWatch = &m_watch;
+}
+xFieldCutScope::~xFieldCutScope() { t_cutWatch = m_before; }
 
 xFieldWriteWatch xSetFieldWriteWatch(xFieldWriteWatch watch) { return fieldWriteWatch.exchange(watch); }
 
@@ -409,7 +416,13 @@ void xDataSet::setFieldText(const QString& field, const QString& value, unsigned
   if (!ok)
     throw xbase::Error(
         xFieldRefusedMessage(QFileInfo(m_tableName).fileName(), field, xCP949Unencodable(text)).toStdString());
-  if (i >= 0 && t.fields()[size_t(i)].type == 'C') bytes = xCP949CutBytes(bytes, t.fields()[size_t(i)].width);
+  if (i >= 0 && t.fields()[size_t(i)].type == 'C') {
+    const int width = t.fields()[size_t(i)].width;
+    // Blanks at the end are no part of the value: only a longer value is cut.
+    if (t_cutWatch && *t_cutWatch && bytes.size() > width && xCP949Length(xTrimRight(text)) > width)
+      (*t_cutWatch)(filePath(), field, text, width);
+    bytes = xCP949CutBytes(bytes, width);
+  }
   // An unknown field raises the engine's error here.
   t.replace(name, std::string_view(bytes.constData(), size_t(bytes.size())));
   if (watch) watch(filePath(), field);

@@ -154,6 +154,23 @@ enum xFieldWriteFlag : unsigned {
 // 저장할 수 없습니다.").
 QString xFieldRefusedMessage(const QString& table, const QString& field, const QString& characters);
 
+// Told of every text xDataSet::setFieldText cuts to its character field's
+// width on this thread: (the table's file, the field, the text as given, the
+// width in bytes). The watch may refuse the write by throwing. While a scope
+// lives its watch is the one in force; scopes nest, the inner one counts.
+using xFieldCutWatch = std::function<void(const QString& table, const QString& field, const QString& text, int width)>;
+class xFieldCutScope {
+ public:
+  explicit xFieldCutScope(xFieldCutWatch watch);
+  ~xFieldCutScope();
+  xFieldCutScope(const xFieldCutScope&) = delete;
+  xFieldCutScope& operator=(const xFieldCutScope&) = delete;
+
+ private:
+  xFieldCutWatch m_watch;
+  const xFieldCutWatch* m_before;
+};
+
 // ---- the dataset --------------------------------------------------------------
 
 // One table as a screen holds it: folder, file name, exclusive flag, table

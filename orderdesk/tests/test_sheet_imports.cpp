@@ -24,6 +24,7 @@
 #include "tables/uLibKV.h"
 #include "tables/xFirstStart.h"
 #include "testsupport/TestHome.h"
+#include "testsupport/TestPaths.h"
 #include "text/xCodePage.h"
 #include "waybills/uKVSongCodes.h"
 
@@ -265,4 +266,185 @@ TEST_F(SheetImports, TheSmsSheetTakesEveryRowOrNone) {
   EXPECT_TRUE(xSmsReadSheet(path, rows, &refusal));
   EXPECT_EQ(rows.size(), 3u);
   EXPECT_TRUE(refusal.isEmpty());
+}
+
+namespace {
+
+// The named fields of every record, trimmed, in table order.
+std::vector<QStringList> storedFields(xDataSet& ds, const QStringList& fields) {
+  std::vector<QStringList> out;
+  xbase::Table& t = ds.table();
+  ds.setOrder(0);
+  for (t.goTop(); !t.eof(); t.skip()) {
+    QStringList values;
+    for (const QString& f : fields) values << ds.fieldText(f).trimmed();
+    out.push_back(values);
+  }
+  return out;
+}
+
+QString sheetFixture(const QString& name) { return QString(SHEET_FIXTURES) + "/" + name; }
+
+// The records not marked deleted, as their raw bytes.
+QStringList liveRecords(xDataSet& ds) {
+  QStringList out;
+  xbase::Table& t = ds.table();
+  std::string bytes;
+  for (uint32_t r = 1; r <= t.recCount(); ++r)
+    if (t.readRecord(r, bytes) && !bytes.empty() && bytes[0] != '*')
+      out << xFromCP949(QByteArray::fromStdString(bytes));
+  return out;
+}
+
+}  // namespace
+
+// Workbooks as LibreOffice saves them, through the imports of the cash book,
+// the bank book, the customers, the companies and the products: formula
+// cells come in as the results the sheet shows, a date cell as its date, a
+// cell holding an empty string as an empty cell, a cell merged over two
+// columns of one row as its one value. A text formula saved with a number
+// as its result, an amount merged over two rows and an .xlsx workbook are
+// refused as the file loads, naming the cell or the format, and nothing is
+// written.
+TEST_F(SheetImports, SheetCellsComeInAsShown) {
+  const struct Case {
+    const char* file;  // the fixtures' prefix
+    const char* import;
+    QStringList fields;
+    std::vector<QStringList> stored;  // what the good sheet leaves
+    QString textCell, mergedCell;     // how the refusals name their cells
+  } cases[] = {
+      {"cash",
+       "cash book",
+       {"KVB01", "KVB02", "KVB03", "KVB12", "KVB11", "KVB13", "KVB04"},
+       {{"01", "가스", "", "2000", "0", "5000", ""}, {"02", "전기", "비고", "2500", "0", "0", "기타"}},
+       "3행 '적 요' 칸",
+       "2행 '지 출' 칸"},
+      {"bank",
+       "bank book",
+       {"KVB01", "KVB02", "KVB03", "KVB12", "KVB11", "KVB13"},
+       {{"2026.12.01", "월세", "", "1000", "0", "9000"}, {"2026.12.02", "관리비", "국민", "2000", "0", "7000"}},
+       "3행 '적요' 칸",
+       "2행 '출금액' 칸"},
+      {"customers",
+       "customers",
+       {"KVM05", "KVM01", "DQM01", "DQM03", "DQM02", "DQM18"},
+       {{"101", "김가", "2026.12.01", "5000", "3", "0"}, {"102", "이나", "", "5001", "0", "0"}},
+       "3행 '고객명' 칸",
+       "2행 '누적금액' 칸"},
+      {"companies",
+       "companies",
+       {"KVM05", "KVM07", "KVM01", "KVC12", "KVC13"},
+       {{"201", "2026.12.01", "가상사", "1000000", "0"}, {"202", "", "나상사", "1000001", "0"}},
+       "3행 '상호' 칸",
+       "2행 '년매출액' 칸"},
+      {"products",
+       "products",
+       {"DQG02", "DQG03", "DQG11"},
+       {{"후라이드", "18000", "0"}, {"양념", "19000", "0"}},
+       "3행 '제품명' 칸",
+       "2행 '제품단가' 칸"},
+  };
+  const QString xlsxOnly = QStringLiteral("Excel 2007 이후 형식(.xlsx)의 파일입니다. .xls 파일만 가져올 수 있습니다.");
+  for (const Case& c : cases) {
+    const SheetImport* imp = nullptr;
+    for (const SheetImport& i : imports())
+      if (std::string(i.name) == c.import) imp = &i;
+    ASSERT_NE(imp, nullptr) << c.import;
+    const QString prefix = QString::fromLatin1(c.file);
+    const struct {
+      QString file;
+      QString refusal;  // empty: the sheet is written
+    } sheets[] = {
+        {prefix + "-text.xls",
+         c.textCell + QStringLiteral(": 수식입니다 (글자를 만드는 수식인데 저장된 결과가 숫자입니다). "
+                                     "값으로 저장한 뒤 다시 가져오십시오")},
+        {prefix + "-merged.xls", c.mergedCell + QStringLiteral(": 2행부터 3행까지 병합된 칸입니다. 병합을 풀고 행마다 "
+                                                               "값을 넣은 뒤 다시 가져오십시오")},
+        {prefix + "-good.xlsx", xlsxOnly},
+        {prefix + "-good.xls", QString()},
+    };
+    for (const auto& sheet : sheets) {
+      SCOPED_TRACE(sheet.file.toStdString());
+      messages.texts.clear();
+      messages.answers = {true, true};
+      const QString path = QString::fromStdString(odtest::home()) + "/" + sheet.file;
+      QFile::remove(path);
+      ASSERT_TRUE(QFile::copy(sheetFixture(sheet.file), path));
+      xDataSet ds;
+      imp->open(ds);
+      const QStringList before = everyRecord(ds);
+      {
+        xlsdrive::SheetImportDriver drive(path, "over");
+        imp->run(ds);
+      }
+      if (!ds.active()) imp->open(ds);
+      ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join("|").toStdString();
+      const QString said = messages.texts[0];
+      if (!sheet.refusal.isEmpty()) {
+        EXPECT_EQ(said, xExcelOpenFailedMessage(path, said.mid(said.indexOf("\r\r") + 2))) << said.toStdString();
+        EXPECT_TRUE(said.contains(sheet.refusal)) << said.toStdString();
+        EXPECT_EQ(everyRecord(ds), before);
+      } else {
+        EXPECT_TRUE(said.contains("정상적으로 2개의 자료가 처리되었습니다.")) << said.toStdString();
+        EXPECT_EQ(storedFields(ds, c.fields), c.stored);
+      }
+      ds.close();
+    }
+  }
+}
+
+// A sheet value longer than the field it goes into: where the import's
+// field is free text that may be cut, it is stored cut and the closing text
+// names the row and column; anywhere else the sheet is refused naming them,
+// and nothing is written.
+TEST_F(SheetImports, AValueWiderThanItsFieldIsRefusedOrSaidToBeCut) {
+  const QString longText = QString(1000, QChar(0xAC00));  // 2,000 bytes
+  const struct Case {
+    const char* import;
+    int cell;
+    const char* caption;
+    std::vector<std::pair<int, QString>> rest;  // the other cells of the row
+    bool cut;                                   // cut and said; else refused
+  } cases[] = {
+      {"customers", 1, "고객명", {{0, "101"}}, true},
+      {"cash book", 1, "적 요", {{0, "1"}, {3, "1000"}}, true},
+      {"companies", 3, "상호", {{0, "201"}}, false},
+      {"bank book", 2, "계좌", {{0, "2026.12.01"}, {1, "월세"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.import);
+    const SheetImport* imp = nullptr;
+    for (const SheetImport& i : imports())
+      if (std::string(i.name) == c.import) imp = &i;
+    ASSERT_NE(imp, nullptr);
+    messages.texts.clear();
+    messages.answers = {true, true};
+    std::vector<std::pair<int, QString>> cells = c.rest;
+    cells.emplace_back(c.cell, longText);
+    TxXlsRows sheet{row(imp->cells, {{c.cell, QString::fromUtf8(c.caption)}}), row(imp->cells, cells)};
+    ASSERT_TRUE(TxXlsWriter().Write(sheetPath(), sheet));
+    xDataSet ds;
+    imp->open(ds);
+    const QStringList before = liveRecords(ds);
+    {
+      xlsdrive::SheetImportDriver drive(sheetPath(), "over");
+      imp->run(ds);
+    }
+    if (!ds.active()) imp->open(ds);
+    ASSERT_FALSE(messages.texts.isEmpty());
+    const QString said = messages.texts.last();
+    const QString where = QStringLiteral("2행 '%1' 칸: ").arg(QString::fromUtf8(c.caption));
+    if (c.cut) {
+      EXPECT_TRUE(said.contains("정상적으로 1개의 자료가 처리되었습니다.")) << said.toStdString();
+      EXPECT_TRUE(said.contains("다음 값은 칸보다 길어 잘라서 저장하였습니다.\r\r" + where)) << said.toStdString();
+      EXPECT_TRUE(said.contains("바이트까지만 저장합니다 (" + longText.left(20) + "…)")) << said.toStdString();
+      EXPECT_EQ(liveRecords(ds).size(), before.size() + 1);
+    } else {
+      EXPECT_TRUE(said.contains(where)) << said.toStdString();
+      EXPECT_TRUE(said.contains("바이트를 넘는 값이라 저장할 수 없습니다")) << said.toStdString();
+      EXPECT_EQ(liveRecords(ds), before);
+    }
+    ds.close();
+  }
 }

@@ -13,6 +13,7 @@ void TKVBankimport::Execute(QWidget* parent) {
 
 TxSheetCheck TKVBankimport::Check() const {
   return TxSheetCheck({{0, QStringLiteral("적요일자"), QStringLiteral("KVB01"), TxCell::Date, true},
+                       {1, QStringLiteral("적요"), QStringLiteral("KVB02"), TxCell::Text, false, 12},
                        {3, QStringLiteral("출금액"), QStringLiteral("KVB12"), TxCell::Number},
                        {4, QStringLiteral("입금액"), QStringLiteral("KVB11"), TxCell::Number},
                        {5, QStringLiteral("잔액"), QStringLiteral("KVB13"), TxCell::Number}},

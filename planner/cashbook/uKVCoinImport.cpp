@@ -13,7 +13,8 @@ void TKVCoinImport::Execute(QWidget* parent) {
 
 TxSheetCheck TKVCoinImport::Check() const {
   return TxSheetCheck({{0, QStringLiteral("일"), QStringLiteral("KVB01"), TxCell::Day, true},
-                       {1, QStringLiteral("적 요"), QStringLiteral("KVB02"), TxCell::Text, true},
+                       {1, QStringLiteral("적 요"), QStringLiteral("KVB02"), TxCell::Text, true, 12},
+                       {2, QStringLiteral("비 고"), QStringLiteral("KVB03"), TxCell::Text},
                        {3, QStringLiteral("지 출"), QStringLiteral("KVB12"), TxCell::Number},
                        {4, QStringLiteral("수 입"), QStringLiteral("KVB11"), TxCell::Number},
                        {5, QStringLiteral("잔 액"), QStringLiteral("KVB13"), TxCell::Number},

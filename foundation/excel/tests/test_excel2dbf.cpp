@@ -105,8 +105,8 @@ TEST(XlsReader, BrokenFilesFailCleanly) {
   ftest::writeFile(excel2dbfHome() + "/EMPTY.XLS", QByteArray());
   ftest::writeFile(excel2dbfHome() + "/TEXT.XLS", "번호,이름\r\n1,가\r\n");
   for (const QString& path :
-       {excel2dbfFixture("renamed.xls"), excel2dbfFixture("emptytext.xls"), excel2dbfHome() + "/CUT.XLS",
-        excel2dbfHome() + "/EMPTY.XLS", excel2dbfHome() + "/TEXT.XLS", excel2dbfHome() + "/MISSING.XLS"}) {
+       {excel2dbfFixture("renamed.xls"), excel2dbfHome() + "/CUT.XLS", excel2dbfHome() + "/EMPTY.XLS",
+        excel2dbfHome() + "/TEXT.XLS", excel2dbfHome() + "/MISSING.XLS"}) {
     TxXlsReader r;
     TxXlsRows rows{{"old"}};
     EXPECT_FALSE(r.Read(path, rows)) << path.toStdString();
@@ -130,12 +130,21 @@ TEST(Excel2DBF, FailedOpenEmptiesTheGridAndKeepsSavingDisabled) {
   EXPECT_EQ(f.GridModel->rowCount(), 4);
   ftest::writeFile(excel2dbfHome() + "/EMPTY.XLS", QByteArray());
   ftest::writeFile(excel2dbfHome() + "/CUT.XLS", ftest::readFile(excel2dbfFixture("wide120.xls")).left(3000));
-  for (const QString& bad :
-       {excel2dbfFixture("renamed.xls"), excel2dbfHome() + "/CUT.XLS", excel2dbfHome() + "/EMPTY.XLS"}) {
+  const QString xlsx = QStringLiteral("Excel 2007 이후 형식(.xlsx)의 파일입니다. .xls 파일만 가져올 수 있습니다.");
+  const QString damaged = QStringLiteral("파일이 손상되었거나 중간에 잘렸습니다");
+  const QString notXls = QStringLiteral("Excel 97-2003 통합 문서(.xls)가 아닙니다");
+  for (const auto& [bad, why] :
+       {std::pair{excel2dbfFixture("renamed.xls"), xlsx}, std::pair{excel2dbfHome() + "/CUT.XLS", damaged},
+        std::pair{excel2dbfHome() + "/EMPTY.XLS", notXls}}) {
     ASSERT_TRUE(f.LoadFile(excel2dbfFixture("reader.xls")));
     msgs.texts.clear();
     EXPECT_FALSE(f.LoadFile(bad));
-    EXPECT_EQ(msgs.texts, QStringList{"엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."});
+    // The file and why, in Korean; not a word about a program being installed.
+    ASSERT_EQ(msgs.texts.size(), 1);
+    EXPECT_TRUE(msgs.texts[0].startsWith(QStringLiteral("엑셀 파일을 읽을 수 없습니다.\r") + bad))
+        << msgs.texts[0].toStdString();
+    EXPECT_TRUE(msgs.texts[0].contains(why)) << msgs.texts[0].toStdString();
+    EXPECT_FALSE(msgs.texts[0].contains(QStringLiteral("설치")));
     EXPECT_FALSE(f.ButtonSave->isEnabled());
     EXPECT_EQ(f.GridModel->rowCount(), 0);
   }

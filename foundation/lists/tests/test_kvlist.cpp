@@ -18,6 +18,7 @@
 #include "testsupport/QtWait.h"
 #include "testsupport/TestHome.h"
 #include "excel/uDBF2Excel.h"
+#include "excel/uExcel2DBF.h"
 #include "excel/xXlsWriter.h"
 #include "lists/uKVTableData.h"
 #include "lists/xKVList.h"
@@ -403,7 +404,8 @@ TEST_F(KVList, ImportDialogFromTheEditor) {
       static_cast<QDialog&>(d).accept();
     });
     f.ButtonPaste->click();
-    EXPECT_EQ(msgs.texts, QStringList{"엑셀(Excel)이 설치되어있지 않거나 화일을 열수 없습니다."});
+    EXPECT_EQ(msgs.texts, QStringList{xExcelOpenFailedMessage(kvlistHome() + "/BROKEN.xls",
+                                                              "Excel 97-2003 통합 문서(.xls)가 아닙니다")});
     EXPECT_EQ(f.List().Value(1), "직책1");
   }
   // A good one: the first sheet row too, later records keep theirs.
