@@ -9,7 +9,7 @@ mkdir -p "$1"
 out="$(cd "$1" && pwd)/xbase-fuzz"
 secs="${2:-5}"
 mkdir -p "$out/work" "$out/corpus" "$out/findings"
-sources="$src/Record.cpp $src/RecordBatch.cpp $src/Table.cpp $src/TableRead.cpp $src/TableWrite.cpp $src/TableLocks.cpp $src/BatchRead.cpp $src/RedoLog.cpp $src/Nsx.cpp $src/DbfHeader.cpp $src/MemoFile.cpp $src/DbfCipher.cpp $src/Lock.cpp $src/PackGuard.cpp"
+sources="$src/Record.cpp $src/RecordBatch.cpp $src/Table.cpp $src/TableRead.cpp $src/TableWrite.cpp $src/TableLocks.cpp $src/BatchRead.cpp $src/RedoLog.cpp $src/Nsx.cpp $src/DbfHeader.cpp $src/MemoFile.cpp $src/DbfCipher.cpp $src/Lock.cpp $src/PackGuard.cpp $src/ActionJournals.cpp"
 flags="-std=c++20 -g -O1 -I$src"
 if [ ! -x "$out/fuzz_table" ] || [ -n "$(find $sources "$here/fuzz_table.cpp" "$src"/*.h "$here"/*.h -newer "$out/fuzz_table" 2>/dev/null)" ]; then
   sh "$here/fuzz_build.sh" "$out/fuzz_table" "$flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined" \
