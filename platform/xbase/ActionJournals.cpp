@@ -90,13 +90,15 @@ void settleJournalsBefore(const std::string& tablePath, Table* caller) {
 }
 
 void settleJournalsOf(const std::string& root, const std::string& /*tablePath*/, Table* caller) {
-  if (quietDepth > 0 || root.empty() || !hasDeadJournal(root)) return;
+  if (quietDepth > 0 || root.empty()) return;
   JournalSettler settler;
   {
     std::lock_guard<std::mutex> g(settlerMutex());
     settler = settlerSlot();
   }
-  if (!settler) return;
+  // A process that finishes no journals lists nothing: the folder is read
+  // only where a dead journal could be acted on.
+  if (!settler || !hasDeadJournal(root)) return;
   JournalQuiet quiet;
   settler(root, caller);
 }

@@ -36,7 +36,8 @@ bool hasDeadJournal(const std::string& root);
 
 // What every way of writing calls first: a dead journal of the table's
 // root is settled. Cheap when
-// the ACTION folder holds no journal (one read of the folder). Does
+// the ACTION folder holds no journal (one read of the folder), and free
+// while no settler is registered (nothing is read). Does
 // nothing while this thread settles or runs an action (JournalQuiet).
 void settleJournalsBefore(const std::string& tablePath, Table* caller = nullptr);
 // The same for a table whose root is known (empty: none, nothing to do).
