@@ -260,6 +260,43 @@ function(od_unity_batches_below dir)
   endforeach()
 endfunction()
 
+# moc's outputs kept in the compiler cache (tools/moc-cache), set on every
+# target below dir: a fresh clone would otherwise run moc over every header
+# with Q_OBJECT again, at over a second of CPU each, while ccache already
+# holds every object. Only where ccache is used and the checkout's paths can
+# be taken relative.
+option(ORDERDESK_MOC_CACHE "Keep moc's outputs in the compiler cache" ON)
+function(od_moc_cache_below dir)
+  if(NOT ORDERDESK_MOC_CACHE OR NOT OD_USES_CCACHE OR OD_CHECKOUT_TOP STREQUAL "/" OR NOT TARGET Qt6::moc)
+    return()
+  endif()
+  # The system's python3 without site packages: it starts in a tenth of a second.
+  find_program(OD_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  find_program(OD_CCACHE ccache)
+  if(NOT OD_PYTHON3 OR NOT OD_CCACHE)
+    return()
+  endif()
+  get_target_property(moc Qt6::moc LOCATION)
+  set(shim ${CMAKE_BINARY_DIR}/moc-cache.sh)
+  file(CONFIGURE OUTPUT ${shim}
+       CONTENT "#!/bin/sh\nexec ${OD_PYTHON3} -S ${CMAKE_SOURCE_DIR}/tools/moc-cache ${moc} ${OD_CHECKOUT_TOP} ${OD_CCACHE} \"$@\"\n")
+  file(CHMOD ${shim} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  od_moc_cache_targets(${dir} ${shim})
+endfunction()
+function(od_moc_cache_targets dir shim)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(automoc ${t} AUTOMOC)
+    if(automoc)
+      set_target_properties(${t} PROPERTIES AUTOMOC_EXECUTABLE ${shim})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS subdirs)
+    od_moc_cache_targets(${d} ${shim})
+  endforeach()
+endfunction()
+
 # Called by od_add_test for each test binary.
 function(od_test_settings name qt)
   if(NOT ORDERDESK_OPTIMIZE_TESTS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
