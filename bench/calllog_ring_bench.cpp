@@ -7,7 +7,9 @@
 // row committed at the table's level, the notice panes, the new grid row
 // made current, and the paint of the grid and the notice pane; with BIGON
 // also the large display. Each timed call ends when every one of those has
-// painted after the ring. `cpu_ms` is the program's CPU time per call.
+// painted after the ring and its window's backing store has been flushed
+// (the platform holds the pixels: offscreen, its image; on X, the server
+// has been sent them). `cpu_ms` is the program's CPU time per call.
 // At the end it prints the median and the 90th percentile per log size
 // (aim: the 3,000-row median under 10 ms), and the medians of the steps:
 // ring to the look-up (the port and the decoder), the look-up, the
@@ -111,14 +113,24 @@ void createLog(const std::string& path, long rows) {
 
 using Clock = std::chrono::steady_clock;
 
-// Notes when each watched widget last painted.
+// Notes when each watched widget last stood painted on the screen: a
+// widget paints inside the handling of its window's update request (or
+// exposure), which ends by flushing the window's backing store; the time
+// is taken when that outermost event has been handled whole.
 class PaintWatch : public QObject {
  public:
   std::map<QObject*, Clock::time_point> painted;
+  std::vector<QObject*> pending;
   void watch(QWidget* w) { w->installEventFilter(this); }
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Paint) painted[o] = Clock::now();
+    if (e->type() == QEvent::Paint) pending.push_back(o);
     return false;
+  }
+  void eventHandled() {
+    if (pending.empty()) return;
+    const auto now = Clock::now();
+    for (QObject* o : pending) painted[o] = now;
+    pending.clear();
   }
   // Lets the program work until every one of `widgets` painted since `since`
   // (at most a second); the last of those paints, or nothing.
@@ -140,6 +152,23 @@ class PaintWatch : public QObject {
       QApplication::processEvents(QEventLoop::AllEvents);
     }
   }
+};
+
+PaintWatch* g_watch = nullptr;
+
+// Tells the paint watch when an event handled outside any other has ended.
+class WatchedApp : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* o, QEvent* e) override {
+    ++m_depth;
+    const bool handled = QApplication::notify(o, e);
+    if (--m_depth == 0 && g_watch) g_watch->eventHandled();
+    return handled;
+  }
+
+ private:
+  int m_depth = 0;
 };
 
 // The times of every call (ms) by benchmark (log rows, large display), over
@@ -211,6 +240,7 @@ void BM_RingToScreen(benchmark::State& state) {
     return;
   }
   PaintWatch watch;
+  g_watch = &watch;
   watch.watch(w->AdvStringGrid1->viewport());
   QPlainTextEdit* pane =
       w->settings().text(QStringLiteral("SCRIS")) == QLatin1String("2") ? w->MemoCID_L : w->MemoCID_R;
@@ -251,7 +281,13 @@ void BM_RingToScreen(benchmark::State& state) {
       state.SkipWithError("the call's row does not show its customer");
       break;
     }
-    if (big) w->Big->hide();
+    if (big) {
+      // The clerk closes the large display; the next call rings seconds
+      // later, not while the window system is still taking it down.
+      w->Big->hide();
+      const auto settled = Clock::now() + std::chrono::milliseconds(50);
+      while (Clock::now() < settled) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
   }
   if (!state.error_occurred()) {
     if (log.table().recCount() != before + uint32_t(call)) state.SkipWithError("a call was not recorded");
@@ -263,6 +299,7 @@ void BM_RingToScreen(benchmark::State& state) {
     if (w->currentRow() != w->Grid->rowCount() - 1) state.SkipWithError("the newest call is not the current row");
   }
   w->serial().CloseAllPorts();
+  g_watch = nullptr;
   state.counters["log_rows"] = double(rows);
   state.counters["cpu_ms"] = call ? cpu * 1e3 / double(call) : 0;
   w.reset();
@@ -286,7 +323,7 @@ void quietRaise(QtMsgType type, const QMessageLogContext&, const QString& text) 
 int main(int argc, char** argv) {
   setenv("ORDERDESK_HOME", dir().c_str(), 1);
   qInstallMessageHandler(quietRaise);
-  QApplication app(argc, argv);
+  WatchedApp app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   createMasters(dir() + "/masters");

@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "CallLogViews.h"
 #include "CallerText.h"
@@ -98,6 +99,59 @@ void setPaneColour(QPlainTextEdit* pane, const QColor& c) {
   pane->setPalette(pal);
 }
 
+// The call grid. A call appends a row at the end, and the table view then
+// lays its items out anew and paints again every row it shows, though the
+// rows above keep their places: here an append lays out only the scroll
+// bars and paints the new rows' place (a scroll to the new row moves the
+// pixels of the others); any other change of the model is laid out and
+// painted whole as the table view does.
+class CallGridView : public QTableView {
+ public:
+  explicit CallGridView(QWidget* parent) : QTableView(parent) {}
+
+  void setModel(QAbstractItemModel* model) override {
+    QTableView::setModel(model);
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+      const bool atEnd = !parent.isValid() && last == this->model()->rowCount() - 1;
+      if (!atEnd || (m_appended && m_appended->second + 1 != first))
+        m_wholeLayout = true;
+      else
+        m_appended = {m_appended ? m_appended->first : first, last};
+    });
+    const auto whole = [this] { m_wholeLayout = true; };
+    connect(model, &QAbstractItemModel::modelReset, this, whole);
+    connect(model, &QAbstractItemModel::layoutChanged, this, whole);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, whole);
+    connect(model, &QAbstractItemModel::rowsMoved, this, whole);
+    connect(model, &QAbstractItemModel::columnsInserted, this, whole);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, whole);
+    connect(model, &QAbstractItemModel::columnsMoved, this, whole);
+  }
+
+  void doItemsLayout() override {
+    const std::optional<std::pair<int, int>> appended = m_wholeLayout ? std::nullopt : m_appended;
+    m_appended = {};
+    m_wholeLayout = false;
+    if (!appended) {
+      QTableView::doItemsLayout();
+      return;
+    }
+    // At the end of the log the rows stand against the bottom edge; the
+    // longer log moves them by what a scroll moves them: the pixels move
+    // too, as a scroll moves them.
+    const int offset = verticalHeader()->offset();
+    updateGeometries();
+    if (const int dy = offset - verticalHeader()->offset()) viewport()->scroll(0, dy);
+    const int top = rowViewportPosition(appended->first);
+    const int bottom = rowViewportPosition(appended->second) + rowHeight(appended->second);
+    viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
+  }
+
+ private:
+  std::optional<std::pair<int, int>> m_appended;
+  bool m_wholeLayout = false;
+};
+
 // The timer pauses while an action works on the current row.
 struct TimerPause {
   QTimer* timer;
@@ -154,7 +208,7 @@ TFormKVCallerMain::TFormKVCallerMain(QWidget* parent) : QWidget(parent, Qt::Wind
   PanelGrid = new QFrame(this);
   auto* gridLayout = new QVBoxLayout(PanelGrid);
   gridLayout->setContentsMargins(0, 0, 0, 0);
-  AdvStringGrid1 = new QTableView(PanelGrid);
+  AdvStringGrid1 = new CallGridView(PanelGrid);
   Grid = new CallGridModel(AdvStringGrid1);
   AdvStringGrid1->setModel(Grid);
   xKeepCurrentRowInView(AdvStringGrid1);  // opens on the newest call

@@ -1,7 +1,9 @@
 // The call-log window, its grid and timer, the tray form's check and
 // hand-offs, and the text rules beside them.
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
@@ -684,6 +686,107 @@ TEST(CallLogWindow, ACallMeasuresOnlyItsOwnRowAndWidensAColumnItNeeds) {
     for (int col = 0; col < CallGridModel::ColumnCount; ++col)
       EXPECT_GE(w.AdvStringGrid1->columnWidth(col), widths[size_t(col)]) << col;
     for (int col = 0; col < CallGridModel::ColumnCount; ++col) widths[size_t(col)] = w.AdvStringGrid1->columnWidth(col);
+  }
+}
+
+// The grid's viewport as the screen holds it (the window's backing store)
+// and as a whole paint of it draws it now.
+QImage gridOnScreen(TFormKVCallerMain& w) {
+  QWidget* vp = w.AdvStringGrid1->viewport();
+  const QPoint at = vp->mapTo(&w, QPoint(0, 0));
+  return w.screen()
+      ->grabWindow(w.winId(), at.x(), at.y(), vp->width(), vp->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+QImage gridPaintedWhole(TFormKVCallerMain& w) {
+  return w.AdvStringGrid1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The area of the grid's viewport painted since the last clear.
+struct PaintedArea : QObject {
+  QRegion region;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+  long pixels() const {
+    long n = 0;
+    for (const QRect& r : region) n += long(r.width()) * r.height();
+    return n;
+  }
+};
+
+// A call paints the grid's rows it changes (the row it leaves, its own and
+// what a scroll uncovers), not every row shown, and the screen then holds
+// exactly what a whole paint of the grid shows: in a log that fills the
+// grid, one that does not, after the worker scrolled to the first calls,
+// with a number that widens its column, and with two calls one after the
+// other.
+TEST(CallLogWindow, ACallPaintsItsRowsAndTheScreenShowsTheWholeGrid) {
+  struct Case {
+    const char* name;
+    int rows;
+    bool scrolledUp;
+    QStringList numbers;
+    bool fewRowsPainted;
+  };
+  const QString wide = QStringLiteral("0212345678901234567");
+  const Case cases[] = {
+      {"a full grid", 300, false, {QStringLiteral("0245450001")}, true},
+      {"a grid not full", 3, false, {QStringLiteral("0245450002")}, true},
+      {"scrolled to the first calls", 300, true, {QStringLiteral("0245450003")}, false},
+      {"a wider number", 300, false, {wide}, false},
+      {"two calls in a row", 300, false, {QStringLiteral("0245450004"), QStringLiteral("0245450005")}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prepareRoot();
+    setCaller("CIDP1", QStringLiteral("N"));
+    {
+      xDataSet log;
+      OpenKVCIDT(root(), log, false);
+      addCalls(log, c.rows);
+    }
+    xDataSet log;
+    OpenKVCIDT(root(), log, false);
+    TFormKVCallerMain w;
+    w.LogTable = &log;
+    w.StartCallerSources(true);
+    w.show();
+    OD_WAIT_TRUE(QTest::qWaitForWindowExposed(&w));
+    if (c.scrolledUp) w.AdvStringGrid1->scrollToTop();
+    const int rowHeight = w.AdvStringGrid1->rowHeight(0);
+    OD_WAIT_TRUE(gridOnScreen(w) == gridPaintedWhole(w));
+    PaintedArea painted;
+    w.AdvStringGrid1->viewport()->installEventFilter(&painted);
+    for (int round = 0; round < 3; ++round) {
+      std::vector<int> widths;
+      for (int col = 0; col < CallGridModel::ColumnCount; ++col) widths.push_back(w.AdvStringGrid1->columnWidth(col));
+      painted.region = QRegion();
+      for (const QString& number : c.numbers)
+        w.recorder()->RecordIncomingCall(1, 1, QString(), QStringLiteral("2026.12.13 12:00"), number, QString(),
+                                         QString());
+      OD_WAIT_TRUE(!painted.region.isEmpty());
+      QCoreApplication::processEvents();
+      const long paintedPixels = painted.pixels();
+      const int newRow = w.Grid->rowCount() - 1;
+      EXPECT_EQ(w.currentRow(), newRow);
+      const QRect newRect = w.AdvStringGrid1->visualRect(w.Grid->index(newRow, 0));
+      EXPECT_TRUE(w.AdvStringGrid1->viewport()->rect().contains(newRect.center())) << round;
+      EXPECT_EQ(gridOnScreen(w), gridPaintedWhole(w)) << round;
+      // The row left, the calls' rows and a focus frame: never every row,
+      // unless a column widened and moved the columns right of it (the
+      // first call's line name may).
+      bool widened = false;
+      for (int col = 0; col < CallGridModel::ColumnCount; ++col)
+        widened = widened || w.AdvStringGrid1->columnWidth(col) != widths[size_t(col)];
+      const long rowPixels = long(rowHeight) * w.AdvStringGrid1->viewport()->width();
+      if (c.fewRowsPainted && round > 0) {
+        EXPECT_FALSE(widened) << round;
+        EXPECT_LE(paintedPixels, rowPixels * long(c.numbers.size() + 2)) << round;
+      }
+    }
   }
 }
 
