@@ -635,20 +635,31 @@ struct MeasuredRows : QStyledItemDelegate {
   }
 };
 
-TEST(CallLogWindow, ACallMeasuresOnlyItsOwnRowAndWidensAColumnItNeeds) {
-  prepareRoot();
-  setCaller("CIDP1", QStringLiteral("N"));
-  {
+// A call log of `rows` calls written beforehand (the serial ports off) and
+// the call-log window shown on it.
+struct LogWritten {
+  explicit LogWritten(int rows) {
+    prepareRoot();
+    setCaller("CIDP1", QStringLiteral("N"));
     xDataSet log;
     OpenKVCIDT(root(), log, false);
-    addCalls(log, 300);
+    addCalls(log, rows);
   }
+};
+struct ShownLog : LogWritten {
   xDataSet log;
-  OpenKVCIDT(root(), log, false);
   TFormKVCallerMain w;
-  w.LogTable = &log;
-  w.StartCallerSources(true);
-  w.show();
+  explicit ShownLog(int rows) : LogWritten(rows) {
+    OpenKVCIDT(root(), log, false);
+    w.LogTable = &log;
+    w.StartCallerSources(true);
+    w.show();
+  }
+};
+
+TEST(CallLogWindow, ACallMeasuresOnlyItsOwnRowAndWidensAColumnItNeeds) {
+  ShownLog shown(300);
+  TFormKVCallerMain& w = shown.w;
   QTest::qWait(20);
   ASSERT_EQ(w.Grid->rowCount(), 300);
   auto* measured = new MeasuredRows(w.AdvStringGrid1);
@@ -741,19 +752,8 @@ TEST(CallLogWindow, ACallPaintsItsRowsAndTheScreenShowsTheWholeGrid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    prepareRoot();
-    setCaller("CIDP1", QStringLiteral("N"));
-    {
-      xDataSet log;
-      OpenKVCIDT(root(), log, false);
-      addCalls(log, c.rows);
-    }
-    xDataSet log;
-    OpenKVCIDT(root(), log, false);
-    TFormKVCallerMain w;
-    w.LogTable = &log;
-    w.StartCallerSources(true);
-    w.show();
+    ShownLog shown(c.rows);
+    TFormKVCallerMain& w = shown.w;
     OD_WAIT_TRUE(QTest::qWaitForWindowExposed(&w));
     if (c.scrolledUp) w.AdvStringGrid1->scrollToTop();
     const int rowHeight = w.AdvStringGrid1->rowHeight(0);
