@@ -21,7 +21,9 @@ TListGrid::TListGrid(const QString& layoutKey, QWidget* parent) : QTableView(par
   verticalHeader()->hide();
   horizontalHeader()->setSectionsMovable(true);
   m_model = new xTableModel(this);
-  setModel(m_model);
+  // The highlighted row is the data set's record from the start, whatever
+  // the list later shows: its label, detail and keys act on the row picked.
+  m_model->followView(this);
   m_colours = new TColumnColorDelegate(this);
   setItemDelegate(m_colours);
   PopupMenu = xAddGridFontMenu(this, m_key);
@@ -31,7 +33,6 @@ TListGrid::TListGrid(const QString& layoutKey, QWidget* parent) : QTableView(par
 void TListGrid::setDataSet(xDataSet* ds, const QList<xGridColumn>& columns) {
   m_ds = ds;
   m_model->setTable(ds && ds->active() ? &ds->table() : nullptr, columns);
-  m_model->followView(this);
   // The designed widths: each column fits its title, the rows on screen
   // and (up to 24 characters) the width of its field.
   resizeColumnsToContents();

@@ -151,13 +151,6 @@ QList<PickedRowCase> pickedRowCases() {
 TEST(PickedRow, EveryRecordGridOfEveryScreenFollowsTheRowItHighlights) {
   RecordingMessages boxes;
   AllScreens all;
-  // Grids whose model takes up the view only once the screen shows (or not
-  // at all): still to be made to follow from their construction. Each must
-  // still be found here; one that follows now leaves the list.
-  const QStringList notYet = {"TFormBankMain: DBGrid1", "TFormCardMain: DBGrid1", "TFormCoinMain: DBGrid1",
-                              "TFormCorpRep: Grid",     "TFormDMMake: Grid",      "TFormDQGuestAll: Grid",
-                              "TFormDQGuestRep: Grid",  "TFormKVDays: Grid",      "TFormKVFront: Grid",
-                              "TFormLentMain: DBGrid1", "TFormYearData: DBGrid1", "TFormYearMain: DBGrid1"};
   QWidget owner;
   QStringList faults;
   int grids = 0;
@@ -171,7 +164,6 @@ TEST(PickedRow, EveryRecordGridOfEveryScreenFollowsTheRowItHighlights) {
     }
   }
   EXPECT_GT(grids, 30);
-  for (const QString& n : notYet) EXPECT_TRUE(faults.removeAll(n) > 0) << n.toStdString() << " follows now";
   EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -113,7 +113,6 @@ void TFormBookData::showEvent(QShowEvent* e) {
     xOpenBookMaster(Config.kind, xServerPath(), Master, true);
     Master.table().goTop();
     Model->setColumns(&Master.table(), Config.master.editorColumns);
-    Model->followView(Grid);
     Model->fetchAll();
     Model->syncCurrent();
     Model->MarkSortColumn(Master.orderName(), -1);
@@ -272,7 +271,6 @@ void TFormBookSeek::showEvent(QShowEvent* e) {
     xOpenBookMaster(Config.kind, xServerPath(), Master, false);
     Master.table().goTop();
     Model->setColumns(&Master.table(), Config.master.pickerColumns);
-    Model->followView(Grid);
     Model->fetchAll();
     Model->syncCurrent();
     Model->MarkSortColumn(QString::fromLatin1(bookparts::masterName(Config.kind)), Config.master.pickerTint);

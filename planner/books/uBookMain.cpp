@@ -593,7 +593,6 @@ void TFormBookMain::OpenBook() {
   Book.setOrder(order >= 1 && order <= Book.tagNames().size() ? order : 1);
   Book.table().goBottom();
   Model->setColumns(&Book.table(), Config.columns);
-  Model->followView(Grid);
   Model->fetchAll();
   Model->syncCurrent();
   MarkSortColumn();

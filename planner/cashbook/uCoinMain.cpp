@@ -326,7 +326,6 @@ void TFormCoinMain::OpenCoinMonth() {
   Model->setTable(nullptr, xCoinGridColumns());
   Book.OpenCoinMonth();
   Model->setTable(&Book.table().table(), xCoinGridColumns());
-  Model->followView(Grid);
   Model->fetchAll();
   Model->syncCurrent();
   MarkSortColumn();
@@ -673,7 +672,6 @@ void TFormCoinBefore::showEvent(QShowEvent* e) {
     Book.table().seek(CoinBook::DayText(Day));
     if (Book.table().table().eof()) Book.table().table().goBottom();
     Model->setTable(&Book.table().table(), xCoinGridColumns());
-    Model->followView(Grid);
     Model->fetchAll();
     Model->syncCurrent();
     Model->MarkSortColumn(QStringLiteral("KVB01"));

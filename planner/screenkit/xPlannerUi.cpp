@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "settings/xSettings.h"
+#include "tables/xTableModel.h"
 #include "widgets/uFontChange.h"
 #include "widgets/xRowsApart.h"
 
@@ -18,7 +19,7 @@ QPushButton* xPlannerButton(const QString& text, QWidget* parent, const char* na
   return b;
 }
 
-QTableView* xPlannerGrid(QWidget* parent, QAbstractItemModel* model) {
+QTableView* xPlannerGrid(QWidget* parent, xTableModel* model) {
   auto* g = new QTableView(parent);
   g->setObjectName(QStringLiteral("DBGrid1"));
   g->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -26,7 +27,9 @@ QTableView* xPlannerGrid(QWidget* parent, QAbstractItemModel* model) {
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
   xRowsApart(g, 20);
   g->setContextMenuPolicy(Qt::CustomContextMenu);
-  g->setModel(model);
+  // The highlighted row is the book's record: the label, the detail and the
+  // keys act on the row the clerk clicked or moved to.
+  model->followView(g);
   return g;
 }
 

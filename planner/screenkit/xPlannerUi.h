@@ -8,18 +8,19 @@
 
 #include "widgets/xKeyButtons.h"
 
-class QAbstractItemModel;
 class QKeyEvent;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class QWidget;
+class xTableModel;
 
 // A button that takes no focus (the keys press it), with its object name.
 QPushButton* xPlannerButton(const QString& text, QWidget* parent, const char* name);
-// A read-only list grid "DBGrid1" selecting whole rows, with a pop-up menu.
-QTableView* xPlannerGrid(QWidget* parent, QAbstractItemModel* model);
+// A read-only list grid "DBGrid1" selecting whole rows, with a pop-up menu,
+// whose highlighted row is the model's current record.
+QTableView* xPlannerGrid(QWidget* parent, xTableModel* model);
 // The pop-up item that changes the grid's font and its titles'.
 void xAddFontItem(QMenu& menu, QWidget* owner, QTableView* grid, const QString& text);
 

@@ -271,7 +271,6 @@ void TFormYearData::showEvent(QShowEvent* e) {
     Model->setTable(
         &Table.table(),
         {{"KVMS02M", "일자"}, {"KVMS03", "음"}, {"KVMS04", "기념내용"}, {"KVMS06", "비고"}, {"KVMS08", "참고사항"}});
-    Model->followView(Grid);
     Model->fetchAll();
     Model->syncCurrent();
     StaticTextRec->setText(QString::number(Model->rowCount()));

@@ -217,7 +217,6 @@ void TFormYearMain::OpenYear(const QString& date) {
   if (!xIsBlank(date)) Table.seek(date.trimmed());
   if (Table.table().eof()) Table.table().goBottom();
   Model->setTable(&Table.table(), yearColumns());
-  Model->followView(Grid);
   Model->fetchAll();
   Model->syncCurrent();
   QApplication::restoreOverrideCursor();
