@@ -72,6 +72,11 @@ TFormDQGuest::TFormDQGuest(QWidget* owner)
   m_telephoneFields = {"KVM34", "KVM12", "KVM27", "KVM28", "KVM35"};
   m_writer = std::make_unique<CustomerWriter>(m_dqm, m_dqs, m_kvms, m_events);
   m_writer->setLoaded(&m_loaded);
+  // What the entry shows besides its fields: the memo kept in its own file.
+  m_loaded.addFile(QStringLiteral("메모"), [this] {
+    const QString number = m_shown.value(kNumber);
+    return xIsBlank(number) ? QString() : xCustomerMemoPath(number);
+  });
   SetBrowseMode();
 }
 
@@ -314,26 +319,7 @@ void TFormDQGuest::ShowGuest() {
   ShowPosition();
   xbase::Table& t = m_dqm.table();
   m_shown = t.eof() ? CustomerEntry() : xReadCustomer(m_dqm);
-  // What another PC may change meanwhile without a word: the counters an
-  // order or a payment moves, which the save leaves to them.
-  m_loaded.load(m_dqm, QStringLiteral("고객 ") + xTrim(m_shown.value(kNumber)),
-                {{kNumber, QStringLiteral("고객번호")},
-                 {QStringLiteral("KVM00"), QStringLiteral("고객키")},
-                 {QStringLiteral("KVM01"), QStringLiteral("고객성명")},
-                 {QStringLiteral("DQM01"), QStringLiteral("등록일자")},
-                 {QStringLiteral("DQM11"), QStringLiteral("고객정보")},
-                 {QStringLiteral("DQM07"), QStringLiteral("배달장소")},
-                 {QStringLiteral("DQM10"), QStringLiteral("배달장소")},
-                 {QStringLiteral("KVM34"), QStringLiteral("전화번호")},
-                 {QStringLiteral("KVM12"), QStringLiteral("휴대폰")},
-                 {QStringLiteral("KVM27"), QStringLiteral("기타전화")},
-                 {QStringLiteral("KVM28"), QStringLiteral("기타전화")},
-                 {QStringLiteral("KVM35"), QStringLiteral("기타전화")},
-                 {QStringLiteral("KVM31"), QStringLiteral("주소")},
-                 {QStringLiteral("KVM32"), QStringLiteral("주소")},
-                 {QStringLiteral("KVM33"), QStringLiteral("주소")},
-                 {QStringLiteral("KVM39"), QStringLiteral("D.M 발송")},
-                 {QStringLiteral("KVM49"), QStringLiteral("문자발송")}},
+  m_loaded.load(m_dqm, QStringLiteral("고객 ") + xTrim(m_shown.value(kNumber)), loadedTitles(),
                 xLoadedRecord::Compare::Titled);
   fillFields(m_shown);
   m_filling = true;
@@ -457,6 +443,33 @@ void TFormDQGuest::ClearFields() {
   m_filling = false;
   ListRecent->clear();
   m_memoChanged = false;
+}
+
+xLoadedRecord::Titles TFormDQGuest::loadedTitles() const {
+  // Everything the save writes, by the caption the clerk reads it under.
+  // What another PC may change meanwhile without a word: the counters an
+  // order or a payment moves, which the save leaves to them unless the
+  // clerk typed over them.
+  const QStringList counters = {"DQM02", "DQM03", "DQM15", "DQM18", "DQM20"};
+  xLoadedRecord::Titles titles = {{kNumber, QStringLiteral("고객번호")},
+                                  {QStringLiteral("KVM00"), QStringLiteral("고객키")}};
+  for (const auto& t : fieldCaptions())
+    if (!counters.contains(t.first)) titles.push_back(t);
+  // The fields that stand beside a captioned one, under its caption.
+  const std::pair<const char*, const char*> beside[] = {{"DQM10", "DQM07"}, {"KVM28", "KVM27"}, {"KVM35", "KVM27"},
+                                                        {"KVM31", "KVM32"}, {"KVM33", "KVM32"}, {"DQM09", "DQM08"}};
+  for (const auto& [field, captioned] : beside)
+    for (const auto& t : fieldCaptions())
+      if (t.first == QLatin1String(captioned)) titles.emplace_back(QString::fromLatin1(field), t.second);
+  // The family rows, under their group's caption.
+  for (int m = 6; m <= 8; ++m)
+    for (int k = 1; k <= 4; ++k) titles.emplace_back(QStringLiteral("DQM%1%2").arg(m).arg(k), GroupBoxFamily->title());
+  // The check boxes and the price choice are the entry's too.
+  titles.emplace_back(QStringLiteral("KVM80"), QStringLiteral("주소 ") + CheckBoxKVM80->text());
+  titles.emplace_back(QStringLiteral("KVM39"), CheckBoxKVM39->text());
+  titles.emplace_back(QStringLiteral("KVM49"), CheckBoxKVM49->text());
+  titles.emplace_back(QStringLiteral("DQM16"), GroupBoxMember->title());
+  return titles;
 }
 
 CustomerEntry TFormDQGuest::readEntry() const {

@@ -98,6 +98,8 @@ class TFormDQGuest : public TxTableRecordScreen, public IxGotoGuest {
   void ShowRecentSales();
   void updateButtons();
   void fillFields(const CustomerEntry& e);
+  // The fields, check boxes and choice the save writes, by their captions.
+  xLoadedRecord::Titles loadedTitles() const;
   CustomerEntry readEntry() const;
 
   void newClick();

@@ -16,6 +16,9 @@
 //   customers_peer set <customer number> <field> <text>
 //       writes the text into that field of the customer under the
 //       record's lock, as another PC's customer screen would.
+//   customers_peer memo <customer number> <text>
+//       saves the customer's memo file under the record's lock, as another
+//       PC's customer screen does with its memo.
 //   customers_peer delete <customer number>
 //       deletes the customer through the customer writer, as the master
 //       screen's deletion does.
@@ -41,6 +44,8 @@
 #include "sync/uSyncGuest.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
+#include "tables/xMemoFiles.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xText.h"
 #include "widgets/xMessageSeam.h"
 #include "testsupport/PeerHelp.h"
@@ -56,7 +61,7 @@ class Answers : public TxMessageHandler {
 const char kCustomersPeerUsage[] =
     "usage: customers_peer new <count> <prefix> [<seconds>] | import <count> <prefix> [<seconds>] | add "
     "<number> <amount> | set <number> <field> <text> | delete <number> | renumber <number> <new> | sync <number> "
-    "<mode> | biz <owner number> <kind> <field> <text>\n";
+    "<mode> | biz <owner number> <kind> <field> <text> | memo <number> <text>\n";
 
 int main(int argc, char** argv) {
   if (odtest::peerHelp(argc, argv, kCustomersPeerUsage)) return 0;
@@ -124,6 +129,14 @@ int main(int argc, char** argv) {
       dqm.setOrderByName(QStringLiteral("KVM05"));
       if (!dqm.seek(xPadLeft(args.at(2), 10))) return 3;
       xLockedWrite(dqm.table(), [&] { dqm.setFieldText(args.at(3), args.at(4)); });
+      return 0;
+    }
+    if (args.value(1) == QLatin1String("memo") && args.size() >= 4) {
+      dqm.setOrderByName(QStringLiteral("KVM05"));
+      const QString number = xPadLeft(args.at(2), 10);
+      if (!dqm.seek(number)) return 3;
+      const xRecordLock lock(dqm.table(), dqm.table().recNo());
+      xSaveMemoText(args.at(3), xCustomerMemoPath(number));
       return 0;
     }
     if (args.value(1) == QLatin1String("delete") && args.size() >= 3) {

@@ -16,6 +16,7 @@
 
 #include "master/CustomerChecks.h"
 #include "CustomersTestSupport.h"
+#include "tables/xMemoFiles.h"
 #include "testsupport/TestHome.h"
 #include "testsupport/TestPaths.h"
 #include "settings/xIniFile.h"
@@ -558,10 +559,11 @@ TEST(GuestSet, DefaultsF12WritesTheSevenKeysAndEscNothing) {
 }  // namespace
 
 // The customer on screen is changed (F3) while another PC deletes it,
-// renumbers it, changes a field the screen shows or adds to a counter an
-// order moves. F12: the first three are told and, refused, leave the typed
-// name on screen and DQM.DBF as the other PC left it; the counter alone
-// asks nothing and stays as the other PC made it.
+// renumbers it, changes a field the screen shows, a check box, the price
+// choice or the memo, or adds to a counter an order moves. F12: all but the
+// counter are told by their captions and, refused, leave the typed name on
+// screen and DQM.DBF and the memo file as the other PC left them; the
+// counter alone asks nothing and stays as the other PC made it.
 TEST_F(ScreenTest, ACustomerDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
   struct Case {
     const char* name;
@@ -576,6 +578,23 @@ TEST_F(ScreenTest, ACustomerDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
        {"set", "2", "KVM01", "딴이름"},
        "다른 컴퓨터에서 바뀐 고객 2입니다 (고객성명).",
        {false, false}},
+      {"second delivery line",
+       {"set", "2", "DQM10", "뒷문"},
+       "다른 컴퓨터에서 바뀐 고객 2입니다 (배달장소).",
+       {false, false}},
+      {"card number", {"set", "2", "DQM12", "C777"}, "다른 컴퓨터에서 바뀐 고객 2입니다 (카드번호).", {false, false}},
+      {"family row", {"set", "2", "DQM71", "처"}, "다른 컴퓨터에서 바뀐 고객 2입니다 (가족사항).", {false, false}},
+      {"SMS consent turned off",
+       {"set", "2", "KVM49", "0"},
+       "다른 컴퓨터에서 바뀐 고객 2입니다 (문자발송).",
+       {false, false}},
+      {"DM ticked", {"set", "2", "KVM39", "2"}, "다른 컴퓨터에서 바뀐 고객 2입니다 (D.M 발송).", {false, false}},
+      {"road-name form",
+       {"set", "2", "KVM80", "Y"},
+       "다른 컴퓨터에서 바뀐 고객 2입니다 (주소 도로명).",
+       {false, false}},
+      {"price choice", {"set", "2", "DQM16", "2"}, "다른 컴퓨터에서 바뀐 고객 2입니다 (회원구분).", {false, false}},
+      {"memo", {"memo", "2", "다른 컴퓨터의 메모"}, "다른 컴퓨터에서 바뀐 고객 2입니다 (메모).", {false, false}},
       {"counter moved", {"add", "2", "500"}, "", {}},
   };
   for (const Case& c : cases) {
@@ -590,6 +609,8 @@ TEST_F(ScreenTest, ACustomerDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
     edit(f, "KVM01")->setText("박민수");
     ASSERT_EQ(QProcess::execute(CUSTOMERS_PEER, c.peer), 0);
     const QByteArray before = ftest::readFile(xServerPath() + "/DQM.DBF");
+    const QString memo = xCustomerMemoPath(QStringLiteral("2"));
+    const QByteArray memoBefore = QFile::exists(memo) ? ftest::readFile(memo) : QByteArray();
     messages.texts.clear();
     messages.answers = c.answers;
     key(edit(f, "KVM01"), Qt::Key_F12);
@@ -599,6 +620,7 @@ TEST_F(ScreenTest, ACustomerDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
       EXPECT_EQ(f.GroupBoxBasic->title(), "수정");
       EXPECT_EQ(edit(f, "KVM01")->text(), "박민수");
       EXPECT_EQ(ftest::readFile(xServerPath() + "/DQM.DBF"), before);
+      EXPECT_EQ(QFile::exists(memo) ? ftest::readFile(memo) : QByteArray(), memoBefore);
     } else {
       EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
       EXPECT_EQ(f.GroupBoxBasic->title(), "조회");
@@ -606,5 +628,6 @@ TEST_F(ScreenTest, ACustomerDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
       EXPECT_EQ(f.guests().table().number("DQM03"), 3500);
     }
     f.close();
+    QFile::remove(memo);
   }
 }
