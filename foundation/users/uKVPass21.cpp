@@ -1,6 +1,6 @@
 #include "users/uKVPass21.h"
 
-#include <cstdlib>
+#include <optional>
 
 #include <QCheckBox>
 #include <QDir>
@@ -23,6 +23,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "tables/xFirstStart.h"
+#include "tables/xUniqueKeys.h"
 #include "settings/xIniFile.h"
 #include "widgets/xMessage.h"
 #include "session/xRights.h"
@@ -162,7 +163,12 @@ void xNoteUserRows(xDataSet& users, tUserRows& rows, int slot) {
     if (slot >= 0 && i != slot) continue;
     xLoadedRecord& row = rows[size_t(i)];
     row.forget();
-    if (uint32_t(i) + 1 > t.recCount()) continue;
+    // A slot without a row (no save has filled the table yet): a row
+    // another PC makes there meanwhile is asked about before it is written.
+    if (uint32_t(i) + 1 > t.recCount()) {
+      row.loadAbsent(users, QStringLiteral("사용자 %1번").arg(i + 1), titles);
+      continue;
+    }
     t.goTo(uint32_t(i) + 1);
     const QString name = users.fieldText(QStringLiteral("USERNAME")).trimmed();
     row.load(users, QStringLiteral("사용자 %1번").arg(i + 1) + (name.isEmpty() ? QString() : QLatin1Char(' ') + name),
@@ -182,19 +188,30 @@ int xSaveUsers(xDataSet& users, tUserRecs recs, tUserRows* loaded) {
         for (xLoadedRecord& r : *rows) r.release();
     }
   } release{loaded};
+  // The rows still to be made are made under the append lock, so that two
+  // PCs' first saves never both make them, and a slot this dialog found
+  // without a row is looked at under it.
+  std::optional<xAppendLock> appending;
+  if (t.recCount() < uint32_t(kUserSlots)) appending.emplace(t);
   if (loaded)
     for (int i = 0; i < kUserSlots; ++i) {
       xLoadedRecord& row = (*loaded)[size_t(i)];
+      row.clearCheck();
       if (row.loaded()) {
         if (row.check(users) != xLoadedRecord::State::Same) return i + 1;
-      } else if (uint32_t(i) + 1 <= t.recCount()) {
+      } else if (row.absent() && uint32_t(i) + 1 <= t.recCount()) {
         // Every save writes the administrator's name into row 1: there only
         // an ID tells a user the other PC registered.
         t.goTo(uint32_t(i) + 1);
-        const bool named = i > 0 && !users.fieldText(QStringLiteral("USERNAME")).trimmed().isEmpty();
+        const QString name = users.fieldText(QStringLiteral("USERNAME")).trimmed();
+        const bool named = i > 0 && !name.isEmpty();
         if (!t.deleted() && (named || !users.fieldText(QStringLiteral("USERID")).trimmed().isEmpty())) {
-          xNoteUserRows(users, *loaded, i);
-          return -(i + 1);
+          // Named with the user the other PC registered there.
+          row.loadAbsent(users,
+                         QStringLiteral("사용자 %1번").arg(i + 1) + (named ? QLatin1Char(' ') + name : QString()),
+                         xLoadedRecord::Titles(row.titles()));
+          row.foundMade(users);
+          return i + 1;
         }
       }
     }
@@ -452,18 +469,8 @@ bool TFormKVPass21::Save() {
       return false;
     }
     if (stopped == 0) break;
-    const int i = std::abs(stopped) - 1;
-    // A user another PC registered in a slot this dialog found empty: noted
-    // now, written over only when the clerk says so.
-    const xLoadedAnswer answer =
-        stopped > 0 ? xAnswerLoadedCheck(m_rows[size_t(i)], false)
-        : xMessageYN(QStringLiteral("다른 컴퓨터에서 새로 등록한 %1입니다.\r\r이 화면의 내용으로 덮어쓰겠습니까 ?")
-                         .arg(m_rows[size_t(i)].what()))
-            ? xLoadedAnswer::SaveAgain
-        : xMessageYN(xLoadedRecord::reloadQuestion()) ? xLoadedAnswer::Reload
-                                                      : xLoadedAnswer::Refused;
-    // Kept unsaved, the slot is asked about again at the next save.
-    if (stopped < 0 && answer == xLoadedAnswer::Refused) m_rows[size_t(i)].forget();
+    const int i = stopped - 1;
+    const xLoadedAnswer answer = xAnswerLoadedCheck(m_rows[size_t(i)], false);
     switch (answer) {
       case xLoadedAnswer::SaveAgain:
         continue;

@@ -75,10 +75,10 @@ void xNoteUserRows(xDataSet& users, tUserRows& rows, int slot = -1);
 // `loaded`, every loaded row is checked first and stays locked until it is
 // written: when another PC deleted or changed one, nothing is written and
 // the answer is that slot (1-based; its check says why); 0 when written.
-// A slot that had no row when the dialog loaded but holds a user now
-// (another PC's first save made the rows) is noted as it stands and
-// answered negative (-slot): nothing is written, and the save writes over
-// that user only once asked.
+// A slot that had no row when the dialog loaded (loadAbsent) but holds a
+// user now (another PC's first save made the rows) is answered the same way:
+// its check reads as a row made elsewhere (foundMade), naming the user and
+// what the other PC filled in, and the save writes over it only once asked.
 int xSaveUsers(xDataSet& users, tUserRecs recs, tUserRows* loaded = nullptr);
 
 // ---- the dialog -------------------------------------------------------------

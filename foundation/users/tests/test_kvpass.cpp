@@ -357,7 +357,7 @@ TEST_F(KVPass, AUserRegisteredElsewhereInASlotFoundEmptyIsNeverWrittenUnasked) {
     const QByteArray before = ftest::readFile(root + "/KVPASS21.DBF");
     rec.restart(c.answers);
     QTest::keyClick(&d, Qt::Key_F12);
-    EXPECT_TRUE(rec.firstShown("다른 컴퓨터에서 새로 등록한 사용자 2번 김철수입니다."));
+    EXPECT_TRUE(rec.firstShown("다른 컴퓨터에서 만든 사용자 2번 김철수입니다 (사용자명, 아이디"));
     EXPECT_EQ(d.result() == QDialog::Accepted, c.closed);
     EXPECT_EQ(d.EditName[1]->text(), c.shownName);
     EXPECT_EQ(d.EditName[2]->text(), "박민수");
@@ -367,7 +367,7 @@ TEST_F(KVPass, AUserRegisteredElsewhereInASlotFoundEmptyIsNeverWrittenUnasked) {
       const bool reloaded = c.answers.back();
       rec.restart(c.answers);
       QTest::keyClick(&d, Qt::Key_F12);
-      EXPECT_TRUE(rec.firstShown(reloaded ? "" : "다른 컴퓨터에서 새로 등록한 사용자 2번"));
+      EXPECT_TRUE(rec.firstShown(reloaded ? "" : "다른 컴퓨터에서 만든 사용자 2번"));
       EXPECT_EQ(d.result() == QDialog::Accepted, reloaded);
     }
     EXPECT_EQ(row(2).name, c.storedName);
