@@ -18,6 +18,7 @@
 #include "oldstyle/uSGMain.h"
 #include "quote/uKVGJItem.h"
 #include "quote/uKVGJMain.h"
+#include "yearplan/uYearData.h"
 #include "settings/xSettings.h"
 #include "shell/xDM.h"
 #include "shell/xHandOff.h"
@@ -141,6 +142,24 @@ QList<PickedRowCase> pickedRowCases() {
          EXPECT_EQ(poller.seen, 1);
        },
        [] { return fieldOfEveryRecord("KVGJ", OpenKVGJ, "KVGJ04"); }},
+      {"TFormYearData", "DBGrid1",
+       [] {
+         xDataSet events;
+         openMade(events, "KVMS", OpenKVMS);
+         const char* days[] = {"01.01", "02.02", "03.03"};
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(events, {{"KVMS02M", days[i]}, {"KVMS03", "양"}, {"KVMS04", kSeeded[i]}, {"KVMS05", "Y"}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormYearData*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(s->Grid, Qt::Key_F3);
+         ASSERT_EQ(s->Mode(), "자료수정");
+         typeOver(s->xEditKVMS04, typed);
+         QTest::keyClick(s->xEditKVMS04, Qt::Key_F12);
+         EXPECT_EQ(s->Mode(), "자료조회");
+       },
+       [] { return fieldOfEveryRecord("KVMS", OpenKVMS, "KVMS04"); }},
   };
 }
 
