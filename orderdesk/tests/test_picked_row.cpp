@@ -19,6 +19,8 @@
 #include "quote/uKVGJItem.h"
 #include "quote/uKVGJMain.h"
 #include "yearplan/uYearData.h"
+#include "books/MoneyBook.h"
+#include "books/uBookMain.h"
 #include "settings/xSettings.h"
 #include "shell/xDM.h"
 #include "shell/xHandOff.h"
@@ -160,6 +162,37 @@ QList<PickedRowCase> pickedRowCases() {
          EXPECT_EQ(s->Mode(), "자료조회");
        },
        [] { return fieldOfEveryRecord("KVMS", OpenKVMS, "KVMS04"); }},
+      {"TFormBankMain", "DBGrid1",
+       [] {
+         xEnsureBookTables(TBookKind::Bank);
+         xDataSet bank;
+         xOpenBook(TBookKind::Bank, xServerPath(), bank, false);
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(bank, {{"KVB01", QStringLiteral("2024.03.0%1").arg(i + 1)},
+                                   {"KVB02", kSeeded[i]},
+                                   {"KVB03", QStringLiteral("국민")},
+                                   {"KVB11", "1000"}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormBankMain*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(s->Grid, Qt::Key_F3);
+         ASSERT_EQ(s->Mode(), "자료수정");
+         typeOver(s->Boxes.value("KVB02"), typed);
+         QTest::keyClick(s->Boxes.value("KVB02"), Qt::Key_F12);
+         EXPECT_EQ(s->Mode(), "자료조회");
+       },
+       [] {
+         QStringList out;
+         xDataSet bank;
+         xOpenBook(TBookKind::Bank, xServerPath(), bank, false);
+         xbase::Table& t = bank.table();
+         for (uint32_t r = 1; r <= t.recCount(); ++r) {
+           t.goTo(r);
+           if (!t.deleted()) out << bank.fieldText("KVB02").trimmed();
+         }
+         return out;
+       }},
   };
 }
 
