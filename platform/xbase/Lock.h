@@ -20,7 +20,9 @@ inline off_t recordOffset(uint32_t recno) { return kRecordBase + static_cast<off
 // One attempt; false when another open file description holds a conflicting
 // lock. Other failures throw xbase::Error naming `file`.
 bool tryLock(int fd, off_t start, bool write, const std::string& file);
-// Retries until timeoutMs has passed, then throws the lock-failure error
+// Waits in turn behind those already waiting for a table-level byte, and
+// looks again for a record's (DESIGN.md, "Waiting in turn"), until
+// timeoutMs has passed; then throws the lock-failure error
 // (ErrorKind::LockTimeout) with `what` ("record 12 of /data/KVM.DBF") and
 // `file`, the file that holds the lock.
 void waitLock(int fd, off_t start, bool write, int timeoutMs, const std::string& what, const std::string& file);

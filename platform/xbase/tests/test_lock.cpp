@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -330,4 +332,85 @@ TEST(Lock, RecordZeroNamesOnlyAnAppendThatWaitsForItsNumber) {
   EXPECT_TRUE(t.isLocked(2)) << "the new record keeps its lock until it is let go by its number";
   t.unlockRecord(t.recNo());
   other.lockRecord(2);
+}
+
+// Four processes take the append lock over and over, each again as soon as
+// it let it go (as four order PCs do). Every row holds when its writer
+// asked for the lock and when it had it: a writer is never passed by one
+// that asked after it, except in the instant both asked at once, so its
+// wait is bounded by the work of those already waiting.
+TEST(Lock, WaitersTakeTheAppendLockInTurn) {
+  const std::string p = odtest::home() + "/TURN.DBF";
+  Table::create(p, {{"WHO", 'C', 1}, {"ASKED", 'N', 12}, {"GOT", 'N', 12}});
+  constexpr int kProcs = 4, kEach = 300;
+  const auto start = Clock::now();
+  auto micros = [&] {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+  };
+  Pipe go;
+  std::vector<pid_t> kids;
+  for (int w = 0; w < kProcs; ++w) {
+    kids.push_back(spawn([&, w] {
+      Table t;
+      t.open(p);
+      t.setCommitLevel(CommitLevel::Normal);
+      // Once through the wait before the start: a process's first run
+      // through the code (pages copied after the fork) would hold it back
+      // between asking and queueing.
+      Table other;
+      other.open(p);
+      other.lockAppend();
+      t.setLockTimeoutMs(1);
+      EXPECT_THROW(t.lockAppend(), Error);
+      t.setLockTimeoutMs(60000);
+      other.unlockAppend();
+      (void)micros();
+      go.receive();
+      for (int i = 0; i < kEach; ++i) {
+        const double asked = micros();
+        t.lockAppend();
+        const double got = micros();
+        t.appendBlank();
+        t.replace("WHO", std::string(1, static_cast<char>('A' + w)));
+        t.replace("ASKED", asked);
+        t.replace("GOT", got);
+        t.commit();
+        // The rest of a save's work under the lock, without the processor
+        // (the four share two cores, and a writer the scheduler held back
+        // would not be a waiter passed).
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        t.unlockAppend();
+      }
+      return true;
+    }));
+  }
+  for (int w = 0; w < kProcs; ++w) go.send('g');
+  for (pid_t k : kids) EXPECT_EQ(waitFor(k), 0);
+  struct Row {
+    char who;
+    double asked, got;
+  };
+  std::vector<Row> rows;
+  Table t;
+  t.open(p);
+  for (t.goTop(); !t.eof(); t.skip()) rows.push_back({t.text("WHO")[0], t.number("ASKED"), t.number("GOT")});
+  ASSERT_EQ(rows.size(), size_t(kProcs * kEach));
+  // Rows stand in the order the lock was had: count, for each, the rows
+  // before it whose writer asked later. In turn, that is at most one row of
+  // each other process (one that asked at the same instant); a process the
+  // scheduler held back between asking and queueing may be passed more:
+  // one row in a hundred is let pass for that, by at most five rows of each.
+  std::vector<size_t> passedMore;
+  int most = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    int passed = 0;
+    for (size_t j = 0; j < i; ++j)
+      if (rows[j].asked > rows[i].asked) ++passed;
+    if (passed > kProcs - 1) passedMore.push_back(i);
+    most = std::max(most, passed);
+  }
+  EXPECT_LE(most, 5 * (kProcs - 1));
+  EXPECT_LE(passedMore.size(), rows.size() / 100)
+      << "e.g. row " << passedMore.front() + 1 << " of " << rows[passedMore.front()].who << ", which waited "
+      << (rows[passedMore.front()].got - rows[passedMore.front()].asked) / 1000 << " ms";
 }
