@@ -374,3 +374,62 @@ TEST_F(DetailsTest, ADetailsRowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two PCs open the other details of a company that has none; the other PC
+// (corporate_side_peer) saves first. This PC's F12 never wipes what it
+// saved: it is asked about, naming the field the other PC filled in, and
+// kept (KVCOM.DBF byte for byte as the other PC left it), loaded again, or
+// written over; the company keeps one row.
+TEST_F(DetailsTest, ADetailsRowMadeElsewhereForACompanyFoundEmptyIsAskedAbout) {
+  const struct {
+    const char* name;
+    std::deque<bool> answers;
+    bool closed;
+    const char* screen;  // the first field on the screen afterwards
+    const char* stored;  // and in the company's one row
+  } cases[] = {
+      {"kept", {false, false}, false, "i7", "셀러론"},
+      {"loaded again", {false, true}, false, "셀러론", "셀러론"},
+      {"written over", {true}, true, "i7", "i7"},
+  };
+  int owner = 60;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString ownerKey = corptest::no(++owner) + "C";
+    TFormKVCom f;
+    f.OwnerKey = ownerKey;
+    f.CompanyName = "가나상사";
+    f.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.Edits[0]->text().isEmpty());
+    f.Edits[0]->setText("i7");
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(QString(CORPORATE_SIDE_PEER), {"details", ownerKey, "셀러론"});
+    ASSERT_TRUE(peer.waitForFinished(60000));
+    ASSERT_EQ(peer.exitCode(), 0);
+    const QByteArray before = ftest::readFile(xServerPath() + "/KVCOM.DBF");
+    messages.restart(c.answers);
+    QTest::keyClick(&f, Qt::Key_F12);
+    EXPECT_TRUE(messages.firstShown("다른 컴퓨터에서 만든 기타내역 ( 가나상사 )입니다 (Computer)."));
+    EXPECT_EQ(f.isVisible(), !c.closed);
+    EXPECT_EQ(f.Edits[0]->text(), c.screen);
+    if (!c.closed) {
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVCOM.DBF"), before);
+    }
+    f.close();
+    xDataSet kvcom;
+    OpenKVCOM(xServerPath(), kvcom, false);
+    int rows = 0;
+    for (uint32_t r = 1; r <= kvcom.table().recCount(); ++r) {
+      kvcom.table().goTo(r);
+      if (!kvcom.table().deleted() && kvcom.fieldText("KVCOM01") == ownerKey) ++rows;
+    }
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(LoadComDetails(kvcom, ownerKey)[0], c.stored);
+  }
+}
+
+}  // namespace

@@ -316,8 +316,10 @@ void TFormDQGuest::fillFields(const CustomerEntry& e) {
 
 void TFormDQGuest::ShowGuest() {
   if (!tablesOpen()) return;
-  ShowPosition();
   xbase::Table& t = m_dqm.table();
+  // A customer another PC deleted is shown no longer: the next one is.
+  xStayOnShownRecord(t);
+  ShowPosition();
   m_shown = t.eof() ? CustomerEntry() : xReadCustomer(m_dqm);
   m_loaded.load(m_dqm, QStringLiteral("고객 ") + xTrim(m_shown.value(kNumber)), loadedTitles(),
                 xLoadedRecord::Compare::Titled);

@@ -621,6 +621,14 @@ TEST_F(ScreenTest, ACustomerDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
       EXPECT_EQ(edit(f, "KVM01")->text(), "박민수");
       EXPECT_EQ(ftest::readFile(xServerPath() + "/DQM.DBF"), before);
       EXPECT_EQ(QFile::exists(memo) ? ftest::readFile(memo) : QByteArray(), memoBefore);
+      if (c.peer.first() == "delete") {
+        // The entry dropped, the screen shows a customer that is there, and
+        // its place agrees with the count.
+        messages.answers = {true};
+        key(edit(f, "KVM01"), Qt::Key_Escape);
+        EXPECT_EQ(f.LabelPosition->text(), "2 / 2");
+        EXPECT_EQ(edit(f, "KVM01")->text(), "최은희");
+      }
     } else {
       EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
       EXPECT_EQ(f.GroupBoxBasic->title(), "조회");
