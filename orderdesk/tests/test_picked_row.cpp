@@ -9,6 +9,9 @@
 #include <tuple>
 #include <QLabel>
 #include <QTableView>
+#include <QRegularExpression>
+#include <algorithm>
+#include <iostream>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -26,6 +29,7 @@
 #include "shell/xHandOff.h"
 #include "shell/xScreenList.h"
 #include "tables/uLibKV.h"
+#include "tables/xFirstStart.h"
 #include "tables/xTableModel.h"
 #include "text/xText.h"
 #include "widgets/xEdit.h"
@@ -216,6 +220,175 @@ TEST(PickedRow, EveryRecordGridOfEveryScreenFollowsTheRowItHighlights) {
     }
   }
   EXPECT_GT(grids, 30);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// A record grid of a screen: its place among the screen's grids and its
+// table's file.
+struct GridOfScreen {
+  int index = 0;
+  QString name;
+  QString path;
+};
+
+QList<QTableView*> recordGrids(QWidget* screen) {
+  QList<QTableView*> out;
+  for (QTableView* grid : screen->findChildren<QTableView*>()) {
+    auto* model = qobject_cast<xTableModel*>(grid->model());
+    if (model && model->table() && model->table()->isOpen()) out << grid;
+  }
+  return out;
+}
+
+// A screen with a record grid, shown (its tables open); none for a screen
+// without one.
+std::unique_ptr<QWidget> shownScreen(const QString& cls, QWidget* owner) {
+  std::unique_ptr<QWidget> w(xCreateScreen(cls, owner));
+  if (!w) return w;
+  const QList<QTableView*> views = w->findChildren<QTableView*>();
+  if (std::none_of(views.begin(), views.end(),
+                   [](QTableView* v) { return qobject_cast<xTableModel*>(v->model()) != nullptr; }))
+    return nullptr;
+  w->show();
+  QApplication::setActiveWindow(w.get());
+  QApplication::processEvents();
+  return w;
+}
+
+// A table's file opened as the screens open it, its index kept up to date.
+void openFile(xDataSet& ds, const QString& path) {
+  const QFileInfo file(path);
+  ds.setDatabaseName(file.absolutePath());
+  ds.setTableName(file.fileName());
+  ds.open();
+}
+
+// The live records of a table.
+uint32_t liveRecords(xbase::Table& t) {
+  uint32_t n = 0;
+  for (uint32_t r = 1; r <= t.recCount(); ++r) {
+    t.goTo(r);
+    if (!t.deleted()) ++n;
+  }
+  return n;
+}
+
+// The place each label of a screen names that reads "place / count" with
+// the count `count`.
+QHash<QLabel*, int> placeLabels(QWidget* screen, int count) {
+  static const QRegularExpression place(QStringLiteral("^\\s*(\\d+)\\s*/\\s*(\\d+)\\s*$"));
+  QHash<QLabel*, int> out;
+  for (QLabel* label : screen->findChildren<QLabel*>()) {
+    const QRegularExpressionMatch m = place.match(label->text());
+    if (m.hasMatch() && m.captured(2).toInt() == count) out.insert(label, m.captured(1).toInt());
+  }
+  return out;
+}
+
+}  // namespace
+
+// Every record grid of every registered screen, over three rows of its
+// table: the row picked by a click and the row reached by Down is the
+// table's record, which the screen's keys act on, and a "place / count"
+// label of the screen names it. Grids whose table shows no three blank
+// rows (a filter by date or owner) are told apart, not passed over
+// silently: the test fails when too few were tried.
+TEST(PickedRow, EveryRecordGridOfEveryScreenMovesItsScreenToTheRowPicked) {
+  RecordingMessages boxes;
+  // Every table of the catalogue, as a shop's first start lays them out.
+  xFirstStart(xServerPath());
+  AllScreens all;
+  QWidget owner;
+  QStringList faults, tried, unseeded;
+  for (const QString& cls : xRegisteredScreens()) {
+    // First look: the tables the grids show, given three rows each.
+    QList<GridOfScreen> grids;
+    {
+      std::unique_ptr<QWidget> w = shownScreen(cls, &owner);
+      if (!w) continue;
+      const QList<QTableView*> found = recordGrids(w.get());
+      for (int i = 0; i < found.size(); ++i) {
+        xbase::Table* t = qobject_cast<xTableModel*>(found[i]->model())->table();
+        if (t->isReadOnly()) continue;
+        grids.push_back({i, found[i]->objectName(), QString::fromStdString(t->path())});
+      }
+      w->close();
+    }
+    if (grids.isEmpty()) continue;
+    // Blank records appended to the files with fewer than three, taken
+    // away again once the screen was tried.
+    std::vector<std::pair<QString, std::vector<uint32_t>>> seeded;
+    for (const GridOfScreen& g : grids) {
+      if (std::any_of(seeded.begin(), seeded.end(), [&](const auto& s) { return s.first == g.path; })) continue;
+      xDataSet ds;
+      openFile(ds, g.path);
+      std::vector<uint32_t> added;
+      for (uint32_t n = liveRecords(ds.table()); n < 3; ++n) {
+        ftest::appendRow(ds, {});
+        added.push_back(ds.table().recNo());
+      }
+      seeded.emplace_back(g.path, added);
+    }
+    {
+      std::unique_ptr<QWidget> w = shownScreen(cls, &owner);
+      ASSERT_TRUE(w);
+      const QList<QTableView*> found = recordGrids(w.get());
+      for (const GridOfScreen& g : grids) {
+        const QString at = cls + ": " + g.name;
+        QTableView* grid = g.index < found.size() ? found[g.index] : nullptr;
+        auto* model = grid ? qobject_cast<xTableModel*>(grid->model()) : nullptr;
+        if (!model || !grid->isVisible() || !grid->isEnabled()) {
+          unseeded << at + " (not shown)";
+          continue;
+        }
+        model->fetchAll();
+        if (model->rowCount() < 3) {
+          unseeded << at + QStringLiteral(" (%1 rows)").arg(model->rowCount());
+          continue;
+        }
+        tried << at;
+        auto clickRow = [&](int row) {
+          grid->scrollTo(model->index(row, 0));
+          const QRect cell = grid->visualRect(model->index(row, 0));
+          QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        };
+        auto expectLabels = [&](int place, const char* how) {
+          const QHash<QLabel*, int> labels = placeLabels(w.get(), model->rowCount());
+          for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+            if (it.value() != place)
+              faults << at + " " + how + ": label " + it.key()->objectName() + " reads " + it.key()->text();
+        };
+        clickRow(2);
+        expectLabels(3, "row 3 clicked");
+        clickRow(1);
+        if (grid->currentIndex().row() != 1 || model->table()->recNo() != model->recNoAt(1))
+          faults << at + " by a click";
+        expectLabels(2, "row 2 clicked");
+        clickRow(0);
+        QTest::keyClick(grid, Qt::Key_Down);
+        if (grid->currentIndex().row() != 1 || model->table()->recNo() != model->recNoAt(1)) faults << at + " by Down";
+        expectLabels(2, "row 2 by Down");
+      }
+      w->close();
+    }
+    for (const auto& [path, added] : seeded) {
+      xDataSet ds;
+      openFile(ds, path);
+      xbase::Table& t = ds.table();
+      for (uint32_t r : added) {
+        t.goTo(r);
+        t.lockRecord(r);
+        t.deleteRecord();
+        t.commit();
+        t.unlockRecord(r);
+      }
+    }
+  }
+  std::cout << "tried " << tried.size() << " grids; not tried: " << unseeded.join(QStringLiteral(", ")).toStdString()
+            << "\n";
+  EXPECT_GT(tried.size(), 30);
   EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
