@@ -24,6 +24,8 @@
 #include "yearplan/uYearData.h"
 #include "books/MoneyBook.h"
 #include "books/uBookMain.h"
+#include "cashbook/CoinBook.h"
+#include "cashbook/uCoinMain.h"
 #include "settings/xSettings.h"
 #include "shell/xDM.h"
 #include "shell/xHandOff.h"
@@ -67,10 +69,9 @@ void openMade(xDataSet& ds, const char* name, Opener open) {
   open(xServerPath(), ds, false, false);
 }
 
-// The text of `field` of every live record of a table, in record order.
-QStringList fieldOfEveryRecord(const char* table, Opener open, const QString& field) {
-  xDataSet ds;
-  openMade(ds, table, open);
+// The text of `field` of every live record of an open table, in record
+// order.
+QStringList fieldOfEveryRecord(xDataSet& ds, const QString& field) {
   QStringList out;
   xbase::Table& t = ds.table();
   for (uint32_t r = 1; r <= t.recCount(); ++r) {
@@ -78,6 +79,13 @@ QStringList fieldOfEveryRecord(const char* table, Opener open, const QString& fi
     if (!t.deleted()) out << ds.fieldText(field).trimmed();
   }
   return out;
+}
+
+// The same of a table of the data root opened by `open`.
+QStringList fieldOfEveryRecord(const char* table, Opener open, const QString& field) {
+  xDataSet ds;
+  openMade(ds, table, open);
+  return fieldOfEveryRecord(ds, field);
 }
 
 QString key10(int n) { return xPadLeft(QString::number(n), 10); }
@@ -187,15 +195,31 @@ QList<PickedRowCase> pickedRowCases() {
          EXPECT_EQ(s->Mode(), "자료조회");
        },
        [] {
-         QStringList out;
          xDataSet bank;
          xOpenBook(TBookKind::Bank, xServerPath(), bank, false);
-         xbase::Table& t = bank.table();
-         for (uint32_t r = 1; r <= t.recCount(); ++r) {
-           t.goTo(r);
-           if (!t.deleted()) out << bank.fieldText("KVB02").trimmed();
-         }
-         return out;
+         return fieldOfEveryRecord(bank, "KVB02");
+       }},
+      {"TFormCoinMain", "DBGrid1",
+       [] {
+         xDataSet coin;
+         OpenCoinBook(xServerPath(), coin, false, TCoinMonth::today().key());
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(coin,
+                            {{"KVB01", QStringLiteral("0%1").arg(i + 1)}, {"KVB02", kSeeded[i]}, {"KVB11", "1000"}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormCoinMain*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(s->Grid, Qt::Key_F3);
+         ASSERT_EQ(s->Mode(), "자료수정");
+         typeOver(s->xEditKVB02, typed);
+         QTest::keyClick(s->xEditKVB02, Qt::Key_F12);
+         EXPECT_EQ(s->Mode(), "자료조회");
+       },
+       [] {
+         xDataSet coin;
+         OpenCoinBook(xServerPath(), coin, false, TCoinMonth::today().key());
+         return fieldOfEveryRecord(coin, "KVB02");
        }},
   };
 }
