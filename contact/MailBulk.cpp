@@ -6,6 +6,7 @@
 
 #include "MailMessage.h"
 #include "SmtpSender.h"
+#include "excel/uExcel2DBF.h"
 #include "excel/xSheetCheck.h"
 #include "excel/xXlsReader.h"
 #include "excel/xXlsWriter.h"
@@ -107,8 +108,12 @@ bool MailBulk::Export(const QString& path, const std::vector<MailRow>& rows) {
 bool MailBulk::Import(const QString& path, std::vector<MailRow>& rows, QString* refusal) {
   if (refusal) refusal->clear();
   TxXlsReader r;
+  r.Headed = false;
   TxXlsRows sheet;
-  if (!r.Read(path, sheet)) return false;
+  if (!r.Read(path, sheet)) {
+    if (refusal) *refusal = xExcelOpenFailedMessage(path, r.Error());
+    return false;
+  }
   // The sheet has no heading of its own: row n is sheet row n. The longest
   // address a mail server takes is 254 bytes.
   const QString addressCaption = QStringLiteral("이메일");

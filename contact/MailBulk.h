@@ -41,10 +41,12 @@ class MailBulk {
   static QString ExportPath();
   // The grid as number, address, name rows; false when it cannot be written.
   static bool Export(const QString& path, const std::vector<MailRow>& rows);
-  // Rows from a sheet (A number, B address, C name); false when unreadable.
+  // Rows from a sheet (A number, B address, C name; cells named by their
+  // column's letters). False when it cannot be read: `refusal` (when given)
+  // names the file and the reader's reason (xExcelOpenFailedMessage).
   // Every row is checked before any is taken: an address cell that holds
   // no address (or one longer than 254 bytes) refuses the sheet, and
-  // `refusal` (when given) names the rows; `rows` is then left as it was.
+  // `refusal` names the rows; `rows` is then left as it was.
   // A heading "이메일" in row 1 is taken as it stands.
   static bool Import(const QString& path, std::vector<MailRow>& rows, QString* refusal = nullptr);
 };

@@ -218,7 +218,7 @@ bool TFormKVMailSend::ImportFrom(const QString& path) {
   std::vector<MailRow> rows;
   QString refusal;
   if (!MailBulk::Import(path, rows, &refusal)) {
-    xMessage(refusal.isEmpty() ? QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다.") : refusal);
+    xMessage(refusal);
     return false;
   }
   SetRows(rows);

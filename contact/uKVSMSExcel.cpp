@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "IxSmsGatewayForm.h"
+#include "excel/uExcel2DBF.h"
 #include "excel/xSheetCheck.h"
 #include "excel/xXlsReader.h"
 #include "settings/xSettings.h"
@@ -24,14 +25,16 @@ const QString kKvsmsExcelPosition = QStringLiteral("SMSExcel");
 constexpr int kSmsSheetCellBytes = 255;
 }  // namespace
 
-QString xSmsSheetFailedText() { return QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."); }
-
 bool xSmsReadSheet(const QString& path, std::vector<SmsSheetRow>& rows, QString* refusal) {
   rows.clear();
   if (refusal) refusal->clear();
   TxXlsReader reader;
+  reader.Headed = false;
   TxXlsRows sheet;
-  if (!reader.Read(path, sheet)) return false;
+  if (!reader.Read(path, sheet)) {
+    if (refusal) *refusal = xExcelOpenFailedMessage(path, reader.Error());
+    return false;
+  }
   const int n = std::min<int>(int(sheet.size()), aSMSList::kCapacity);
   // Every row before any is taken (the sheet has no heading: row n is
   // sheet row n); a row without a telephone is passed over.
@@ -112,7 +115,7 @@ bool TFormKVSMSExcel::LoadFile(const QString& path) {
     ButtonCancel->setEnabled(true);
   }
   if (!ok) {
-    xMessage(refusal.isEmpty() ? xSmsSheetFailedText() : refusal);
+    xMessage(refusal);
     return false;
   }
   Loaded = true;

@@ -8,16 +8,14 @@
 
 class QPushButton;
 
-// Reads the sheet: row n takes column A trimmed and column B as they
-// stand; no row is skipped; at most 69,999 rows. False when the file
-// cannot be read (rows then empty).
-// `refusal` (when given) is the message naming the rows that cannot be
-// taken (a text CP949 cannot hold, a cell longer than 255 bytes); then the
-// result is false and `rows` empty: no row of the sheet is taken.
+// Reads the sheet (it has no heading row): row n takes column A trimmed
+// and column B as they stand; no row is skipped; at most 69,999 rows.
+// False when the file cannot be read, or a row cannot be taken (a text
+// CP949 cannot hold, a cell longer than 255 bytes): `rows` is then empty,
+// no row of the sheet is taken, and `refusal` (when given) is the message
+// naming the file and the reader's reason (xExcelOpenFailedMessage), or
+// the rows.
 bool xSmsReadSheet(const QString& path, std::vector<SmsSheetRow>& rows, QString* refusal = nullptr);
-
-// "엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."
-QString xSmsSheetFailedText();
 
 class TFormKVSMSExcel : public QDialog {
   Q_OBJECT

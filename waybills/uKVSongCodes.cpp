@@ -180,7 +180,7 @@ void TKVSongImport::WriteRow(const QString& mode, const QStringList& cells, QStr
       answer = QStringLiteral("E");
       return;
     }
-    values << fit(m_table, def.cellFields[i], v);
+    values << v;
   }
   QString etc;
   if (m_kind == TKVSongKind::HD)
@@ -221,14 +221,20 @@ QString TKVSongImport::UnencodableNote() const {
 }
 
 TxSheetCheck TKVSongImport::Check() const {
-  // The first cell is the row's key: cut, it would fall on another row.
+  // Every cell is a code or a part of an address the look-ups match: cut,
+  // the first would fall on another row and the others match what the
+  // courier did not write. A cell longer than its field refuses the sheet.
   const TKVSongTableDef& def = xKVSongTable(m_kind);
-  if (def.cellFields.isEmpty()) return {};
-  const QString field = def.cellFields[0];
-  QString caption = field;
-  for (const auto& [name, label] : def.grid)
-    if (name == field) caption = label;
-  return TxSheetCheck({{0, caption, field, TxCell::Code}}, m_table.active() ? &m_table.table() : nullptr, {0});
+  QList<TxSheetColumn> columns;
+  for (int i = 0; i < def.cellFields.size(); ++i) {
+    const QString& field = def.cellFields[i];
+    QString caption = i < def.exportFields.size() ? def.exportFields[i].title : field;
+    for (const auto& [name, label] : def.grid)
+      if (name == field) caption = label;
+    columns.append({i, caption, field, TxCell::Code});
+  }
+  if (columns.isEmpty()) return {};
+  return TxSheetCheck(columns, m_table.active() ? &m_table.table() : nullptr, {0});
 }
 
 void TKVSongImport::Execute(QWidget* parent) {

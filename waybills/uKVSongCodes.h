@@ -69,8 +69,8 @@ class TKVSongImport {
   const QList<int>& unencodableRows() const { return m_unencodable; }
   // The summary line naming those rows; empty when there are none.
   QString UnencodableNote() const;
-  // What every row must hold before any is written: a key that fits its
-  // field whole.
+  // What every row must hold before any is written: every cell fits its
+  // field whole (the key and the codes and address parts the look-ups match).
   TxSheetCheck Check() const;
   // Runs the Excel import form over the table with this writer (needs
   // xCanSup; otherwise the rights message and nothing is done). The

@@ -14,6 +14,7 @@
 #include "SmtpSender.h"
 #include "testsupport/SmtpTestPeer.h"
 #include "testsupport/TestHome.h"
+#include "excel/uExcel2DBF.h"
 #include "excel/xXlsReader.h"
 #include "excel/xXlsWriter.h"
 #include "settings/xSettings.h"
@@ -220,8 +221,10 @@ TEST_F(MailSendTest, ExcelExportImport) {
   ftest::RecordingMessages messages;
   ftest::writeFile(home() + "/CUT.XLS", ftest::readFile(path).left(700));
   EXPECT_FALSE(w.ImportFrom(home() + "/CUT.XLS"));
-  EXPECT_EQ(messages.messages,
-            QStringList({QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다.")}));
+  ASSERT_EQ(messages.messages.size(), 1);
+  EXPECT_TRUE(messages.messages[0].startsWith(xExcelOpenFailedMessage(home() + "/CUT.XLS", QString())))
+      << messages.messages[0].toStdString();
+  EXPECT_FALSE(messages.messages[0].contains(QStringLiteral("설치"))) << messages.messages[0].toStdString();
   EXPECT_EQ(w.Model->item(1, 1)->text(), "lee@example.com");
 }
 

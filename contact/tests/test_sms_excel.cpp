@@ -7,6 +7,7 @@
 #include "foundation/tests/FoundationTestSupport.h"
 #include "RecordingGateway.h"
 #include "testsupport/TestHome.h"
+#include "excel/uExcel2DBF.h"
 #include "excel/xXlsWriter.h"
 #include "uKVSMSExcel.h"
 #include "testsupport/TestPaths.h"
@@ -74,7 +75,11 @@ TEST(SmsExcel, UnreadableFilesLeaveTheListAsItWas) {
   ASSERT_GT(good.size(), 2000);
   const QString cut = QString::fromStdString(odtest::home()) + "/CUT.XLS";
   ftest::writeFile(cut, good.left(1500));
-  for (const QString& path : {cut, fixture("recipients.xlsx.xls")}) {
+  const struct {
+    QString path;
+    QString reason;
+  } files[] = {{cut, QString()}, {fixture("recipients.xlsx.xls"), QStringLiteral(".xls 파일만 가져올 수 있습니다")}};
+  for (const auto& [path, reason] : files) {
     SCOPED_TRACE(path.toStdString());
     RecordingGateway gw;
     gw.List.Add({"", "010-0000-0000", "kept", "", ' '});
@@ -82,7 +87,13 @@ TEST(SmsExcel, UnreadableFilesLeaveTheListAsItWas) {
     gw.Recipient = "010-0000-0000";
     ftest::RecordingMessages messages;
     EXPECT_FALSE(loadThroughWindow(gw, path));
-    EXPECT_EQ(messages.messages, QStringList({xSmsSheetFailedText()}));
+    ASSERT_EQ(messages.messages.size(), 1);
+    const QString said = messages.messages[0];
+    // The file and the reader's reason, never a word about Excel missing.
+    EXPECT_TRUE(said.startsWith(xExcelOpenFailedMessage(path, QString()))) << said.toStdString();
+    EXPECT_GT(said.size(), xExcelOpenFailedMessage(path, QString()).size()) << said.toStdString();
+    EXPECT_TRUE(said.contains(reason)) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("설치"))) << said.toStdString();
     EXPECT_EQ(gw.List.Count(), 1);
     EXPECT_EQ(gw.Lines, QStringList({"kept line"}));
     EXPECT_EQ(gw.Recipient, "010-0000-0000");

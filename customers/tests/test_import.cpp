@@ -1,5 +1,5 @@
 // The customer import from an .XLS sheet of the standard layout (fixture
-// made by LibreOffice, see fixtures/make_fixtures.sh).
+// made by LibreOffice, see fixtures/make_fixtures.py).
 #include <QSet>
 
 #include "CustomersTestSupport.h"

@@ -166,9 +166,10 @@ QString xChooseWorkbook(QWidget* parent, const QString& folder) {
   return dialog.selectedFiles().first();
 }
 
-bool xLoadWorkbookInto(const QString& path, TxExcelGridModel* model, QTableView* grid, QPushButton* save) {
+bool xLoadWorkbookInto(const QString& path, TxExcelGridModel* model, QTableView* grid, QPushButton* save, bool headed) {
   TxXlsRows rows;
   TxXlsReader reader;
+  reader.Headed = headed;
   bool ok = false;
   {
     xWaitCursor wait;

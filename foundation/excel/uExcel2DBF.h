@@ -155,5 +155,7 @@ QString xChooseWorkbook(QWidget* parent, const QString& folder = QString());
 // Reads a workbook into `model` (emptied when it cannot be read) with the
 // hourglass; `save` is enabled only when it loaded; a failure shows
 // xExcelOpenFailedMessage with the reader's reason. The grid's columns are
-// sized to the cells.
-bool xLoadWorkbookInto(const QString& path, TxExcelGridModel* model, QTableView* grid, QPushButton* save);
+// sized to the cells. `headed`: the sheet's first row is a heading
+// (TxXlsReader::Headed).
+bool xLoadWorkbookInto(const QString& path, TxExcelGridModel* model, QTableView* grid, QPushButton* save,
+                       bool headed = true);

@@ -605,7 +605,7 @@ bool TxXlsReader::Read(const QString& path, TxXlsRows& rows) {
     // The heading's caption of a column names it; without one, its letters.
     const auto where = [&](int row, int col) {
       const auto head = cells.find({0, col});
-      const QString caption = head != cells.end() && row > 0 ? head->second.text.trimmed() : QString();
+      const QString caption = Headed && head != cells.end() && row > 0 ? head->second.text.trimmed() : QString();
       return caption.isEmpty() ? QStringLiteral("%1행 %2열").arg(row + 1).arg(xXlsColumnLetters(col))
                                : QStringLiteral("%1행 '%2' 칸").arg(row + 1).arg(caption);
     };
@@ -613,9 +613,10 @@ bool TxXlsReader::Read(const QString& path, TxXlsRows& rows) {
       if (!cell.refused.isEmpty())
         unreadable(where(at.first, at.second) + QStringLiteral(": 수식입니다 (") + cell.refused +
                    QStringLiteral("). 값으로 저장한 뒤 다시 가져오십시오"));
+    const int firstData = Headed ? 1 : 0;
     for (const Merge& m : merges)
-      if (m.lastRow > m.firstRow && m.lastRow >= 1 && m.firstRow < rowCount)
-        unreadable(where(std::max(m.firstRow, 1), m.firstCol) +
+      if (m.lastRow > m.firstRow && m.lastRow >= firstData && m.firstRow < rowCount)
+        unreadable(where(std::max(m.firstRow, firstData), m.firstCol) +
                    QStringLiteral(": %1행부터 %2행까지 병합된 칸입니다. 병합을 풀고 행마다 값을 넣은 뒤 다시 "
                                   "가져오십시오")
                        .arg(m.firstRow + 1)

@@ -16,14 +16,17 @@
 // workbook, in the same forms. Every row has the sheet's column count.
 //
 // Refused, with a Korean reason in Error() that names the file's problem
-// or the cell ("3행 '출금액' 칸: ..."):
+// or the cell by its heading's caption ("3행 '출금액' 칸: ..."), or by its
+// column's letters when the column has no caption or the sheet no heading
+// row ("2행 B열: ..."):
 // - a file that is not an Excel 97-2003 workbook (an .xlsx, a text file,
 //   an older Excel 5.0/95 workbook), cut short, or protected by a password;
 // - a formula cell whose saved result cannot be what the sheet shows (the
 //   program recomputes it at every opening, or a text formula saved with a
 //   number as its result);
-// - a cell merged over several rows below the heading, whose one value the
-//   sheet shows beside rows that hold none.
+// - a cell merged over several rows below the heading (over any rows in a
+//   sheet without a heading), whose one value the sheet shows beside rows
+//   that hold none.
 #include <QString>
 
 #include "excel/xXlsWriter.h"
@@ -41,6 +44,10 @@ class TxXlsReader {
   // is then empty and Error() says why in Korean.
   bool Read(const QString& path, TxXlsRows& rows);
   const QString& Error() const { return m_error; }
+
+  // Whether the sheet's first row is a heading whose captions name the
+  // columns; false for a sheet of data rows only.
+  bool Headed = true;
 
  private:
   QString m_error;

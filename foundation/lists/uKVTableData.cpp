@@ -343,7 +343,10 @@ void TFormKVTableImport::done(int r) {
   QDialog::done(r);
 }
 
-bool TFormKVTableImport::LoadFile(const QString& path) { return xLoadWorkbookInto(path, GridModel, Grid, ButtonSave); }
+// The list's sheet has no heading: its first row is the first entry.
+bool TFormKVTableImport::LoadFile(const QString& path) {
+  return xLoadWorkbookInto(path, GridModel, Grid, ButtonSave, false);
+}
 
 void TFormKVTableImport::OpenFile() {
   const QString file = xChooseWorkbook(this, QFileInfo(m_fileName).absolutePath());

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <stdexcept>
 
+#include "excel/xSheetCheck.h"
+#include "excel/xXlsReader.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
@@ -10,6 +12,7 @@
 #include "tables/xWriteJournal.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
+#include "text/xText.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 
@@ -223,6 +226,23 @@ bool TxKVList::Delete(uint32_t n) {
 bool TxKVList::Import(const TxXlsRows& rows) {
   if (!xCanRep()) return !xNoRepMessage();
   const int n = std::min<int>(int(rows.size()), kKVImportMaxRows);
+  // A value longer than its column refuses the sheet, named by its row and
+  // column (the sheet has no heading: row n is entry n).
+  QList<std::pair<int, QString>> tooLong;
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < int(m_fields.size()); ++c) {
+      const QString value = rows[i].value(c);
+      const int width = m_ds.table().fields()[size_t(m_fields[size_t(c)])].width;
+      if (xCP949Length(xTrimRight(value)) > width)
+        tooLong.append({i + 1, QStringLiteral("%1열: %2바이트를 넘습니다 (%3)")
+                                   .arg(xXlsColumnLetters(c))
+                                   .arg(width)
+                                   .arg(xSheetShortCell(value))});
+    }
+  if (!tooLong.isEmpty()) {
+    xMessage(xSheetRefusalText(tooLong));
+    return false;
+  }
   std::vector<std::pair<uint32_t, Row>> writes;
   writes.reserve(size_t(n));
   for (int i = 0; i < n; ++i) {

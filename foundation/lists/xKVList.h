@@ -68,7 +68,8 @@ class TxKVList {
   bool Delete(uint32_t n);
   // Sheet rows 0 .. at most 3,000 into records 1 .. (column A, and B for
   // the two-column list), appending records as needed; later records keep
-  // their values. Nothing is written when a cell cannot be stored in CP949.
+  // their values. Nothing is written when a cell cannot be stored in CP949
+  // or is longer than its column (the refusal names the rows, "3행 A열").
   bool Import(const TxXlsRows& rows);
 
   // Told the count of records written so far while a rewrite runs.

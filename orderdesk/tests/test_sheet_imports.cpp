@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "ShellTestSupport.h"
+#include "contact/MailBulk.h"
+#include "contact/uKVMailSend.h"
 #include "contact/uKVSMSExcel.h"
 #include "corporate/company/uKVCimport.h"
 #include "corporate/front/uKVFrontImport.h"
@@ -16,6 +18,8 @@
 #include "customers/master/uDQMimport.h"
 #include "excel/tests/ExcelImportDriver.h"
 #include "excel/xXlsWriter.h"
+#include "lists/uKVTableData.h"
+#include "lists/xKVList.h"
 #include "orders/catalog/uDQGimport.h"
 #include "planner/books/uKVBankimport.h"
 #include "planner/cashbook/uKVCoinImport.h"
@@ -177,9 +181,12 @@ Rows rowsOf(const std::string& name, int n) {
              {"price no number", row(n, {{1, "반반"}, {2, "만원"}}), "4행 '제품단가' 칸: 숫자가 아닙니다 (만원)"}},
             {row(n, {{2, "1000"}})}};
   // courier codes
-  return {{row(n, {{0, "100"}, {1, "서울"}}), row(n, {{0, "200"}, {1, "부산"}}), row(n, {{0, "400"}, {1, "광주"}})},
-          {{"code too wide", row(n, {{0, "3000000000000"}, {1, "대구"}}), QString()}},
-          {row(n, {{1, "코드 없는 터미널"}})}};
+  return {{row(n, {{0, "100"}, {5, "서울"}}), row(n, {{0, "200"}, {5, "부산"}}), row(n, {{0, "400"}, {5, "광주"}})},
+          {{"code too wide", row(n, {{0, "3000000000000"}, {5, "대구"}}),
+            "4행 '우편번호' 칸: 6바이트를 넘습니다 (3000000000000)"},
+           {"terminal name too wide", row(n, {{0, "300"}, {5, "대구터미널"}}),
+            "4행 '터미널명' 칸: 4바이트를 넘습니다 (대구터미널)"}},
+          {row(n, {{5, "코드 없는 터미널"}})}};
 }
 
 class SheetImports : public ::testing::Test {
@@ -296,23 +303,75 @@ QStringList liveRecords(xDataSet& ds) {
   return out;
 }
 
+// A screen that takes a sheet without a heading row and keeps what it took
+// in no table of ours but the pick list: what it holds before the sheet
+// (`before`) and after it.
+using TakeSheet = std::function<std::vector<QStringList>(const QString& path, std::vector<QStringList>* before)>;
+
+std::vector<QStringList> pickList(xDataSet& ds) {
+  TxKVList list(ds, {QStringLiteral("KVB022")});
+  std::vector<QStringList> out;
+  for (uint32_t r = 1; r <= list.Count(); ++r) out.push_back({list.Value(r)});
+  return out;
+}
+
+// The pick list of the bank book's descriptions replaced from a sheet
+// through its import screen.
+std::vector<QStringList> takePickList(const QString& path, std::vector<QStringList>* before) {
+  xDataSet ds;
+  xOpenKVWith(ds);
+  *before = pickList(ds);
+  {
+    TFormKVTableImport f(path, ds, {QStringLiteral("KVB022")});
+    if (f.LoadFile(path)) f.Save();
+  }
+  return pickList(ds);
+}
+
+// The recipients of an SMS window loaded from a sheet.
+std::vector<QStringList> takeSmsSheet(const QString& path, std::vector<QStringList>* before) {
+  TFormKVSMSExcel f;
+  before->clear();
+  f.LoadFile(path);
+  std::vector<QStringList> out;
+  for (const SmsSheetRow& r : f.Rows) out.push_back({r.phone, r.name});
+  return out;
+}
+
+// The addresses of the mail window loaded from a sheet.
+std::vector<QStringList> takeMailSheet(const QString& path, std::vector<QStringList>* before) {
+  TFormKVMailSend w;
+  w.SetRows({{QStringLiteral("old@example.kr"), QStringLiteral("전")}});
+  const auto rows = [&] {
+    std::vector<QStringList> out;
+    for (const MailRow& r : w.Rows()) out.push_back({r.address, r.name});
+    // The grid's blank rows below the list.
+    while (!out.empty() && out.back().join(QString()).isEmpty()) out.pop_back();
+    return out;
+  };
+  *before = rows();
+  w.ImportFrom(path);
+  return rows();
+}
+
 }  // namespace
 
-// Workbooks as LibreOffice saves them, through the imports of the cash book,
-// the bank book, the customers, the companies and the products: formula
-// cells come in as the results the sheet shows, a date cell as its date, a
-// cell holding an empty string as an empty cell, a cell merged over two
-// columns of one row as its one value. A text formula saved with a number
-// as its result, an amount merged over two rows and an .xlsx workbook are
-// refused as the file loads, naming the cell or the format, and nothing is
-// written.
+// Workbooks as LibreOffice saves them, through every import of a sheet:
+// formula cells come in as the results the sheet shows, a date cell as its
+// date, a cell holding an empty string as an empty cell, a cell merged over
+// two columns of one row as its one value. A text formula saved with a
+// number as its result, a cell merged over two rows and an .xlsx workbook
+// are refused as the file loads, naming the cell (by its heading's caption,
+// or by its column's letters in a sheet without a heading) or the format,
+// and nothing is written.
 TEST_F(SheetImports, SheetCellsComeInAsShown) {
   const struct Case {
-    const char* file;  // the fixtures' prefix
-    const char* import;
+    const char* file;    // the fixtures' prefix
+    const char* import;  // a screen of imports(); null: `take`
     QStringList fields;
     std::vector<QStringList> stored;  // what the good sheet leaves
     QString textCell, mergedCell;     // how the refusals name their cells
+    TakeSheet take = {};
   } cases[] = {
       {"cash",
        "cash book",
@@ -344,13 +403,49 @@ TEST_F(SheetImports, SheetCellsComeInAsShown) {
        {{"후라이드", "18000", "0"}, {"양념", "19000", "0"}},
        "3행 '제품명' 칸",
        "2행 '제품단가' 칸"},
+      {"front",
+       "consultations",
+       {"KVFRONT01", "KVFRONT02", "KVFRONT03", "KVFRONT10", "KVFRONT04", "KVFRONT05", "KVFRONT12", "KVFRONT07"},
+       {{"2026.12.01", "09:00", "갑", "101", "김고객", "", "", "2026.12.03"},
+        {"2026.12.01", "10:00", "을", "102", "", "", "", ""}},
+       "3행 '상담자' 칸",
+       "2행 '고객번호' 칸"},
+      {"serials",
+       "serial numbers",
+       {"KVMODEL01", "KVMODEL02", "KVMODEL03", "KVMODEL04", "KVMODEL05", "KVMODEL06", "KVMODEL07"},
+       {{"SN-001", "SN-009", "2026.12.01", "모델A", "", "", "1234"}, {"SN-010", "", "", "모델B", "", "", "1235"}},
+       "3행 '모델명' 칸",
+       "2행 '판매처코드' 칸"},
+      {"courier",
+       "courier codes",
+       {"POST", "POST1", "POST2", "TCODE", "DCODE", "TNAME", "ADDR"},
+       {{"12345", "123", "", "T1", "", "서울", "2026.12.01"}, {"12346", "", "", "T2", "", "부산", ""}},
+       "3행 '터미널명' 칸",
+       "2행 '터미널코드' 칸"},
+      {"picklist", nullptr, {}, {{"월세"}, {"2"}, {""}, {"2026.12.01"}}, "2행 A열", "1행 A열", takePickList},
+      {"sms",
+       nullptr,
+       {},
+       {{"010-1111-2222", "101"}, {"010-3333-4444", ""}, {"010-5555-6666", ""}, {"010-7777-8888", "2026.12.01"}},
+       "2행 B열",
+       "1행 A열",
+       takeSmsSheet},
+      {"mail",
+       nullptr,
+       {},
+       {{"kim@example.kr", "김가"}, {"lee@example.kr", ""}, {"park@example.kr", ""}},
+       "2행 C열",
+       "1행 B열",
+       takeMailSheet},
   };
   const QString xlsxOnly = QStringLiteral("Excel 2007 이후 형식(.xlsx)의 파일입니다. .xls 파일만 가져올 수 있습니다.");
   for (const Case& c : cases) {
     const SheetImport* imp = nullptr;
-    for (const SheetImport& i : imports())
-      if (std::string(i.name) == c.import) imp = &i;
-    ASSERT_NE(imp, nullptr) << c.import;
+    if (c.import) {
+      for (const SheetImport& i : imports())
+        if (std::string(i.name) == c.import) imp = &i;
+      ASSERT_NE(imp, nullptr) << c.import;
+    }
     const QString prefix = QString::fromLatin1(c.file);
     const struct {
       QString file;
@@ -359,8 +454,11 @@ TEST_F(SheetImports, SheetCellsComeInAsShown) {
         {prefix + "-text.xls",
          c.textCell + QStringLiteral(": 수식입니다 (글자를 만드는 수식인데 저장된 결과가 숫자입니다). "
                                      "값으로 저장한 뒤 다시 가져오십시오")},
-        {prefix + "-merged.xls", c.mergedCell + QStringLiteral(": 2행부터 3행까지 병합된 칸입니다. 병합을 풀고 행마다 "
-                                                               "값을 넣은 뒤 다시 가져오십시오")},
+        {prefix + "-merged.xls",
+         c.mergedCell + QStringLiteral(": %1행부터 %2행까지 병합된 칸입니다. 병합을 풀고 행마다 "
+                                       "값을 넣은 뒤 다시 가져오십시오")
+                            .arg(c.take ? 1 : 2)
+                            .arg(c.take ? 2 : 3)},
         {prefix + "-good.xlsx", xlsxOnly},
         {prefix + "-good.xls", QString()},
     };
@@ -372,22 +470,38 @@ TEST_F(SheetImports, SheetCellsComeInAsShown) {
       QFile::remove(path);
       ASSERT_TRUE(QFile::copy(sheetFixture(sheet.file), path));
       xDataSet ds;
-      imp->open(ds);
-      const QStringList before = everyRecord(ds);
-      {
-        xlsdrive::SheetImportDriver drive(path, "over");
-        imp->run(ds);
+      QStringList before;
+      std::vector<QStringList> held, heldBefore;
+      if (imp) {
+        imp->open(ds);
+        before = everyRecord(ds);
+        {
+          xlsdrive::SheetImportDriver drive(path, "over");
+          imp->run(ds);
+        }
+        if (!ds.active()) imp->open(ds);
+      } else {
+        held = c.take(path, &heldBefore);
       }
-      if (!ds.active()) imp->open(ds);
-      ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join("|").toStdString();
-      const QString said = messages.texts[0];
       if (!sheet.refusal.isEmpty()) {
+        ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join("|").toStdString();
+        const QString said = messages.texts[0];
         EXPECT_EQ(said, xExcelOpenFailedMessage(path, said.mid(said.indexOf("\r\r") + 2))) << said.toStdString();
         EXPECT_TRUE(said.contains(sheet.refusal)) << said.toStdString();
-        EXPECT_EQ(everyRecord(ds), before);
-      } else {
-        EXPECT_TRUE(said.contains("정상적으로 2개의 자료가 처리되었습니다.")) << said.toStdString();
+        EXPECT_FALSE(said.contains("설치")) << said.toStdString();
+        if (imp) {
+          EXPECT_EQ(everyRecord(ds), before);
+        } else {
+          EXPECT_EQ(held, heldBefore);
+        }
+      } else if (imp) {
+        ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join("|").toStdString();
+        EXPECT_TRUE(messages.texts[0].contains("정상적으로 2개의 자료가 처리되었습니다."))
+            << messages.texts[0].toStdString();
         EXPECT_EQ(storedFields(ds, c.fields), c.stored);
+      } else {
+        EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+        EXPECT_EQ(held, c.stored);
       }
       ds.close();
     }
@@ -411,6 +525,10 @@ TEST_F(SheetImports, AValueWiderThanItsFieldIsRefusedOrSaidToBeCut) {
       {"cash book", 1, "적 요", {{0, "1"}, {3, "1000"}}, true},
       {"companies", 3, "상호", {{0, "201"}}, false},
       {"bank book", 2, "계좌", {{0, "2026.12.01"}, {1, "월세"}}, false},
+      {"products", 1, "제품명", {{2, "1000"}}, false},
+      {"consultations", 7, "제목", {{0, "2026.12.01"}, {1, "09:00"}, {2, "갑"}}, false},
+      {"serial numbers", 3, "모델명", {{0, "SN-1"}}, false},
+      {"courier codes", 13, "전체주소", {{0, "12345"}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.import);
@@ -442,7 +560,10 @@ TEST_F(SheetImports, AValueWiderThanItsFieldIsRefusedOrSaidToBeCut) {
       EXPECT_EQ(liveRecords(ds).size(), before.size() + 1);
     } else {
       EXPECT_TRUE(said.contains(where)) << said.toStdString();
-      EXPECT_TRUE(said.contains("바이트를 넘는 값이라 저장할 수 없습니다")) << said.toStdString();
+      EXPECT_TRUE(said.contains("바이트를 넘")) << said.toStdString();
+      EXPECT_TRUE(said.startsWith("저장할 수 없는 자료가 있어 아무 자료도 저장하지 않았습니다.") ||
+                  said.startsWith("엑셀 자료를 저장하지 못하였습니다. 저장하던 자료는 모두 되돌렸습니다."))
+          << said.toStdString();
       EXPECT_EQ(liveRecords(ds), before);
     }
     ds.close();

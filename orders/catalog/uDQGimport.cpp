@@ -21,7 +21,10 @@ QString TDQGimport::RefusedNote() const {
 }
 
 TxSheetCheck TDQGimport::Check() const {
-  return TxSheetCheck({{2, QStringLiteral("제품단가"), QStringLiteral("DQG03"), TxCell::Number},
+  // The code and the name are keys: cut, they would fall on another product.
+  return TxSheetCheck({{0, QStringLiteral("제품약명"), QStringLiteral("DQG01"), TxCell::Code},
+                       {1, QStringLiteral("제품명"), QStringLiteral("DQG02"), TxCell::Code},
+                       {2, QStringLiteral("제품단가"), QStringLiteral("DQG03"), TxCell::Number},
                        {3, QStringLiteral("이벤트가"), QStringLiteral("DQG11"), TxCell::Number},
                        {4, QStringLiteral("회원가/1"), QStringLiteral("DQG06"), TxCell::Number},
                        {5, QStringLiteral("회원가/2"), QStringLiteral("DQG07"), TxCell::Number},
@@ -53,8 +56,8 @@ void TDQGimport::Execute(QWidget* parent) {
 QString TDQGimport::ImportRow(const QString& mode, const QStringList& cells) {
   ++m_row;
   TDQGoodsRow row;
-  row.Code = xCopyBytes(cells.value(0).trimmed().toUpper(), 1, 4);
-  row.Name = xCopyBytes(cells.value(1).trimmed(), 1, 16).trimmed();
+  row.Code = cells.value(0).trimmed().toUpper();
+  row.Name = cells.value(1).trimmed();
   row.Price = cells.value(2);
   row.Event = cells.value(3);
   row.Member1 = cells.value(4);

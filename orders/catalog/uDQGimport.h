@@ -26,7 +26,8 @@ class TDQGimport {
   // name is overwritten in "over". A blank code or display order becomes
   // the table's physical row count + 1 (4 and 3 digits).
   QString ImportRow(const QString& mode, const QStringList& cells);
-  // What every row must hold before any is written: prices that fit.
+  // What every row must hold before any is written: a code and a name that
+  // fit their fields whole, prices that fit.
   TxSheetCheck Check() const;
 
   // The rows refused so far ("3행 A1 (중복된 제품약명)", ...), and the text

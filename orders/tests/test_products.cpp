@@ -277,22 +277,24 @@ TEST(ProductImport, RowRules) {
       // Another product's code is not taken.
       {"over", row({"p03", "제품04"}), "D"},
       {"skip", row({"n1", "일반상품", "abc", "1.9", "12ab3", "", "", "", "", "", "일반"}), "N"},
-      // A code past 4 and a name past 16 bytes are cut between characters.
-      {"skip", row({"abcde", "가나다라마바사아자차", "", "", "", "", "", "", "", "", ""}), "N"},
       {"skip", row({"Q1", "  "}), "E"},
       {"skip", row({"Q2", "피자🍕"}), "E"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(import.ImportRow(c.mode, c.cells), c.answer) << c.cells.mid(0, 2).join('|').toStdString();
+  // A code past 4 and a name past 16 bytes refuse the sheet before any row
+  // is written: cut, they would name another product.
+  EXPECT_EQ(import.Check().Problem(row({"abcde", "가나다"})), "'제품약명' 칸: 4바이트를 넘습니다 (abcde)");
+  EXPECT_EQ(import.Check().Problem(row({"", "가나다라마바사아자차"})),
+            "'제품명' 칸: 16바이트를 넘습니다 (가나다라마바사아자차)");
   dqg.close();
   const QStringList rows = productRows();
-  ASSERT_EQ(rows.size(), 15);
+  ASSERT_EQ(rows.size(), 14);
   EXPECT_EQ(rows[0], "P01|제품01|1000|001||");
   EXPECT_EQ(rows[1], "0014|제품02|2500|014|X|쿠폰");
   EXPECT_EQ(rows[3], "P04|제품04|1000|004||");
   EXPECT_EQ(rows[12], "0013|새제품|1000|013||");
   EXPECT_EQ(rows[13], "N1|일반상품|0|014||");
-  EXPECT_EQ(rows[14], "ABCD|가나다라마바사아|0|015||");
   {
     xDataSet check;
     OpenDQGTable(xServerPath(), check, false);

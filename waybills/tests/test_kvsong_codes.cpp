@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "WaybillTestSupport.h"
+#include "excel/xSheetCheck.h"
 #include "excel/xXlsReader.h"
 #include "excel/xXlsWriter.h"
 #include "uKVSongCodeForm.h"
@@ -157,27 +158,38 @@ TEST_F(KVSongCodes, CjAppendsInEveryMode) {
   EXPECT_EQ(wtest::readDbf(root() + "/KVSONGCJ.DBF").size(), 3);
 }
 
-TEST_F(KVSongCodes, LongTextIsCutBetweenCharactersAndUnencodableRowsAreRefused) {
+TEST_F(KVSongCodes, ACellLongerThanItsFieldRefusesTheSheetAndUnencodableRowsAreLeftOut) {
   // ADDR of 80 bytes: the search text 135080,<80 bytes>,A01 is 91 bytes for
   // a 90-byte field; the address ends in a Korean character across byte 90.
   const QString addr = QString("1").repeated(4) + QString("가").repeated(38);  // 4 + 76 = 80 bytes
   ASSERT_EQ(xCP949Length(addr), 80);
-  const QString sheet = sheetPath("CUT.XLS");
-  TxXlsRows rows = kHdTitle;
-  rows << hdRow("135080", "11", "1가", "강남구청", addr + "가")  // 82 bytes: cut to 80
-       << hdRow("137070", "11", "A01", "강남", "똠방각하 \xF0\x9F\x93\xA6");
-  writeSheet(sheet, rows);
   xDataSet ds;
   xOpenKVSongTable(TKVSongKind::HD, root(), ds, false);
   TKVSongHDimport w(ds);
+  // Checked before any row is written: a cell one character too long for
+  // its field refuses the sheet, naming the column.
+  QStringList tooLong = hdRow("135080", "11", "1가", "강남", addr + "가");
+  EXPECT_EQ(w.Check().Problem(tooLong), "'전체주소' 칸: 80바이트를 넘습니다 (" + xSheetShortCell(addr + "가") + ")");
+  tooLong = hdRow("135080", "11", "1가", "강남", addr);
+  tooLong[3] = "12345";
+  EXPECT_EQ(w.Check().Problem(tooLong), "'터미널' 칸: 2바이트를 넘습니다 (12345)");
+
+  const QString sheet = sheetPath("CUT.XLS");
+  TxXlsRows rows = kHdTitle;
+  rows << hdRow("135080", "11", "1가", "강남", addr)
+       << hdRow("137070", "11", "A01", "강남", "똠방각하 \xF0\x9F\x93\xA6");
+  writeSheet(sheet, rows);
+  for (const QStringList& r : rows.mid(1)) EXPECT_EQ(w.Check().Problem(r), QString());
   EXPECT_EQ(importSheet(w, sheet, "skip"), (QStringList{"N", "E"}));
   EXPECT_EQ(w.unencodableRows(), QList<int>{3});
   EXPECT_TRUE(w.UnencodableNote().endsWith(": 3")) << w.UnencodableNote().toStdString();
   ds.table().goTop();
   EXPECT_EQ(ds.fieldText("ADDR"), addr);
   EXPECT_EQ(ds.fieldText("TNAME"), "강남");
-  // 6 + 1 + 80 + 1 = 88 bytes, then "1" fits and "가" (bytes 90-91) is left out whole.
   EXPECT_EQ(ds.fieldText("DCODE"), "1가");
+  // The search text the import builds is cut to its field between
+  // characters: 6 + 1 + 80 + 1 = 88 bytes, then "1" fits and "가" (bytes
+  // 90-91) is left out whole.
   EXPECT_EQ(ds.fieldText("ETC"), "135080," + addr + ",1");
   ds.close();
 }

@@ -19,6 +19,7 @@
 #include "testsupport/TestHome.h"
 #include "excel/uDBF2Excel.h"
 #include "excel/uExcel2DBF.h"
+#include "excel/xSheetCheck.h"
 #include "excel/xXlsWriter.h"
 #include "lists/uKVTableData.h"
 #include "lists/xKVList.h"
@@ -122,15 +123,24 @@ TEST_F(KVList, ImportReplacesTheFirstRowsOnlyAndAppendsPastTheEnd) {
             (QStringList{"새1", "새2", "", "새4", "새5", "분류6", "분류7", "분류8", "분류9", "분류10"}));
   EXPECT_EQ(ftest::columnOf(ds, "KVM26"), kvlistNumbered("직책", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 
-  // Two columns; a long value is cut to the field between characters.
+  // Two columns; a value longer than its column refuses the sheet, named
+  // by its row and column, and nothing is written.
   TxKVList two(ds, xKVListColumns("KVB021"));
+  const QStringList before = ftest::columnOf(ds, "KVB0211");
   TxXlsRows rows;
-  for (int i = 1; i <= 12; ++i) rows << QStringList{QStringLiteral("가나다라마바사%1").arg(i), "코드12345"};
+  for (int i = 1; i <= 12; ++i) rows << QStringList{QStringLiteral("가나다라%1").arg(i), "수입"};
+  rows[2][0] = QStringLiteral("가나다라마바사");  // 14 bytes in 12
+  rows[4][1] = QStringLiteral("코드12345");
+  ASSERT_FALSE(two.Import(rows));
+  EXPECT_EQ(ftest::columnOf(ds, "KVB0211"), before);
+  EXPECT_EQ(msgs.texts.last(), xSheetRefusalText({{3, QStringLiteral("A열: 12바이트를 넘습니다 (가나다라마바사)")},
+                                                  {5, QStringLiteral("B열: 4바이트를 넘습니다 (코드12345)")}}));
+  rows[2][0] = QStringLiteral("가나다라마바  ");  // trailing blanks fit
+  rows[4][1] = QStringLiteral("지출");
   ASSERT_TRUE(two.Import(rows));
   EXPECT_EQ(ds.table().recCount(), 12u);
-  const QStringList a = ftest::columnOf(ds, "KVB0211");
-  EXPECT_EQ(a[0], "가나다라마바");  // 12 bytes
-  EXPECT_EQ(ftest::columnOf(ds, "KVB0212")[11], "코드");
+  EXPECT_EQ(ftest::columnOf(ds, "KVB0211")[2], "가나다라마바");
+  EXPECT_EQ(ftest::columnOf(ds, "KVB0212")[4], "지출");
   EXPECT_EQ(ftest::columnOf(ds, "KVM04")[11], "");
 
   // A cell CP949 cannot hold: nothing written.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -54,6 +55,7 @@ class MemoStore {
     });
     server.respond("/memoDelete", [this](const testsupport::HttpRequest& r) {
       std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_deleted.size() >= m_deletesTaken) return testsupport::HttpReply::withStatus(503, "busy");
       for (auto it = m_memos.begin(); it != m_memos.end(); ++it)
         if (r.formValue("seqNo") == encoded(it->key) && r.formValue("memoNo") == encoded(it->number) &&
             r.formValue("writeDate") == encoded(it->when)) {
@@ -68,6 +70,12 @@ class MemoStore {
   void shapeAnswers(std::function<void(testsupport::HttpReply&)> shape) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_shape = std::move(shape);
+  }
+  // From the `n`-th deletion on (0: the first), "/memoDelete" answers 503
+  // and drops nothing.
+  void refuseDeletesFrom(size_t n) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_deletesTaken = n;
   }
   // Bytes after the list (an end mark "||").
   void setTail(std::string tail) {
@@ -108,6 +116,7 @@ class MemoStore {
   std::vector<Memo> m_memos;
   std::vector<Memo> m_deleted;
   std::string m_tail;
+  size_t m_deletesTaken = SIZE_MAX;
   std::function<void(testsupport::HttpReply&)> m_shape;
 };
 

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "appserver/tests/SyncConsoleFixture.h"
 #include "excel/xSheetCheck.h"
@@ -246,11 +248,12 @@ TEST_F(ConsoleTest, MemoInboxNeverDeletesUnstored) {
     const char* name;
     std::vector<Memo> memos;
     Framing framing;
-    bool cut;          // the answer stops in the middle of the last memo's text
-    std::string tail;  // bytes after the list
-    int stored;        // memos that come now
-    QString message;   // the clerk's message (empty: checked by `said`)
-    QStringList said;  // pieces of the message
+    bool cut;                        // the answer stops in the middle of the last memo's text
+    std::string tail;                // bytes after the list
+    int stored;                      // memos that come now
+    QString message;                 // the clerk's message (empty: checked by `said`)
+    QStringList said;                // pieces of the message
+    size_t deletesTaken = SIZE_MAX;  // "/memoDelete" answers 503 from this deletion on
   } cases[] = {
       {"no length, cut",
        {{"A1", "1", "2024-03-05 14:30", QStringLiteral("첫째")}, {"A1", "2", "2024-03-05 14:31", longMemo}},
@@ -311,6 +314,17 @@ TEST_F(ConsoleTest, MemoInboxNeverDeletesUnstored) {
        QString(),
        {QStringLiteral("1건을 수신하였습니다\r\r") + TSyncComm::NotReceivedText(1),
         QStringLiteral("고객고유번호 G1, 메모번호 1, 작성일시 2024-03-05 14:30: 메모에 구분 기호 '||'가 들어 있어")}},
+      {"the server refuses the second deletion",
+       {{"H1", "1", "2024-03-05 14:30", QStringLiteral("첫째")}, {"H1", "2", "2024-03-05 14:31", longMemo}},
+       Framing::Length,
+       false,
+       "",
+       2,
+       QString(),
+       {QStringLiteral("2건을 수신하였습니다\r\r앱서버에서 받은 메모를 지우지 못하였습니다: "),
+        QStringLiteral("이번에 2건을 저장하였습니다. 앱서버에 남은 메모는 다음 수신 때 다시 오지만 두 번 저장되지는 "
+                       "않습니다.")},
+       1},
   };
   int number = 100;
   for (const Case& c : cases) {
@@ -319,6 +333,7 @@ TEST_F(ConsoleTest, MemoInboxNeverDeletesUnstored) {
     synccon::addCustomer(key, ++number, QStringLiteral("고객"));
     synctest::MemoStore store(*server, c.memos);
     store.setTail(c.tail);
+    store.refuseDeletesFrom(c.deletesTaken);
     const std::string list = store.listBytes();
     const size_t cutAt = list.size() - 20;  // inside the long memo's text
     store.shapeAnswers([&](HttpReply& r) {
@@ -333,23 +348,26 @@ TEST_F(ConsoleTest, MemoInboxNeverDeletesUnstored) {
     for (const QString& piece : c.said) EXPECT_TRUE(fetched.message.contains(piece)) << fetched.message.toStdString();
 
     // The server's log: every memo it dropped is stored here whole, under
-    // its number; those it holds still are exactly the ones not stored.
+    // its number; those it holds still are the ones not stored, and those
+    // whose deletion it refused.
     const auto stored = storedMemos(key);
     EXPECT_EQ(int(stored.size()), c.stored);
     const std::vector<Memo> deleted = store.deleted();
-    EXPECT_EQ(int(deleted.size()), c.stored);
+    EXPECT_EQ(int(deleted.size()), std::min<int>(c.stored, int(std::min<size_t>(c.deletesTaken, INT_MAX))));
     for (const Memo& d : deleted)
       EXPECT_NE(std::find(stored.begin(), stored.end(), std::make_pair(QString::fromStdString(d.number), d.text)),
                 stored.end())
           << d.number;
+    int heldAndStored = 0;
     for (const Memo& h : store.held())
-      EXPECT_EQ(std::find_if(stored.begin(), stored.end(),
-                             [&](const auto& s) { return s.first == QString::fromStdString(h.number); }),
-                stored.end())
-          << h.number;
+      if (std::find_if(stored.begin(), stored.end(),
+                       [&](const auto& s) { return s.first == QString::fromStdString(h.number); }) != stored.end())
+        ++heldAndStored;
+    EXPECT_EQ(heldAndStored, c.stored - int(deleted.size()));
 
     // Once the answer comes whole, what was left comes, whole, and nothing twice.
     store.shapeAnswers({});
+    store.refuseDeletesFrom(SIZE_MAX);
     console->FetchMemos();
     std::vector<std::pair<QString, QString>> whole;
     size_t withSeparator = 0;
