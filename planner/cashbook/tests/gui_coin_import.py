@@ -20,6 +20,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testsupport"))
+import fods_sheets as fods  # noqa: E402
 import xdesk  # noqa: E402
 
 COIN = " 금전관리"
@@ -41,38 +42,13 @@ def make_sheet(path):
         print("SKIP: " + reason, flush=True)
         sys.exit(xdesk.SKIP_CODE)
 
-    def s(text):
-        return '<table:table-cell office:value-type="string"><text:p>%s</text:p></table:table-cell>' % text
-
-    def n(value):
-        return ('<table:table-cell office:value-type="float" office:value="%d"><text:p>%d</text:p>'
-                '</table:table-cell>' % (value, value))
-
-    def row(*cells):
-        return "<table:table-row>%s</table:table-row>\n" % "".join(cells)
-
-    body = row(*[s(h) for h in ("일자", "적요", "비고", "지출", "수입", "잔액", "부가세", "기타사항", "메모장")])
+    rows = [["일자", "적요", "비고", "지출", "수입", "잔액", "부가세", "기타사항", "메모장"]]
     for day, what, amount in ((1, "식자재", 1000), (2, "가스비", 2000), (3, "임대료", 99999999999),
                               (4, "전기료", 3000)):
-        body += row(n(day), s(what), s("시장"), n(amount), n(0), n(0), n(0), s(""), s(""))
-    fods = ('<?xml version="1.0" encoding="UTF-8"?>\n'
-            '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
-            ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
-            ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2"'
-            ' office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
-            '<office:body><office:spreadsheet><table:table table:name="Sheet1">\n' + body +
-            '</table:table></office:spreadsheet></office:body></office:document>\n')
-    # No cell may hold an empty string (FreeXL cannot open such a workbook).
-    fods = fods.replace('<table:table-cell office:value-type="string"><text:p></text:p></table:table-cell>',
-                        "<table:table-cell/>")
+        rows.append([day, what, "시장", amount, 0, 0, 0])
     work = tempfile.mkdtemp(prefix="orderdesk-gui-sheet-")
     try:
-        source = os.path.join(work, "COIN.fods")
-        with open(source, "w", encoding="utf-8") as f:
-            f.write(fods)
-        subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"), "--headless",
-                        "--norestore", "--convert-to", "xls:MS Excel 97", "--outdir", work, source],
-                       check=True, capture_output=True, timeout=300)
+        fods.make(work, {"COIN": rows})
         shutil.move(os.path.join(work, "COIN.xls"), path)
     finally:
         shutil.rmtree(work, ignore_errors=True)
