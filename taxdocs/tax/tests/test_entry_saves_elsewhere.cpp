@@ -209,10 +209,10 @@ TEST(EntrySavesElsewhere, AChangedRecordLoadedAgainShowsTheOtherPcsText) {
 }
 
 // What the window writes besides its header fields counts as much: another
-// PC's change to one of its lines is asked about by the line's item, and
-// "keep my typing" leaves the header and the lines byte for byte as they
-// were. A mark another PC put on the list row is nothing the window shows
-// or writes: the save asks nothing and writes the typing.
+// PC's change to one of its lines, or a line it took away, is asked about by
+// the line's item, and "keep my typing" leaves the header and the lines byte
+// for byte as they were. A mark another PC put on the list row is nothing
+// the window shows or writes: the save asks nothing and writes the typing.
 TEST(EntrySavesElsewhere, ALineIsAskedAboutByItsItemAndAListMarkIsNot) {
   struct Case {
     const char* name;
@@ -230,6 +230,16 @@ TEST(EntrySavesElsewhere, ALineIsAskedAboutByItsItemAndAListMarkIsNot) {
       {"a tax document's line",
        kEntryKinds[0],
        {"edit", "tax-line", "1000-00002/" + xTrim(xTaxLineKey(1)), "KVTAXB05", "규격X"},
+       "품목 품목",
+       "KVTAXB.DBF"},
+      {"a quote's line taken away",
+       kEntryKinds[2],
+       {"edit", "quote-line", QStringLiteral("2/") + xQuoteLineChar(2), "delete"},
+       "제품 품목2",
+       "KVGJS.DBF"},
+      {"a tax document's line taken away",
+       kEntryKinds[0],
+       {"edit", "tax-line", "1000-00002/" + xTrim(xTaxLineKey(1)), "delete"},
        "품목 품목",
        "KVTAXB.DBF"},
       {"a cash receipt's list mark", kEntryKinds[1], {"edit", "cash", "1000-00002", "KVEC99", "*"}, "", ""},
