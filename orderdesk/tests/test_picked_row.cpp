@@ -20,6 +20,10 @@
 #include "ShellTestSupport.h"
 #include "oldstyle/uSGMain.h"
 #include "quote/uKVGJItem.h"
+#include "tax/uKVTaxDocument.h"
+#include "tax/uKVTaxItem.h"
+#include "tax/uKVTaxMain.h"
+#include "grids/uSearchGrid.h"
 #include "quote/uKVGJMain.h"
 #include "yearplan/uYearData.h"
 #include "books/MoneyBook.h"
@@ -199,6 +203,34 @@ QList<PickedRowCase> pickedRowCases() {
          xOpenBook(TBookKind::Bank, xServerPath(), bank, false);
          return fieldOfEveryRecord(bank, "KVB02");
        }},
+      {"TFormKVTaxMain", "DBGrid1",
+       [] {
+         xDataSet partners, head, lines;
+         openMade(partners, "EJDOC", OpenEJDOC);
+         openMade(lines, "KVTAXB", OpenKVTAXB);
+         openMade(head, "KVTAX", OpenKVTAX);
+         TaxDocumentWriter writer(head, lines);
+         for (int i = 0; i < 3; ++i) {
+           TaxDocument d;
+           d.ResetNew(QStringLiteral("1000-0000%1").arg(i + 1));
+           d.Header.Company = kSeeded[i];
+           d.row(1).Name = QStringLiteral("품목");
+           d.LeavePrice(1, "1000");
+           ASSERT_EQ(writer.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::Saved);
+         }
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormKVTaxMain*>(screen);
+         ASSERT_TRUE(s);
+         ftest::ModalPoller<TFormKVTaxItem> poller([&](TFormKVTaxItem& d) {
+           QApplication::setActiveWindow(&d);
+           typeOver(d.edit("KVTAX05"), typed);
+           QTest::keyClick(d.edit("KVTAX05"), Qt::Key_F12);
+         });
+         QTest::keyClick(s->DBGrid1, Qt::Key_F3);
+         EXPECT_EQ(poller.seen, 1);
+       },
+       [] { return fieldOfEveryRecord("KVTAX", OpenKVTAX, "KVTAX05"); }},
       {"TFormCoinMain", "DBGrid1",
        [] {
          xDataSet coin;
