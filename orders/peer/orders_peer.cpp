@@ -15,6 +15,9 @@
 //   orders_peer <data root> <YYYY.MM.DD> row <TABLE.DBF> <record no> delete|<field> <text>
 //       deletes that row of a table of the data root, or writes a text into
 //       one of its fields, under the row's lock (another PC's master screen).
+//   orders_peer <data root> <YYYY.MM.DD> repeat <customer no> <code> <name> <cycle> <last date>
+//       saves the customer's repeat orders with that first slot, as another
+//       PC's repeat-order window does (the customer's one row of DQA.DBF).
 //
 // Prints the record number it wrote (append) and exits 0; exits 2 on bad
 // arguments and 1 when the table or the action refused (its message goes to
@@ -32,6 +35,7 @@
 #include "board/uDQDayBoard.h"
 #include "delivery/uDQDayBD.h"
 #include "history/uDqMisuOne.h"
+#include "history/uDQGuestAuto.h"
 #include "delivery/uDQDayDelList.h"
 #include "PeerMessages.h"
 #include "testsupport/PeerHelp.h"
@@ -55,6 +59,7 @@ const char kOrdersPeerUsage[] =
     "orders_peer <data root> <YYYY.MM.DD> reaccept <record no>\n"
     "orders_peer <data root> <YYYY.MM.DD> pay <DQS record no> <amount>\n"
     "orders_peer <data root> <YYYY.MM.DD> row <TABLE.DBF> <record no> delete|<field> <text>\n"
+    "orders_peer <data root> <YYYY.MM.DD> repeat <customer no> <code> <name> <cycle> <last date>\n"
     "orders_peer <data root> <YYYY.MM.DD> misudel <DQS record no> <customer no>\n"
     "orders_peer <data root> <YYYY.MM.DD> change <record no> <quantity>\n"
     "orders_peer <data root> <YYYY.MM.DD> random <seconds> <seed> <customer no> ...\n"
@@ -146,6 +151,22 @@ int main(int argc, char** argv) {
           ds.setFieldText(rest.at(2), rest.value(3));
       });
       return 0;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+      return 1;
+    }
+  }
+  if (verb == QLatin1String("repeat")) {
+    if (rest.size() < 5) return usage();
+    try {
+      xDataSet dqa;
+      OpenDQATable(root, dqa, false);
+      TLibAutoData firstSlot;
+      firstSlot.Codes[1] = rest.at(1);
+      firstSlot.Names[1] = rest.at(2);
+      firstSlot.Cycles[1] = rest.at(3).toInt();
+      firstSlot.LastDates[1] = rest.at(4);
+      return GuestAutoSlots::SaveSlots(dqa, xPadLeft(rest.at(0), 10), firstSlot) ? 0 : 1;
     } catch (const std::exception& error) {
       std::fprintf(stderr, "%s\n", error.what());
       return 1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QFile>
 #include <QTest>
@@ -259,5 +260,65 @@ TEST(RepeatOrdersWindow, ARowDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
       }
     }
     f.close();
+  }
+}
+
+// Two PCs open the repeat orders of a customer that has none; the other PC
+// (orders_peer) saves first. This PC's F12 never wipes what it saved: it is
+// asked about, naming the slot the other PC filled in, and kept (DQA.DBF
+// byte for byte as the other PC left it), loaded again, or written over;
+// the customer keeps one row.
+TEST(RepeatOrdersWindow, ARowMadeElsewhereForACustomerFoundEmptyIsAskedAbout) {
+  xFixedClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+  ftest::RecordingMessages messages;
+  addGuests({{"1", "홍길동"}});
+  addGuestautoProducts();
+  const struct {
+    const char* name;
+    std::deque<bool> answers;
+    bool closed;
+    const char* screen;  // slot 1's code on the screen afterwards
+    const char* stored;  // and in the customer's one row
+  } cases[] = {
+      {"kept", {false, false}, false, "A1", "B2"},
+      {"loaded again", {false, true}, false, "B2", "B2"},
+      {"written over", {true}, true, "A1", "A1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* ext : {".DBF", ".NSX"}) QFile::remove(xServerPath() + "/DQA" + ext);
+    {
+      xDataSet made;
+      ASSERT_TRUE(xCreateTable(made, xServerPath() + "/DQA.DBF", "DQA"));
+    }
+    TFormDQGuestAuto f("1", "홍길동");
+    f.show();
+    ASSERT_TRUE(f.EditCode[1]->text().trimmed().isEmpty());
+    f.EditCode[1]->setText("A1");
+    QTest::keyClick(f.EditCode[1], Qt::Key_Return);
+    f.EditCycle[1]->setFocus();
+    f.EditCycle[1]->setText("30");
+    f.EditLast[1]->setFocus();  // the cycle is taken when its focus leaves
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(ORDERS_PEER, {xServerPath(), "2026.03.10", "repeat", "1", "B2", "쌀 20kg", "14", "2026.03.01"});
+    ASSERT_TRUE(peer.waitForFinished(60000));
+    ASSERT_EQ(peer.exitCode(), 0);
+    const QByteArray before = ftest::readFile(xServerPath() + "/DQA.DBF");
+    messages.restart(c.answers);
+    QTest::keyClick(&f, Qt::Key_F12);
+    EXPECT_TRUE(messages.firstShown("다른 컴퓨터에서 만든 주문예정 홍길동입니다 (약명 1"));
+    EXPECT_EQ(f.isVisible(), !c.closed);
+    EXPECT_EQ(f.EditCode[1]->text().trimmed(), c.screen);
+    if (!c.closed) {
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/DQA.DBF"), before);
+    }
+    f.close();
+    xDataSet dqa;
+    OpenDQATable(xServerPath(), dqa, false);
+    int live = 0;
+    for (dqa.table().goTop(); !dqa.table().eof(); dqa.table().skip()) ++live;
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(readSlots("1").Codes[1], c.stored);
   }
 }
