@@ -36,6 +36,7 @@
 
 #include "orders/OrderSaver.h"
 #include "orders/entry/OrderDraft.h"
+#include "orders/peer/SampleOrder.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/xFirstStart.h"
@@ -115,12 +116,7 @@ class Window {
       d.Fields["KVM01"] = QStringLiteral("새손님") + QString::number(n);
       d.Fields["DQM07"] = QStringLiteral("서울 중구 명동길 ") + QString::number(n);
     }
-    for (int l = 1; l <= 14; ++l) d.Lines.Quantities[l] = 0;
-    d.Lines.Codes[1] = QStringLiteral("A1");
-    d.Lines.Names[1] = QStringLiteral("짜장면");
-    d.Lines.Kinds[1] = QStringLiteral("    ");
-    d.Lines.Prices[1] = 6000;
-    d.Lines.Quantities[1] = 1 + n % 3;
+    fillSampleOrder(d, n);
     OrderSaver saver(d);
     const long before = g_flushes.load();
     const auto start = Clock::now();

@@ -11,6 +11,9 @@
 #include <QScreen>
 #include <QTableView>
 #include <QWidget>
+#include <QMutex>
+#include <sys/stat.h>
+#include <ctime>
 
 #include "platform/xbase/Table.h"
 #include "text/xCodePage.h"
@@ -52,12 +55,85 @@ void xAppendLogLine(const QString& name, const QString& line) {
 
 static bool logFolderExists() { return QFileInfo(xLogFolder()).isDir(); }
 
-QString xServerPath() {
+namespace {
+// What stat() tells of a file or folder, enough to know it was not changed.
+struct Seen {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+  bool operator==(const Seen& o) const {
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+Seen seen(const QString& path) {
+  Seen s;
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return s;
+  s = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  return s;
+}
+
+// A file's times move in steps of the kernel's clock tick: one changed
+// within the last moments may change again without its times moving, so
+// what was read from it is not kept (as git's index treats a racy file).
+bool settled(const Seen& s) {
+  if (!s.exists) return true;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  return ns(now) - std::max(ns(s.mtime), ns(s.ctime)) > 100 * 1000000LL;
+}
+
+QString readServerPath() {
   QString root = xProgramFolder();
   if (logFolderExists()) root = xIniRead(xLogFile("KVUSER.INI"), "SERVER", "ServerName", root);
   if (xIsBlank(root)) root = xProgramFolder();
   root.replace('\\', '/');
   while (root.size() > 1 && root.endsWith('/')) root.chop(1);
+  return root;
+}
+}  // namespace
+
+QString xServerPath() {
+  // Read again only when the program folder, the LOG folder or KVUSER.INI
+  // changed: a few stat calls instead of reading and parsing the file (and
+  // instead of a listing of LOG when it is spelled otherwise or missing; a
+  // file made, renamed or removed there changes the folder's times).
+  struct Cache {
+    QMutex lock;
+    QString folder, root, other;  // `other`: KVUSER.INI spelled otherwise, when found so
+    Seen log, ini, found;
+    bool valid = false;
+  };
+  static Cache cache;
+  const QString folder = xProgramFolder();
+  const Seen log = seen(folder + "LOG"), ini = seen(folder + "LOG/KVUSER.INI");
+  {
+    QMutexLocker hold(&cache.lock);
+    if (cache.valid && cache.folder == folder && cache.log == log && cache.ini == ini &&
+        (ini.exists || cache.other.isEmpty() || cache.found == seen(cache.other)))
+      return cache.root;
+  }
+  QString other;
+  Seen found;
+  if (!ini.exists && log.exists) {
+    const QString resolved = xLogFile("KVUSER.INI");
+    found = seen(resolved);
+    if (found.exists) other = resolved;
+  }
+  const QString root = readServerPath();
+  QMutexLocker hold(&cache.lock);
+  cache.folder = folder;
+  cache.root = root;
+  cache.other = other;
+  cache.log = log;
+  cache.ini = ini;
+  cache.found = found;
+  cache.valid = settled(log) && settled(ini) && settled(found);
   return root;
 }
 

@@ -4,8 +4,9 @@
 // positions, colours, grid layouts) and a few routines that live beside them.
 //
 // Every routine opens, reads or writes and closes its INI file at once;
-// nothing is cached, so OrderDesk and CallDesk sharing one program folder
-// always see each other's values.
+// nothing is cached but the data root, which is read again whenever
+// KVUSER.INI or the LOG folder changed, so OrderDesk and CallDesk sharing
+// one program folder always see each other's values.
 #include <QDateTime>
 #include <QFont>
 #include <QString>
@@ -33,6 +34,8 @@ void xAppendLogLine(const QString& name, const QString& line);
 
 // The data root: KVUSER.INI [SERVER] ServerName, blank or missing meaning the
 // program folder. Never upper-cased; "\" becomes "/"; no trailing "/".
+// Asked often (every table a save opens): the file is read again only when
+// it, or the LOG folder, changed since (a few stat calls otherwise).
 QString xServerPath();
 // False exactly when KVUSER.INI [SERVER] AutoSaveMode is "0".
 bool xAutoSaveMode();

@@ -30,6 +30,7 @@
 #include "text/xClock.h"
 #include "text/xText.h"
 #include "PeerMessages.h"
+#include "SampleOrder.h"
 
 namespace {
 
@@ -60,12 +61,7 @@ int save(const QString& root, const QDate& date, const QStringList& a) {
     d.Open();
     d.LoadOrder(false);
     if (fresh) d.Fields["KVM01"] = a.at(2) + QString::number(i);
-    for (int l = 1; l <= 14; ++l) d.Lines.Quantities[l] = 0;
-    d.Lines.Codes[1] = QStringLiteral("A1");
-    d.Lines.Names[1] = QStringLiteral("짜장면");
-    d.Lines.Kinds[1] = QStringLiteral("    ");
-    d.Lines.Prices[1] = 6000;
-    d.Lines.Quantities[1] = 1 + i % 3;
+    fillSampleOrder(d, i);
     OrderSaver saver(d);
     const OrderSaver::Result r = saver.Save();
     if (!saver.message().isEmpty()) xShowMessage(saver.message());

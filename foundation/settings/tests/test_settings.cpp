@@ -97,6 +97,16 @@ TEST(Folders, ProgramFolderLogFolderAndDataRoot) {
     EXPECT_EQ(xServerPath(), c.root) << c.ini.constData();
     EXPECT_EQ(xAutoSaveMode(), c.autoSave) << c.ini.constData();
   }
+  // Asked again at once after each change (as two programs sharing the
+  // folder would): spelled otherwise, changed in place, gone.
+  QFile::remove(logFile("KVUSER.INI"));
+  EXPECT_EQ(xServerPath() + "/", settingsHome());
+  ftest::writeFile(settingsHome() + "LOG/kvuser.ini", "[SERVER]\r\nServerName=/srv/A\r\n");
+  EXPECT_EQ(xServerPath(), "/srv/A");
+  ftest::writeFile(settingsHome() + "LOG/kvuser.ini", "[SERVER]\r\nServerName=/srv/B\r\n");
+  EXPECT_EQ(xServerPath(), "/srv/B");
+  QFile::remove(settingsHome() + "LOG/kvuser.ini");
+  EXPECT_EQ(xServerPath() + "/", settingsHome());
 }
 
 TEST(Folders, ResolverIgnoresCaseAndKeepsNewSpelling) {
