@@ -451,3 +451,56 @@ TEST_F(RelTest, APersonDeletedOrChangedElsewhereIsNeverWrittenUnasked) {
     d.reject();
   }
 }
+
+// Two PCs open the document list of a company that has none; the other PC
+// (corporate_peer) saves first. This PC's F12 never wipes what it saved: it
+// is asked about, naming the slot the other PC filled in, and kept
+// (KVDOC.DBF byte for byte as the other PC left it), loaded again, or
+// written over; the company keeps one row.
+TEST_F(DocTest, ADocumentRowMadeElsewhereForACompanyFoundEmptyIsAskedAbout) {
+  const QString owner = "C" + no(1);  // the company corporate_peer's "doc 1" saves for
+  const struct {
+    const char* name;
+    std::deque<bool> answers;
+    bool closed;
+    const char* screen;  // the first description on the screen afterwards
+    const char* stored;  // and in the company's one row
+  } cases[] = {
+      {"kept", {false, false}, false, "첫문서", "doc"},
+      {"loaded again", {false, true}, false, "doc", "doc"},
+      {"written over", {true}, true, "첫문서", "첫문서"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : QDir(xServerPath()).entryList({"KVDOC.*"}, QDir::Files))
+      QFile::remove(xServerPath() + "/" + f);
+    SetUp();
+    TFormKVDoc d;
+    d.DocOwnerKey = owner;
+    d.DocOwnerName = "가나";
+    d.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(d.EditDesc[0]->text().isEmpty());
+    d.EditDesc[0]->setText("첫문서");
+    d.EditFile[0]->setText("가나_1.txt");
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(CORPORATE_PEER, {"doc", "1", "a.txt"});
+    ASSERT_TRUE(peer.waitForFinished(60000));
+    ASSERT_EQ(peer.exitCode(), 0);
+    const QByteArray before = ftest::readFile(xServerPath() + "/KVDOC.DBF");
+    messages.restart(c.answers);
+    QTest::keyClick(&d, Qt::Key_F12);
+    EXPECT_TRUE(messages.firstShown("다른 컴퓨터에서 만든 문서목록 ( 가나 )입니다 (1번 문서)."));
+    EXPECT_EQ(d.isVisible(), !c.closed);
+    EXPECT_EQ(d.EditDesc[0]->text(), c.screen);
+    if (!c.closed) {
+      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVDOC.DBF"), before);
+    }
+    d.reject();
+    xDataSet kvdoc;
+    OpenKVDOC(xServerPath(), kvdoc, false);
+    EXPECT_EQ(kvdoc.table().recCount(), 1u);
+    EXPECT_EQ(xLoadDocSlots(kvdoc, owner)[0].Description, c.stored);
+  }
+}
