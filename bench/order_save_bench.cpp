@@ -4,7 +4,8 @@
 // FULL. Printed in one run:
 // - the flushes (fdatasync and fsync, counted in this process) of one
 //   save of a known customer's order and of a new caller's, and of
-//   SQLite's transactions (aim: at most 2 and 3);
+//   SQLite's transactions (aim: at most 2 and 3), with the folders listed
+//   (opendir) and the names looked at (access) in the same save;
 // - the median of each save beside SQLite's (aim: at most 3 times);
 // - four order PCs (processes) saving at once on two cores, each its own
 //   customer's orders into the same day table and history: p50, p99 and
@@ -29,6 +30,9 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -56,10 +60,30 @@ extern "C" int fsync(int fd) {
   g_flushes.fetch_add(1, std::memory_order_relaxed);
   return static_cast<int>(::syscall(SYS_fsync, fd));
 }
+// Folder listings and looks at a name, the same way.
+namespace {
+std::atomic<long> g_listings{0}, g_looks{0};
+}
+extern "C" DIR* opendir(const char* name) {
+  static const auto real = reinterpret_cast<DIR* (*)(const char*)>(::dlsym(RTLD_NEXT, "opendir"));
+  g_listings.fetch_add(1, std::memory_order_relaxed);
+  return real(name);
+}
+extern "C" int access(const char* name, int mode) {
+  g_looks.fetch_add(1, std::memory_order_relaxed);
+  return static_cast<int>(::syscall(SYS_faccessat, AT_FDCWD, name, mode));
+}
 
 namespace {
 
 using benchsupport::small;
+
+// What one save did besides its writes.
+struct Counts {
+  long flushes = 0, listings = 0, looks = 0;
+  static Counts now() { return {g_flushes.load(), g_listings.load(), g_looks.load()}; }
+  Counts since(const Counts& b) const { return {flushes - b.flushes, listings - b.listings, looks - b.looks}; }
+};
 using Clock = std::chrono::steady_clock;
 
 // The run's folder: the data root, the program folder and SQLite's
@@ -105,8 +129,8 @@ class Window {
     m_d.Open();
   }
   // One order of 1-3 dishes, of customer `customer` or of a new caller
-  // (0); the time of Save() alone, and its flushes in `flushes`.
-  Clock::duration save(int customer, int n, long& flushes) {
+  // (0); the time of Save() alone, and what it did in `counts`.
+  Clock::duration save(int customer, int n, Counts& counts) {
     OrderDraft& d = m_d;
     d.NewOrder = true;
     d.NewCustomer = customer == 0;
@@ -118,11 +142,11 @@ class Window {
     }
     fillSampleOrder(d, n);
     OrderSaver saver(d);
-    const long before = g_flushes.load();
+    const Counts before = Counts::now();
     const auto start = Clock::now();
     const OrderSaver::Result r = saver.Save();
     const auto took = Clock::now() - start;
-    flushes = g_flushes.load() - before;
+    counts = Counts::now().since(before);
     if (r != OrderSaver::Result::Saved) {
       std::fprintf(stderr, "the save was refused: %s\n", qUtf8Printable(saver.message()));
       std::exit(1);
@@ -184,8 +208,8 @@ class Sqlite {
   }
   // The same order as the engine's save, in one transaction: a new
   // caller's inserts the customer first.
-  Clock::duration save(int customer, int n, long& flushes) {
-    const long before = g_flushes.load();
+  Clock::duration save(int customer, int n, Counts& counts) {
+    const Counts before = Counts::now();
     const auto start = Clock::now();
     const int quantity = 1 + n % 3;
     benchsupport::exec(m_db, "BEGIN IMMEDIATE");
@@ -212,7 +236,7 @@ class Sqlite {
     step(m_balance);
     benchsupport::exec(m_db, "COMMIT");
     const auto took = Clock::now() - start;
-    flushes = g_flushes.load() - before;
+    counts = Counts::now().since(before);
     return took;
   }
 
@@ -244,6 +268,10 @@ double percentile(std::vector<double> v, double p) {
 struct Saves {
   std::vector<double> times;  // ms
   std::vector<long> flushes;
+  long listings = 0, looks = 0;  // summed
+  double perSave(long n) const {
+    return times.empty() ? 0 : static_cast<double>(n) / static_cast<double>(times.size());
+  }
   double median() const { return percentile(times, 0.5); }
   long mostFlushes() const { return flushes.empty() ? 0 : *std::max_element(flushes.begin(), flushes.end()); }
   double meanFlushes() const {
@@ -260,11 +288,13 @@ void timeSaves(benchmark::State& state, Side& side, const std::string& name, boo
   int n = static_cast<int>(s.times.size());
   for (auto _ : state) {
     ++n;
-    long flushes = 0;
-    const Clock::duration took = side.save(known ? 1 + n % kCustomers : 0, n, flushes);
+    Counts counts;
+    const Clock::duration took = side.save(known ? 1 + n % kCustomers : 0, n, counts);
     state.SetIterationTime(std::chrono::duration<double>(took).count());
     s.times.push_back(ms(took));
-    s.flushes.push_back(flushes);
+    s.flushes.push_back(counts.flushes);
+    s.listings += counts.listings;
+    s.looks += counts.looks;
   }
   state.counters["flushes"] = s.meanFlushes();
 }
@@ -322,8 +352,8 @@ int runPC(const std::string& side, int customer, long count, const std::string& 
   while ((c = std::getchar()) != EOF && c != '\n') go += static_cast<char>(c);
   auto each = [&](auto& pc) {
     for (long i = 1; i <= count; ++i) {
-      long flushes = 0;
-      std::printf("%.3f\n", ms(pc.save(customer, static_cast<int>(i), flushes)));
+      Counts counts;
+      std::printf("%.3f\n", ms(pc.save(customer, static_cast<int>(i), counts)));
     }
   };
   if (side == "engine") {
@@ -415,12 +445,12 @@ void BM_FourPCsSqlite(benchmark::State& state) { fourPCsOf(state, "sqlite"); }
 
 void printFigures() {
   std::printf("\nOne order save (the window open; Save() alone):\n");
-  std::printf("  %-34s %8s %8s %12s\n", "", "flushes", "(most)", "median ms");
+  std::printf("  %-34s %8s %8s %12s %9s %9s\n", "", "flushes", "(most)", "median ms", "listings", "access");
   for (const char* name : {"engine known", "engine new", "sqlite known", "sqlite new"}) {
     auto s = g_saves.find(name);
     if (s == g_saves.end() || s->second.times.empty()) continue;
-    std::printf("  %-34s %8.2f %8ld %12.3f\n", name, s->second.meanFlushes(), s->second.mostFlushes(),
-                s->second.median());
+    std::printf("  %-34s %8.2f %8ld %12.3f %9.2f %9.2f\n", name, s->second.meanFlushes(), s->second.mostFlushes(),
+                s->second.median(), s->second.perSave(s->second.listings), s->second.perSave(s->second.looks));
   }
   auto ratio = [](const char* engine, const char* sqlite) {
     auto e = g_saves.find(engine), q = g_saves.find(sqlite);

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QWidget>
+#include <QHash>
 #include <QMutex>
 #include <sys/stat.h>
 #include <ctime>
@@ -21,39 +22,6 @@
 #include "settings/xScreenFit.h"
 #include "settings/xWindowPlace.h"
 #include "text/xText.h"
-
-// ---- folders ---------------------------------------------------------------
-
-QString xProgramFolder() {
-  QString home = qEnvironmentVariable("ORDERDESK_HOME");
-  if (home.trimmed().isEmpty()) home = QDir::homePath() + "/.local/share/orderdesk";
-  home.replace('\\', '/');
-  if (!home.endsWith('/')) home += '/';
-  return home;
-}
-
-QString xLogFolder() { return xProgramFolder() + "LOG/"; }
-
-bool xEnsureLogFolder() {
-  QDir dir;
-  const QString log = xLogFolder();
-  if (!dir.exists(log)) {
-    QDir().mkpath(xProgramFolder());
-    dir.mkdir(log);
-  }
-  return dir.exists(log);
-}
-
-QString xLogFile(const QString& name) { return xResolvePath(xLogFolder() + name, QString()); }
-
-void xAppendLogLine(const QString& name, const QString& line) {
-  if (!xEnsureLogFolder()) return;
-  QFile log(xLogFile(name));
-  if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-  log.write(xToCP949(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss  ")) + line) + "\r\n");
-}
-
-static bool logFolderExists() { return QFileInfo(xLogFolder()).isDir(); }
 
 namespace {
 // What stat() tells of a file or folder, enough to know it was not changed.
@@ -88,6 +56,66 @@ bool settled(const Seen& s) {
   return ns(now) - std::max(ns(s.mtime), ns(s.ctime)) > 100 * 1000000LL;
 }
 
+}  // namespace
+
+// ---- folders ---------------------------------------------------------------
+
+QString xProgramFolder() {
+  QString home = qEnvironmentVariable("ORDERDESK_HOME");
+  if (home.trimmed().isEmpty()) home = QDir::homePath() + "/.local/share/orderdesk";
+  home.replace('\\', '/');
+  if (!home.endsWith('/')) home += '/';
+  return home;
+}
+
+QString xLogFolder() { return xProgramFolder() + "LOG/"; }
+
+bool xEnsureLogFolder() {
+  QDir dir;
+  const QString log = xLogFolder();
+  if (!dir.exists(log)) {
+    QDir().mkpath(xProgramFolder());
+    dir.mkdir(log);
+  }
+  return dir.exists(log);
+}
+
+QString xLogFile(const QString& name) {
+  // The name as the LOG folder spells it, looked for again only when the
+  // folder changed: a file missing there (a setting never written) costs a
+  // stat, not a listing of the folder, at every read of the setting.
+  struct Cache {
+    QMutex lock;
+    QHash<QString, std::pair<Seen, QString>> names;
+  };
+  static Cache cache;
+  const QString folder = xLogFolder(), path = folder + name;
+  const Seen log = seen(folder);
+  if (!log.exists) return xResolvePath(path, QString());
+  {
+    QMutexLocker hold(&cache.lock);
+    const auto it = cache.names.constFind(path);
+    if (it != cache.names.constEnd() && it->first == log) return it->second;
+  }
+  const QString resolved = xResolvePath(path, QString());
+  QMutexLocker hold(&cache.lock);
+  if (settled(log))
+    cache.names.insert(path, {log, resolved});
+  else
+    cache.names.remove(path);
+  return resolved;
+}
+
+void xAppendLogLine(const QString& name, const QString& line) {
+  if (!xEnsureLogFolder()) return;
+  QFile log(xLogFile(name));
+  if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  log.write(xToCP949(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss  ")) + line) + "\r\n");
+}
+
+static bool logFolderExists() { return QFileInfo(xLogFolder()).isDir(); }
+
+namespace {
 QString readServerPath() {
   QString root = xProgramFolder();
   if (logFolderExists()) root = xIniRead(xLogFile("KVUSER.INI"), "SERVER", "ServerName", root);

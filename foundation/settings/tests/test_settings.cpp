@@ -107,6 +107,11 @@ TEST(Folders, ProgramFolderLogFolderAndDataRoot) {
   EXPECT_EQ(xServerPath(), "/srv/B");
   QFile::remove(settingsHome() + "LOG/kvuser.ini");
   EXPECT_EQ(xServerPath() + "/", settingsHome());
+  // A setting's file is found as LOG spells it, also once made there.
+  EXPECT_EQ(xLogFile("KVFOUND.INI"), settingsHome() + "LOG/KVFOUND.INI");
+  ftest::writeFile(settingsHome() + "LOG/kvfound.ini", "[SET]\r\nxChangeNo=1\r\n");
+  EXPECT_EQ(xLogFile("KVFOUND.INI"), settingsHome() + "LOG/kvfound.ini");
+  EXPECT_EQ(xReadFound("xChangeNo"), 1);
 }
 
 TEST(Folders, ResolverIgnoresCaseAndKeepsNewSpelling) {
