@@ -666,10 +666,8 @@ void OrderSaver::writeDays() {
   const QList<TGuestDay> days =
       xGuestDays([&d](const QString& f) { return OrderDraft::CustomerFields().contains(f) ? d.field(f) : QString(); });
   if (days.isEmpty()) return;
-  xDataSet kvms;
-  OpenKVMS(d.DataRoot, kvms, true);
-  xWriteGuestDays(kvms, d.CustomerNo, stored(d, "KVM01"), days);
-  kvms.close();
+  if (!d.Days.active()) OpenKVMS(d.DataRoot, d.Days, true);
+  xWriteGuestDays(d.Days, d.CustomerNo, stored(d, "KVM01"), days);
 }
 
 void OrderSaver::renameReceivables() { xRenameGuestReceivables(m_d.Bills, m_d.CustomerNo, stored(m_d, "KVM01")); }
@@ -704,8 +702,8 @@ void OrderSaver::writeRepeats() {
 
 void OrderSaver::writeCaller() {
   OrderDraft& d = m_d;
-  xDataSet c;
-  OpenKVCIDT(d.DataRoot, c, true);
+  xDataSet& c = d.Callers;
+  if (!c.active()) OpenKVCIDT(d.DataRoot, c, true);
   c.setOrderByName(QStringLiteral("CIDSNUM"));
   xbase::Table& t = c.table();
   if (c.seek(xPadRight(d.CallerKey, 24)) && !t.eof()) {
@@ -716,5 +714,4 @@ void OrderSaver::writeCaller() {
       c.setFieldText(QStringLiteral("CIDADDR"), stored(d, "DQM07"));
     });
   }
-  c.close();
 }

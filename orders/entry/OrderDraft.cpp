@@ -105,6 +105,8 @@ void OrderDraft::Close() {
   Repeats.close();
   Day.close();
   Events.close();
+  Callers.close();
+  Days.close();
 }
 
 // ---- loading --------------------------------------------------------------------------------

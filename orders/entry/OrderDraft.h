@@ -134,6 +134,11 @@ class OrderDraft {
   // KVEVENT.DBF, the change log: opened by the first save of a new
   // customer (before it takes any lock) and kept for the window's life.
   xDataSet Events;
+  // KVCIDT.DBF (the caller-ID rows) and KVMS.DBF (the anniversaries): opened
+  // by the first save that writes them and kept for the window's life, so
+  // that a save neither opens them nor empties their logs at a close.
+  xDataSet Callers;
+  xDataSet Days;
   QString dayName() const;
   // The known customer's row and the changed order's day record as the
   // window loaded them, by the fields it shows: a save writes over neither

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
+#include <map>
 #include <set>
 
 #include "EntryTestSupport.h"
 #include "PeerTestSupport.h"
 #include "OrderSaver.h"
+#include "platform/xbase/RedoLog.h"
 #include "testsupport/PtyDevice.h"
 #include "delivery/uDQDayPrint.h"
 #include "testsupport/TestHome.h"
@@ -693,4 +696,33 @@ TEST(OrderSave, NewOrderPrintsItsReceiptOnce) {
   EXPECT_EQ(got.count(QByteArray("\x1B\x47\x01\x1B\x4D\x30", 6)), 1);
   EXPECT_TRUE(got.contains(xToCP949(QStringLiteral("홍길동"))));
   EXPECT_TRUE(r.texts.isEmpty()) << r.texts.join("|").toStdString();
+}
+
+// The caller-ID row and the anniversaries follow every save of a window:
+// their tables stay open for the window, so a save writes each through one
+// flush at most, instead of opening it, making its log live and emptying
+// it again at the close (seven flushes a table).
+TEST(OrderSave, AWindowsNextSaveFlushesTheCallerAndAnniversaryTablesOnceAtMost) {
+  xFixedClock clock(kAt);
+  addCaller("CID-1");
+  ftest::RecordingMessages r;
+  auto d = goldenDraft();
+  OrderSaver s(*d);
+  ASSERT_EQ(s.Save(), OrderSaver::Result::Saved);
+  std::map<std::string, int> flushes;
+  xbase::setFlushObserver([&](const std::string& file) {
+    QString name = QFileInfo(QString::fromStdString(file)).completeBaseName().toUpper();
+    ++flushes[name.toStdString()];
+  });
+  // Both change: the caller's name, the birthday's lunar mark.
+  d->Lines.Quantities[1] = 3;
+  d->Fields["KVM01"] = "홍길순";
+  d->Fields["DQM06"] = "음";
+  EXPECT_EQ(s.Save(), OrderSaver::Result::Saved);
+  xbase::setFlushObserver(nullptr);
+  EXPECT_LE(flushes["KVCIDT"], 1);
+  EXPECT_LE(flushes["KVMS"], 1);
+  Row caller("OpenKVCIDT", "CIDSNUM", "CID-1");
+  ASSERT_TRUE(caller.found);
+  EXPECT_EQ(caller["CIDNAME"], "홍길순");
 }
