@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <tuple>
 #include <QLabel>
 #include <QTableView>
@@ -39,6 +41,7 @@
 #include "tables/xTableModel.h"
 #include "text/xText.h"
 #include "widgets/xEdit.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -498,3 +501,63 @@ INSTANTIATE_TEST_SUITE_P(ListScreens, PickedRowScreens,
                            return std::string(pickedRowCases().at(std::get<0>(info.param)).screen) +
                                   (std::get<1>(info.param) ? "_ByDown" : "_ByClick");
                          });
+
+// The list screens that change the picked row in place: the last of three
+// rows is picked and opened for a change (F3) while another PC deletes it
+// (orders_peer). F12 is refused and Esc drops the entry; the screen then
+// stands on a row that is there, highlighted, and its place label names
+// that row's place, never one past the count ("3 / 2").
+class RefusedRowScreens : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedRowScreens, AfterARowDeletedElsewhereIsRefusedThePlaceAgreesWithTheTable) {
+  const QList<PickedRowCase> cases = pickedRowCases();
+  const auto c = std::find_if(cases.begin(), cases.end(),
+                              [](const PickedRowCase& p) { return QLatin1String(p.screen) == GetParam(); });
+  ASSERT_NE(c, cases.end());
+  RecordingMessages boxes;
+  AllScreens all;
+  c->seed();
+  QWidget owner;
+  std::unique_ptr<QWidget> screen(xCreateScreen(QString::fromLatin1(c->screen), &owner));
+  ASSERT_TRUE(screen);
+  screen->show();
+  QApplication::setActiveWindow(screen.get());
+  QTableView* grid = recordGrid(screen.get(), c->grid);
+  ASSERT_TRUE(grid);
+  auto* model = qobject_cast<xTableModel*>(grid->model());
+  ASSERT_EQ(model->rowCount(), 3);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(2, 0)).center());
+  ASSERT_EQ(model->table()->recNo(), model->recNoAt(2));
+  QTest::keyClick(grid, Qt::Key_F3);
+  const QString table = QDir(xServerPath()).relativeFilePath(QString::fromStdString(model->table()->path()));
+  QProcess peer;
+  peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  peer.start(ORDERS_PEER, {xServerPath(), "2026.01.01", "row", table, QString::number(model->recNoAt(2)), "delete"});
+  ASSERT_TRUE(peer.waitForFinished(60000));
+  ASSERT_EQ(peer.exitCode(), 0);
+  QWidget* typing = QApplication::focusWidget() ? QApplication::focusWidget() : screen.get();
+  QTest::keyClick(typing, Qt::Key_F12);
+  ASSERT_FALSE(boxes.texts.isEmpty());
+  EXPECT_TRUE(boxes.texts.first().startsWith("다른 컴퓨터에서 삭제된 ")) << boxes.texts.first().toStdString();
+  typing = QApplication::focusWidget() ? QApplication::focusWidget() : screen.get();
+  QTest::keyClick(typing, Qt::Key_Escape);
+  xbase::Table& t = *model->table();
+  ASSERT_FALSE(t.eof());
+  t.goTo(t.recNo());
+  EXPECT_FALSE(t.deleted()) << "the screen stands on the row deleted elsewhere";
+  EXPECT_EQ(grid->currentIndex().isValid() ? model->recNoAt(grid->currentIndex().row()) : 0u, t.recNo());
+  for (QLabel* label : screen->findChildren<QLabel*>()) {
+    static const QRegularExpression place(QStringLiteral("^\\s*(\\d+)\\s*/\\s*(\\d+)\\s*$"));
+    const QRegularExpressionMatch m = place.match(label->text());
+    if (m.hasMatch()) {
+      EXPECT_LE(m.captured(1).toInt(), m.captured(2).toInt()) << label->objectName().toStdString();
+      EXPECT_EQ(m.captured(1).toLong(), model->positionOfRow(grid->currentIndex().row()))
+          << label->objectName().toStdString();
+    }
+  }
+  screen->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(ListScreens, RefusedRowScreens,
+                         ::testing::Values("TFormSGMain", "TFormYearData", "TFormBankMain", "TFormCoinMain"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
