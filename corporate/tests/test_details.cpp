@@ -405,20 +405,10 @@ TEST_F(DetailsTest, ADetailsRowMadeElsewhereForACompanyFoundEmptyIsAskedAbout) {
     QApplication::processEvents();
     ASSERT_TRUE(f.Edits[0]->text().isEmpty());
     f.Edits[0]->setText("i7");
-    QProcess peer;
-    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.start(QString(CORPORATE_SIDE_PEER), {"details", ownerKey, "셀러론"});
-    ASSERT_TRUE(peer.waitForFinished(60000));
-    ASSERT_EQ(peer.exitCode(), 0);
-    const QByteArray before = ftest::readFile(xServerPath() + "/KVCOM.DBF");
-    messages.restart(c.answers);
-    QTest::keyClick(&f, Qt::Key_F12);
-    EXPECT_TRUE(messages.firstShown("다른 컴퓨터에서 만든 기타내역 ( 가나상사 )입니다 (Computer)."));
-    EXPECT_EQ(f.isVisible(), !c.closed);
+    odtest::f12AfterRowMadeElsewhere(f, &f, messages, CORPORATE_SIDE_PEER, {"details", ownerKey, "셀러론"},
+                                     xServerPath() + "/KVCOM.DBF", c.answers,
+                                     "다른 컴퓨터에서 만든 기타내역 ( 가나상사 )입니다 (Computer).", c.closed);
     EXPECT_EQ(f.Edits[0]->text(), c.screen);
-    if (!c.closed) {
-      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVCOM.DBF"), before);
-    }
     f.close();
     xDataSet kvcom;
     OpenKVCOM(xServerPath(), kvcom, false);

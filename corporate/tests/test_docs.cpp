@@ -483,20 +483,10 @@ TEST_F(DocTest, ADocumentRowMadeElsewhereForACompanyFoundEmptyIsAskedAbout) {
     ASSERT_TRUE(d.EditDesc[0]->text().isEmpty());
     d.EditDesc[0]->setText("첫문서");
     d.EditFile[0]->setText("가나_1.txt");
-    QProcess peer;
-    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.start(CORPORATE_PEER, {"doc", "1", "a.txt"});
-    ASSERT_TRUE(peer.waitForFinished(60000));
-    ASSERT_EQ(peer.exitCode(), 0);
-    const QByteArray before = ftest::readFile(xServerPath() + "/KVDOC.DBF");
-    messages.restart(c.answers);
-    QTest::keyClick(&d, Qt::Key_F12);
-    EXPECT_TRUE(messages.firstShown("다른 컴퓨터에서 만든 문서목록 ( 가나 )입니다 (1번 문서)."));
-    EXPECT_EQ(d.isVisible(), !c.closed);
+    odtest::f12AfterRowMadeElsewhere(d, &d, messages, CORPORATE_PEER, {"doc", "1", "a.txt"},
+                                     xServerPath() + "/KVDOC.DBF", c.answers,
+                                     "다른 컴퓨터에서 만든 문서목록 ( 가나 )입니다 (1번 문서).", c.closed);
     EXPECT_EQ(d.EditDesc[0]->text(), c.screen);
-    if (!c.closed) {
-      EXPECT_EQ(ftest::readFile(xServerPath() + "/KVDOC.DBF"), before);
-    }
     d.reject();
     xDataSet kvdoc;
     OpenKVDOC(xServerPath(), kvdoc, false);

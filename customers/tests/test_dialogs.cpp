@@ -524,23 +524,13 @@ TEST_F(DialogTest, BusinessDataMadeElsewhereForAnOwnerFoundEmptyIsAskedAbout) {
     d.show();
     ASSERT_EQ(d.GroupBoxBiz->title(), " 사업자정보 ( 신규 ) ");
     d.edit("EJDOC03")->setText("새상호");
-    QProcess peer;
-    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.start(CUSTOMERS_PEER, {"biz", xTrim(ownerNo), "M", "EJDOC12", "123-45-67890"});
-    ASSERT_TRUE(peer.waitForFinished(60000));
-    ASSERT_EQ(peer.exitCode(), 0);
-    const QByteArray before = ftest::readFile(xServerPath() + "/EJDOC.DBF");
-    messages.restart(c.answers);
-    QTest::keyClick(d.edit("EJDOC03"), Qt::Key_F12);
-    EXPECT_TRUE(messages.firstShown(
-        QStringLiteral("다른 컴퓨터에서 만든 사업자정보 ( %1 )입니다 (등록번호).").arg(xTrim(ownerNo))));
-    EXPECT_EQ(d.isVisible(), !c.closed);
+    odtest::f12AfterRowMadeElsewhere(
+        d, d.edit("EJDOC03"), messages, CUSTOMERS_PEER, {"biz", xTrim(ownerNo), "M", "EJDOC12", "123-45-67890"},
+        xServerPath() + "/EJDOC.DBF", c.answers,
+        QStringLiteral("다른 컴퓨터에서 만든 사업자정보 ( %1 )입니다 (등록번호).").arg(xTrim(ownerNo)), c.closed);
     EXPECT_EQ(d.edit("EJDOC03")->text(), c.screen[0]);
     EXPECT_EQ(d.edit("EJDOC12")->text().remove('-').trimmed().isEmpty() ? QString() : d.edit("EJDOC12")->text(),
               c.screen[1]);
-    if (!c.closed) {
-      EXPECT_EQ(ftest::readFile(xServerPath() + "/EJDOC.DBF"), before);
-    }
     d.done(QDialog::Rejected);
     xDataSet ej;
     OpenEJDOC(xServerPath(), ej, false);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QFile>
 #include <QTest>
@@ -299,20 +298,10 @@ TEST(RepeatOrdersWindow, ARowMadeElsewhereForACustomerFoundEmptyIsAskedAbout) {
     f.EditCycle[1]->setFocus();
     f.EditCycle[1]->setText("30");
     f.EditLast[1]->setFocus();  // the cycle is taken when its focus leaves
-    QProcess peer;
-    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.start(ORDERS_PEER, {xServerPath(), "2026.03.10", "repeat", "1", "B2", "쌀 20kg", "14", "2026.03.01"});
-    ASSERT_TRUE(peer.waitForFinished(60000));
-    ASSERT_EQ(peer.exitCode(), 0);
-    const QByteArray before = ftest::readFile(xServerPath() + "/DQA.DBF");
-    messages.restart(c.answers);
-    QTest::keyClick(&f, Qt::Key_F12);
-    EXPECT_TRUE(messages.firstShown("다른 컴퓨터에서 만든 주문예정 홍길동입니다 (약명 1"));
-    EXPECT_EQ(f.isVisible(), !c.closed);
+    odtest::f12AfterRowMadeElsewhere(
+        f, &f, messages, ORDERS_PEER, {xServerPath(), "2026.03.10", "repeat", "1", "B2", "쌀 20kg", "14", "2026.03.01"},
+        xServerPath() + "/DQA.DBF", c.answers, "다른 컴퓨터에서 만든 주문예정 홍길동입니다 (약명 1", c.closed);
     EXPECT_EQ(f.EditCode[1]->text().trimmed(), c.screen);
-    if (!c.closed) {
-      EXPECT_EQ(ftest::readFile(xServerPath() + "/DQA.DBF"), before);
-    }
     f.close();
     xDataSet dqa;
     OpenDQATable(xServerPath(), dqa, false);
