@@ -1,5 +1,6 @@
 #include "Lock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -50,9 +51,17 @@ constexpr off_t kQueueBase = 0x3F000000LL;
 constexpr off_t kQueueLength = 0x80000LL;  // tickets per lock byte
 constexpr off_t kQueuedFrom = 0x3FFFFFF0LL;
 // How often a waiter looks: the first in line at the lock itself, the
-// others at the tickets ahead of them.
+// others at the tickets ahead of them; a long wait (a holder at work for
+// seconds) looks less often, at a hundredth of the time waited so far, so
+// that its looks cost a share of the wait (on a network share each is a
+// round trip) and add at most that share to it.
 constexpr auto kFirstLooks = std::chrono::microseconds(100);
 constexpr auto kOthersLook = std::chrono::microseconds(500);
+constexpr auto kLongestPause = std::chrono::microseconds(2000);
+std::chrono::microseconds pauseAfter(Clock::duration waited, std::chrono::microseconds least) {
+  const auto share = std::chrono::duration_cast<std::chrono::microseconds>(waited / 100);
+  return std::clamp(share, least, std::max(least, kLongestPause));
+}
 // Record locks have no queue: they are held while a clerk edits and waited
 // for seldom, so a waiter looks again at a pace that grows to this.
 constexpr int kRecordPauseMaxUs = 5000;
@@ -117,6 +126,7 @@ void waitLock(int fd, off_t start, bool write, int timeoutMs, const std::string&
   // Nobody waiting: the lock is taken at once when it is free. Otherwise
   // the waiter goes to the end of the line, never past those in it.
   if (heldEnd(fd, queue, queue + kQueueLength, file) < 0 && setLock(fd, start, type, what)) return;
+  const auto began = Clock::now();
   const off_t ticket = takeTicket(fd, queue, file);
   Held mine;
   if (ticket >= 0) mine.hold(fd, ticket);
@@ -124,7 +134,7 @@ void waitLock(int fd, off_t start, bool write, int timeoutMs, const std::string&
     const bool first = ticket < 0 || heldEnd(fd, queue, ticket, file) < 0;
     if (first && setLock(fd, start, type, what)) return;  // the ticket goes with `mine`
     if (Clock::now() >= deadline) timedOut(what, file);
-    pauseUntil(deadline, first ? kFirstLooks : kOthersLook);
+    pauseUntil(deadline, pauseAfter(Clock::now() - began, first ? kFirstLooks : kOthersLook));
   }
 }
 
