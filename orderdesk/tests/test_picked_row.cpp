@@ -118,6 +118,39 @@ void typeOver(TxEdit* edit, const QString& typed) {
   edit->insert(typed);
 }
 
+// A money book (bank, loan, card), its rows in date order: F3, `field`
+// typed over, F12.
+PickedRowCase bookCase(const char* screen, TBookKind kind, const char* field) {
+  return {screen, "DBGrid1",
+          [kind, field] {
+            xEnsureBookTables(kind);
+            xDataSet book;
+            xOpenBook(kind, xServerPath(), book, false);
+            for (int i = 0; i < 3; ++i) {
+              ftest::FieldTexts row = {{"KVB01", QStringLiteral("2024.03.0%1").arg(i + 1)}, {"KVB11", "1000"}};
+              if (QLatin1String(field) != QLatin1String("KVB03")) row.push_back({"KVB03", QStringLiteral("국민")});
+              row.push_back({QString::fromLatin1(field), kSeeded[i]});
+              ftest::appendRow(book, row);
+            }
+          },
+          [field](QWidget* screen, const QString& typed) {
+            auto* s = qobject_cast<TFormBookMain*>(screen);
+            ASSERT_TRUE(s);
+            QTest::keyClick(s->Grid, Qt::Key_F3);
+            ASSERT_EQ(s->Mode(), "자료수정");
+            TxEdit* box = s->Boxes.value(QString::fromLatin1(field));
+            ASSERT_TRUE(box);
+            typeOver(box, typed);
+            QTest::keyClick(box, Qt::Key_F12);
+            EXPECT_EQ(s->Mode(), "자료조회");
+          },
+          [kind, field] {
+            xDataSet book;
+            xOpenBook(kind, xServerPath(), book, false);
+            return fieldOfEveryRecord(book, QString::fromLatin1(field));
+          }};
+}
+
 QList<PickedRowCase> pickedRowCases() {
   return {
       {"TFormSGMain", "DBGrid1",
@@ -181,31 +214,9 @@ QList<PickedRowCase> pickedRowCases() {
          EXPECT_EQ(s->Mode(), "자료조회");
        },
        [] { return fieldOfEveryRecord("KVMS", OpenKVMS, "KVMS04"); }},
-      {"TFormBankMain", "DBGrid1",
-       [] {
-         xEnsureBookTables(TBookKind::Bank);
-         xDataSet bank;
-         xOpenBook(TBookKind::Bank, xServerPath(), bank, false);
-         for (int i = 0; i < 3; ++i)
-           ftest::appendRow(bank, {{"KVB01", QStringLiteral("2024.03.0%1").arg(i + 1)},
-                                   {"KVB02", kSeeded[i]},
-                                   {"KVB03", QStringLiteral("국민")},
-                                   {"KVB11", "1000"}});
-       },
-       [](QWidget* screen, const QString& typed) {
-         auto* s = qobject_cast<TFormBankMain*>(screen);
-         ASSERT_TRUE(s);
-         QTest::keyClick(s->Grid, Qt::Key_F3);
-         ASSERT_EQ(s->Mode(), "자료수정");
-         typeOver(s->Boxes.value("KVB02"), typed);
-         QTest::keyClick(s->Boxes.value("KVB02"), Qt::Key_F12);
-         EXPECT_EQ(s->Mode(), "자료조회");
-       },
-       [] {
-         xDataSet bank;
-         xOpenBook(TBookKind::Bank, xServerPath(), bank, false);
-         return fieldOfEveryRecord(bank, "KVB02");
-       }},
+      bookCase("TFormBankMain", TBookKind::Bank, "KVB02"),
+      bookCase("TFormLentMain", TBookKind::Lent, "KVB03"),
+      bookCase("TFormCardMain", TBookKind::Card, "KVB04"),
       {"TFormKVTaxMain", "DBGrid1",
        [] {
          xDataSet partners, head, lines;
