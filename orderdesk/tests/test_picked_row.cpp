@@ -28,6 +28,7 @@
 #include "grids/uSearchGrid.h"
 #include "quote/uKVGJMain.h"
 #include "yearplan/uYearData.h"
+#include "yearplan/uYearMain.h"
 #include "books/MoneyBook.h"
 #include "books/uBookMain.h"
 #include "cashbook/CoinBook.h"
@@ -39,6 +40,7 @@
 #include "tables/uLibKV.h"
 #include "tables/xFirstStart.h"
 #include "tables/xTableModel.h"
+#include "text/xClock.h"
 #include "text/xText.h"
 #include "widgets/xEdit.h"
 #include "testsupport/TestPaths.h"
@@ -217,6 +219,30 @@ QList<PickedRowCase> pickedRowCases() {
       bookCase("TFormBankMain", TBookKind::Bank, "KVB02"),
       bookCase("TFormLentMain", TBookKind::Lent, "KVB03"),
       bookCase("TFormCardMain", TBookKind::Card, "KVB04"),
+      // The year plan writes a day's texts in place, as the clerk leaves a
+      // box.
+      {"TFormYearMain", "DBGrid1",
+       [] {
+         xDataSet days;
+         OpenTimeTable(xServerPath(), days, false, xToday().year());
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(days, {{"DATE", QStringLiteral("%1.0%2.0%2").arg(xToday().year()).arg(i + 1)},
+                                   {"H01", "09:00"},
+                                   {"T01", kSeeded[i]}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormYearMain*>(screen);
+         ASSERT_TRUE(s);
+         EXPECT_EQ(s->xEditT[0]->text(), kSeeded[1]);
+         typeOver(s->xEditT[0], typed);
+         QTest::keyClick(s->xEditT[0], Qt::Key_Tab);
+         s->xEditT[1]->setFocus();
+       },
+       [] {
+         xDataSet days;
+         OpenTimeTable(xServerPath(), days, false, xToday().year());
+         return fieldOfEveryRecord(days, "T01");
+       }},
       {"TFormKVTaxMain", "DBGrid1",
        [] {
          xDataSet partners, head, lines;
@@ -456,8 +482,8 @@ TEST(PickedRow, EveryRecordGridOfEveryScreenMovesItsScreenToTheRowPicked) {
       }
     }
   }
-  std::cout << "tried " << tried.size() << " grids; not tried: " << unseeded.join(QStringLiteral(", ")).toStdString()
-            << "\n";
+  std::cout << "tried " << tried.size() << " grids: " << tried.join(QStringLiteral(", ")).toStdString()
+            << "\nnot tried: " << unseeded.join(QStringLiteral(", ")).toStdString() << "\n";
   EXPECT_GT(tried.size(), 30);
   EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
