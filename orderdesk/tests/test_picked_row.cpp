@@ -20,6 +20,7 @@
 
 #include "OrderDeskApp.h"
 #include "ShellTestSupport.h"
+#include "oldstyle/uSGItem.h"
 #include "oldstyle/uSGMain.h"
 #include "quote/uKVGJItem.h"
 #include "tax/uKVTaxDocument.h"
@@ -110,6 +111,8 @@ struct PickedRowCase {
   std::function<void(QWidget* screen, const QString& typed)> change;
   // The field's text of every record, in record order.
   std::function<QStringList()> stored;
+  // What the screen's opener sets before it is shown (its owner's row).
+  std::function<void(QWidget* screen)> prepare = {};
 };
 
 const QStringList kSeeded = {QStringLiteral("첫째"), QStringLiteral("둘째"), QStringLiteral("셋째")};
@@ -242,6 +245,39 @@ QList<PickedRowCase> pickedRowCases() {
          xDataSet days;
          OpenTimeTable(xServerPath(), days, false, xToday().year());
          return fieldOfEveryRecord(days, "T01");
+       }},
+      // The old-style line entry of one partner, opened by the partner
+      // screen with the partner's key.
+      {"TFormSGItem", "DBGrid1",
+       [] {
+         xDataSet partners, lines;
+         openMade(partners, "EJDOC", OpenEJDOC);
+         openMade(lines, "EJDOCLST", OpenEJDOCLST);
+         ftest::appendRow(partners, {{"EJDOC01", key10(1)}, {"EJDOC03", QStringLiteral("가게상사")}});
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(lines, {{"LST01", key10(1)},
+                                    {"LST02", QString::number(i + 1)},
+                                    {"LST11", "03"},
+                                    {"LST12", "01"},
+                                    {"LST13", kSeeded[i]},
+                                    {"LST15", "500"},
+                                    {"LST16", "1"},
+                                    {"LST17", "500"},
+                                    {"LST19", "50"}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormSGItem*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(s->DBGrid1, Qt::Key_F3);
+         ASSERT_EQ(s->state(), "자료수정");
+         typeOver(s->edit("LST13"), typed);
+         QTest::keyClick(s->edit("LST13"), Qt::Key_F12);
+         EXPECT_EQ(s->state(), "자료조회");
+       },
+       [] { return fieldOfEveryRecord("EJDOCLST", OpenEJDOCLST, "LST13"); },
+       [](QWidget* screen) {
+         screen->setProperty("PartnerKey", key10(1));
+         screen->setProperty("PartnerName", QStringLiteral("가게상사"));
        }},
       {"TFormKVTaxMain", "DBGrid1",
        [] {
@@ -500,6 +536,7 @@ TEST_P(PickedRowScreens, EveryListScreenActsOnThePickedRow) {
   QWidget owner;
   std::unique_ptr<QWidget> screen(xCreateScreen(QString::fromLatin1(c.screen), &owner));
   ASSERT_TRUE(screen);
+  if (c.prepare) c.prepare(screen.get());
   screen->show();
   QApplication::setActiveWindow(screen.get());
   QTableView* grid = recordGrid(screen.get(), c.grid);
