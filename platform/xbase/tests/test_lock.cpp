@@ -48,6 +48,22 @@ int waitFor(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// `procs` processes, each with table `p` open at the normal level, run
+// fn(table, its number from 0).
+template <class Fn>
+std::vector<pid_t> spawnWriters(int procs, const std::string& p, Fn fn) {
+  std::vector<pid_t> kids;
+  for (int w = 0; w < procs; ++w) {
+    kids.push_back(spawn([&, w] {
+      Table t;
+      t.open(p);
+      t.setCommitLevel(CommitLevel::Normal);
+      return fn(t, w);
+    }));
+  }
+  return kids;
+}
+
 struct Pipe {
   int fd[2];
   Pipe() { EXPECT_EQ(pipe(fd), 0); }
@@ -172,29 +188,23 @@ TEST(Lock, EightProcessesAppendAndCountWithoutLosingAnything) {
     counterBefore = t.changeCounter();
   }
   constexpr int kProcs = 8, kEach = 500;
-  std::vector<pid_t> kids;
-  for (int w = 0; w < kProcs; ++w) {
-    kids.push_back(spawn([&, w] {
-      Table t;
-      t.open(p);
-      t.setCommitLevel(CommitLevel::Normal);
-      for (int i = 0; i < kEach; ++i) {
-        t.appendBlank();
-        t.lockRecord(t.recNo());
-        t.replace("WHO", std::string(1, static_cast<char>('A' + w)));
-        t.replace("SEQ", i);
-        t.unlockRecord(t.recNo());
-        t.commit();
+  const std::vector<pid_t> kids = spawnWriters(kProcs, p, [&](Table& t, int w) {
+    for (int i = 0; i < kEach; ++i) {
+      t.appendBlank();
+      t.lockRecord(t.recNo());
+      t.replace("WHO", std::string(1, static_cast<char>('A' + w)));
+      t.replace("SEQ", i);
+      t.unlockRecord(t.recNo());
+      t.commit();
 
-        t.goTo(1);
-        t.lockRecord(1);  // re-reads the counter
-        t.replace("CNT", t.number("CNT") + 1);
-        t.commit();
-        t.unlockRecord(1);
-      }
-      return true;
-    }));
-  }
+      t.goTo(1);
+      t.lockRecord(1);  // re-reads the counter
+      t.replace("CNT", t.number("CNT") + 1);
+      t.commit();
+      t.unlockRecord(1);
+    }
+    return true;
+  });
   for (pid_t k : kids) EXPECT_EQ(waitFor(k), 0);
   Table t;
   t.open(p);
@@ -348,42 +358,36 @@ TEST(Lock, WaitersTakeTheAppendLockInTurn) {
     return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
   };
   Pipe go;
-  std::vector<pid_t> kids;
-  for (int w = 0; w < kProcs; ++w) {
-    kids.push_back(spawn([&, w] {
-      Table t;
-      t.open(p);
-      t.setCommitLevel(CommitLevel::Normal);
-      // Once through the wait before the start: a process's first run
-      // through the code (pages copied after the fork) would hold it back
-      // between asking and queueing.
-      Table other;
-      other.open(p);
-      other.lockAppend();
-      t.setLockTimeoutMs(1);
-      EXPECT_THROW(t.lockAppend(), Error);
-      t.setLockTimeoutMs(60000);
-      other.unlockAppend();
-      (void)micros();
-      go.receive();
-      for (int i = 0; i < kEach; ++i) {
-        const double asked = micros();
-        t.lockAppend();
-        const double got = micros();
-        t.appendBlank();
-        t.replace("WHO", std::string(1, static_cast<char>('A' + w)));
-        t.replace("ASKED", asked);
-        t.replace("GOT", got);
-        t.commit();
-        // The rest of a save's work under the lock, without the processor
-        // (the four share two cores, and a writer the scheduler held back
-        // would not be a waiter passed).
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
-        t.unlockAppend();
-      }
-      return true;
-    }));
-  }
+  const std::vector<pid_t> kids = spawnWriters(kProcs, p, [&](Table& t, int w) {
+    // Once through the wait before the start: a process's first run
+    // through the code (pages copied after the fork) would hold it back
+    // between asking and queueing.
+    Table other;
+    other.open(p);
+    other.lockAppend();
+    t.setLockTimeoutMs(1);
+    EXPECT_THROW(t.lockAppend(), Error);
+    t.setLockTimeoutMs(60000);
+    other.unlockAppend();
+    (void)micros();
+    go.receive();
+    for (int i = 0; i < kEach; ++i) {
+      const double asked = micros();
+      t.lockAppend();
+      const double got = micros();
+      t.appendBlank();
+      t.replace("WHO", std::string(1, static_cast<char>('A' + w)));
+      t.replace("ASKED", asked);
+      t.replace("GOT", got);
+      t.commit();
+      // The rest of a save's work under the lock, without the processor
+      // (the four share two cores, and a writer the scheduler held back
+      // would not be a waiter passed).
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      t.unlockAppend();
+    }
+    return true;
+  });
   for (int w = 0; w < kProcs; ++w) go.send('g');
   for (pid_t k : kids) EXPECT_EQ(waitFor(k), 0);
   struct Row {
