@@ -97,6 +97,15 @@ std::unique_ptr<OrderDraft> goldenDraft(const QString& callerKey = "CID-1") {
   return d;
 }
 
+// The golden order of caller CID-1 in its window, at kAt, its saver made
+// and messages recorded.
+struct GoldenSave {
+  xFixedClock clock{kAt};
+  ftest::RecordingMessages messages;
+  std::unique_ptr<OrderDraft> draft = (addCaller("CID-1"), goldenDraft());
+  OrderSaver saver{*draft};
+};
+
 // Replaces folder `to` by a copy of folder `from`.
 void copyFolder(const QString& from, const QString& to) {
   QDir(to).removeRecursively();
@@ -113,13 +122,10 @@ void copyFolder(const QString& from, const QString& to) {
 }  // namespace
 
 TEST(OrderSave, GoldenRowsOfANewCustomersOrder) {
-  xFixedClock clock(kAt);
-  addCaller("CID-1");
-  ftest::RecordingMessages r;
-  auto d = goldenDraft();
-  OrderSaver s(*d);
-  ASSERT_EQ(s.Save(), OrderSaver::Result::Saved);
-  EXPECT_TRUE(r.texts.isEmpty()) << r.texts.join("|").toStdString();
+  GoldenSave golden;
+  ASSERT_EQ(golden.saver.Save(), OrderSaver::Result::Saved);
+  EXPECT_TRUE(golden.messages.texts.isEmpty()) << golden.messages.texts.join("|").toStdString();
+  const std::unique_ptr<OrderDraft>& d = golden.draft;
 
   Row g("OpenDQMTable", "KVM05", "         1");
   ASSERT_TRUE(g.found);
@@ -703,12 +709,10 @@ TEST(OrderSave, NewOrderPrintsItsReceiptOnce) {
 // flush at most, instead of opening it, making its log live and emptying
 // it again at the close (seven flushes a table).
 TEST(OrderSave, AWindowsNextSaveFlushesTheCallerAndAnniversaryTablesOnceAtMost) {
-  xFixedClock clock(kAt);
-  addCaller("CID-1");
-  ftest::RecordingMessages r;
-  auto d = goldenDraft();
-  OrderSaver s(*d);
-  ASSERT_EQ(s.Save(), OrderSaver::Result::Saved);
+  GoldenSave golden;
+  ASSERT_EQ(golden.saver.Save(), OrderSaver::Result::Saved);
+  OrderDraft* d = golden.draft.get();
+  OrderSaver& s = golden.saver;
   std::map<std::string, int> flushes;
   xbase::setFlushObserver([&](const std::string& file) {
     QString name = QFileInfo(QString::fromStdString(file)).completeBaseName().toUpper();
