@@ -34,6 +34,8 @@
 #include "books/uBookMain.h"
 #include "cashbook/CoinBook.h"
 #include "cashbook/uCoinMain.h"
+#include "corporate/transactions/LedgerBook.h"
+#include "corporate/transactions/uKVLstMain.h"
 #include "settings/xSettings.h"
 #include "shell/xDM.h"
 #include "shell/xHandOff.h"
@@ -278,6 +280,49 @@ QList<PickedRowCase> pickedRowCases() {
        [](QWidget* screen) {
          screen->setProperty("PartnerKey", key10(1));
          screen->setProperty("PartnerName", QStringLiteral("가게상사"));
+       }},
+      // The company ledger, opened by the company screen on one company.
+      {"TFormKVLstMain", "DBGrid1",
+       [] {
+         xDataSet companies, ledger;
+         openMade(companies, "KVC", OpenKVC);
+         openMade(ledger, "KVLST", OpenKVLST);
+         ftest::appendRow(companies, {{"KVM05", key10(7)}, {"KVM01", QStringLiteral("가나상사")}});
+         ftest::appendRow(companies, {{"KVM05", key10(8)}, {"KVM01", QStringLiteral("다라물산")}});
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(ledger, {{"KVLST01", LedgerBook::OwnerKey(key10(7), "C")},
+                                     {"KVLST02", QStringLiteral("2024.05.0%1").arg(i + 1)},
+                                     {"KVLST03", kSeeded[i]},
+                                     {"KVLST08", "99:99"},
+                                     {"KVLST13", "C"},
+                                     {"KVLST04", "1000"},
+                                     {"KVLST05", "1000"},
+                                     {"KVLST07", QString::number(1000 * (i + 1))}});
+         // Another company's row, which the ledger does not show.
+         ftest::appendRow(ledger, {{"KVLST01", LedgerBook::OwnerKey(key10(8), "C")},
+                                   {"KVLST02", "2024.05.02"},
+                                   {"KVLST03", QStringLiteral("남의것")},
+                                   {"KVLST08", "99:99"},
+                                   {"KVLST13", "C"}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormKVLstMain*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(s->DBGrid1, Qt::Key_F3);
+         ASSERT_EQ(s->modeCaption(), "자료수정");
+         typeOver(s->edit("KVLST03"), typed);
+         QTest::keyClick(s->edit("KVLST03"), Qt::Key_F12);
+         EXPECT_EQ(s->modeCaption(), "자료조회");
+       },
+       [] {
+         QStringList texts = fieldOfEveryRecord("KVLST", OpenKVLST, "KVLST03");
+         EXPECT_EQ(texts.value(3), QStringLiteral("남의것"));
+         return texts.mid(0, 3);
+       },
+       [](QWidget* screen) {
+         auto* s = qobject_cast<TFormKVLstMain*>(screen);
+         s->CompanyNo = key10(7);
+         s->CompanyName = QStringLiteral("가나상사");
        }},
       {"TFormKVTaxMain", "DBGrid1",
        [] {
