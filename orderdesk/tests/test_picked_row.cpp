@@ -40,7 +40,9 @@
 #include "shell/xDM.h"
 #include "shell/xHandOff.h"
 #include "shell/xScreenList.h"
+#include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
+#include "tables/uLibProcChange.h"
 #include "tables/xFirstStart.h"
 #include "tables/xTableModel.h"
 #include "text/xClock.h"
@@ -102,6 +104,8 @@ QStringList fieldOfEveryRecord(const char* table, Opener open, const QString& fi
 
 QString key10(int n) { return xPadLeft(QString::number(n), 10); }
 
+const QStringList kSeeded = {QStringLiteral("첫째"), QStringLiteral("둘째"), QStringLiteral("셋째")};
+
 // One list screen that changes the record of its highlighted row.
 struct PickedRowCase {
   const char* screen;  // registered class name
@@ -115,9 +119,12 @@ struct PickedRowCase {
   std::function<QStringList()> stored;
   // What the screen's opener sets before it is shown (its owner's row).
   std::function<void(QWidget* screen)> prepare = {};
+  // The field's texts as seeded, and the text typed after a click and
+  // after Down.
+  QStringList seeded = kSeeded;
+  QStringList typed = {QStringLiteral("눌러고침"), QStringLiteral("아래로고침")};
 };
 
-const QStringList kSeeded = {QStringLiteral("첫째"), QStringLiteral("둘째"), QStringLiteral("셋째")};
 
 void typeOver(TxEdit* edit, const QString& typed) {
   edit->setFocus();
@@ -156,6 +163,33 @@ PickedRowCase bookCase(const char* screen, TBookKind kind, const char* field) {
             xOpenBook(kind, xServerPath(), book, false);
             return fieldOfEveryRecord(book, QString::fromLatin1(field));
           }};
+}
+
+// A ledger list of many customers or companies (`table`, numbered by
+// KVM05, named in the order of their numbers): F2 renumbers the
+// highlighted one through the number dialog.
+PickedRowCase renumberCase(const char* screen, const char* table, Opener open) {
+  PickedRowCase c{screen, "Grid",
+                  [table, open] {
+                    xFirstStart(xServerPath());
+                    xDataSet ds;
+                    openMade(ds, table, open);
+                    const char* names[] = {"가나상사", "다라물산", "마바"};
+                    for (int i = 0; i < 3; ++i)
+                      ftest::appendRow(ds, {{"KVM05", key10(i + 1)}, {"KVM01", QString::fromUtf8(names[i])}});
+                  },
+                  [](QWidget* screen, const QString& typed) {
+                    ftest::ModalPoller<TFormChangeNo> change([&](TFormChangeNo& d) {
+                      d.EditNew->setText(typed);
+                      QTest::keyClick(&d, Qt::Key_F12);
+                    });
+                    QTest::keyClick(screen->findChild<QTableView*>(QStringLiteral("Grid")), Qt::Key_F2);
+                    EXPECT_EQ(change.seen, 1);
+                  },
+                  [table, open] { return fieldOfEveryRecord(table, open, "KVM05"); }};
+  c.seeded = {"1", "2", "3"};
+  c.typed = {"12", "13"};
+  return c;
 }
 
 QList<PickedRowCase> pickedRowCases() {
@@ -221,6 +255,8 @@ QList<PickedRowCase> pickedRowCases() {
          EXPECT_EQ(s->Mode(), "자료조회");
        },
        [] { return fieldOfEveryRecord("KVMS", OpenKVMS, "KVMS04"); }},
+      renumberCase("TFormDQGuestRep", "DQM", OpenDQMTable),
+      renumberCase("TFormCorpRep", "KVC", OpenKVC),
       bookCase("TFormBankMain", TBookKind::Bank, "KVB02"),
       bookCase("TFormLentMain", TBookKind::Lent, "KVB03"),
       bookCase("TFormCardMain", TBookKind::Card, "KVB04"),
@@ -605,12 +641,12 @@ TEST_P(PickedRowScreens, EveryListScreenActsOnThePickedRow) {
   if (auto* label = screen->findChild<QLabel*>(QStringLiteral("LabelPos"))) {
     EXPECT_EQ(label->text(), "2 / 3");
   }
-  const QString typed = byKey ? QStringLiteral("아래로고침") : QStringLiteral("눌러고침");
+  const QString typed = c.typed.at(byKey ? 1 : 0);
   c.change(screen.get(), typed);
   EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
   screen->close();
   screen.reset();
-  EXPECT_EQ(c.stored(), (QStringList{kSeeded[0], typed, kSeeded[2]}));
+  EXPECT_EQ(c.stored(), (QStringList{c.seeded[0], typed, c.seeded[2]}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ListScreens, PickedRowScreens,
