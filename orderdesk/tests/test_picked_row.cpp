@@ -34,6 +34,8 @@
 #include "books/uBookMain.h"
 #include "cashbook/CoinBook.h"
 #include "cashbook/uCoinMain.h"
+#include "corporate/serials/uKVModelMain.h"
+#include "corporate/side/uKVRelMain.h"
 #include "corporate/transactions/LedgerBook.h"
 #include "corporate/transactions/uKVLstMain.h"
 #include "settings/xSettings.h"
@@ -357,6 +359,57 @@ QList<PickedRowCase> pickedRowCases() {
        },
        [](QWidget* screen) {
          auto* s = qobject_cast<TFormKVLstMain*>(screen);
+         s->CompanyNo = key10(7);
+         s->CompanyName = QStringLiteral("가나상사");
+       }},
+      // A company's related persons, opened by the company screen.
+      {"TFormKVRelMain", "DBGrid1",
+       [] {
+         xDataSet rel;
+         openMade(rel, "KVREL", OpenKVREL);
+         const char* names[] = {"가족", "나지인", "다친구"};
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(rel, {{"KVREL01", key10(7) + "C"},
+                                  {"KVREL02", QStringLiteral("2025.05.0%1").arg(i + 1)},
+                                  {"KVREL03", QString::fromUtf8(names[i])},
+                                  {"KVREL04", kSeeded[i]}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormKVRelMain*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(s->DBGrid1, Qt::Key_F3);
+         ASSERT_EQ(s->modeCaption(), "자료수정");
+         typeOver(s->edit("KVREL04"), typed);
+         QTest::keyClick(s->edit("KVREL04"), Qt::Key_F12);
+         EXPECT_EQ(s->modeCaption(), "자료조회");
+       },
+       [] { return fieldOfEveryRecord("KVREL", OpenKVREL, "KVREL04"); },
+       [](QWidget* screen) { qobject_cast<TFormKVRelMain*>(screen)->RelOwnerKey = key10(7) + "C"; }},
+      // A company's serial numbers, opened by the company screen.
+      {"TFormKVModelMain", "DBGrid1",
+       [] {
+         xDataSet models;
+         openMade(models, "KVMODEL", OpenKVMODEL);
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(models, {{"KVMODEL01", QStringLiteral("S%1").arg(i + 1)},
+                                     {"KVMODEL02", QStringLiteral("S%1-Z").arg(i + 1)},
+                                     {"KVMODEL03", "2024.05.01"},
+                                     {"KVMODEL04", kSeeded[i]},
+                                     {"KVMODEL07", key10(7)},
+                                     {"KVMODEL08", QStringLiteral("가나상사")}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormKVModelMain*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(s->DBGrid1, Qt::Key_F3);
+         ASSERT_EQ(s->modeCaption(), "자료수정");
+         typeOver(s->edit(3), typed);
+         QTest::keyClick(s->edit(3), Qt::Key_F12);
+         EXPECT_EQ(s->modeCaption(), "자료조회");
+       },
+       [] { return fieldOfEveryRecord("KVMODEL", OpenKVMODEL, "KVMODEL04"); },
+       [](QWidget* screen) {
+         auto* s = qobject_cast<TFormKVModelMain*>(screen);
          s->CompanyNo = key10(7);
          s->CompanyName = QStringLiteral("가나상사");
        }},
