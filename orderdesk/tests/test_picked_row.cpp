@@ -35,6 +35,7 @@
 #include "cashbook/CoinBook.h"
 #include "cashbook/uCoinMain.h"
 #include "corporate/serials/uKVModelMain.h"
+#include "corporate/side/uKVCorpMember.h"
 #include "corporate/side/uKVRelMain.h"
 #include "corporate/transactions/LedgerBook.h"
 #include "corporate/transactions/uKVLstMain.h"
@@ -412,6 +413,34 @@ QList<PickedRowCase> pickedRowCases() {
          auto* s = qobject_cast<TFormKVModelMain*>(screen);
          s->CompanyNo = key10(7);
          s->CompanyName = QStringLiteral("가나상사");
+       }},
+      // A company's employees, opened by the company screen.
+      {"TFormKVCorpMember", "DBGrid1",
+       [] {
+         xDataSet members, individuals;
+         openMade(individuals, "KVM", OpenKVM);
+         openMade(members, "KVCMEM", OpenKVCMEM);
+         const char* names[] = {"가철수", "나영희", "다민수"};
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(members, {{"KVCMEM02", kSeeded[i]},
+                                      {"KVCMEM04", QString::fromUtf8(names[i])},
+                                      {"KVCMEM05", QStringLiteral("안함")},
+                                      {"KVCMEM06", key10(7)}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormKVCorpMember*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(s->DBGrid1, Qt::Key_F3);
+         ASSERT_EQ(s->modeCaption(), "자료수정");
+         typeOver(s->EditDept, typed);
+         QTest::keyClick(s->EditDept, Qt::Key_F12);
+         EXPECT_EQ(s->modeCaption(), "자료조회");
+       },
+       [] { return fieldOfEveryRecord("KVCMEM", OpenKVCMEM, "KVCMEM02"); },
+       [](QWidget* screen) {
+         CorpMemberCompany& c = qobject_cast<TFormKVCorpMember*>(screen)->Company;
+         c.number = key10(7);
+         c.name = QStringLiteral("가나상사");
        }},
       {"TFormKVTaxMain", "DBGrid1",
        [] {
