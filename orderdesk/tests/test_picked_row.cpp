@@ -34,6 +34,7 @@
 #include "books/uBookMain.h"
 #include "cashbook/CoinBook.h"
 #include "cashbook/uCoinMain.h"
+#include "corporate/front/uKVFront.h"
 #include "corporate/serials/uKVModelMain.h"
 #include "corporate/side/uKVCorpMember.h"
 #include "corporate/side/uKVRelMain.h"
@@ -442,6 +443,28 @@ QList<PickedRowCase> pickedRowCases() {
          c.number = key10(7);
          c.name = QStringLiteral("가나상사");
        }},
+      // The counsel log of the front desk.
+      {"TFormKVFront", "Grid",
+       [] {
+         xDataSet front;
+         openMade(front, "KVFRONT", OpenKVFRONT);
+         const char* who[] = {"가손님", "나손님", "다손님"};
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(front, {{"KVFRONT01", QStringLiteral("2025.03.0%1").arg(i + 1)},
+                                    {"KVFRONT02", "10:00"},
+                                    {"KVFRONT03", QString::fromUtf8(who[i])},
+                                    {"KVFRONT06", kSeeded[i]}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormKVFront*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(screen->findChild<QTableView*>(QStringLiteral("Grid")), Qt::Key_F3);
+         ASSERT_EQ(s->stateCaption(), "자료수정");
+         typeOver(s->edit(6), typed);
+         QTest::keyClick(s->edit(6), Qt::Key_F12);
+         EXPECT_EQ(s->stateCaption(), "자료조회");
+       },
+       [] { return fieldOfEveryRecord("KVFRONT", OpenKVFRONT, "KVFRONT06"); }},
       {"TFormKVTaxMain", "DBGrid1",
        [] {
          xDataSet partners, head, lines;
