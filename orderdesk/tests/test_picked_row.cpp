@@ -22,6 +22,8 @@
 #include "ShellTestSupport.h"
 #include "oldstyle/uSGItem.h"
 #include "oldstyle/uSGMain.h"
+#include "cash/uKVECash.h"
+#include "cash/uKVECashData.h"
 #include "quote/uKVGJItem.h"
 #include "tax/uKVTaxDocument.h"
 #include "tax/uKVTaxItem.h"
@@ -465,6 +467,37 @@ QList<PickedRowCase> pickedRowCases() {
          EXPECT_EQ(s->stateCaption(), "자료조회");
        },
        [] { return fieldOfEveryRecord("KVFRONT", OpenKVFRONT, "KVFRONT06"); }},
+      // The cash-receipt list: F3 opens the picked receipt's entry window.
+      {"TFormKVECash", "DBGrid1",
+       [] {
+         xDataSet cash;
+         openMade(cash, "KVECASH", OpenKVECASH);
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(cash, {{"KVEC18", QStringLiteral("1000-0000%1").arg(i + 1)},
+                                   {"KVEC10", QStringLiteral("승인완료")},
+                                   {"KVEC01", QStringLiteral("2025.03.0%1").arg(i + 1)},
+                                   {"KVEC02", "2025.03"},
+                                   {"KVEC03", QStringLiteral("개인")},
+                                   {"KVEC04", "010-1234-5678"},
+                                   {"KVEC05", QStringLiteral("12345678%1").arg(i + 1)},
+                                   {"KVEC06", "10000"},
+                                   {"KVEC07", "1000"},
+                                   {"KVEC09", "11000"},
+                                   {"KVEC15", QStringLiteral("홍길동")},
+                                   {"KVEC17", kSeeded[i]}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormKVECash*>(screen);
+         ASSERT_TRUE(s);
+         ftest::ModalPoller<TFormKVECashData> poller([&](TFormKVECashData& d) {
+           QApplication::setActiveWindow(&d);
+           typeOver(d.xEditEC17, typed);
+           QTest::keyClick(d.xEditEC17, Qt::Key_F12);
+         });
+         QTest::keyClick(s->DBGrid1, Qt::Key_F3);
+         EXPECT_EQ(poller.seen, 1);
+       },
+       [] { return fieldOfEveryRecord("KVECASH", OpenKVECASH, "KVEC17"); }},
       {"TFormKVTaxMain", "DBGrid1",
        [] {
          xDataSet partners, head, lines;
