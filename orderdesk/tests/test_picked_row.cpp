@@ -23,6 +23,8 @@
 #include "oldstyle/uSGItem.h"
 #include "oldstyle/uSGMain.h"
 #include "cash/uKVECash.h"
+#include "catalog/uDQBDMain.h"
+#include "catalog/uDQGoogs.h"
 #include "cash/uKVECashData.h"
 #include "quote/uKVGJItem.h"
 #include "tax/uKVTaxDocument.h"
@@ -498,6 +500,46 @@ QList<PickedRowCase> pickedRowCases() {
          EXPECT_EQ(poller.seen, 1);
        },
        [] { return fieldOfEveryRecord("KVECASH", OpenKVECASH, "KVEC17"); }},
+      // The delivery staff, in the order of their names.
+      {"TFormDQBDMain", "Grid",
+       [] {
+         xDataSet staff;
+         openMade(staff, "DQB", OpenDQBTable);
+         const char* names[] = {"가배달", "나배달", "다배달"};
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(staff, {{"DQB01", QString::fromUtf8(names[i])}, {"DQB02", kSeeded[i]}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormDQBDMain*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(s->Grid, Qt::Key_F3);
+         ASSERT_EQ(s->mode(), TFormDQBDMain::Mode::Changing);
+         typeOver(s->EditMobile, typed);
+         QTest::keyClick(s->EditMobile, Qt::Key_F12);
+         EXPECT_EQ(s->mode(), TFormDQBDMain::Mode::Viewing);
+       },
+       [] { return fieldOfEveryRecord("DQB", OpenDQBTable, "DQB02"); }},
+      // The goods, in the order of their codes.
+      {"TFormDQGoods", "Grid",
+       [] {
+         xDataSet goods;
+         openMade(goods, "DQG", OpenDQGTable);
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(goods, {{"DQG01", QStringLiteral("A%1").arg(i + 1)},
+                                    {"DQG02", QStringLiteral("짜장면")},
+                                    {"DQG04", kSeeded[i]},
+                                    {"DQG09", QStringLiteral("00%1").arg(i + 1)}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormDQGoods*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(screen->findChild<QTableView*>(QStringLiteral("Grid")), Qt::Key_F3);
+         ASSERT_EQ(s->mode(), TxCatalogScreen::Mode::Changing);
+         typeOver(s->EditNotes, typed);
+         QTest::keyClick(s->EditNotes, Qt::Key_F12);
+         EXPECT_EQ(s->mode(), TxCatalogScreen::Mode::Viewing);
+       },
+       [] { return fieldOfEveryRecord("DQG", OpenDQGTable, "DQG04"); }},
       {"TFormKVTaxMain", "DBGrid1",
        [] {
          xDataSet partners, head, lines;
