@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <tuple>
+#include <QGroupBox>
 #include <QLabel>
 #include <QTableView>
 #include <QRegularExpression>
@@ -39,6 +40,7 @@
 #include "cashbook/CoinBook.h"
 #include "cashbook/uCoinMain.h"
 #include "corporate/front/uKVFront.h"
+#include "customers/anniversaries/uKVDays.h"
 #include "corporate/serials/uKVModelMain.h"
 #include "corporate/side/uKVCorpMember.h"
 #include "corporate/side/uKVRelMain.h"
@@ -540,6 +542,33 @@ QList<PickedRowCase> pickedRowCases() {
          EXPECT_EQ(s->mode(), TxCatalogScreen::Mode::Viewing);
        },
        [] { return fieldOfEveryRecord("DQG", OpenDQGTable, "DQG04"); }},
+      // A customer's anniversaries, opened by the customer screen.
+      {"TFormKVDays", "Grid",
+       [] {
+         xDataSet customers, days;
+         openMade(customers, "DQM", OpenDQMTable);
+         openMade(days, "KVMS", OpenKVMS);
+         ftest::appendRow(customers, {{"KVM05", key10(1)}, {"KVM01", QStringLiteral("김영수")}});
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(days, {{"KVMS01", "M" + key10(1)},
+                                   {"KVMS02", QStringLiteral("2024.0%1.01").arg(i + 1)},
+                                   {"KVMS03", QStringLiteral("양")},
+                                   {"KVMS04", QStringLiteral("개업")},
+                                   {"KVMS08", kSeeded[i]}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormKVDays*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(screen->findChild<QTableView*>(QStringLiteral("Grid")), Qt::Key_F3);
+         ASSERT_EQ(s->GroupBoxItem->title(), "자료수정");
+         typeOver(s->EditNote, typed);
+         QTest::keyClick(s->EditNote, Qt::Key_F12);
+         EXPECT_FALSE(s->editing());
+       },
+       [] { return fieldOfEveryRecord("KVMS", OpenKVMS, "KVMS08"); },
+       [](QWidget* screen) {
+         qobject_cast<TFormKVDays*>(screen)->setCustomerOwner(key10(1), QStringLiteral("김영수"));
+       }},
       {"TFormKVTaxMain", "DBGrid1",
        [] {
          xDataSet partners, head, lines;
