@@ -27,6 +27,7 @@
 #include "catalog/uDQBDMain.h"
 #include "catalog/uDQGoogs.h"
 #include "cash/uKVECashData.h"
+#include "entry/uDQFamousMenu.h"
 #include "quote/uKVGJItem.h"
 #include "tax/uKVTaxDocument.h"
 #include "tax/uKVTaxItem.h"
@@ -569,6 +570,27 @@ QList<PickedRowCase> pickedRowCases() {
        [](QWidget* screen) {
          qobject_cast<TFormKVDays*>(screen)->setCustomerOwner(key10(1), QStringLiteral("김영수"));
        }},
+      // The places the shop often delivers to, in the order of their titles.
+      {"TFormDQFamousMenu", "Grid",
+       [] {
+         xDataSet places;
+         openMade(places, "DQF", OpenDQFTable);
+         const char* titles[] = {"가람병원", "나래호텔", "다솜학교"};
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(
+               places,
+               {{"DQF01", QString::fromUtf8(titles[i])}, {"DQF02", QStringLiteral("본관")}, {"DQF03", kSeeded[i]}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormDQFamousMenu*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(s->Grid, Qt::Key_F3);
+         ASSERT_EQ(s->modeCaption(), "자료수정");
+         typeOver(s->EditPlace2, typed);
+         QTest::keyClick(s->EditPlace2, Qt::Key_F12);
+         EXPECT_EQ(s->modeCaption(), "자료조회");
+       },
+       [] { return fieldOfEveryRecord("DQF", OpenDQFTable, "DQF03"); }},
       {"TFormKVTaxMain", "DBGrid1",
        [] {
          xDataSet partners, head, lines;
