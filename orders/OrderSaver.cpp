@@ -131,6 +131,9 @@ OrderSaver::Result OrderSaver::Save() {
   if (auto refused = lock(h)) return *refused;
   if (auto refused = readUnderLocks(h)) return *refused;
   xJournalAction action(h.root, QStringLiteral("order"));
+  action.setSubject(m_d.NewOrder
+                        ? QStringLiteral("고객 %1, 새 주문").arg(m_d.CustomerNo.trimmed())
+                        : QStringLiteral("고객 %1, 주문 %2").arg(m_d.CustomerNo.trimmed(), m_d.OrderNo.trimmed()));
   Planned plan;
   if (auto refused = planWrites(h, action, plan)) return *refused;
   commit(h, action, plan);

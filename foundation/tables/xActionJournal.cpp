@@ -1,34 +1,48 @@
 #include "tables/xActionJournal.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
+#include "platform/xbase/ActionJournals.h"
+#include "platform/xbase/Invariant.h"
 #include "platform/xbase/Table.h"
+#include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "tables/xJournalFile.h"
+#include "widgets/xMessage.h"
 
-// A journal is lines of text:
-//   ODACT1 <kind>
-//   W <kind C|D|A> <recno> <table, base64> [<field>=<bytes, base64> ...]   one per write, in order
-//   W <kind R|X> 0 <file, base64> [TO=<new name, base64>]   a file renamed or removed
-//   END                        the plan is whole: without it nothing was written yet
-//   N <write index> <recno>    an Append's claimed number, before its record is written
-// A line cut by a kill (no end of line) is ignored.
+// A journal is lines of text, each sealed with the CRC-32 of the rest of
+// the line (" #xxxxxxxx"), written whole and flushed under a name no
+// finisher reads, and only then named .ACT; nothing is added to it later:
+//   ODACT2 <kind, base64> <subject, base64>
+//   T <table, base64> <layout stamp> <record count>    every table written, as the action found it
+//   W <C|D|A> <recno> <table, base64> [<field>=<after, base64>:<before, base64> ...]
+//   W <R|X> 0 <file, base64> [TO=<new name, base64>]  a file renamed or removed
+//   END <writes> <bytes before this line> <CRC-32 of those bytes>
+// A Change names the fields it changes with what they held before; a
+// Delete names every field of the record as it stood; an Append its
+// non-blank fields (its record goes past the count the T line gives).
+// A journal that is not exactly this (cut, one byte changed, unreadable)
+// is damaged: it is set aside and named, never acted on.
 
 namespace {
 
@@ -37,9 +51,45 @@ std::function<void(const QString&, int)>& stepHook() {
   return hook;
 }
 
+uint32_t crc32Of(const char* p, qsizetype n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (qsizetype i = 0; i < n; ++i) {
+    c ^= static_cast<unsigned char>(p[i]);
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+uint32_t crc32Of(const QByteArray& b) { return crc32Of(b.constData(), b.size()); }
+
+QByteArray hex8(uint32_t v) { return QByteArray::number(v, 16).rightJustified(8, '0'); }
+
+QByteArray sealed(const QByteArray& line) { return line + " #" + hex8(crc32Of(line)) + '\n'; }
+
+// The line without its seal; false when the seal does not hold.
+bool unseal(const QByteArray& raw, QByteArray* line) {
+  const qsizetype at = raw.lastIndexOf(" #");
+  if (at < 0 || raw.size() - at != 10) return false;
+  *line = raw.left(at);
+  return raw.mid(at + 2) == hex8(crc32Of(*line));
+}
+
 void writeAll(int fd, const QByteArray& b, const QString& path) {
   xWriteWhole(fd, b, path);
   xFlushFile(fd, path);
+}
+
+// The whole file; false when it could not be read to its end.
+bool readAll(int fd, QByteArray* out) {
+  out->clear();
+  char buffer[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out->append(buffer, n);
+    at += n;
+  }
 }
 
 // The journal's own lock: held by its writer, then by whoever finishes it.
@@ -82,83 +132,139 @@ class GatePass {
   int m_fd;
 };
 
-char kindLetter(xActionWrite::Kind k) {
+using Kind = xActionWrite::Kind;
+
+char kindLetter(Kind k) {
   switch (k) {
-    case xActionWrite::Kind::Change:
+    case Kind::Change:
       return 'C';
-    case xActionWrite::Kind::Delete:
+    case Kind::Delete:
       return 'D';
-    case xActionWrite::Kind::Append:
+    case Kind::Append:
       return 'A';
-    case xActionWrite::Kind::Rename:
+    case Kind::Rename:
       return 'R';
-    case xActionWrite::Kind::Remove:
+    case Kind::Remove:
       return 'X';
   }
   return 'C';
 }
 
 // Whether a write names a record (not an appended one, not a file).
-bool namesRecord(const xActionWrite& w) {
-  return w.kind == xActionWrite::Kind::Change || w.kind == xActionWrite::Kind::Delete;
-}
+bool namesRecord(const xActionWrite& w) { return w.kind == Kind::Change || w.kind == Kind::Delete; }
 
-bool namesFile(const xActionWrite& w) {
-  return w.kind == xActionWrite::Kind::Rename || w.kind == xActionWrite::Kind::Remove;
-}
+bool namesFile(const xActionWrite& w) { return w.kind == Kind::Rename || w.kind == Kind::Remove; }
 
-QByteArray planText(const QString& kind, const std::vector<xActionWrite>& writes) {
-  QByteArray b = "ODACT1 " + kind.toUtf8().toBase64() + "\n";
-  for (const xActionWrite& w : writes) {
-    b += "W " + QByteArray(1, kindLetter(w.kind)) + ' ' + QByteArray::number(w.recno) + ' ' +
-         w.table.toUtf8().toBase64();
-    for (const auto& [name, bytes] : w.fields) b += ' ' + name.toLatin1() + '=' + bytes.toBase64();
-    if (w.kind == xActionWrite::Kind::Rename) b += " TO=" + w.to.toUtf8().toBase64();
-    b += '\n';
+// A table as the action found it.
+struct TableMark {
+  QString table;
+  int stamp = 0;
+  uint32_t count = 0;
+};
+
+struct Plan {
+  QString kind, subject;
+  std::vector<TableMark> tables;
+  std::vector<xActionWrite> writes;
+};
+
+QByteArray b64(const QString& s) { return s.toUtf8().toBase64(); }
+QString unb64(const QByteArray& b) { return QString::fromUtf8(QByteArray::fromBase64(b)); }
+
+QByteArray planText(const Plan& plan) {
+  QByteArray b = sealed("ODACT2 " + b64(plan.kind) + ' ' + b64(plan.subject));
+  for (const TableMark& m : plan.tables)
+    b += sealed("T " + b64(m.table) + ' ' + QByteArray::number(m.stamp) + ' ' + QByteArray::number(m.count));
+  for (const xActionWrite& w : plan.writes) {
+    QByteArray line = "W " + QByteArray(1, kindLetter(w.kind)) + ' ' + QByteArray::number(w.recno) + ' ' + b64(w.table);
+    if (w.kind == Kind::Delete) {
+      for (const auto& [name, bytes] : w.before) line += ' ' + name.toLatin1() + "=:" + bytes.toBase64();
+    } else {
+      for (size_t i = 0; i < w.fields.size(); ++i)
+        line += ' ' + w.fields[i].first.toLatin1() + '=' + w.fields[i].second.toBase64() + ':' +
+                (i < w.before.size() ? w.before[i].second.toBase64() : QByteArray());
+    }
+    if (w.kind == Kind::Rename) line += " TO=" + b64(w.to);
+    b += sealed(line);
   }
-  b += "END\n";
+  b += sealed("END " + QByteArray::number(static_cast<qulonglong>(plan.writes.size())) + ' ' +
+              QByteArray::number(b.size()) + ' ' + hex8(crc32Of(b)));
   return b;
 }
 
-// The writes of a journal; false when its plan is not whole.
-bool parsePlan(const QByteArray& text, QString* kind, std::vector<xActionWrite>* writes) {
-  const QList<QByteArray> lines = text.split('\n');
-  // The last piece after the final end of line is a cut line (or empty).
-  bool whole = false;
+// The plan of a journal's text; false with the reason when it is not
+// exactly what a writer wrote.
+bool parsePlan(const QByteArray& text, Plan* plan, QString* reason) {
+  auto bad = [&](const char* why) {
+    *reason = QString::fromLatin1(why);
+    return false;
+  };
+  if (text.isEmpty()) return bad("empty");
+  if (!text.endsWith('\n')) return bad("cut short");
+  const qsizetype endAt = text.lastIndexOf('\n', text.size() - 2) + 1;
+  QByteArray end;
+  if (!unseal(text.mid(endAt, text.size() - endAt - 1), &end)) return bad("last line damaged or cut short");
+  const QList<QByteArray> e = end.split(' ');
+  if (e.size() != 4 || e[0] != "END") return bad("cut short");
+  if (e[2].toLongLong() != endAt || e[3] != hex8(crc32Of(text.constData(), endAt))) return bad("checksum");
+  const QList<QByteArray> lines = text.left(endAt).split('\n');
   for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-    const QList<QByteArray> p = lines[i].split(' ');
+    QByteArray line;
+    if (!unseal(lines[i], &line)) return bad("line checksum");
+    const QList<QByteArray> p = line.split(' ');
     if (i == 0) {
-      if (p.size() != 2 || p[0] != "ODACT1") return false;
-      *kind = QString::fromUtf8(QByteArray::fromBase64(p[1]));
-    } else if (!whole && p[0] == "W" && p.size() >= 4) {
+      if (p.size() != 3 || p[0] != "ODACT2") return bad("not a journal");
+      plan->kind = unb64(p[1]);
+      plan->subject = unb64(p[2]);
+    } else if (p[0] == "T" && p.size() == 4) {
+      plan->tables.push_back({unb64(p[1]), p[2].toInt(), p[3].toUInt()});
+    } else if (p[0] == "W" && p.size() >= 4 && p[1].size() == 1) {
       xActionWrite w;
-      w.kind = p[1] == "C"   ? xActionWrite::Kind::Change
-               : p[1] == "D" ? xActionWrite::Kind::Delete
-               : p[1] == "R" ? xActionWrite::Kind::Rename
-               : p[1] == "X" ? xActionWrite::Kind::Remove
-                             : xActionWrite::Kind::Append;
+      switch (p[1][0]) {
+        case 'C':
+          w.kind = Kind::Change;
+          break;
+        case 'D':
+          w.kind = Kind::Delete;
+          break;
+        case 'A':
+          w.kind = Kind::Append;
+          break;
+        case 'R':
+          w.kind = Kind::Rename;
+          break;
+        case 'X':
+          w.kind = Kind::Remove;
+          break;
+        default:
+          return bad("unknown write");
+      }
       w.recno = p[2].toUInt();
-      w.table = QString::fromUtf8(QByteArray::fromBase64(p[3]));
+      w.table = unb64(p[3]);
       for (qsizetype f = 4; f < p.size(); ++f) {
         const qsizetype eq = p[f].indexOf('=');
-        if (eq <= 0) return false;
-        w.fields.emplace_back(QString::fromLatin1(p[f].left(eq)), QByteArray::fromBase64(p[f].mid(eq + 1)));
+        if (eq <= 0) return bad("field");
+        const QString name = QString::fromLatin1(p[f].left(eq));
+        const QByteArray value = p[f].mid(eq + 1);
+        if (w.kind == Kind::Rename) {
+          if (name != QLatin1String("TO") || f != 4 || p.size() != 5) return bad("rename");
+          w.to = unb64(value);
+          continue;
+        }
+        const qsizetype colon = value.indexOf(':');
+        if (colon < 0) return bad("field");
+        const QByteArray after = QByteArray::fromBase64(value.left(colon)),
+                         before = QByteArray::fromBase64(value.mid(colon + 1));
+        if (w.kind != Kind::Delete) w.fields.emplace_back(name, after);
+        if (w.kind != Kind::Append) w.before.emplace_back(name, before);
       }
-      if (w.kind == xActionWrite::Kind::Rename) {
-        if (w.fields.size() != 1 || w.fields[0].first != QLatin1String("TO")) return false;
-        w.to = QString::fromUtf8(w.fields[0].second);
-        w.fields.clear();
-      }
-      writes->push_back(std::move(w));
-    } else if (!whole && p[0] == "END") {
-      whole = true;
-    } else if (whole && p[0] == "N" && p.size() == 3) {
-      const qsizetype at = p[1].toLongLong();
-      if (at >= 0 && at < static_cast<qsizetype>(writes->size()))
-        (*writes)[static_cast<size_t>(at)].recno = p[2].toUInt();
+      plan->writes.push_back(std::move(w));
+    } else {
+      return bad("unknown line");
     }
   }
-  return whole;
+  if (static_cast<qulonglong>(plan->writes.size()) != e[1].toULongLong()) return bad("writes missing");
+  return true;
 }
 
 // Opens tables for a finisher (or an action) that the caller does not hold.
@@ -194,32 +300,31 @@ std::unique_ptr<xDataSet> openForAction(const QString& root, const QString& tabl
 
 class TableSet {
  public:
-  TableSet(QString root, xActionTables given) : m_root(std::move(root)), m_given(std::move(given)) {}
+  TableSet(QString root, xActionTables given, int lockTimeoutMs = 0)
+      : m_root(std::move(root)), m_given(std::move(given)), m_lockTimeoutMs(lockTimeoutMs) {}
   xbase::Table& of(const QString& table) {
     if (m_given)
       if (xbase::Table* t = m_given(table)) return *t;
     auto& own = m_own[table.toUpper()];
-    if (!own) own = openForAction(m_root, table);
+    if (!own) {
+      own = openForAction(m_root, table);
+      if (m_lockTimeoutMs > 0) own->table().setLockTimeoutMs(m_lockTimeoutMs);
+    }
     return own->table();
   }
 
  private:
   QString m_root;
   xActionTables m_given;
+  int m_lockTimeoutMs;
   std::map<QString, std::unique_ptr<xDataSet>> m_own;
 };
 
-bool recordHolds(xbase::Table& t, const xActionWrite& w) {
-  for (const auto& [name, bytes] : w.fields) {
+bool holds(xbase::Table& t, const std::vector<std::pair<QString, QByteArray>>& fields) {
+  for (const auto& [name, bytes] : fields) {
     const int i = t.fieldIndex(name.toStdString());
     if (i < 0 || QByteArray::fromStdString(t.rawField(i)) != bytes) return false;
   }
-  return true;
-}
-
-bool recordBlank(xbase::Table& t) {
-  for (size_t i = 0; i < t.fields().size(); ++i)
-    if (QByteArray::fromStdString(t.rawField(static_cast<int>(i))).trimmed().size() > 0) return false;
   return true;
 }
 
@@ -232,34 +337,21 @@ void fill(xbase::Table& t, const xActionWrite& w) {
 }
 
 // One write, as the action makes it and as a finisher makes it again.
-// `claimed` is told an Append's new number before its record is written.
-void redo(xbase::Table& t, xActionWrite& w, const std::function<void(uint32_t)>& claimed) {
-  if (w.kind == xActionWrite::Kind::Append) {
-    if (w.recno > 0 && w.recno <= t.recCount()) {
-      t.goTo(w.recno);
-      if (recordHolds(t, w)) return;
-      if (recordBlank(t)) {
-        const bool mine = t.isLocked(w.recno);
-        if (!mine) t.lockRecord(w.recno);
-        fill(t, w);
-        t.commit();
-        if (!mine) t.unlockRecord(w.recno);
-        return;
-      }
-    }
+void redo(xbase::Table& t, xActionWrite& w) {
+  if (w.kind == Kind::Append) {
+    // The new record takes its number in its one commit: a program killed
+    // before it leaves no record, and none stands blank.
     t.appendBlank();
     try {
-      w.recno = t.claimAppendedRecNo();
-      if (claimed) claimed(w.recno);
       fill(t, w);
       t.commit();
     } catch (...) {
       // Nothing of a record that failed may reach the file later (the
       // next append or the close would write a pending one).
       if (t.appendPending()) t.dropPendingAppend();
-      if (w.recno > 0) t.releaseRecord(w.recno);
       throw;
     }
+    w.recno = t.recNo();
     t.unlockRecord(w.recno);
     return;
   }
@@ -267,7 +359,7 @@ void redo(xbase::Table& t, xActionWrite& w, const std::function<void(uint32_t)>&
   const bool mine = t.isLocked(w.recno);
   if (!mine) t.lockRecord(w.recno);
   try {
-    if (w.kind == xActionWrite::Kind::Delete) {
+    if (w.kind == Kind::Delete) {
       if (!t.deleted()) t.deleteRecord();
     } else {
       fill(t, w);
@@ -293,7 +385,7 @@ void redo(xbase::Table& t, xActionWrite& w, const std::function<void(uint32_t)>&
 // file is there.
 void redoFile(const QString& root, const xActionWrite& w) {
   const QString from = QDir(root).filePath(w.table);
-  if (w.kind == xActionWrite::Kind::Remove) {
+  if (w.kind == Kind::Remove) {
     if (QFileInfo::exists(from) && !QFile::remove(from)) throw std::runtime_error("Cannot remove " + xFsPath(from));
     return;
   }
@@ -304,11 +396,11 @@ void redoFile(const QString& root, const xActionWrite& w) {
 }
 
 // One write of a journal, into its table or on its file.
-void redoWrite(const QString& root, TableSet& set, xActionWrite& w, const std::function<void(uint32_t)>& claimed) {
+void redoWrite(const QString& root, TableSet& set, xActionWrite& w) {
   if (namesFile(w))
     redoFile(root, w);
   else
-    redo(set.of(w.table), w, claimed);
+    redo(set.of(w.table), w);
 }
 
 bool names(const std::vector<xActionWrite>& writes, const std::vector<xActionRecord>& held) {
@@ -317,6 +409,212 @@ bool names(const std::vector<xActionWrite>& writes, const std::vector<xActionRec
       for (const xActionRecord& h : held)
         if (h.recno == w.recno && h.table.compare(w.table, Qt::CaseInsensitive) == 0) return true;
   return false;
+}
+
+QString recordName(const xActionWrite& w) {
+  if (namesFile(w)) return w.table;
+  if (w.kind == Kind::Append) return w.table + QStringLiteral(" 새 자료");
+  return w.table + QStringLiteral(" %1번").arg(w.recno);
+}
+
+// What a finisher found: which writes are made already (and where an
+// Append's record stands), or why the journal cannot be finished.
+struct Verdict {
+  QString conflict;  // empty: the journal can be finished
+  std::vector<bool> done;
+};
+
+bool fileExists(const QString& root, const QString& relative) {
+  return QFileInfo::exists(QString::fromStdString(xbase::resolvePath(xFsPath(QDir(root).filePath(relative)))));
+}
+
+// Compares every record the journal names with what it held before the
+// action and after each of its writes, reading only. A record another
+// writer changed meanwhile, a table packed or made again, a missing table
+// or file makes the verdict a conflict.
+Verdict judge(const QString& root, TableSet& set, const Plan& plan) {
+  Verdict v;
+  v.done.assign(plan.writes.size(), false);
+  std::map<QString, const TableMark*> marks;
+  for (const TableMark& m : plan.tables) {
+    if (!fileExists(root, m.table)) {
+      v.conflict = m.table + QStringLiteral(" 없음");
+      return v;
+    }
+    // Records go only by a pack or a zap, which change the stamp: fewer
+    // than the action counted means another table under that name.
+    xbase::Table& t = set.of(m.table);
+    if (t.layoutStamp() != m.stamp || t.recCountWithoutPending() < m.count) {
+      v.conflict = m.table + QStringLiteral(" 정리(pack)되었거나 다시 만들어짐");
+      return v;
+    }
+    marks[m.table.toUpper()] = &m;
+  }
+  // Records, each with the writes naming it in their order: the record
+  // must stand as before the first of them or after one of them.
+  std::map<std::pair<QString, uint32_t>, std::vector<size_t>> records;
+  std::vector<std::pair<QString, uint32_t>> order;
+  for (size_t i = 0; i < plan.writes.size(); ++i) {
+    const xActionWrite& w = plan.writes[i];
+    if (!namesRecord(w)) continue;
+    const auto key = std::make_pair(w.table.toUpper(), w.recno);
+    if (!records.count(key)) order.push_back(key);
+    records[key].push_back(i);
+  }
+  for (const auto& key : order) {
+    const std::vector<size_t>& ws = records[key];
+    const xActionWrite& first = plan.writes[ws.front()];
+    if (!marks.count(key.first)) {
+      v.conflict = recordName(first) + QStringLiteral(": 표 정보 없음");
+      return v;
+    }
+    xbase::Table& t = set.of(first.table);
+    if (key.second == 0 || key.second > t.recCountWithoutPending()) {
+      v.conflict = recordName(first) + QStringLiteral(" 없음");
+      return v;
+    }
+    t.goTo(key.second);
+    // The states the record goes through: before the first write, after each.
+    std::vector<std::map<QString, QByteArray>> states(1);
+    std::vector<int> deleted(1, 0);
+    bool deletes = false;
+    for (size_t i : ws) {
+      const xActionWrite& w = plan.writes[i];
+      for (const auto& [name, bytes] : w.before)
+        if (!states.front().count(name)) states.front()[name] = bytes;
+      // A field first named later stood the same in every earlier state.
+      for (auto& s : states)
+        for (const auto& [name, bytes] : w.before)
+          if (!s.count(name)) s[name] = bytes;
+      std::map<QString, QByteArray> next = states.back();
+      for (const auto& [name, bytes] : w.fields) next[name] = bytes;
+      states.push_back(std::move(next));
+      deleted.push_back(w.kind == Kind::Delete ? 1 : deleted.back());
+      deletes = deletes || w.kind == Kind::Delete;
+    }
+    int at = -1;
+    for (int j = static_cast<int>(states.size()) - 1; j >= 0 && at < 0; --j) {
+      if (deletes && t.deleted() != (deleted[static_cast<size_t>(j)] != 0)) continue;
+      std::vector<std::pair<QString, QByteArray>> fields(states[static_cast<size_t>(j)].begin(),
+                                                         states[static_cast<size_t>(j)].end());
+      if (holds(t, fields)) at = j;
+    }
+    if (at < 0) {
+      v.conflict = recordName(first) + QStringLiteral(" 다른 곳에서 바뀜");
+      return v;
+    }
+    for (int j = 0; j < at; ++j) v.done[ws[static_cast<size_t>(j)]] = true;
+  }
+  // An Append is made when a record past the count the action found holds
+  // its fields (one record for each Append).
+  std::map<QString, std::set<uint32_t>> taken;
+  for (size_t i = 0; i < plan.writes.size(); ++i) {
+    const xActionWrite& w = plan.writes[i];
+    if (namesFile(w)) {
+      const bool from = fileExists(root, w.table);
+      if (w.kind == Kind::Remove) {
+        v.done[i] = !from;
+      } else {
+        const bool to = fileExists(root, w.to);
+        if (from == to) {
+          v.conflict = w.table + QStringLiteral(" → ") + w.to + QStringLiteral(" 파일 이름");
+          return v;
+        }
+        v.done[i] = to;
+      }
+      continue;
+    }
+    if (w.kind != Kind::Append) continue;
+    const auto mark = marks.find(w.table.toUpper());
+    if (mark == marks.end()) {
+      v.conflict = recordName(w) + QStringLiteral(": 표 정보 없음");
+      return v;
+    }
+    xbase::Table& t = set.of(w.table);
+    std::set<uint32_t>& used = taken[w.table.toUpper()];
+    const uint32_t n = t.recCountWithoutPending();
+    for (uint32_t r = mark->second->count + 1; r <= n && !v.done[i]; ++r) {
+      if (used.count(r)) continue;
+      t.goTo(r);
+      if (t.deleted() || !holds(t, w.fields)) continue;
+      used.insert(r);
+      v.done[i] = true;
+    }
+  }
+  return v;
+}
+
+// The clerk's words for an action.
+struct KindWords {
+  const char* kind;
+  const char* name;
+  const char* check;
+};
+constexpr KindWords kKindWords[] = {
+    {"delivery", "배달처리", "이 주문이 배달처리되었는지와 고객의 미수금, 미수금 내역을 확인하여 주십시오."},
+    {"payment", "미수금 입금", "고객의 미수금과 미수금 내역의 입금을 확인하여 주십시오."},
+    {"order", "주문 저장", "이 주문의 내용과 고객의 주문횟수, 주문금액을 확인하여 주십시오."},
+    {"cancel", "주문 취소", "이 주문의 취소 여부와 고객의 주문횟수, 주문금액을 확인하여 주십시오."},
+    {"reaccept", "주문 재접수", "이 주문의 접수 여부와 고객의 주문횟수, 주문금액을 확인하여 주십시오."},
+    {"undeliver", "배달취소", "이 주문의 배달 여부와 주문내역의 배달 표시를 확인하여 주십시오."},
+    {"stamp", "배달표시", "이 주문의 배달 여부와 주문내역의 배달 표시를 확인하여 주십시오."},
+    {"misudel", "미수금 삭제", "고객의 미수금과 미수금 내역을 확인하여 주십시오."},
+};
+
+QString kindName(const QString& kind) {
+  for (const KindWords& k : kKindWords)
+    if (kind == QLatin1String(k.kind)) return QString::fromUtf8(k.name);
+  return kind;
+}
+
+QString kindCheck(const QString& kind) {
+  for (const KindWords& k : kKindWords)
+    if (kind == QLatin1String(k.kind)) return QString::fromUtf8(k.check);
+  return QStringLiteral("관련된 자료를 확인하여 주십시오.");
+}
+
+// Shows the clerk a set-aside journal once: at once without an event loop
+// (a test's seam, a tool), otherwise after the event being handled, so
+// that no box stands while a write holds its locks.
+void tellClerk(const QString& text) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() == app->thread() && QThread::currentThread()->loopLevel() > 0) {
+    QTimer::singleShot(0, app, [text] { xMessage(text); });
+    return;
+  }
+  xMessage(text);
+}
+
+// Moves a journal that cannot be finished out of the way (its writes
+// stay as they are), logs it and tells the clerk. `plan` is null for a
+// journal that could not be read.
+void setAside(const QString& root, const QString& name, const Plan* plan, const QString& reason) {
+  const QString folder = xActionFolder(root);
+  const QString base = name.left(name.size() - 4);
+  QString aside = base + QStringLiteral(".ASIDE");
+  for (int n = 2; QFileInfo::exists(folder + aside); ++n) aside = base + QStringLiteral("-%1.ASIDE").arg(n);
+  if (::rename(xFsPath(folder + name).c_str(), xFsPath(folder + aside).c_str()) != 0)
+    throw std::runtime_error("Cannot rename " + xFsPath(folder + name) + ": " + std::strerror(errno));
+  QStringList records;
+  if (plan)
+    for (const xActionWrite& w : plan->writes) records << recordName(w);
+  const QString kind = plan ? kindName(plan->kind) : QStringLiteral("알 수 없는 작업");
+  const QString subject = plan && !plan->subject.isEmpty() ? plan->subject : QStringLiteral("-");
+  xAppendLogLine(QStringLiteral("ENGINE.LOG"),
+                 QStringLiteral("중단된 작업을 끝내지 못해 따로 두었습니다: ACTION/%1, %2, %3, "
+                                "자료 %4 (%5)")
+                     .arg(aside, kind, subject, records.join(QStringLiteral(", ")), reason));
+  QString text;
+  if (plan) {
+    text = QStringLiteral("다른 컴퓨터에서 중간에 멈춘 %1(%2)을(를) 마무리하지 못했습니다.\r%3\r(%4)")
+               .arg(kind, subject, kindCheck(plan->kind), reason);
+  } else {
+    text = QStringLiteral(
+               "중간에 멈춘 작업의 기록(ACTION/%1)이 손상되어 마무리하지 못했습니다.\r최근의 배달처리, 미수금 입금, "
+               "주문 저장이 제대로 되었는지 고객의 미수금과 주문을 확인하여 주십시오.")
+               .arg(aside);
+  }
+  tellClerk(text);
 }
 
 }  // namespace
@@ -370,28 +668,36 @@ void xJournalAction::takeChange(xbase::Table& t) {
   for (size_t i = 0; i < edited.size(); ++i) edited[i] = t.rawField(static_cast<int>(i));
   t.refresh();
   xActionWrite w;
-  w.kind = xActionWrite::Kind::Change;
+  w.kind = Kind::Change;
   w.recno = t.recNo();
   w.table = xActionTableName(m_root, t);
   for (size_t i = 0; i < edited.size(); ++i) {
-    if (t.rawField(static_cast<int>(i)) == edited[i]) continue;
+    const std::string now = t.rawField(static_cast<int>(i));
+    if (now == edited[i]) continue;
     if (t.fields()[i].type == 'M') throw std::logic_error("an action cannot change a memo");
-    w.fields.emplace_back(QString::fromStdString(t.fields()[i].name), QByteArray::fromStdString(edited[i]));
+    const QString name = QString::fromStdString(t.fields()[i].name);
+    w.fields.emplace_back(name, QByteArray::fromStdString(edited[i]));
+    w.before.emplace_back(name, QByteArray::fromStdString(now));
   }
   if (!w.fields.empty()) m_writes.push_back(std::move(w));
 }
 
 void xJournalAction::takeDelete(xbase::Table& t) {
   xActionWrite w;
-  w.kind = xActionWrite::Kind::Delete;
+  w.kind = Kind::Delete;
   w.recno = t.recNo();
   w.table = xActionTableName(m_root, t);
+  // The record as it stands: a finisher deletes only this record.
+  for (size_t i = 0; i < t.fields().size(); ++i)
+    if (t.fields()[i].type != 'M')
+      w.before.emplace_back(QString::fromStdString(t.fields()[i].name),
+                            QByteArray::fromStdString(t.rawField(static_cast<int>(i))));
   m_writes.push_back(std::move(w));
 }
 
 void xJournalAction::takeAppend(xbase::Table& t) {
   xActionWrite w;
-  w.kind = xActionWrite::Kind::Append;
+  w.kind = Kind::Append;
   w.table = xActionTableName(m_root, t);
   for (size_t i = 0; i < t.fields().size(); ++i) {
     const std::string raw = t.rawField(static_cast<int>(i));
@@ -412,15 +718,18 @@ std::vector<xActionRecord> xJournalAction::touched() const {
 
 void xJournalAction::run(const xActionTables& tables) {
   if (m_writes.empty()) return;
+  xbase::JournalQuiet quiet;  // the action finishes itself; its writes settle nothing
   TableSet set(m_root, tables);
   // Every record changed is locked before the journal names it.
   std::vector<std::pair<xbase::Table*, uint32_t>> locked;
+  auto unlockRecords = [&]() noexcept {
+    for (auto& [t, r] : locked) t->releaseRecord(r);
+    locked.clear();
+  };
   struct Unlock {
-    std::vector<std::pair<xbase::Table*, uint32_t>>& l;
-    ~Unlock() {
-      for (auto& [t, r] : l) t->releaseRecord(r);
-    }
-  } unlock{locked};
+    std::function<void()> f;
+    ~Unlock() { f(); }
+  } unlock{unlockRecords};
   for (const xActionWrite& w : m_writes) {
     if (!namesRecord(w)) continue;
     xbase::Table& t = set.of(w.table);
@@ -429,6 +738,22 @@ void xJournalAction::run(const xActionTables& tables) {
     t.lockRecord(w.recno);
     locked.emplace_back(&t, w.recno);
   }
+  // Each table written, as found now: its stamp, and the count past which
+  // the action's new records go.
+  Plan plan;
+  plan.kind = m_kind;
+  plan.subject = m_subject;
+  for (const xActionWrite& w : m_writes) {
+    if (namesFile(w)) continue;
+    XB_INVARIANT(w.kind == Kind::Append || set.of(w.table).isLocked(w.recno),
+                 "action journal: a record is locked before the journal names it");
+    bool known = false;
+    for (const TableMark& m : plan.tables) known = known || m.table.compare(w.table, Qt::CaseInsensitive) == 0;
+    if (known) continue;
+    xbase::Table& t = set.of(w.table);
+    plan.tables.push_back({w.table, t.layoutStamp(), t.recCountWithoutPending()});
+  }
+  plan.writes = m_writes;
 
   GatePass pass(m_root);
   // The journal is made under a name no finisher reads, locked and written
@@ -450,7 +775,16 @@ void xJournalAction::run(const xActionTables& tables) {
     if (fd < 0 && (errno != EEXIST || attempt > 100))
       throw std::runtime_error("Cannot write " + xFsPath(born) + ": " + std::strerror(errno));
   }
-  xFdCloser close{fd};
+  // The journal's lock goes after the records' locks, whatever happens: a
+  // finisher that finds the journal dead finds its records free.
+  struct JournalClose {
+    int fd;
+    std::function<void()> records;
+    ~JournalClose() {
+      records();
+      ::close(fd);
+    }
+  } close{fd, unlockRecords};
   struct Unborn {
     const QString* name;
     ~Unborn() {
@@ -459,7 +793,7 @@ void xJournalAction::run(const xActionTables& tables) {
   } unborn{&born};
   if (stepHook()) stepHook()(m_kind, -1);
   if (!lockJournal(fd, false)) throw std::runtime_error("Cannot lock " + xFsPath(born));
-  writeAll(fd, planText(m_kind, m_writes), born);
+  writeAll(fd, planText(plan), born);
   if (::rename(xFsPath(born).c_str(), xFsPath(path).c_str()) != 0)
     throw std::runtime_error("Cannot rename " + xFsPath(born) + ": " + std::strerror(errno));
   unborn.name = nullptr;
@@ -491,10 +825,13 @@ void xJournalAction::run(const xActionTables& tables) {
       ts.erase(std::unique(ts.begin(), ts.end()), ts.end());
       for (xbase::Table* t : ts) headers.push_back(std::make_unique<xbase::Table::HeaderLock>(*t));
     }
-    redoWrite(m_root, set, m_writes[i], [&](uint32_t recno) {
-      writeAll(fd, "N " + QByteArray::number(static_cast<qulonglong>(i)) + ' ' + QByteArray::number(recno) + '\n',
-               path);
-    });
+    XB_INVARIANT(namesFile(m_writes[i]) || std::any_of(plan.tables.begin(), plan.tables.end(),
+                                                       [&](const TableMark& m) {
+                                                         return m.table.compare(m_writes[i].table,
+                                                                                Qt::CaseInsensitive) == 0;
+                                                       }),
+                 "action journal: a new record is named in the journal before it is written");
+    redoWrite(m_root, set, m_writes[i]);
     if (i == last) headers.clear();
     if (stepHook()) stepHook()(m_kind, static_cast<int>(i + 1));
   }
@@ -503,47 +840,88 @@ void xJournalAction::run(const xActionTables& tables) {
 
 namespace {
 
+// How finishing went for one journal.
+enum class Finish { Finished, SetAside, Left };
+
+// Finishes one dead journal whose lock `fd` holds, or sets it aside. In a
+// settler (`settling`) a record another program holds is waited for only
+// briefly, and the journal is then left for later; an error while writing
+// it sets it aside there instead of failing the caller's write.
+Finish finishOne(const QString& root, const QString& name, int fd, const xActionTables& tables, bool settling) {
+  QByteArray text;
+  Plan plan;
+  QString reason;
+  if (!readAll(fd, &text)) {
+    setAside(root, name, nullptr, QStringLiteral("읽을 수 없음: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    return Finish::SetAside;
+  }
+  if (!parsePlan(text, &plan, &reason)) {
+    setAside(root, name, nullptr, QStringLiteral("손상됨: ") + reason);
+    return Finish::SetAside;
+  }
+  TableSet set(root, tables, settling ? 300 : 0);
+  try {
+    const Verdict v = judge(root, set, plan);
+    if (!v.conflict.isEmpty()) {
+      setAside(root, name, &plan, v.conflict);
+      return Finish::SetAside;
+    }
+    for (size_t i = 0; i < plan.writes.size(); ++i)
+      if (!v.done[i]) redoWrite(root, set, plan.writes[i]);
+  } catch (const xbase::Error& e) {
+    if (e.kind() == xbase::ErrorKind::LockTimeout || e.kind() == xbase::ErrorKind::InUse) {
+      if (settling) return Finish::Left;
+      throw;
+    }
+    if (!settling) throw;
+    setAside(root, name, &plan, QString::fromLocal8Bit(e.what()));
+    return Finish::SetAside;
+  } catch (const std::exception& e) {
+    if (!settling) throw;
+    setAside(root, name, &plan, QString::fromLocal8Bit(e.what()));
+    return Finish::SetAside;
+  }
+  ::unlink(xFsPath(xActionFolder(root) + name).c_str());
+  return Finish::Finished;
+}
+
 int finishActions(const QString& root, const xActionTables& tables, const std::vector<xActionRecord>& held,
-                  bool underMoment) {
+                  bool underMoment, bool settling = false, int* left = nullptr) {
   int finished = 0;
   const QString folder = xActionFolder(root);
+  xbase::JournalQuiet quiet;  // what a finisher writes settles nothing in turn
   // The gate is passed before any journal's lock is taken, so that no
   // finisher holds a journal while a backup's moment keeps it waiting.
   std::unique_ptr<GatePass> pass;
   for (const QString& name : xActionJournals(root)) {
     if (!underMoment && !pass) pass = std::make_unique<GatePass>(root);
     const QString path = folder + name;
-    const int fd = ::open(xFsPath(path).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    const int fd = ::open(xFsPath(path).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) continue;  // finished meanwhile
     xFdCloser close{fd};
-    QString kind;
-    std::vector<xActionWrite> writes;
-    auto read = [&] {
-      writes.clear();
-      return parsePlan(xReadWhole(fd), &kind, &writes);
-    };
     if (!lockJournal(fd, false)) {
       // Its writer runs, unless the journal names a record we hold: then
       // the writer is dying and its lock goes in a moment.
-      if (held.empty() || (read(), !names(writes, held)) || !lockJournal(fd, true)) continue;
+      QByteArray text;
+      Plan plan;
+      QString reason;
+      if (held.empty() || !readAll(fd, &text) || !parsePlan(text, &plan, &reason) || !names(plan.writes, held) ||
+          !lockJournal(fd, true))
+        continue;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_nlink == 0) continue;  // another finisher was first
-    if (read()) {
-      TableSet set(root, tables);
-      for (size_t i = 0; i < writes.size(); ++i)
-        redoWrite(root, set, writes[i], [&](uint32_t recno) {
-          writeAll(fd, "N " + QByteArray::number(static_cast<qulonglong>(i)) + ' ' + QByteArray::number(recno) + '\n',
-                   path);
-        });
-    }
-    ::unlink(xFsPath(path).c_str());
-    ++finished;
+    if (finishOne(root, name, fd, tables, settling) != Finish::Left)
+      ++finished;
+    else if (left)
+      ++*left;
   }
   return finished;
 }
 
 }  // namespace
+
+void xJournalAction::setSubject(QString subject) { m_subject = std::move(subject); }
 
 int xFinishActions(const QString& root, const xActionTables& tables, const std::vector<xActionRecord>& held) {
   return finishActions(root, tables, held, false);
@@ -559,23 +937,66 @@ xActionTables xFinishActionsOnRecord(xbase::Table& t, uint32_t recno, std::vecto
   return tables;
 }
 
+void xInstallActionSettler() {
+  xbase::setJournalSettler([](const std::string& root, xbase::Table* caller) {
+    const QString r = QFile::decodeName(QByteArray::fromStdString(root));
+    xActionTables tables;
+    if (caller) tables = xActionTablesOf(r, {caller});
+    // The caller's write goes on whatever happens here: a journal that
+    // cannot be finished is set aside, one whose records are busy is left.
+    try {
+      const uint32_t at = caller ? caller->recNo() : 0;
+      finishActions(r, tables, {}, false, true);
+      if (caller && at > 0) caller->goTo(at);
+    } catch (const std::exception& e) {
+      xAppendLogLine(
+          QStringLiteral("ENGINE.LOG"),
+          QStringLiteral("중단된 작업을 마무리하지 못했습니다: %1 (%2)").arg(r, QString::fromLocal8Bit(e.what())));
+    }
+  });
+}
+
+namespace {
+// Every program that runs actions finishes dead ones wherever it writes.
+const bool kSettlerInstalled = (xInstallActionSettler(), true);
+}  // namespace
+
 xActionMoment::xActionMoment(const QString& root) : m_fd(openMoment(root)) {
-  if (!xLockFileByte(m_fd, kTurnstile, F_WRLCK, true) || !xLockFileByte(m_fd, kGate, F_WRLCK, true)) {
-    ::close(m_fd);
-    throw std::runtime_error("Cannot lock " + xFsPath(xActionFolder(root)) + "MOMENT.LCK");
-  }
-  try {
-    // No action is inside its gate now: a journal still being born was
-    // left by a program killed before its first write, and means nothing.
-    for (const QString& name : QDir(xActionFolder(root)).entryList({QStringLiteral("*.NEW")}, QDir::Files, QDir::Name))
-      ::unlink(xFsPath(xActionFolder(root) + name).c_str());
-    finishActions(root, {}, {}, true);
-  } catch (...) {
-    ::close(m_fd);
-    throw;
+  for (int attempt = 0;; ++attempt) {
+    if (!xLockFileByte(m_fd, kTurnstile, F_WRLCK, true) || !xLockFileByte(m_fd, kGate, F_WRLCK, true)) {
+      ::close(m_fd);
+      throw std::runtime_error("Cannot lock " + xFsPath(xActionFolder(root)) + "MOMENT.LCK");
+    }
+    int left = 0;
+    try {
+      // No action is inside its gate now: a journal still being born was
+      // left by a program killed before its first write, and means nothing.
+      for (const QString& name :
+           QDir(xActionFolder(root)).entryList({QStringLiteral("*.NEW")}, QDir::Files, QDir::Name))
+        ::unlink(xFsPath(xActionFolder(root) + name).c_str());
+      finishActions(root, {}, {}, true, true, &left);
+    } catch (...) {
+      ::close(m_fd);
+      throw;
+    }
+    if (left == 0 || attempt >= 50) {
+      m_quiet = std::make_unique<xbase::JournalQuiet>();
+      break;
+    }
+    // A dead journal's record is held by an action waiting at the gate
+    // (it finishes that journal itself once through): the gate opens for
+    // it a moment, and the moment is taken again.
+    xLockFileByte(m_fd, kGate, F_UNLCK, false);
+    xLockFileByte(m_fd, kTurnstile, F_UNLCK, false);
+    QThread::msleep(20);
   }
 }
 
 xActionMoment::~xActionMoment() { ::close(m_fd); }
+
+std::unique_ptr<xActionMoment> xActionMoment::ofLaidOutRoot(const QString& root) {
+  if (!QFileInfo(xActionFolder(root)).isDir()) return nullptr;
+  return std::make_unique<xActionMoment>(root);
+}
 
 double xActionGateLongestWaitMs() { return static_cast<double>(longestGateWaitNs.load()) / 1e6; }

@@ -5,20 +5,26 @@
 // half-done.
 //
 // The action first works out every record it will write, as after-images
-// of the fields it changes (the edits are made on the tables' buffers as
-// usual, then taken into the action instead of committed). Its journal,
-// one file in the data root's ACTION folder, holds them all and is flushed,
-// locked by its writer for as long as it runs, before the first table is
-// touched; then each write is made in order, and the journal goes after the
-// last. A new record's number is added to the journal (flushed) after it is
-// claimed and before the record is written, so a finisher knows the record.
+// of the fields it changes with their before-images (the edits are made on
+// the tables' buffers as usual, then taken into the action instead of
+// committed). Its journal, one file in the data root's ACTION folder, holds
+// them all, each table's layout stamp and record count as the action found
+// them, and a CRC-32 over each line and over the whole; it is written whole
+// and flushed, locked by its writer for as long as it runs, before the
+// first table is touched; then each write is made in order, and the journal
+// goes after the last. A new record takes its number in its one commit.
 //
-// Finishing (the redo) writes each after-image again: a changed record gets
-// its fields whatever they hold now, a new record that the journal numbers
-// and that holds the planned fields is left alone, one that stands blank
-// (claimed, never written) is filled, and otherwise the record is appended.
-// Writing after-images twice is harmless, so a finisher killed in turn is
-// finished by the next.
+// Finishing first compares, reading only: every table must carry the stamp
+// it had (a pack that moved records, a zap or a table made anew changes
+// it), every record named must hold its before-image or what one of the
+// action's writes left, and an appended record counts as made when a
+// record past the noted count holds its fields. Then the writes not made
+// yet are made, and the journal goes. Anything else (a record another
+// writer changed, a table packed, replaced or missing, a journal cut,
+// changed or unreadable) sets the journal aside (ACTION/*.ASIDE), writes a
+// line to ENGINE.LOG naming the action, whom it concerns and its records,
+// tells the clerk in Korean what to check, and lets everything else go on.
+// A finisher killed in turn is finished by the next.
 //
 //   xJournalAction a(root, "delivery");
 //   a.takeChange(dqm);                       // edits of the current record
@@ -31,19 +37,24 @@
 // is free belongs to a dead program and is finished at once; one that names
 // a record this action holds locked belongs to a program that is dying (it
 // took its locks before writing its journal and lets them go only after
-// removing it), and is finished as soon as its lock goes. The backup
-// finishes dead ones before its moment.
+// removing it), and is finished as soon as its lock goes. Besides, the
+// table engine hands every write, pack, zap and writable open of a table of
+// the data root to xInstallActionSettler's settler first, so that no writer
+// (a screen, an import, the system check) passes a dead journal by. The
+// backup finishes dead ones under its moment.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace xbase {
 class Table;
-}
+class JournalQuiet;
+}  // namespace xbase
 
 // The folder of the action journals in the data root.
 QString xActionFolder(const QString& root);
@@ -60,8 +71,12 @@ struct xActionWrite {
   Kind kind = Kind::Change;
   QString table;       // relative to the data root, real spelling (a Rename's or Remove's file)
   uint32_t recno = 0;  // the record changed (Change, Delete); an Append's claimed number once known
-  std::vector<std::pair<QString, QByteArray>> fields;  // field name, padded bytes
-  QString to;                                          // a Rename's new name, relative to the data root
+  std::vector<std::pair<QString, QByteArray>> fields;  // field name, padded bytes (after the write)
+  // What the fields held before (a Change: the fields it changes; a
+  // Delete: every field of the record): a finisher writes a record only
+  // while it holds this, or already what the write leaves.
+  std::vector<std::pair<QString, QByteArray>> before;
+  QString to;  // a Rename's new name, relative to the data root
 };
 
 // A file's rename or removal as an action's write (paths absolute or
@@ -80,6 +95,13 @@ QString xActionTableName(const QString& root, const xbase::Table& table);
 xActionTables xActionTablesOf(const QString& root, std::vector<xbase::Table*> tables);
 // The data root of a table that lies in it (the folder of a root table).
 QString xActionRootOf(const xbase::Table& rootTable);
+
+// Registers with the table engine what finishes the dead journals of a
+// data root before any write of one of its tables (xbase::setJournalSettler):
+// a journal is finished, set aside, or (its records busy) left for the
+// next write; the write goes on in every case. Done once for every program
+// that links the actions; a test that changed the settler calls it again.
+void xInstallActionSettler();
 
 // A record named by table (relative) and number.
 struct xActionRecord {
@@ -103,6 +125,10 @@ class xJournalAction {
   // Append of its non-blank fields; the pending append is dropped.
   void takeAppend(xbase::Table& t);
   void add(xActionWrite w) { m_writes.push_back(std::move(w)); }
+  // Whom the action concerns, in the clerk's words ("고객 12, 주문
+  // 250308-0001"): named in the log and to the clerk when a journal left
+  // by a killed program cannot be finished.
+  void setSubject(QString subject);
 
   // The tables (relative names) whose header locks are held from the
   // action's first write of any of them to its last, so that a reader
@@ -134,7 +160,7 @@ class xJournalAction {
   static void setStepHook(std::function<void(const QString&, int)> hook);
 
  private:
-  QString m_root, m_kind;
+  QString m_root, m_kind, m_subject;
   std::vector<xActionWrite> m_writes;
   QStringList m_together;
   bool m_journaled = false;
@@ -158,6 +184,12 @@ int xFinishActions(const QString& root, const xActionTables& tables = {}, const 
 // from then on), then finishes every journal a dead program left. Actions
 // hold it shared from their journal to their last write, finishers from a
 // journal's first write again to its removal.
+//
+// A journal that cannot be finished is set aside (as a writer's settler
+// does), so that none is left once the moment is had; while it is held,
+// what this thread writes settles nothing (there is nothing left to
+// settle, and the gate is closed to it). A restore and delete-all hold it
+// from before they hold their tables until they are done.
 class xActionMoment {
  public:
   explicit xActionMoment(const QString& root);
@@ -165,8 +197,14 @@ class xActionMoment {
   xActionMoment(const xActionMoment&) = delete;
   xActionMoment& operator=(const xActionMoment&) = delete;
 
+  // The moment of a data root that has an ACTION folder; null for a
+  // folder that has none (nothing was ever journaled there, and nothing is
+  // added to it).
+  static std::unique_ptr<xActionMoment> ofLaidOutRoot(const QString& root);
+
  private:
   int m_fd = -1;
+  std::unique_ptr<xbase::JournalQuiet> m_quiet;
 };
 
 // The journals in the data root now (file names), for the backup and tests.

@@ -35,7 +35,7 @@ struct BackupZipBytes {
 
 struct BackupZipFile {
   QString name;    // in the archive: relative, "/" between folders
-  QString source;  // the file read
+  QString source;  // the file read; one gone when the writer comes to it is left out
   QDateTime time;  // kept in the archive
   // When set, the entry's bytes come from it rather than from `source`. It
   // is called from the calling thread when the writer comes to the entry;

@@ -428,7 +428,9 @@ class PieceReader {
     }
     m_fd = f.open ? f.open() : ::open(fsName(f.source).c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) {
-      if (f.open) return false;
+      // A file gone since the listing (a memo an action renamed or removed
+      // meanwhile) is left out, as it would be had the listing come later.
+      if (f.open || errno == ENOENT) return false;
       m_fail(f.name + QStringLiteral(": ") + errnoText());
       m_failed = true;
       return false;

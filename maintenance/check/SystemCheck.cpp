@@ -14,6 +14,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uKVEvent.h"
+#include "tables/xActionJournal.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"
@@ -474,6 +475,9 @@ bool SystemCheck::DeleteAllData() {
   m_position = 0;
   m_maximum = static_cast<int>(emptied.size() + deleted.size());
 
+  // The data root's moment first: every action a killed program left is
+  // finished or set aside, and none begins until the tables are emptied.
+  const std::unique_ptr<xActionMoment> moment = xActionMoment::ofLaidOutRoot(m_root);
   // Every one held before any is touched.
   std::vector<std::unique_ptr<xbase::Table>> held;
   QStringList all = emptied + deleted;

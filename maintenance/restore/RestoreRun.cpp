@@ -23,6 +23,7 @@
 #include "settings/xClientPC.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
+#include "tables/xActionJournal.h"
 #include "tables/xRestoreJournal.h"
 #include "tables/xSessionLock.h"
 #include "tables/xTableRepairs.h"
@@ -326,7 +327,11 @@ bool RestoreRun::Run() {
   }
   step(QStringLiteral("checked"));
 
-  // 6. Held: the system check's tables, each table replaced, each staged table.
+  // 6. Held: the system check's tables, each table replaced, each staged
+  // table; first the data root's moment, under which every action a killed
+  // program left is finished on the tables it wrote or set aside, and no
+  // new one begins until the restore is done.
+  const std::unique_ptr<xActionMoment> moment = xActionMoment::ofLaidOutRoot(m_root);
   Holds holds;
   QStringList inUse;
   auto holdOrName = [&](const QString& rel, const QString& path) {

@@ -7,6 +7,8 @@
 #include "tables/xActionJournal.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 #include <algorithm>
 
@@ -164,6 +166,7 @@ TCancelOutcome xCancelDayOrder(xDataSet& day, uint32_t recno, xDataSet& guests, 
   // The customer's counters, the order's mark and its history rows: one
   // action, finished by the next program when this one dies half-way.
   xJournalAction action(root, QStringLiteral("cancel"));
+  action.setSubject(QStringLiteral("고객 %1, 주문 %2").arg(customerNo.trimmed(), orderNo));
   if (guestRow) {
     g->goTo(guestRow);
     g->replace("DQM02", g->number("DQM02") - 1);
@@ -192,20 +195,40 @@ TStampOutcome xStampDayDelivery(xDataSet& day, uint32_t recno, xDataSet& history
   t.goTo(recno);
   if (t.eof() || t.recNo() != recno) return TStampOutcome::NotFound;
   xRecordLock dayLock(t, recno);  // the row as it is now
+  // The order's history rows under their locks too, and what a program
+  // dying on any of them left finished first.
+  const QString orderNo = day.fieldText(QStringLiteral("DQD1Q")).trimmed();
+  xbase::Table* h = history.active() ? &history.table() : nullptr;
+  const std::vector<uint32_t> rows = h ? historyRows(history, orderNo) : std::vector<uint32_t>{};
+  std::vector<std::unique_ptr<xRecordLock>> rowLocks;
+  for (const uint32_t r : rows) {
+    h->goTo(r);
+    rowLocks.push_back(std::make_unique<xRecordLock>(*h, r));
+  }
+  const QString root =
+      h ? xActionRootOf(*h)
+        : QFileInfo(QFileInfo(QFile::decodeName(QByteArray::fromStdString(t.path()))).absolutePath()).absolutePath();
+  const xActionTables tables = xActionTablesOf(root, {&t, h});
+  std::vector<xActionRecord> held{{xActionTableName(root, t), recno}};
+  for (const uint32_t r : rows) held.push_back({xActionTableName(root, *h), r});
+  xFinishActions(root, tables, held);
+  t.goTo(recno);
   if (t.deleted()) return TStampOutcome::NotFound;
   if (!xIsBlank(day.fieldText(QStringLiteral("DQDK3")))) return TStampOutcome::Cancelled;
   const bool delivered = !xIsBlank(day.fieldText(QStringLiteral("DQD05")));
   if (!time.isEmpty() && delivered) return TStampOutcome::AlreadyDelivered;
   if (time.isEmpty() && !delivered) return TStampOutcome::NotDelivered;
-  const QString orderNo = day.fieldText(QStringLiteral("DQD1Q")).trimmed();
-  for (uint32_t r : historyRows(history, orderNo)) {
-    xbase::Table& h = history.table();
-    h.goTo(r);
-    xLockedWrite(history, [&] {
-      h.replace("DQH12", "");
-      history.setFieldText(QStringLiteral("DQH13"), time.isEmpty() ? QString() : dateText);
-      history.setFieldText(QStringLiteral("DQH14"), time);
-    });
+  // The history rows' stamps and the row's: one action, so that a program
+  // killed half-way leaves no order delivered in one place and not in the
+  // other.
+  xJournalAction action(root, time.isEmpty() ? QStringLiteral("undeliver") : QStringLiteral("stamp"));
+  action.setSubject(QStringLiteral("주문 %1").arg(orderNo));
+  for (const uint32_t r : rows) {
+    h->goTo(r);
+    h->replace("DQH12", "");
+    history.setFieldText(QStringLiteral("DQH13"), time.isEmpty() ? QString() : dateText);
+    history.setFieldText(QStringLiteral("DQH14"), time);
+    action.takeChange(*h);
   }
   t.goTo(recno);
   day.setFieldText(QStringLiteral("DQD05"), time);
@@ -213,7 +236,9 @@ TStampOutcome xStampDayDelivery(xDataSet& day, uint32_t recno, xDataSet& history
     t.replace("DQD07", "");
     t.replace("DQD1F", "");
   }
-  t.commit();
+  action.takeChange(t);
+  action.run(tables);
+  rowLocks.clear();
   dayLock.release();
   t.goTo(recno);
   return TStampOutcome::Done;

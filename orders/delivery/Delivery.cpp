@@ -120,6 +120,7 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
   // order's history rows, the order row last. They go through one action,
   // which the next program finishes when this one dies half-way.
   xJournalAction action(root, QStringLiteral("delivery"));
+  action.setSubject(QStringLiteral("고객 %1, 주문 %2").arg(customerNo.trimmed(), m_shownOrderNo));
   qint64 balance = 0;
   if (unpaid > 0) {
     QString guestName;

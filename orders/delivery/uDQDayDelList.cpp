@@ -112,6 +112,8 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
   // last. They go through one action, which the next program finishes when
   // this one dies half-way, so the counters never count the order twice.
   xJournalAction action(root, QStringLiteral("reaccept"));
+  action.setSubject(QStringLiteral("고객 %1, 주문 %2")
+                        .arg(customerNo.trimmed(), cancelled.fieldText(QStringLiteral("DQD1Q")).trimmed()));
   xbase::Table& h = history.table();
   std::vector<std::unique_ptr<xRecordLock>> historyLocks;
   for (int i = 0; i < kMenuLines; ++i) {

@@ -128,6 +128,8 @@ std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const
   // The row's payments and the customer's balance: one action, finished by
   // the next program when this one dies between the two.
   xJournalAction action(root, QStringLiteral("payment"));
+  action.setSubject(QStringLiteral("고객 %1, %2 미수금")
+                        .arg(customer.trimmed(), ledger.fieldText(QStringLiteral("DQS02")).trimmed()));
   ledger.setFieldText(QStringLiteral("DQS11"), n1 > 0 ? p.Date1 : QString());
   ledger.setFieldText(QStringLiteral("DQS21"), n2 > 0 ? p.Date2 : QString());
   t.replace("DQS12", static_cast<double>(n1));
@@ -189,18 +191,28 @@ bool Receivables::Recompute() {
   const uint32_t at = t.eof() ? 0 : t.recNo();
   qint64 balance = 0;
   bool started = false;
+  // The first marked row keeps its mark until every row after it is
+  // written: a program killed half-way leaves the mark from which the
+  // next recomputation starts again.
+  uint32_t firstMarked = 0;
   for (t.goTop(); !t.eof(); t.skip()) {
     if (!started && xIsBlank(m_ledger.fieldText(QStringLiteral("DQS55")))) {
       balance = dqMisuOneNum(t, "DQS06");
       continue;
     }
+    const bool first = !started;
     started = true;
+    if (first) firstMarked = t.recNo();
     xLockedWrite(m_ledger, [&] {
       t.replace("DQS09", static_cast<double>(balance + dqMisuOneNum(t, "DQS05")));
       balance += dqMisuOneNum(t, "DQS05") - dqMisuOneNum(t, "DQS12") - dqMisuOneNum(t, "DQS22");
       t.replace("DQS06", static_cast<double>(balance));
-      t.replace("DQS55", "");
+      if (!first) t.replace("DQS55", "");
     });
+  }
+  if (firstMarked) {
+    t.goTo(firstMarked);
+    xLockedWrite(m_ledger, [&] { t.replace("DQS55", ""); });
   }
   if (at)
     t.goTo(at);

@@ -92,6 +92,7 @@ DbfLayout parseDbfHeader(std::string_view data, uint64_t fileSize, const std::st
   L.headerLength = le16(p + kDbfHeaderLengthAt);
   L.recordLength = le16(p + kDbfRecordLengthAt);
   L.enciphered = p[kDbfCipherAt] != 0;
+  L.layoutStamp = p[kDbfLayoutAt];
   L.changeCounter = le32(p + kDbfChangeCounterAt);
   L.language = p[kDbfLanguageAt];
   if (L.headerLength < kDbfHeadSize + kDbfDescriptorSize + 1) damaged(file, "wrong header length");
@@ -192,6 +193,7 @@ std::string buildDbfHeader(const DbfLayout& L) {
   put16(h + kDbfHeaderLengthAt, static_cast<uint16_t>(len));
   put16(h + kDbfRecordLengthAt, static_cast<uint16_t>(L.recordLength));
   h[kDbfCipherAt] = L.enciphered ? 1 : 0;
+  h[kDbfLayoutAt] = L.layoutStamp;
   h[kDbfLanguageAt] = L.language;
   stampHeader(h, L.recCount, L.changeCounter);
   size_t pos = kDbfHeadSize;

@@ -33,6 +33,7 @@ inline constexpr int kDbfCountAt = 4;           // u32 record count
 inline constexpr int kDbfHeaderLengthAt = 8;    // u16
 inline constexpr int kDbfRecordLengthAt = 10;   // u16, with the deletion mark
 inline constexpr int kDbfLogEndLowAt = 12;      // ours: u16, low half of where the next log entry goes
+inline constexpr int kDbfLayoutAt = 14;         // ours: u8, changed by every pack that moves a record and every zap
 inline constexpr int kDbfCipherAt = 15;         // u8: not 0 when the records are enciphered
 inline constexpr int kDbfChangeCounterAt = 16;  // ours: u32, bumped by every change
 inline constexpr int kDbfQuietChangesAt = 20;   // ours: u32, changes that moved no key
@@ -55,6 +56,7 @@ struct DbfLayout {
   bool enciphered = false;
   bool hasMemo = false;
   uint8_t language = kLanguageKorean;
+  uint8_t layoutStamp = 0;  // kDbfLayoutAt
   std::vector<Field> fields;
   RecordCipher::Salt salt{};
   RecordCipher::Check check{};

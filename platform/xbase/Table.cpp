@@ -515,6 +515,9 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
     RecordCipher c(options.password, L.salt, L.iterations);
     L.check = c.check();
   }
+  // A table made again under a name starts at a stamp of its own, so that
+  // a record number kept from the table before names nothing in it.
+  L.layoutStamp = RecordCipher::randomSalt()[0];
   std::string bytes = buildDbfHeader(L);
   bytes.push_back('\x1A');
 
@@ -786,6 +789,12 @@ uint32_t Table::changeCounter() {
   return d->counter;
 }
 
+uint8_t Table::layoutStamp() {
+  d->ensureOpen();
+  d->reloadHeader();
+  return d->head[kDbfLayoutAt];
+}
+
 uint32_t Table::keyCounter() {
   d->ensureOpen();
   d->reloadHeader();
@@ -808,6 +817,8 @@ void Table::zap() {
   writeFully(d->fd, &eofMark, 1, static_cast<uint64_t>(d->layout.headerLength), "table " + d->path);
   d->count = 0;
   d->counter += 1;
+  // Every record number now names nothing it named before.
+  d->head[kDbfLayoutAt] = static_cast<unsigned char>(d->head[kDbfLayoutAt] + 1);
   stampHeader(d->head, d->count, d->counter);
   writeFully(d->fd, d->head, kDbfHeadSize, 0, "table " + d->path);
   if (d->memo.isOpen()) d->memo.truncateAll();
@@ -878,6 +889,8 @@ void Table::pack() {
   d->count = kept;
   d->knownPhys = kept;
   d->counter += 1;
+  // Records moved: their numbers name other records than before.
+  if (guarded) d->head[kDbfLayoutAt] = static_cast<unsigned char>(d->head[kDbfLayoutAt] + 1);
   stampHeader(d->head, d->count, d->counter);
   writeFully(d->fd, d->head, kDbfHeadSize, 0, "table " + d->path);
   if (guarded) {

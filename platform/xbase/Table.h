@@ -206,6 +206,11 @@ class Table {
   // any process); stored in bytes dBASE leaves unused (DESIGN.md, "The
   // table header").
   uint32_t changeCounter();
+  // A byte of the header that every zap and every pack that moves a record
+  // changes, and that a table made anew gets at random: a record number
+  // noted with it names the same record while it stays (an action journal
+  // tells by it whether the table it names is still the one it wrote).
+  uint8_t layoutStamp();
   // The change counter less the changes that moved no key of the change
   // listener (kept beside it): an index made at one value is right for the
   // table as long as the value stays.

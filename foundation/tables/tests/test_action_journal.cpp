@@ -1,0 +1,262 @@
+// An action journal left by a killed program, as the next writer of the
+// data root meets it: finished on the records it names when they hold what
+// the action found (or already what it left), and otherwise set aside with
+// one line in the log and one Korean message: a record another writer
+// changed, a table packed or gone, a journal cut at any length or with any
+// byte changed. Nothing is ever written into a record the journal does not
+// name, nor a value it does not hold.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "platform/xbase/ActionJournals.h"
+#include "platform/xbase/Table.h"
+#include "settings/xSettings.h"
+#include "tables/xActionJournal.h"
+#include "text/xCodePage.h"
+#include "tests/ActionKillSupport.h"
+#include "tests/FoundationTestSupport.h"
+
+namespace {
+
+QString root() { return xServerPath(); }
+std::string tablePath(const char* name) { return QFile::encodeName(root() + "/" + name).toStdString(); }
+
+// A balance table with three customers (record n is customer n) and an
+// empty ledger, in a data root with its ACTION folder.
+void layOut() {
+  xPrepareActionFolder(root());
+  xbase::Table::create(tablePath("BAL.DBF"), {{"NO", 'C', 10}, {"AMT", 'N', 10}});
+  xbase::Table::create(tablePath("LEDGER.DBF"), {{"NO", 'C', 10}, {"AMT", 'N', 10}});
+  xbase::Table b;
+  b.open(tablePath("BAL.DBF"));
+  for (int n = 1; n <= 3; ++n) {
+    b.appendBlank();
+    b.replace("NO", std::to_string(n));
+    b.replace("AMT", 1000 * n);
+    b.commit();
+    b.unlockRecord(b.recNo());
+  }
+}
+
+// What every record of both tables holds, for comparing the root before
+// and after.
+QStringList contents() {
+  QStringList out;
+  for (const char* name : {"BAL.DBF", "LEDGER.DBF"}) {
+    xbase::OpenOptions o;
+    o.readOnly = true;
+    xbase::Table t;
+    if (!QFile::exists(QString::fromStdString(tablePath(name)))) {
+      out << QString::fromLatin1(name) + " missing";
+      continue;
+    }
+    t.open(tablePath(name), o);
+    t.setShowDeleted(true);
+    for (uint32_t r = 1; r <= t.recCount(); ++r) {
+      t.goTo(r);
+      out << QString::fromLatin1(name) + " " + QString::number(r) + (t.deleted() ? " * " : " ") +
+                 QString::fromStdString(t.text(0)).trimmed() + " " + QString::number(t.number(1));
+    }
+  }
+  return out;
+}
+
+// Books `amount` for customer `no`: a ledger row (write 1), then the
+// balance (write 2), as one action.
+void book(int no, int amount) {
+  xbase::Table bal, ledger;
+  bal.open(tablePath("BAL.DBF"));
+  ledger.open(tablePath("LEDGER.DBF"));
+  bal.goTo(static_cast<uint32_t>(no));
+  bal.lockRecord(static_cast<uint32_t>(no));
+  xJournalAction a(root(), QStringLiteral("payment"));
+  a.setSubject(QStringLiteral("고객 %1").arg(no));
+  ledger.appendBlank();
+  ledger.replace("NO", std::to_string(no));
+  ledger.replace("AMT", amount);
+  a.takeAppend(ledger);
+  bal.replace("AMT", bal.number("AMT") + amount);
+  a.takeChange(bal);
+  a.run(xActionTablesOf(root(), {&bal, &ledger}));
+}
+
+// Any write of the root, as another screen of the next PC makes it: the
+// third customer's balance changed by itself.
+void writeElsewhere() {
+  xbase::Table bal;
+  bal.open(tablePath("BAL.DBF"));
+  bal.goTo(3);
+  bal.lockRecord(3);
+  bal.replace("AMT", bal.number("AMT") + 1);
+  bal.unlockRecord(3);
+}
+
+QStringList files(const char* pattern) {
+  return QDir(xActionFolder(root())).entryList({QString::fromLatin1(pattern)}, QDir::Files);
+}
+
+class ActionJournal : public ::testing::Test {
+ protected:
+  void SetUp() override { layOut(); }
+  ftest::RecordingMessages msgs;
+};
+
+}  // namespace
+
+// Killed after each of its writes, the action is finished by whatever
+// writes the data root next, on the records it names, once.
+TEST_F(ActionJournal, AKilledActionIsFinishedByTheNextWriteOfTheRootOnItsOwnRecords) {
+  // Steps: -1 the journal being made, 0 on the disk, 1 the ledger row, 2
+  // the balance (the journal not yet gone).
+  ftest::killAtSteps("payment", 4, [&](int step, bool& killed) {
+    SCOPED_TRACE(step);
+    killed = ftest::killedAtStep("payment", step, [] { book(1, 30000); });
+    writeElsewhere();
+    EXPECT_TRUE(files("*.ACT").isEmpty());
+    EXPECT_TRUE(files("*.ASIDE").isEmpty());
+    const QStringList now = contents();
+    // Killed before its journal was whole, the action never happened.
+    const bool happened = step >= 0;
+    EXPECT_EQ(now.filter(QRegularExpression("^LEDGER.DBF .* 1 30000$")).size(), happened ? 1 : 0)
+        << now.join("\n").toStdString();
+    EXPECT_TRUE(now.contains(happened ? QStringLiteral("BAL.DBF 1 1 31000") : QStringLiteral("BAL.DBF 1 1 1000")))
+        << now.join("\n").toStdString();
+    EXPECT_TRUE(now.contains(QStringLiteral("BAL.DBF 2 2 2000")));
+    EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join("\n").toStdString();
+    // The next round starts from the same balance.
+    xbase::Table bal, ledger;
+    bal.open(tablePath("BAL.DBF"), {true});
+    bal.goTo(1);
+    bal.replace("AMT", 1000);
+    bal.commit();
+    ledger.open(tablePath("LEDGER.DBF"), {true});
+    ledger.zap();
+  });
+}
+
+// What the next PC meets between the kill (the ledger row written, the
+// balance not yet) and its own write: each case leaves the journal set
+// aside, named in the log and to the clerk, and writes nothing of it.
+TEST_F(ActionJournal, AJournalThatNoLongerFitsItsTablesIsSetAsideAndNamed) {
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+  } cases[] = {
+      {"the balance changed by a writer that passed the journal by",
+       [] {
+         xbase::JournalQuiet quiet;
+         xbase::Table bal;
+         bal.open(tablePath("BAL.DBF"));
+         bal.goTo(1);
+         bal.lockRecord(1);
+         bal.replace("AMT", 4000);
+         bal.unlockRecord(1);
+       }},
+      {"the ledger packed, its rows moved down",
+       [] {
+         xbase::JournalQuiet quiet;
+         xbase::Table ledger;
+         ledger.open(tablePath("LEDGER.DBF"), {true});
+         ledger.goTo(1);
+         ledger.deleteRecord();
+         ledger.commit();
+         ledger.pack();
+       }},
+      {"the ledger removed",
+       [] {
+         QFile::remove(QString::fromStdString(tablePath("LEDGER.DBF")));
+       }},
+      {"the ledger made anew",
+       [] {
+         QFile::remove(QString::fromStdString(tablePath("LEDGER.DBF")));
+         xbase::Table::create(tablePath("LEDGER.DBF"), {{"NO", 'C', 10}, {"AMT", 'N', 10}});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(root()).removeRecursively();
+    QDir().mkpath(root());
+    layOut();
+    {
+      // A row of another customer stands first, so that a pack moves the
+      // killed action's row.
+      xbase::Table ledger;
+      ledger.open(tablePath("LEDGER.DBF"));
+      ledger.appendBlank();
+      ledger.replace("NO", "2");
+      ledger.replace("AMT", 500);
+      ledger.commit();
+    }
+    msgs.texts.clear();
+    ASSERT_TRUE(ftest::killedAtStep("payment", 1, [] { book(1, 30000); }));
+    c.meanwhile();
+    const QStringList before = contents();
+    writeElsewhere();
+    EXPECT_TRUE(files("*.ACT").isEmpty());
+    EXPECT_EQ(files("*.ASIDE").size(), 1);
+    QStringList expected = before;
+    expected.replaceInStrings(QRegularExpression("^BAL.DBF 3 3 (\\d+)$"), "BAL.DBF 3 3 3001");
+    EXPECT_EQ(contents(), expected);
+    ASSERT_EQ(msgs.texts.size(), 1);
+    EXPECT_TRUE(msgs.texts[0].contains(QStringLiteral("미수금 입금(고객 1)을(를) 마무리하지 못했습니다")))
+        << msgs.texts[0].toStdString();
+    const QString log = xFromCP949(ftest::readFile(xLogFile(QStringLiteral("ENGINE.LOG"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("중단된 작업을 끝내지 못해 따로 두었습니다: ACTION/")));
+    EXPECT_TRUE(log.contains(QStringLiteral("미수금 입금, 고객 1, 자료 LEDGER.DBF 새 자료, BAL.DBF 1번"))) << log.toStdString();
+    // Every other action goes on.
+    msgs.texts.clear();
+    if (QFile::exists(QString::fromStdString(tablePath("LEDGER.DBF")))) {
+      book(2, 700);
+      EXPECT_TRUE(msgs.texts.isEmpty());
+      EXPECT_TRUE(files("*.ACT").isEmpty());
+    }
+  }
+}
+
+// A journal cut at any length or with any one byte changed is never acted
+// on: the tables stay as they are, and the journal is set aside and named.
+TEST_F(ActionJournal, AJournalCutOrChangedAnywhereIsSetAsideAndNothingIsWritten) {
+  // The journal of an action killed once it was on the disk.
+  ASSERT_TRUE(ftest::killedAtStep("payment", 0, [] { book(1, 30000); }));
+  const QStringList journals = files("*.ACT");
+  ASSERT_EQ(journals.size(), 1);
+  const QString path = xActionFolder(root()) + journals[0];
+  const QByteArray whole = ftest::readFile(path);
+  QFile::remove(path);
+  const QStringList before = contents();
+  auto tryOne = [&](const QByteArray& bytes, const std::string& what) {
+    SCOPED_TRACE(what);
+    msgs.texts.clear();
+    ftest::writeFile(path, bytes);
+    xFinishActions(root());
+    EXPECT_TRUE(files("*.ACT").isEmpty());
+    const QStringList aside = files("*.ASIDE");
+    EXPECT_EQ(aside.size(), 1);
+    for (const QString& a : aside) QFile::remove(xActionFolder(root()) + a);
+    ASSERT_EQ(msgs.texts.size(), 1);
+    EXPECT_TRUE(msgs.texts[0].contains(QStringLiteral("손상되어 마무리하지 못했습니다"))) << msgs.texts[0].toStdString();
+    ASSERT_EQ(contents(), before);
+  };
+  // Each try reads one small file: every length and every offset is tried.
+  for (int n = 0; n < whole.size(); ++n) {
+    tryOne(whole.left(n), "cut at " + std::to_string(n));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  for (int at = 0; at < whole.size(); ++at) {
+    for (const char bit : {'\x01', '\x80'}) {
+      QByteArray flipped = whole;
+      flipped[at] = static_cast<char>(flipped[at] ^ bit);
+      tryOne(flipped, "flip at " + std::to_string(at));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+  // The whole journal is finished.
+  msgs.texts.clear();
+  ftest::writeFile(path, whole);
+  EXPECT_EQ(xFinishActions(root()), 1);
+  EXPECT_TRUE(msgs.texts.isEmpty());
+  EXPECT_TRUE(contents().contains(QStringLiteral("BAL.DBF 1 1 31000")));
+}
