@@ -171,7 +171,9 @@ TEST_F(CorpKill, ADeletionKilledAtAnyStepIsFinishedWholeByTheNextPc) {
       if (!t.kvc.seek(no(n)) || !writer.DeleteCorp()) std::_Exit(3);
     });
     const int rc = QProcess::execute(CORPORATE_PEER, {"delete", QString::number(n)});
-    EXPECT_EQ(rc, step < 0 && killed ? 0 : killed && step < 2 ? 2 : 3);
+    // Once its journal was whole, the other PC's first write of the data
+    // root (its tables' open) finishes the deletion: the company is gone.
+    EXPECT_EQ(rc, step < 0 && killed ? 0 : 3);
     if (rc == 3) xActionMoment moment(xServerPath());
     for (const auto& [table, rows] : companyRows(n))
       EXPECT_EQ(rows, table == "KVC" ? 0 : table == "KVLST" ? 2 : 1) << table.toStdString();

@@ -237,11 +237,12 @@ TEST_F(GuestKill, ADeletionKilledAtAnyStepIsFinishedWholeByTheNextPc) {
       tt.dqm.setOrderByName("KVM05");
       if (!tt.dqm.seek(no(n)) || !writer.Delete()) std::_Exit(3);
     });
-    // The clerk sees the customer while its row stands and deletes it: done
-    // at once when nothing was written, otherwise the dead program's
-    // deletion is finished first and the clerk is told the customer changed.
+    // The clerk deletes the customer on another PC: done at once when
+    // nothing was written; otherwise the other PC's first write of the data
+    // root (its tables' open) finishes the dead program's deletion, and the
+    // customer is found gone.
     const int rc = customersPeer({"delete", QString::number(n)});
-    EXPECT_EQ(rc, step < 0 && killed ? 0 : killed && step < 6 ? 2 : 3);
+    EXPECT_EQ(rc, step < 0 && killed ? 0 : 3);
     // A customer already gone leaves the clerk nothing to do: the next
     // action of any PC (here a backup's moment) removes the spent journal.
     if (rc == 3) xActionMoment moment(xServerPath());

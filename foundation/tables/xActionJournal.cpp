@@ -511,17 +511,10 @@ Verdict judge(const QString& root, TableSet& set, const Plan& plan) {
   for (size_t i = 0; i < plan.writes.size(); ++i) {
     const xActionWrite& w = plan.writes[i];
     if (namesFile(w)) {
-      const bool from = fileExists(root, w.table);
-      if (w.kind == Kind::Remove) {
-        v.done[i] = !from;
-      } else {
-        const bool to = fileExists(root, w.to);
-        if (from == to) {
-          v.conflict = w.table + QStringLiteral(" → ") + w.to + QStringLiteral(" 파일 이름");
-          return v;
-        }
-        v.done[i] = to;
-      }
+      // A file's write is made again only while its file stands at its
+      // old name (and, for a rename, nothing at the new one: an earlier
+      // write of the action may move that aside first).
+      v.done[i] = !fileExists(root, w.table);
       continue;
     }
     if (w.kind != Kind::Append) continue;
@@ -737,6 +730,30 @@ void xJournalAction::run(const xActionTables& tables) {
     t.goTo(w.recno);
     t.lockRecord(w.recno);
     locked.emplace_back(&t, w.recno);
+  }
+  // A write made by hand (add) names no before-image: the record as it
+  // stands now, locked, gives it.
+  for (xActionWrite& w : m_writes) {
+    if (!namesRecord(w)) continue;
+    const size_t wanted = w.kind == Kind::Delete ? 1 : w.fields.size();
+    if (w.before.size() >= wanted) continue;
+    xbase::Table& t = set.of(w.table);
+    std::string raw;
+    if (!t.readRecord(w.recno, raw)) throw std::runtime_error(t.path() + ": no record " + std::to_string(w.recno));
+    auto bytesOf = [&](const xbase::Field& f) {
+      return QByteArray::fromStdString(raw.substr(static_cast<size_t>(1 + f.offset), static_cast<size_t>(f.width)));
+    };
+    w.before.clear();
+    if (w.kind == Kind::Delete) {
+      for (const xbase::Field& f : t.fields())
+        if (f.type != 'M') w.before.emplace_back(QString::fromStdString(f.name), bytesOf(f));
+    } else {
+      for (const auto& [name, after] : w.fields) {
+        const int i = t.fieldIndex(name.toStdString());
+        if (i < 0) throw std::runtime_error(t.path() + ": no field " + name.toStdString());
+        w.before.emplace_back(name, bytesOf(t.fields()[static_cast<size_t>(i)]));
+      }
+    }
   }
   // Each table written, as found now: its stamp, and the count past which
   // the action's new records go.

@@ -1,5 +1,6 @@
 #include "tables/xTableSwap.h"
 
+#include "platform/xbase/ActionJournals.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,9 @@ bool xTableSwap::commit(QString* why, const std::function<void(int)>& afterEach)
     if (why) *why = QStringLiteral("no swap was begun");
     return false;
   }
+  // A dead action journal that may name a table about to be replaced is
+  // finished on the old one, or set aside, first.
+  xbase::settleJournalsBefore(QFile::encodeName(QDir(m_folder).filePath(QStringLiteral("TABLE.DBF"))).toStdString());
   const QString stagedRel = m_journal.stagingRelative();
   const QString asideRel = kWork + QLatin1Char('/') + kAside;
   const QStringList staged = QDir(stagingFolder()).entryList(QDir::Files | QDir::Hidden);

@@ -257,16 +257,17 @@ TEST(Delivery, RunAgainAfterAFailedLedgerAppendRaisesTheBalanceOnce) {
       Holder holder({"dqsheader"});
       EXPECT_THROW(first->Deliver({"김배달", "", "", "5000"}, t->dqs), std::exception);
     }
-    // Nothing counted, the order still waits.
-    EXPECT_EQ(guest("1", "DQM18"), 12000);
-    EXPECT_EQ(liveRows("DQS.DBF"), 0);
-    EXPECT_EQ(dayField(1, "DQD05"), "");
+    // Its journal was on the disk: the next writable open of one of its
+    // tables (this check's own) finishes it whole, the balance raised once.
+    EXPECT_EQ(guest("1", "DQM18"), 17000);
+    EXPECT_EQ(liveRows("DQS.DBF"), 1);
+    EXPECT_EQ(dayField(1, "DQD05"), "12:40");
     t->day.table().goTo(1);
     std::unique_ptr<Delivery> fresh;
     if (!sameDialog) fresh = std::make_unique<Delivery>(kDay, t->guests, t->day, t->history);
     Delivery& again = sameDialog ? *first : *fresh;
-    // The failed run's journal is finished first: the same dialog answers
-    // delivered, a new one finds the order delivered already.
+    // The same dialog answers delivered, a new one finds the order
+    // delivered already.
     EXPECT_EQ(again.Deliver({"김배달", "", "", "5000"}, t->dqs).Outcome,
               sameDialog ? TDeliveryOutcome::Delivered : TDeliveryOutcome::AlreadyDelivered);
     EXPECT_EQ(guest("1", "DQM18"), 17000);

@@ -103,6 +103,19 @@ void settleJournalsOf(const std::string& root, const std::string& /*tablePath*/,
   settler(root, caller);
 }
 
+void settleJournalsBeforeRewrite(const std::string& root, const std::string& tablePath, Table* caller) {
+  if (quietDepth > 0 || root.empty()) return;
+  bool registered = false;
+  {
+    std::lock_guard<std::mutex> g(settlerMutex());
+    registered = static_cast<bool>(settlerSlot());
+  }
+  if (!registered && hasDeadJournal(root))
+    throw Error("Table " + tablePath + " is named by a half-done action in " + root +
+                "/ACTION: open it with the program that finishes actions first");
+  settleJournalsOf(root, tablePath, caller);
+}
+
 JournalQuiet::JournalQuiet() { ++quietDepth; }
 JournalQuiet::~JournalQuiet() { --quietDepth; }
 bool JournalQuiet::active() { return quietDepth > 0; }

@@ -42,6 +42,11 @@ bool hasDeadJournal(const std::string& root);
 void settleJournalsBefore(const std::string& tablePath, Table* caller = nullptr);
 // The same for a table whose root is known (empty: none, nothing to do).
 void settleJournalsOf(const std::string& root, const std::string& tablePath, Table* caller = nullptr);
+// What a pack or zap calls: as settleJournalsOf, and in a process without
+// a settler (a tool) a dead journal of the root refuses the rewrite with
+// an Error, since moving records under a journal that names them by
+// number would leave it naming other records.
+void settleJournalsBeforeRewrite(const std::string& root, const std::string& tablePath, Table* caller);
 
 // While one lives, this thread's writes settle nothing: an action running
 // under its own journal, or a settler at work, finishes journals itself.

@@ -804,7 +804,7 @@ uint32_t Table::keyCounter() {
 void Table::zap() {
   d->ensureWritable();
   if (!d->exclusive) throw Error(kErrExclusive);
-  settleJournalsOf(d->actionRoot, d->path, this);
+  settleJournalsBeforeRewrite(d->actionRoot, d->path, this);
   d->writeBulk();
   d->settleCount();
   d->isDirty = false;
@@ -834,7 +834,7 @@ void Table::zap() {
 void Table::pack() {
   d->ensureWritable();
   if (!d->exclusive) throw Error(kErrExclusive);
-  settleJournalsOf(d->actionRoot, d->path, this);
+  settleJournalsBeforeRewrite(d->actionRoot, d->path, this);
   d->settle();
   d->writeBulk();
   d->settleCount();

@@ -165,10 +165,7 @@ TEST_F(ActionJournal, AJournalThatNoLongerFitsItsTablesIsSetAsideAndNamed) {
          ledger.commit();
          ledger.pack();
        }},
-      {"the ledger removed",
-       [] {
-         QFile::remove(QString::fromStdString(tablePath("LEDGER.DBF")));
-       }},
+      {"the ledger removed", [] { QFile::remove(QString::fromStdString(tablePath("LEDGER.DBF"))); }},
       {"the ledger made anew",
        [] {
          QFile::remove(QString::fromStdString(tablePath("LEDGER.DBF")));
@@ -205,7 +202,8 @@ TEST_F(ActionJournal, AJournalThatNoLongerFitsItsTablesIsSetAsideAndNamed) {
         << msgs.texts[0].toStdString();
     const QString log = xFromCP949(ftest::readFile(xLogFile(QStringLiteral("ENGINE.LOG"))));
     EXPECT_TRUE(log.contains(QStringLiteral("중단된 작업을 끝내지 못해 따로 두었습니다: ACTION/")));
-    EXPECT_TRUE(log.contains(QStringLiteral("미수금 입금, 고객 1, 자료 LEDGER.DBF 새 자료, BAL.DBF 1번"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("미수금 입금, 고객 1, 자료 LEDGER.DBF 새 자료, BAL.DBF 1번")))
+        << log.toStdString();
     // Every other action goes on.
     msgs.texts.clear();
     if (QFile::exists(QString::fromStdString(tablePath("LEDGER.DBF")))) {
@@ -237,7 +235,8 @@ TEST_F(ActionJournal, AJournalCutOrChangedAnywhereIsSetAsideAndNothingIsWritten)
     EXPECT_EQ(aside.size(), 1);
     for (const QString& a : aside) QFile::remove(xActionFolder(root()) + a);
     ASSERT_EQ(msgs.texts.size(), 1);
-    EXPECT_TRUE(msgs.texts[0].contains(QStringLiteral("손상되어 마무리하지 못했습니다"))) << msgs.texts[0].toStdString();
+    EXPECT_TRUE(msgs.texts[0].contains(QStringLiteral("손상되어 마무리하지 못했습니다")))
+        << msgs.texts[0].toStdString();
     ASSERT_EQ(contents(), before);
   };
   // Each try reads one small file: every length and every offset is tried.

@@ -243,12 +243,27 @@ TEST(BackupZip, TheKeysAreThoseOfPbkdf2OnEveryPathThisProcessorRuns) {
 
 TEST(BackupZip, AFileThatCannotBeReadLeavesNoArchive) {
   Fixture fx;
-  fx.files.push_back({"IMAGE/GONE.OLE", fx.dir + "/in/GONE.OLE", QDateTime::currentDateTime()});
+  // A folder where the listing found a file: opened, never read.
+  QDir().mkpath(fx.dir + "/in/BAD.OLE");
+  fx.files.push_back({"IMAGE/BAD.OLE", fx.dir + "/in/BAD.OLE", QDateTime::currentDateTime()});
   const QString zipPath = fx.dir + "/out.zip";
   QString why;
   EXPECT_FALSE(xWriteBackupZip(zipPath, fx.files, kBackupzipPassword, &why));
-  EXPECT_TRUE(why.contains("IMAGE/GONE.OLE")) << why.toStdString();
+  EXPECT_TRUE(why.contains("IMAGE/BAD.OLE")) << why.toStdString();
   EXPECT_FALSE(QFileInfo::exists(zipPath));
+}
+
+// A file renamed or removed after the listing (a memo an action renamed)
+// is left out; everything else goes in.
+TEST(BackupZip, AFileGoneSinceTheListingIsLeftOut) {
+  Fixture fx;
+  fx.files.push_back({"MEMO/GONE.TXT", fx.dir + "/in/GONE.TXT", QDateTime::currentDateTime()});
+  const QString zipPath = fx.dir + "/out.zip";
+  QString why;
+  ASSERT_TRUE(xWriteBackupZip(zipPath, fx.files, kBackupzipPassword, &why)) << why.toStdString();
+  bool whole = false;
+  EXPECT_EQ(readWithLibzip(zipPath, &whole), fx.bytes);
+  EXPECT_TRUE(whole);
 }
 
 // A failure on the way (a deflating thread, the progress callback, a

@@ -204,3 +204,59 @@ TEST(ActionJournals, ALiveJournalAReadOnlyOpenAndATableOutsideARootSettleNothing
   t.open(r.rootTable);
   EXPECT_EQ(settled, 1);
 }
+
+// A tool that finishes no journals (no settler) may not move the records a
+// dead journal names by number: its pack or zap is refused and the table
+// stays; once the journal is gone it goes through.
+TEST(ActionJournals, WithoutASettlerAPackOrZapUnderADeadJournalIsRefused) {
+  Root r("refused");
+  r.writeJournal();
+  for (const bool zap : {false, true}) {
+    SCOPED_TRACE(zap ? "zap" : "pack");
+    Table t;
+    t.open(r.rootTable, {.exclusive = true});
+    EXPECT_THROW(zap ? t.zap() : t.pack(), Error);
+    EXPECT_EQ(t.recCount(), 3u);
+  }
+  fs::remove(r.journal());
+  Table t;
+  t.open(r.rootTable, {.exclusive = true});
+  t.pack();
+  EXPECT_EQ(t.recCount(), 2u);
+}
+
+// The layout stamp: the same while records keep their numbers (writes,
+// appends, a pack that moves nothing), another after a pack that moves
+// records and after a zap, and (almost always) another for a table made
+// anew under the same name.
+TEST(ActionJournals, TheLayoutStampChangesWhenRecordNumbersMayNameOtherRecords) {
+  Root r("stamp");
+  Table t;
+  t.open(r.rootTable, {.exclusive = true});
+  const uint8_t first = t.layoutStamp();
+  t.appendBlank();
+  t.replace("KEY", "MORE");
+  t.commit();
+  EXPECT_EQ(t.layoutStamp(), first);
+  t.pack();  // record 2 was deleted: records 3 and 4 move down
+  const uint8_t packed = t.layoutStamp();
+  EXPECT_NE(packed, first);
+  t.pack();  // nothing to move
+  EXPECT_EQ(t.layoutStamp(), packed);
+  t.zap();
+  EXPECT_NE(t.layoutStamp(), packed);
+  t.close();
+  // Another process sees the stamp in the header.
+  Table reader;
+  reader.open(r.rootTable, {.readOnly = true});
+  EXPECT_EQ(reader.layoutStamp(), static_cast<uint8_t>(packed + 1));
+  int same = 0;
+  for (int i = 0; i < 8; ++i) {
+    const std::string p = r.root + "/NEW" + std::to_string(i) + ".DBF";
+    Table::create(p, kFields);
+    Table n;
+    n.open(p, {.readOnly = true});
+    if (n.layoutStamp() == first) ++same;
+  }
+  EXPECT_LT(same, 3);
+}

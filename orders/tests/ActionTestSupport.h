@@ -1,0 +1,83 @@
+#pragma once
+// What the tests of half-done actions share: a delivery and a payment as
+// this program makes them, and the books they must leave agreeing (every
+// customer's DQM18 the sum of their ledger rows, no order booked twice).
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cmath>
+#include <map>
+
+#include "DeliveryTestSupport.h"
+#include "delivery/Delivery.h"
+#include "history/uDqMisuOne.h"
+#include "tables/uLibDQ.h"
+
+namespace atest {
+
+using namespace dtest;
+
+// The balance the customer's live ledger rows add up to, and the number of
+// receivables ("B" rows and rows paid on them) booked for the customer.
+struct LedgerSum {
+  qint64 balance = 0;
+  int receivables = 0;
+};
+
+// Every customer's live ledger rows, by customer number (trimmed).
+inline std::map<QString, LedgerSum> ledgers() {
+  std::map<QString, LedgerSum> out;
+  xDataSet dqs;
+  OpenDQSTable(xServerPath(), dqs, false);
+  dqs.setOrder(0);
+  xbase::Table& t = dqs.table();
+  for (t.goTop(); !t.eof(); t.skip()) {
+    LedgerSum& s = out[dqs.fieldText("DQS01").trimmed()];
+    s.balance += std::llround(t.number("DQS05") - t.number("DQS12") - t.number("DQS22"));
+    if (t.number("DQS05") > 0) ++s.receivables;
+  }
+  return out;
+}
+
+inline LedgerSum ledgerOf(const QString& customer) { return ledgers()[customer]; }
+
+// Every live customer's DQM18 against their ledger rows, but those in
+// `except` (a balance the clerk set by hand).
+inline void expectBalancesAgree(const QStringList& except = {}) {
+  const std::map<QString, LedgerSum> sums = ledgers();
+  xDataSet dqm;
+  OpenDQMTable(xServerPath(), dqm, false);
+  dqm.setOrder(0);
+  for (dqm.table().goTop(); !dqm.table().eof(); dqm.table().skip()) {
+    const QString no = dqm.fieldText("KVM05").trimmed();
+    if (except.contains(no)) continue;
+    const auto s = sums.find(no);
+    EXPECT_EQ(std::llround(dqm.table().number("DQM18")), s == sums.end() ? 0 : s->second.balance)
+        << "customer " << no.toStdString();
+  }
+}
+
+// This program's delivery of the day's order at `recno` with `unpaid`.
+inline TDeliveryResult deliverHere(uint32_t recno, const QString& unpaid) {
+  xDataSet guests, day, history, dqs;
+  OpenDQMTable(xServerPath(), guests, true);
+  guests.setOrderByName("KVM05");
+  OpenDQHTable(xServerPath(), history, true);
+  history.setOrderByName("DQH1Q");
+  OpenDayTable(xServerPath(), day, true, dayName());
+  OpenDQSTable(xServerPath(), dqs, true);
+  day.table().goTo(recno);
+  Delivery d(kDay, guests, day, history);
+  return d.Deliver({"김배달", "010-1111-2222", "", unpaid}, dqs);
+}
+
+// This program's payment of `amount` on the ledger's row `ledgerRow`.
+inline std::optional<qint64> payHere(uint32_t ledgerRow, const QString& amount) {
+  xDataSet guests, dqs;
+  OpenDQMTable(xServerPath(), guests, true);
+  OpenDQSTable(xServerPath(), dqs, true);
+  dqs.table().goTo(ledgerRow);
+  return xBookMisuPayment(dqs, guests, {"2025.03.08", amount, QString(), QString(), {}});
+}
+
+}  // namespace atest
