@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<Field> kFields = {{"KEY", 'C', 10}, {"AMOUNT", 'N', 10}};
+const std::vector<Field> kJournalTableFields = {{"KEY", 'C', 10}, {"AMOUNT", 'N', 10}};
 
 struct Root {
   std::string root;
@@ -36,7 +36,7 @@ struct Root {
     rootTable = root + "/DQM.DBF";
     subTable = root + "/DATA/P250308.DBF";
     for (const std::string& p : {rootTable, subTable}) {
-      Table::create(p, kFields);
+      Table::create(p, kJournalTableFields);
       Table t;
       t.open(p);
       for (int i = 0; i < 3; ++i) {
@@ -186,7 +186,7 @@ TEST(ActionJournals, ALiveJournalAReadOnlyOpenAndATableOutsideARootSettleNothing
   EXPECT_EQ(settled, 0);
   // Two folders down is no table of the root.
   fs::create_directories(r.root + "/A/B");
-  Table::create(r.root + "/A/B/T.DBF", kFields);
+  Table::create(r.root + "/A/B/T.DBF", kJournalTableFields);
   {
     Table t;
     t.open(r.root + "/A/B/T.DBF");
@@ -253,7 +253,7 @@ TEST(ActionJournals, TheLayoutStampChangesWhenRecordNumbersMayNameOtherRecords) 
   int same = 0;
   for (int i = 0; i < 8; ++i) {
     const std::string p = r.root + "/NEW" + std::to_string(i) + ".DBF";
-    Table::create(p, kFields);
+    Table::create(p, kJournalTableFields);
     Table n;
     n.open(p, {.readOnly = true});
     if (n.layoutStamp() == first) ++same;
