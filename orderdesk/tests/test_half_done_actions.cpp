@@ -78,7 +78,8 @@ QStringList books() {
     xCallOpener(QString::fromLatin1(opener), root(), ds, false, false);
     ds.setOrder(0);
     for (ds.table().goTop(); !ds.table().eof(); ds.table().skip())
-      out << QString::fromLatin1(opener) + ":" + QString::fromLatin1(ds.table().current().data, ds.table().recordLength());
+      out << QString::fromLatin1(opener) + ":" +
+                 QString::fromLatin1(ds.table().current().data, ds.table().recordLength());
   }
   if (QFileInfo::exists(xResolvePath("DATA/" + dayName() + ".DBF", root()))) {
     xDataSet day;
@@ -305,7 +306,8 @@ TEST(HalfDoneActions, WhatTheShopDoesNextNeverBooksTwiceNorWritesAnotherCustomer
           journalPath = xActionFolder(root()) + left[0];
           journalBytes = ftest::readFile(journalPath);
           if (cuts.empty()) {
-            cuts = ftest::KillPoints(std::string(k.kind) + "/cut", 0, static_cast<int>(journalBytes.size()) - 1).steps();
+            cuts =
+                ftest::KillPoints(std::string(k.kind) + "/cut", 0, static_cast<int>(journalBytes.size()) - 1).steps();
             flips =
                 ftest::KillPoints(std::string(k.kind) + "/flip", 0, static_cast<int>(journalBytes.size()) - 1).steps();
           }
