@@ -102,7 +102,7 @@ inline void makeBackupBenchRoot(const QString& root, qint64 total) {
     m.open(QIODevice::WriteOnly);
     QByteArray text;
     while (text.size() < memoBytes)
-      text += "2024.03.05 " + QByteArray::number(rng() % 1000) + " 양념치킨 2 배달 완료\r\n";
+      text += xToCP949(QStringLiteral("2024.03.05 %1 양념치킨 2 배달 완료\r\n").arg(rng() % 1000));
     m.write(text.left(memoBytes));
   }
   const qint64 pictureBytes = benchsupport::small() ? 64 * 1024 : 256 * 1024;

@@ -70,6 +70,12 @@ class OrderPeers {
       bool reported = false;
       for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
         const QList<QByteArray> f = line.split(' ');
+        // "<action> <done> <refused> <failed>": a new order's save that
+        // was refused or failed fails the run.
+        if (f.value(0) == "new" && f.size() == 4) {
+          m_saved += f.value(1).toInt();
+          m_notSaved += f.value(2).toInt() + f.value(3).toInt();
+        }
         if (f.value(0) != "longest") continue;
         reported = true;
         m_gate = std::max(m_gate, f.value(3).toDouble());
@@ -83,6 +89,10 @@ class OrderPeers {
         return false;
       }
     }
+    if (m_saved == 0 || m_notSaved > 0) {
+      std::fprintf(stderr, "the order PCs saved %d new orders and had %d refused or failed\n", m_saved, m_notSaved);
+      return false;
+    }
     return true;
   }
 
@@ -90,6 +100,7 @@ class OrderPeers {
   std::vector<std::unique_ptr<QProcess>> m_peers;
   QString m_longestAction;
   double m_longest = 0, m_gate = 0;
+  int m_saved = 0, m_notSaved = 0;
 };
 
 // One repetition's figures (ms).
@@ -121,7 +132,7 @@ void BM_BackupUnderFourOrderPeers(benchmark::State& state) {
       return;
     }
     if (!peers->stop()) {
-      state.SkipWithError("an order PC did not report");
+      state.SkipWithError("an order PC did not report, or its saves were refused");
       return;
     }
     r.longestDuring = peers->longest();
