@@ -36,6 +36,7 @@
 #include "quote/uKVGJMain.h"
 #include "yearplan/uYearData.h"
 #include "yearplan/uYearMain.h"
+#include "address/uPostMain.h"
 #include "books/MoneyBook.h"
 #include "books/uBookMain.h"
 #include "cashbook/CoinBook.h"
@@ -591,6 +592,31 @@ QList<PickedRowCase> pickedRowCases() {
          EXPECT_EQ(s->modeCaption(), "자료조회");
        },
        [] { return fieldOfEveryRecord("DQF", OpenDQFTable, "DQF03"); }},
+      // The parcel-number postal table, in the order of its postcodes.
+      {"TFormPostMain", "DBGrid1",
+       [] {
+         xDataSet post;
+         openMade(post, "POSTCODE", OpenPostCode);
+         const char* dongs[] = {"논현동", "삼성동", "역삼동"};
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(post, {{"ZIPCODE", QStringLiteral("135-0%10").arg(i + 1)},
+                                   {"SIDO", QStringLiteral("서울")},
+                                   {"GUGUN", QStringLiteral("강남구")},
+                                   {"DONG", QString::fromUtf8(dongs[i])},
+                                   {"BUNJI", kSeeded[i]},
+                                   {"DDD", "02"},
+                                   {"ETC", QStringLiteral("서울 강남구 ") + QString::fromUtf8(dongs[i])}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormPostMain*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(s->DBGrid1, Qt::Key_F3);
+         ASSERT_EQ(s->Mode(), "자료수정");
+         typeOver(s->xEditBUNJI, typed);
+         QTest::keyClick(s->xEditBUNJI, Qt::Key_F12);
+         EXPECT_EQ(s->Mode(), "자료조회");
+       },
+       [] { return fieldOfEveryRecord("POSTCODE", OpenPostCode, "BUNJI"); }},
       {"TFormKVTaxMain", "DBGrid1",
        [] {
          xDataSet partners, head, lines;
