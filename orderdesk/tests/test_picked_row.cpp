@@ -37,6 +37,7 @@
 #include "yearplan/uYearData.h"
 #include "yearplan/uYearMain.h"
 #include "address/uPostMain.h"
+#include "address/uZipMain.h"
 #include "books/MoneyBook.h"
 #include "books/uBookMain.h"
 #include "cashbook/CoinBook.h"
@@ -617,6 +618,41 @@ QList<PickedRowCase> pickedRowCases() {
          EXPECT_EQ(s->Mode(), "자료조회");
        },
        [] { return fieldOfEveryRecord("POSTCODE", OpenPostCode, "BUNJI"); }},
+      // The road-name postal table of the ZIPCODE folder, in the order of
+      // its postcodes.
+      {"TFormZipMain", "DBGrid1",
+       [] {
+         const QString folder = xServerPath() + "/ZIPCODE";
+         if (!QFileInfo::exists(folder + "/ZIPCODE.DBF")) {
+           QDir().mkpath(folder);
+           xDataSet made;
+           xCreateTable(made, folder + "/ZIPCODE.DBF", "ZIPCODE");
+         }
+         xDataSet road;
+         OpenZipCode(xServerPath(), road, false);
+         const char* roads[] = {"논현로", "선릉로", "역삼로"};
+         for (int i = 0; i < 3; ++i)
+           ftest::appendRow(road, {{"ZIPCODE", QStringLiteral("135-0%10").arg(i + 1)},
+                                   {"SIDO", QStringLiteral("서울특별시")},
+                                   {"GUGUN", QStringLiteral("강남구")},
+                                   {"DNAME", QString::fromUtf8(roads[i])},
+                                   {"DR", kSeeded[i]},
+                                   {"DDD", "02"}});
+       },
+       [](QWidget* screen, const QString& typed) {
+         auto* s = qobject_cast<TFormZipMain*>(screen);
+         ASSERT_TRUE(s);
+         QTest::keyClick(s->DBGrid1, Qt::Key_F3);
+         ASSERT_EQ(s->Mode(), "자료수정");
+         typeOver(s->xEditDR, typed);
+         QTest::keyClick(s->xEditDR, Qt::Key_F12);
+         EXPECT_EQ(s->Mode(), "자료조회");
+       },
+       [] {
+         xDataSet road;
+         OpenZipCode(xServerPath(), road, false);
+         return fieldOfEveryRecord(road, "DR");
+       }},
       {"TFormKVTaxMain", "DBGrid1",
        [] {
          xDataSet partners, head, lines;
