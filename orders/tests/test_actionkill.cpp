@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "ActionTestSupport.h"
 #include "DeliveryTestSupport.h"
 #include "board/uDQDayBoard.h"
 #include "OrderSaver.h"
@@ -32,38 +33,9 @@ using namespace dtest;
 
 namespace {
 
-// The balance the customer's live ledger rows add up to, and the number of
-// receivables ("B" rows and rows paid on them) booked for an order time.
-struct LedgerSum {
-  qint64 balance = 0;
-  int receivables = 0;
-};
-LedgerSum ledgerOf(const QString& customer) {
-  LedgerSum s;
-  xDataSet dqs;
-  OpenDQSTable(xServerPath(), dqs, false);
-  dqs.setOrder(0);
-  xbase::Table& t = dqs.table();
-  for (t.goTop(); !t.eof(); t.skip()) {
-    if (dqs.fieldText("DQS01").trimmed() != customer) continue;
-    s.balance += static_cast<qint64>(t.number("DQS05") - t.number("DQS12") - t.number("DQS22"));
-    if (t.number("DQS05") > 0) ++s.receivables;
-  }
-  return s;
-}
-
-void deliverHere(uint32_t recno, const QString& unpaid) {
-  xDataSet guests, day, history, dqs;
-  OpenDQMTable(xServerPath(), guests, true);
-  guests.setOrderByName("KVM05");
-  OpenDQHTable(xServerPath(), history, true);
-  history.setOrderByName("DQH1Q");
-  OpenDayTable(xServerPath(), day, true, dayName());
-  OpenDQSTable(xServerPath(), dqs, true);
-  day.table().goTo(recno);
-  Delivery d(kDay, guests, day, history);
-  d.Deliver({"김배달", "010-1111-2222", "", unpaid}, dqs);
-}
+using atest::deliverHere;
+using atest::ledgerOf;
+using atest::LedgerSum;
 
 void cancelHere(uint32_t recno) {
   xDataSet guests, day, history;
