@@ -59,16 +59,10 @@ inline void expectBalancesAgree(const QStringList& except = {}) {
 
 // This program's delivery of the day's order at `recno` with `unpaid`.
 inline TDeliveryResult deliverHere(uint32_t recno, const QString& unpaid) {
-  xDataSet guests, day, history, dqs;
-  OpenDQMTable(xServerPath(), guests, true);
-  guests.setOrderByName("KVM05");
-  OpenDQHTable(xServerPath(), history, true);
-  history.setOrderByName("DQH1Q");
-  OpenDayTable(xServerPath(), day, true, dayName());
-  OpenDQSTable(xServerPath(), dqs, true);
-  day.table().goTo(recno);
-  Delivery d(kDay, guests, day, history);
-  return d.Deliver({"김배달", "010-1111-2222", "", unpaid}, dqs);
+  BoardTables t;
+  t.day.table().goTo(recno);
+  Delivery d(kDay, t.guests, t.day, t.history);
+  return d.Deliver({"김배달", "010-1111-2222", "", unpaid}, t.dqs);
 }
 
 // This program's payment of `amount` on the ledger's row `ledgerRow`.

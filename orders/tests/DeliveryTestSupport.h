@@ -122,4 +122,19 @@ inline QString printToText(const QString& name) {
   return out;
 }
 
+// The tables a delivery goes through, opened for writing as the board opens
+// them: customers by number, history by its order key, the day's orders and
+// the ledger.
+struct BoardTables {
+  xDataSet guests, day, history, dqs;
+  BoardTables() {
+    OpenDQMTable(xServerPath(), guests, true);
+    guests.setOrderByName("KVM05");
+    OpenDQHTable(xServerPath(), history, true);
+    history.setOrderByName("DQH1Q");
+    OpenDayTable(xServerPath(), day, true, dayName());
+    OpenDQSTable(xServerPath(), dqs, true);
+  }
+};
+
 }  // namespace dtest

@@ -78,18 +78,6 @@ void oneCountedOrder() {
   addLines({{"250308-0001", "1", "1", "11:30", "2025.03.08", 7000}});
 }
 
-struct BoardTables {
-  xDataSet guests, day, history, dqs;
-  BoardTables() {
-    OpenDQMTable(xServerPath(), guests, true);
-    guests.setOrderByName("KVM05");
-    OpenDQHTable(xServerPath(), history, true);
-    history.setOrderByName("DQH1Q");
-    OpenDayTable(xServerPath(), day, true, dayName());
-    OpenDQSTable(xServerPath(), dqs, true);
-  }
-};
-
 int runPeer(const QStringList& args, QString* err = nullptr) {
   QProcess p;
   p.start(ORDERS_PEER, QStringList{xServerPath(), kDate} + args);
