@@ -117,12 +117,12 @@ TEST_F(CorpKill, ARenumberingKilledAtAnyStepIsFinishedWholeByTheNextPc) {
       });
     });
     // The clerk renumbers the company again on another PC: renumbered then
-    // when nothing was written; after the journal only, that try finishes
-    // the dead program's change first and is told the number changed; once
-    // the company's row was written, the old number is gone, and the next
-    // action of any PC (here a backup's moment) finishes the change.
+    // when nothing was written; once the journal stands, that PC's first
+    // open of the companies finishes the dead program's change, so the old
+    // number is gone, and the next action of any PC (here a backup's
+    // moment) finds nothing left to finish.
     const int rc = QProcess::execute(CORPORATE_PEER, {"renumber", QString::number(oldNo), QString::number(newNo)});
-    EXPECT_EQ(rc, step < 0 && killed ? 0 : step == 0 ? 2 : 3);
+    EXPECT_EQ(rc, step < 0 && killed ? 0 : 3);
     if (rc == 3) xActionMoment moment(xServerPath());
 
     for (const auto& [table, rows] : companyRows(oldNo))

@@ -181,12 +181,11 @@ TEST_F(GuestKill, ARenumberingKilledAtAnyStepIsFinishedWholeByTheNextPc) {
       });
     });
     // The clerk renumbers the customer again on another PC: it stands under
-    // its old number when nothing was written, and is renumbered then; after
-    // the journal only, that try finishes the dead program's change first and
-    // is told the number changed; once the master's row was written, the old
-    // number is gone.
+    // its old number when nothing was written, and is renumbered then; once
+    // the journal stands, that PC's first open of the master finishes the
+    // dead program's change, so the old number is gone.
     const int rc = customersPeer({"renumber", QString::number(oldNo), QString::number(newNo)});
-    EXPECT_EQ(rc, step < 0 && killed ? 0 : step == 0 ? 2 : 3);
+    EXPECT_EQ(rc, step < 0 && killed ? 0 : 3);
     // Then opens the customer's receivables under the new number (which
     // finishes what a dead program left) and books a payment on the first.
     uint32_t receivable = 0;
