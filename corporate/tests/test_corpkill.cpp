@@ -119,8 +119,8 @@ TEST_F(CorpKill, ARenumberingKilledAtAnyStepIsFinishedWholeByTheNextPc) {
     // The clerk renumbers the company again on another PC: renumbered then
     // when nothing was written; once the journal stands, that PC's first
     // open of the companies finishes the dead program's change, so the old
-    // number is gone, and the next action of any PC (here a backup's
-    // moment) finds nothing left to finish.
+    // number is gone, and the change stands whole for the next action of
+    // any PC (here a backup's moment).
     const int rc = QProcess::execute(CORPORATE_PEER, {"renumber", QString::number(oldNo), QString::number(newNo)});
     EXPECT_EQ(rc, step < 0 && killed ? 0 : 3);
     if (rc == 3) xActionMoment moment(xServerPath());
