@@ -30,6 +30,7 @@
 #include "tables/uLibKV.h"
 #include "customers/ledger/LedgerListKit.h"
 #include "widgets/xMessageSeam.h"
+#include "testsupport/FlushKill.h"
 #include "testsupport/PeerHelp.h"
 
 namespace {
@@ -46,6 +47,7 @@ const char kCorporatePeerUsage[] =
 
 int main(int argc, char** argv) {
   if (odtest::peerHelp(argc, argv, kCorporatePeerUsage)) return 0;
+  odtest::killAtFlushFromEnvironment();
   QCoreApplication app(argc, argv);
   Answers answers;
   xSetMessageHandler(&answers);

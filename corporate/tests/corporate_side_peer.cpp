@@ -17,6 +17,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "side/uKVCom.h"
+#include "testsupport/FlushKill.h"
 #include "testsupport/PeerHelp.h"
 
 namespace {
@@ -70,6 +71,7 @@ const char kCorporateSidePeerUsage[] =
 
 int main(int argc, char** argv) {
   if (odtest::peerHelp(argc, argv, kCorporateSidePeerUsage)) return 0;
+  odtest::killAtFlushFromEnvironment();
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   const QString mode = args.value(1);

@@ -48,6 +48,7 @@
 #include "tables/xUniqueKeys.h"
 #include "text/xText.h"
 #include "widgets/xMessageSeam.h"
+#include "testsupport/FlushKill.h"
 #include "testsupport/PeerHelp.h"
 
 namespace {
@@ -65,6 +66,7 @@ const char kCustomersPeerUsage[] =
 
 int main(int argc, char** argv) {
   if (odtest::peerHelp(argc, argv, kCustomersPeerUsage)) return 0;
+  odtest::killAtFlushFromEnvironment();
   QCoreApplication app(argc, argv);
   Answers answers;
   xSetMessageHandler(&answers);

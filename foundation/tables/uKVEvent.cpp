@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/xbase/Expression.h"
+#include "platform/xbase/Flush.h"
 #include "widgets/uFontChange.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
@@ -44,11 +45,7 @@ QString xAllClearMarkPath(const QString& root) { return xJoinPath(root, QStringL
 namespace {
 
 bool kvEventSyncFolder(const QString& folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+  return xbase::trySyncFolder(QFile::encodeName(folder).toStdString()) == 0;
 }
 
 }  // namespace
@@ -57,7 +54,7 @@ bool xBeginAllClear(const QString& root) {
   const QByteArray path = QFile::encodeName(xAllClearMarkPath(root));
   const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  const bool written = ::write(fd, "ALLCLEAR\n", 9) == 9 && ::fsync(fd) == 0;
+  const bool written = ::write(fd, "ALLCLEAR\n", 9) == 9 && xbase::tryFlushFile(fd, path.toStdString()) == 0;
   ::close(fd);
   return written && kvEventSyncFolder(root);
 }

@@ -814,10 +814,7 @@ void xJournalAction::run(const xActionTables& tables) {
   if (::rename(xFsPath(born).c_str(), xFsPath(path).c_str()) != 0)
     throw std::runtime_error("Cannot rename " + xFsPath(born) + ": " + std::strerror(errno));
   unborn.name = nullptr;
-  if (const int dir = ::open(xFsPath(xActionFolder(m_root)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);  // the journal's name is on the disk before the first write
-    ::close(dir);
-  }
+  xSyncFolder(xActionFolder(m_root));  // the journal's name is on the disk before the first write
   m_journaled = true;
   if (stepHook()) stepHook()(m_kind, 0);
   // The writes the header locks of m_together span.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/xbase/Flush.h"
+
 std::string xFsPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
 
 void xWriteWhole(int fd, const QByteArray& bytes, const QString& path) {
@@ -24,7 +26,13 @@ void xWriteWhole(int fd, const QByteArray& bytes, const QString& path) {
 }
 
 void xFlushFile(int fd, const QString& path) {
-  if (::fdatasync(fd) != 0) throw std::runtime_error("Cannot flush " + xFsPath(path) + ": " + std::strerror(errno));
+  if (const int e = xbase::tryFlushFile(fd, xFsPath(path)))
+    throw std::runtime_error("Cannot flush " + xFsPath(path) + ": " + std::strerror(e));
+}
+
+void xSyncFolder(const QString& folder) {
+  // A folder that cannot be flushed still holds its names.
+  (void)xbase::trySyncFolder(xFsPath(folder));
 }
 
 QByteArray xReadWhole(int fd) {

@@ -17,8 +17,12 @@ std::string xFsPath(const QString& p);
 // Writes all of `bytes` at the file's position (again after a signal).
 void xWriteWhole(int fd, const QByteArray& bytes, const QString& path);
 
-// Flushes what was written to the disk.
+// Flushes what was written to the disk (through the engine's flush, which
+// the tests' flush seams see).
 void xFlushFile(int fd, const QString& path);
+
+// Flushes the folder's names to the disk, as well as the folder lets it.
+void xSyncFolder(const QString& folder);
 
 // Everything the open file holds, read from its start (its position stays).
 QByteArray xReadWhole(int fd);

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/xbase/Flush.h"
 #include "platform/xbase/Lock.h"
 #include "widgets/xMessage.h"
 
@@ -44,10 +45,8 @@ QString sysError(const QString& what, const QString& path) {
 }
 
 void syncDir(const QString& dir) {
-  const int fd = ::open(fs(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // best effort: a folder that cannot be flushed still holds its names
-  ::close(fd);
+  // Best effort: a folder that cannot be flushed still holds its names.
+  (void)xbase::trySyncFolder(fs(dir).toStdString());
 }
 
 QString parentOf(const QString& p) {
@@ -277,7 +276,11 @@ bool xRestoreJournal::write(const QStringList& folders, const std::vector<Move>&
     if (why) *why = sysError(QStringLiteral("cannot write"), path);
     return false;
   }
-  const bool ok = writeAll(fd, journalText(folders, moves)) && ::fsync(fd) == 0;
+  bool ok = writeAll(fd, journalText(folders, moves));
+  if (ok) {
+    errno = xbase::tryFlushFile(fd, fs(path).toStdString());
+    ok = errno == 0;
+  }
   ::close(fd);
   if (!ok) {
     if (why) *why = sysError(QStringLiteral("cannot write"), path);

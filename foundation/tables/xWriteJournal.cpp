@@ -130,10 +130,7 @@ xWriteJournal::xWriteJournal(xbase::Table& table, const QString& root) : m_table
       if (::rename(xFsPath(making).c_str(), xFsPath(named).c_str()) != 0)
         throw std::runtime_error("Cannot write " + xFsPath(named) + ": " + std::strerror(errno));
       m_path = named;
-      if (const int dir = ::open(xFsPath(xActionFolder(root)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);  // the journal's name is on the disk before the first write
-        ::close(dir);
-      }
+      xSyncFolder(xActionFolder(root));  // the journal's name is on the disk before the first write
     } catch (...) {
       if (m_path.isEmpty()) {
         ::unlink(xFsPath(making).c_str());

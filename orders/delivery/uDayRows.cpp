@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/xbase/Flush.h"
 #include "text/xText.h"
 #include "entry/uDQPrice.h"
 
@@ -63,7 +64,7 @@ void xFlushDataSet(xDataSet& ds) {
     if (path.isEmpty() || !QFile::exists(path)) continue;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) continue;
-    ::fdatasync(fd);
+    (void)xbase::tryFlushFile(fd, QFile::encodeName(path).toStdString());
     ::close(fd);
   }
 }

@@ -38,6 +38,7 @@
 #include "history/uDQGuestAuto.h"
 #include "delivery/uDQDayDelList.h"
 #include "PeerMessages.h"
+#include "testsupport/FlushKill.h"
 #include "testsupport/PeerHelp.h"
 
 // The order-entry verbs (peer_entry.cpp).
@@ -117,6 +118,7 @@ uint32_t append(xDataSet& day, const QDate& date, const QStringList& a) {
 
 int main(int argc, char** argv) {
   if (odtest::peerHelp(argc, argv, kOrdersPeerUsage)) return 0;
+  odtest::killAtFlushFromEnvironment();
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   if (args.size() < 3) return usage();

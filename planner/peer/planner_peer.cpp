@@ -28,6 +28,7 @@
 #include "tables/uLibKV.h"
 #include "tables/xScheduleLines.h"
 #include "widgets/xMessageSeam.h"
+#include "testsupport/FlushKill.h"
 #include "testsupport/PeerHelp.h"
 
 namespace {
@@ -105,6 +106,7 @@ const char kPlannerPeerUsage[] =
 
 int main(int argc, char** argv) {
   if (odtest::peerHelp(argc, argv, kPlannerPeerUsage)) return 0;
+  odtest::killAtFlushFromEnvironment();
   QCoreApplication app(argc, argv);
   Answers answers;
   xSetMessageHandler(&answers);

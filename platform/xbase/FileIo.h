@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "Flush.h"
 #include "Record.h"
 
 namespace xbase {
@@ -102,12 +103,6 @@ inline std::string folderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
-
-// Flushes the folder that holds `path`, so that names made, renamed or
-// removed in it reach the disk; a failure throws Error("Cannot write
-// <what>: <reason>"). A file system that cannot flush a folder (EINVAL)
-// keeps its names by itself.
-void syncFolderOf(const std::string& path, const std::string& what);
 
 // Opens a file the engine reads and writes in turns (a table, its index,
 // its redo log) without access-time updates where the owner may ask for

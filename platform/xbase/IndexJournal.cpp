@@ -69,8 +69,7 @@ void Index::Impl::writeJournal(CommitLevel level) {
   nsx::set32(j.data() + kJournalTotalAt, static_cast<uint32_t>(j.size()));
   nsx::set32(j.data() + kJournalSumAt, journalSum(j));
   writeFully(jfd, j.data(), j.size(), 0, "index file " + jpath);
-  if (level == CommitLevel::Full && ::fdatasync(jfd) != 0)
-    throw Error("Cannot write the journal " + jpath + " of index " + path + ": " + std::strerror(errno));
+  if (level == CommitLevel::Full) flushFile(jfd, jpath);
   journalWritten = true;
   indexStep(IndexStep::RecordWritten, path);
 }
@@ -307,8 +306,7 @@ void Index::Impl::endChange(CommitLevel level) {
     writeHeader();
     diskUpdating = false;
     headerPending = false;
-    if (level == CommitLevel::Full && ::fdatasync(fd) != 0)
-      throw Error("Cannot write index file " + path + ": " + std::strerror(errno));
+    if (level == CommitLevel::Full) flushFile(fd, path);
     indexStep(IndexStep::AllWritten, path);
     if constexpr (kInvariantsChecked)
       for (const auto& [no, page] : cache)

@@ -49,8 +49,6 @@ constexpr size_t kRunHead = 8;
 constexpr off_t kRedoLogIndexLock = lock::kHeader;
 
 std::mutex gSeamMutex;
-std::function<void(const std::string&)> gObserver;
-std::function<int(const std::string&)> gFault;
 std::function<void(IndexStep, const std::string&)> gIndexStep;
 std::atomic<uint64_t> gLimit{4u << 20};
 
@@ -71,17 +69,8 @@ uint32_t freshSalt() {
 
 }  // namespace
 
-void setFlushObserver(std::function<void(const std::string&)> observer) {
-  std::lock_guard<std::mutex> g(gSeamMutex);
-  gObserver = std::move(observer);
-}
 void setRedoLogLimit(uint64_t bytes) { gLimit = bytes; }
 uint64_t redoLogLimit() { return gLimit; }
-
-void setFlushFault(std::function<int(const std::string&)> fault) {
-  std::lock_guard<std::mutex> g(gSeamMutex);
-  gFault = std::move(fault);
-}
 
 void setIndexStepObserver(std::function<void(IndexStep, const std::string&)> observer) {
   std::lock_guard<std::mutex> g(gSeamMutex);
@@ -95,40 +84,6 @@ void indexStep(IndexStep step, const std::string& indexFile) {
     o = gIndexStep;
   }
   if (o) o(step, indexFile);
-}
-
-namespace {
-// The error the fault seam makes the flush of `file` end with (0: none).
-int injectedFault(const std::string& file) {
-  std::function<int(const std::string&)> f;
-  {
-    std::lock_guard<std::mutex> g(gSeamMutex);
-    f = gFault;
-  }
-  return f ? f(file) : 0;
-}
-}  // namespace
-
-void flushFile(int fd, const std::string& file) {
-  if (int e = injectedFault(file)) throw Error("Cannot write " + file + ": " + std::strerror(e));
-  if (::fdatasync(fd) != 0) throw Error("Cannot write " + file + ": " + std::strerror(errno));
-  std::function<void(const std::string&)> o;
-  {
-    std::lock_guard<std::mutex> g(gSeamMutex);
-    o = gObserver;
-  }
-  if (o) o(file);
-}
-
-void syncFolderOf(const std::string& path, const std::string& what) {
-  const std::string dir = folderOf(path);
-  FileGuard fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  // A folder this user may write in but not read cannot be flushed from
-  // here; its file system keeps the names as it would without the flush.
-  if (fd.get() < 0) return;
-  int e = injectedFault(dir);
-  if (!e && ::fsync(fd.get()) != 0 && errno != EINVAL) e = errno;
-  if (e) throw Error("Cannot write " + what + ": " + std::strerror(e));
 }
 
 // ---- LogEntry ----------------------------------------------------------------

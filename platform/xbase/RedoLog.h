@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "Flush.h"
+
 namespace xbase {
 
 // The bytes of one change, built by the table and its change listener.
@@ -166,16 +168,10 @@ class RedoLog {
   std::vector<LogEntry::Put> m_puts;  // put()'s
 };
 
-// Test seams: called after every flush of a file the log guards (the
-// table, the index, the log itself), with that file's path; and the size
-// past which a writer empties the log (default 4 MiB).
-void setFlushObserver(std::function<void(const std::string&)> observer);
+// Test seam: the size past which a writer empties the log (default 4 MiB).
+// The flush seams (every flush of the engine): Flush.h.
 void setRedoLogLimit(uint64_t bytes);
 uint64_t redoLogLimit();
-// Test seam: asked before every flush (flushFile, syncFolderOf) with the
-// file's or folder's path; an error number other than 0 makes that flush
-// fail with it, as a full or failing disk would.
-void setFlushFault(std::function<int(const std::string&)> fault);
 // Test seam: named steps of one change of an index, told to the observer
 // with the index file's path, so that a test can stop a writer there (as
 // a kill at that moment would). Around the log the record of the change
@@ -188,8 +184,6 @@ enum class IndexStep {
 void setIndexStepObserver(std::function<void(IndexStep, const std::string&)> observer);
 // Tells the observer (if any) that a change of `indexFile` reached `step`.
 void indexStep(IndexStep step, const std::string& indexFile);
-// Flushes `fd` (fdatasync) and tells the observer; throws naming `file`.
-void flushFile(int fd, const std::string& file);
 // Writes the `n` buffers of `iov` (at most 64) one after the other from
 // offset `at` of `fd` in one system call (the rest after a short write);
 // throws naming `file`.

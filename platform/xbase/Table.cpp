@@ -895,7 +895,7 @@ void Table::pack() {
   writeFully(d->fd, d->head, kDbfHeadSize, 0, "table " + d->path);
   if (guarded) {
     // The packed table reaches the disk before the saved bytes are let go.
-    if (::fdatasync(d->fd) != 0) throw Error("Cannot pack table " + d->path + ": " + std::strerror(errno));
+    flushFile(d->fd, d->path);
     packguard::finish(d->path);
   }
   if (d->listener) {

@@ -187,7 +187,7 @@ void Table::endAppendBatch() {
 void Table::Impl::syncIfFull(bool memoChanged) {
   if (level != CommitLevel::Full) return;
   if (memoChanged && memo.isOpen()) memo.sync();
-  if (::fdatasync(fd) != 0) throw Error("Cannot write table " + path + ": " + std::strerror(errno));
+  flushFile(fd, path);
 }
 
 void Table::Impl::changeFailed(bool told, bool written, uint32_t oldCounter, uint32_t oldQuiet) {

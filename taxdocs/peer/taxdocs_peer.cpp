@@ -56,6 +56,7 @@
 #include "tables/uLibKV.h"
 #include "tax/uKVTaxDocument.h"
 #include "widgets/xMessageSeam.h"
+#include "testsupport/FlushKill.h"
 #include "testsupport/PeerHelp.h"
 
 namespace {
@@ -281,6 +282,7 @@ const char kTaxdocsPeerUsage[] =
 
 int main(int argc, char** argv) {
   if (odtest::peerHelp(argc, argv, kTaxdocsPeerUsage)) return 0;
+  odtest::killAtFlushFromEnvironment();
   QCoreApplication app(argc, argv);
   Answers answers;
   xSetMessageHandler(&answers);

@@ -4,9 +4,9 @@
 // afterwards each of `files` is put back as the disk held it: as it was at
 // its last flush (the flush observer keeps a copy in `durable` at every
 // flush of a file the log guards), as it was before `work` when it was never
-// flushed, or gone when it did not exist then. `work` ends with
-// powerFails(), in the scope of the tables it opened, so that none of them
-// is closed.
+// flushed, or gone when it did not exist then (a folder's flush keeps
+// nothing). `work` ends with powerFails(), in the scope of the tables it
+// opened, so that none of them is closed.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,7 +31,9 @@ inline void runUntilPowerLoss(const std::vector<std::string>& files, const std::
   namespace fs = std::filesystem;
   fs::create_directories(durable);
   auto copyOf = [&](const std::string& f) { return durable + "/" + fs::path(f).filename().string(); };
-  auto keep = [&](const std::string& f) { fs::copy_file(f, copyOf(f), fs::copy_options::overwrite_existing); };
+  auto keep = [&](const std::string& f) {
+    if (fs::is_regular_file(f)) fs::copy_file(f, copyOf(f), fs::copy_options::overwrite_existing);
+  };
   for (const std::string& f : files)
     if (fs::exists(f)) keep(f);
   std::fflush(nullptr);

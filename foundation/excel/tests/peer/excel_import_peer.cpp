@@ -28,6 +28,7 @@
 #include "tables/xTableSwap.h"
 #include "tables/xWriteJournal.h"
 #include "widgets/xMessageSeam.h"
+#include "testsupport/FlushKill.h"
 #include "testsupport/PeerHelp.h"
 
 namespace {
@@ -162,6 +163,7 @@ const char kExcelImportPeerUsage[] =
 
 int main(int argc, char** argv) {
   if (odtest::peerHelp(argc, argv, kExcelImportPeerUsage)) return 0;
+  odtest::killAtFlushFromEnvironment();
   QApplication app(argc, argv);
   YesToAll answers;
   xSetMessageHandler(&answers);
