@@ -40,7 +40,8 @@
 //   END <writes> <bytes before this line> <CRC-32 of those bytes>
 // A Change names the fields it changes with what they held before; a
 // Delete names every field of the record as it stood; an Append its
-// non-blank fields (its record goes past the count the T line gives).
+// non-blank fields (its record goes past the count the T line gives). A
+// memo field's values are its texts, compared and written as texts.
 // A journal that is not exactly this (cut, one byte changed, unreadable)
 // is damaged: it is set aside and named, never acted on.
 
@@ -148,6 +149,11 @@ char kindLetter(Kind k) {
       return 'X';
   }
   return 'C';
+}
+
+// A field as an action names it: its padded bytes, or a memo's text.
+std::string fieldValue(xbase::Table& t, int field) {
+  return t.fields()[static_cast<size_t>(field)].type == 'M' ? t.memo(field) : t.rawField(field);
 }
 
 // Whether a write names a record (not an appended one, not a file).
@@ -323,7 +329,7 @@ class TableSet {
 bool holds(xbase::Table& t, const std::vector<std::pair<QString, QByteArray>>& fields) {
   for (const auto& [name, bytes] : fields) {
     const int i = t.fieldIndex(name.toStdString());
-    if (i < 0 || QByteArray::fromStdString(t.rawField(i)) != bytes) return false;
+    if (i < 0 || QByteArray::fromStdString(fieldValue(t, i)) != bytes) return false;
   }
   return true;
 }
@@ -332,7 +338,13 @@ void fill(xbase::Table& t, const xActionWrite& w) {
   for (const auto& [name, bytes] : w.fields) {
     const int i = t.fieldIndex(name.toStdString());
     if (i < 0) throw std::runtime_error(t.path() + ": no field " + name.toStdString());
-    t.replaceRaw(i, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    const std::string_view value(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // A memo's text goes to new blocks that the record's commit points
+    // to: the record and its memo are written together.
+    if (t.fields()[static_cast<size_t>(i)].type == 'M')
+      t.replace(i, value);
+    else
+      t.replaceRaw(i, value);
   }
 }
 
@@ -657,17 +669,18 @@ xJournalAction::xJournalAction(QString root, QString kind) : m_root(std::move(ro
 xJournalAction::~xJournalAction() = default;
 
 void xJournalAction::takeChange(xbase::Table& t) {
+  // A memo field's edit is its text (pending until a commit places it),
+  // not the ten bytes that point to it.
   std::vector<std::string> edited(t.fields().size());
-  for (size_t i = 0; i < edited.size(); ++i) edited[i] = t.rawField(static_cast<int>(i));
+  for (size_t i = 0; i < edited.size(); ++i) edited[i] = fieldValue(t, static_cast<int>(i));
   t.refresh();
   xActionWrite w;
   w.kind = Kind::Change;
   w.recno = t.recNo();
   w.table = xActionTableName(m_root, t);
   for (size_t i = 0; i < edited.size(); ++i) {
-    const std::string now = t.rawField(static_cast<int>(i));
+    const std::string now = fieldValue(t, static_cast<int>(i));
     if (now == edited[i]) continue;
-    if (t.fields()[i].type == 'M') throw std::logic_error("an action cannot change a memo");
     const QString name = QString::fromStdString(t.fields()[i].name);
     w.fields.emplace_back(name, QByteArray::fromStdString(edited[i]));
     w.before.emplace_back(name, QByteArray::fromStdString(now));
@@ -693,10 +706,9 @@ void xJournalAction::takeAppend(xbase::Table& t) {
   w.kind = Kind::Append;
   w.table = xActionTableName(m_root, t);
   for (size_t i = 0; i < t.fields().size(); ++i) {
-    const std::string raw = t.rawField(static_cast<int>(i));
-    if (QByteArray::fromStdString(raw).trimmed().isEmpty()) continue;
-    if (t.fields()[i].type == 'M') throw std::logic_error("an action cannot write a memo");
-    w.fields.emplace_back(QString::fromStdString(t.fields()[i].name), QByteArray::fromStdString(raw));
+    const std::string value = fieldValue(t, static_cast<int>(i));
+    if (QByteArray::fromStdString(value).trimmed().isEmpty()) continue;
+    w.fields.emplace_back(QString::fromStdString(t.fields()[i].name), QByteArray::fromStdString(value));
   }
   t.dropPendingAppend();
   m_writes.push_back(std::move(w));

@@ -7,7 +7,10 @@
 // The action first works out every record it will write, as after-images
 // of the fields it changes with their before-images (the edits are made on
 // the tables' buffers as usual, then taken into the action instead of
-// committed). Its journal, one file in the data root's ACTION folder, holds
+// committed). A memo field is named by its text: the write of its record
+// puts the text into new blocks of the memo file and points the record to
+// them in the record's one commit, so a record and its memo are written
+// together. Its journal, one file in the data root's ACTION folder, holds
 // them all, each table's layout stamp and record count as the action found
 // them, and a CRC-32 over each line and over the whole; it is written whole
 // and flushed, locked by its writer for as long as it runs, before the

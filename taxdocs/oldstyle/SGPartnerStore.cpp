@@ -176,14 +176,12 @@ SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& 
     edits.edit(t, recno);
     // The lines go with the number the partner holds now.
     const QString holds = xPadLeft(m_partners.fieldText(QStringLiteral("EJDOC01")), 10);
-    write();
+    // The memo rides in the same write of the partner: a program killed
+    // half-way leaves both as they were or both changed.
+    writeAll();
     action.takeChange(t);
     planLines(action, edits, lines, holds, p.Number);
     action.run(tables);
-    // The memo after the action (which writes no memo): a program killed
-    // before it leaves the partner renumbered with its old memo.
-    t.goTo(recno);
-    xLockedWrite(t, writeMemo);
   } else {
     xLockedWrite(t, xWriteTo::NewRecord, writeAll);
   }

@@ -156,7 +156,8 @@ QString QuoteStore::DuplicateQuestion() {
 QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& header, const TQuoteSlots& quoteSlots,
                                              bool newNumberAgreed) {
   xbase::Table& q = m_quotes.table();
-  // The header's fields but the remarks (a memo, written after the action).
+  // The header's fields with the remarks (a memo, written with the record
+  // by the action).
   auto writeHeader = [&] {
     m_quotes.setFieldText(QStringLiteral("KVGJ02"), header.Date);
     m_quotes.setFieldText(QStringLiteral("KVGJ03"), QString());
@@ -167,6 +168,8 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
     m_quotes.setFieldText(QStringLiteral("KVGJ12"), header.VatMode);
     quoteStorePutAmount(q, "KVGJ10", header.Vat);
     quoteStorePutAmount(q, "KVGJ11", header.Total);
+    const QByteArray memo = xToCP949(header.Remarks);
+    q.replace("KVGJ88", std::string_view(memo.constData(), size_t(memo.size())));
   };
 
   const TQuoteTotals totals = RecalcQuoteTotals(quoteSlots, header.VatMode);
@@ -294,14 +297,6 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
   try {
     action.run(tables);
     lock.reset();
-    // The remarks after: a program killed before them leaves the quote
-    // whole without them, and the next save writes them again.
-    if (isNew) quoteRecNo = action.appended(headerWrite);
-    q.goTo(quoteRecNo);
-    xLockedWrite(q, [&] {
-      const QByteArray memo = xToCP949(header.Remarks);
-      q.replace("KVGJ88", std::string_view(memo.constData(), size_t(memo.size())));
-    });
   } catch (...) {
     if (m_loaded) m_loaded->release();
     try {

@@ -304,3 +304,47 @@ TEST_F(OldStyleStore, TwoProcessesAddingTheSameNumbersStoreEachOnce) {
 }
 
 }  // namespace
+
+// The memo goes with the partner's new number: a renumbering that also
+// changes the memo, killed at any step (the partner 1, its two lines 2-3),
+// then the next PC's new partner, leaves the partner under its new number
+// with the new memo, or under its old one with the old memo.
+TEST(OldStyleKill, TheMemoStandsWithTheNewNumberWhereverTheRenumberingIsKilled) {
+  ftest::killAtSteps("renumbering with a memo", 5, [](int step, bool& killed) {
+    const QByteArray from = QByteArray::number(500 + step), to = from + "7", next = from + "8";
+    {
+      Tables t;
+      TSGPartner p;
+      p.Number = QString::fromLatin1(from);
+      p.Memo = QStringLiteral("옛 메모");
+      ASSERT_EQ(SGPartnerStore(t.partners).Save(SGPartnerMode::New, p), SGPartnerStore::SaveResult::Saved);
+      for (const char* n : {"1", "2"}) t.line(from.constData(), n);
+    }
+    killed = ftest::killedAtStep("sgrenum", step, [&] {
+      Tables t;
+      t.partners.setOrderByName("EJDOC01");
+      ASSERT_TRUE(t.partners.seek(oldstyleStoreKey(from.constData())));
+      SGPartnerStore s{t.partners};
+      TSGPartner p = s.Read();
+      p.Number = QString::fromLatin1(to);
+      p.Memo = QStringLiteral("새 메모\r\n두째 줄");
+      s.Save(SGPartnerMode::Change, p);
+    });
+    Tables t;
+    {
+      TSGPartner p;
+      p.Number = QString::fromLatin1(next);
+      ASSERT_EQ(SGPartnerStore(t.partners).Save(SGPartnerMode::New, p), SGPartnerStore::SaveResult::Saved);
+    }
+    t.partners.setOrderByName("EJDOC01");
+    const bool renumbered = t.partners.seek(oldstyleStoreKey(to.constData())) && !t.partners.table().deleted();
+    EXPECT_EQ(renumbered, step >= 0) << "a journaled renumbering is finished by the next PC";
+    if (!renumbered) {
+      ASSERT_TRUE(t.partners.seek(oldstyleStoreKey(from.constData())));
+    }
+    EXPECT_EQ(SGPartnerStore(t.partners).Read().Memo,
+              renumbered ? QStringLiteral("새 메모\r\n두째 줄") : QStringLiteral("옛 메모"));
+    EXPECT_EQ(t.linesOf(renumbered ? to.constData() : from.constData()), QStringList({"1", "2"}));
+    EXPECT_EQ(xActionJournals(xServerPath()), QStringList());
+  });
+}

@@ -170,3 +170,66 @@ TEST(QuoteKill, AKilledSaveOrDeletionIsFinishedByTheNextPcAndEveryHeaderAddsUp) 
 }
 
 }  // namespace quotekill
+
+namespace quotekill {
+
+// The remarks (a memo) go with the quote: a new quote killed at any step
+// of its save, then the next PC's quote, stands with its lines and its
+// remarks or not at all; a change killed at any step stands as before or
+// as changed, its remarks with its lines.
+TEST(QuoteKill, TheRemarksStandWithTheQuoteWhereverTheSaveIsKilled) {
+  const TQuoteSlots items = quoteLines({{"가", 1000}, {"나", 2000}, {"다", 3000}});
+  // Writes of a new quote: the header and three lines.
+  ftest::killAtSteps("new quote with remarks", 6, [&](int step, bool& killed) {
+    const int n = 300 + step;
+    killed = ftest::killedAtStep("quote", step, [&] {
+      qtest::QuoteTables t;
+      QuoteStore store(t.quotes, t.lines);
+      QuoteMode mode = QuoteMode::New;
+      TQuoteHeader h = header(n);
+      h.Remarks = QStringLiteral("납기 3일\r\n현장 설치 포함");
+      store.SaveQuote(mode, h, items);
+    });
+    ASSERT_EQ(saveNew(n + 100, quoteLines({{"라", 500}})), QuoteStore::SaveResult::Saved);
+    qtest::QuoteTables t;
+    if (!seekQuote(t, n)) {
+      EXPECT_LT(step, 0) << "a journaled quote is finished by the next PC";
+      return;
+    }
+    QuoteStore store(t.quotes, t.lines);
+    EXPECT_EQ(store.ReadHeader().Remarks, QStringLiteral("납기 3일\r\n현장 설치 포함"));
+    EXPECT_EQ(qtest::linesOf(t, n).size(), 3);
+  });
+  // A change: "가 나 다" with "처음" to "가 다" with "바뀜" (the header,
+  // the second line, the third line's deletion).
+  ftest::killAtSteps("changed quote with remarks", 5, [&](int step, bool& killed) {
+    const int n = 600 + step;
+    {
+      qtest::QuoteTables t;
+      QuoteStore store(t.quotes, t.lines);
+      QuoteMode mode = QuoteMode::New;
+      TQuoteHeader h = header(n);
+      h.Remarks = QStringLiteral("처음");
+      ASSERT_EQ(store.SaveQuote(mode, h, items), QuoteStore::SaveResult::Saved);
+    }
+    killed = ftest::killedAtStep("quote", step, [&] {
+      qtest::QuoteTables t;
+      ASSERT_TRUE(seekQuote(t, n));
+      QuoteStore store(t.quotes, t.lines);
+      TQuoteHeader h = store.ReadHeader();
+      h.Remarks = QStringLiteral("바뀜");
+      QuoteMode mode = QuoteMode::Change;
+      store.SaveQuote(mode, h, quoteLines({{"가", 1000}, {"다", 3000}}));
+    });
+    ASSERT_EQ(saveNew(n + 100, quoteLines({{"라", 500}})), QuoteStore::SaveResult::Saved);
+    qtest::QuoteTables t;
+    ASSERT_TRUE(seekQuote(t, n));
+    QuoteStore store(t.quotes, t.lines);
+    const bool changed = qtest::linesOf(t, n).size() == 2;
+    EXPECT_EQ(store.ReadHeader().Remarks, changed ? QStringLiteral("바뀜") : QStringLiteral("처음"));
+    EXPECT_EQ(changed, step >= 0) << "a journaled change is finished by the next PC";
+  });
+  EXPECT_EQ(xActionJournals(xServerPath()), QStringList());
+}
+
+}  // namespace quotekill
