@@ -1,5 +1,7 @@
 #include "master/CustomerWriter.h"
 
+#include <cmath>
+
 #include "tables/xLoadedRecord.h"
 
 #include "orderlib/xGuestRecord.h"
@@ -176,8 +178,16 @@ void CustomerWriter::writeFields(xEntryMode mode, const CustomerEntry& e, const 
     if (xGuestNumberFields().contains(f)) return xStrToInt(e.value(f)) != xStrToInt(e.loaded.value(f));
     return xTrim(e.value(f)) != xTrim(e.loaded.value(f));
   };
+  // A number the clerk changed. In a change it moves by what the clerk
+  // typed over what the screen showed, from the value the record holds
+  // now under its lock: what another PC's order, delivery or payment (or a
+  // finisher of one that died) added since the screen showed it stays.
   auto number = [&](const char* f) {
-    if (counterChanged(q(f))) m_dqm.table().replace(f, xStrToInt(e.value(q(f))));
+    if (!counterChanged(q(f))) return;
+    qint64 value = xStrToInt(e.value(q(f)));
+    if (mode == xEntryMode::Change)
+      value += std::llround(m_dqm.table().number(f)) - qint64(xStrToInt(e.loaded.value(q(f))));
+    m_dqm.table().replace(f, static_cast<double>(value));
   };
   for (const char* f : {"KVM01", "KVM12", "KVM27", "KVM28", "KVM35", "KVM34"}) text(f);
   m_dqm.setFieldText(QStringLiteral("KVM39"), e.dm ? QStringLiteral("2") : QStringLiteral("0"));

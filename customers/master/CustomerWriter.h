@@ -14,7 +14,11 @@
 // ask; a yes saves again with the new number agreed, and the test starts
 // again under the lock. A change re-reads the record under its lock and leaves
 // the visit count, the amounts, the last visit and the points that order
-// taking stored meanwhile, unless the user changed them on screen.
+// taking stored meanwhile, unless the user changed them on screen; a number
+// the user changed moves by the difference to what the screen showed, so
+// that what order taking, a delivery or a payment added meanwhile (also a
+// dead program's action, finished by the lock) stays on top of the
+// user's correction.
 #include <QDateTime>
 #include <QHash>
 #include <QString>
