@@ -60,7 +60,9 @@ void freshShop() {
 // `step`: -1 before its journal is whole, 0 once it is, then after each of
 // its writes (1 the ledger row, 2 the balance, 3-4 the history rows, 5 the
 // order row).
-void killDelivery(int step) { ASSERT_TRUE(ftest::killedAtStep("delivery", step, [] { deliverHere(1, "30000"); })); }
+void killDelivery(int step) {
+  ASSERT_TRUE(ftest::killedAtStep("delivery", step, [] { deliverHere(1, "30000"); }));
+}
 
 // The next PC's delivery of order 4 and the clerk's retry of order 1; then
 // customer 1 owes `owed`, every other customer what their ledger rows add
