@@ -763,7 +763,14 @@ void xJournalAction::run(const xActionTables& tables) {
       for (const auto& [name, after] : w.fields) {
         const int i = t.fieldIndex(name.toStdString());
         if (i < 0) throw std::runtime_error(t.path() + ": no field " + name.toStdString());
-        w.before.emplace_back(name, bytesOf(t.fields()[static_cast<size_t>(i)]));
+        const xbase::Field& f = t.fields()[static_cast<size_t>(i)];
+        if (f.type == 'M') {
+          // A memo by its text, as the action's writes name it.
+          t.goTo(w.recno);
+          w.before.emplace_back(name, QByteArray::fromStdString(t.memo(i)));
+        } else {
+          w.before.emplace_back(name, bytesOf(f));
+        }
       }
     }
   }
