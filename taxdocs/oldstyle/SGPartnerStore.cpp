@@ -176,6 +176,7 @@ SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& 
     edits.edit(t, recno);
     // The lines go with the number the partner holds now.
     const QString holds = xPadLeft(m_partners.fieldText(QStringLiteral("EJDOC01")), 10);
+    action.setSubject(QStringLiteral("거래처 %1 → %2").arg(xTrim(holds), xTrim(p.Number)));
     // The memo rides in the same write of the partner: a program killed
     // half-way leaves both as they were or both changed.
     writeAll();
@@ -205,6 +206,7 @@ void SGPartnerStore::Delete() {
   if (t.deleted()) return;
   const QString key = xPadLeft(m_partners.fieldText(QStringLiteral("EJDOC01")), 10);
   xJournalAction action(root, QStringLiteral("sgdel"));
+  action.setSubject(QStringLiteral("거래처 ") + xTrim(key));
   action.takeDelete(t);
   xRecordLocks edits;
   planLines(action, edits, lines, key, QString());

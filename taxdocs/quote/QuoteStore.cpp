@@ -294,6 +294,7 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
     // What is written is what a repeated save checks against.
     if (m_loaded) m_loaded->load(m_quotes, QStringLiteral("견적서 ") + xTrim(header.Number), m_loaded->titles());
   };
+  action.setSubject(QStringLiteral("견적서 ") + xTrim(header.Number));
   try {
     action.run(tables);
     lock.reset();
@@ -326,6 +327,7 @@ void QuoteStore::DeleteQuote() {
   if (q.deleted()) return;
   const QString number = xPadLeft(xTrim(m_quotes.fieldText(QStringLiteral("KVGJ01"))), 10);
   xJournalAction action(root, QStringLiteral("quotedel"));
+  action.setSubject(QStringLiteral("견적서 ") + xTrim(number));
   action.takeDelete(q);
   for (int n = 1; n <= kQuoteLines; ++n)
     if (m_lines.seek(number + xQuoteLineChar(n)) && !l.eof()) action.takeDelete(l);

@@ -9,6 +9,8 @@
 #include <QMap>
 
 #include "QuoteTestSupport.h"
+#include "platform/xbase/ActionJournals.h"
+#include "text/xCodePage.h"
 #include "tables/xActionJournal.h"
 #include "tables/xLoadedRecord.h"
 #include "foundation/tests/ActionKillSupport.h"
@@ -230,6 +232,56 @@ TEST(QuoteKill, TheRemarksStandWithTheQuoteWhereverTheSaveIsKilled) {
     EXPECT_EQ(changed, step >= 0) << "a journaled change is finished by the next PC";
   });
   EXPECT_EQ(xActionJournals(xServerPath()), QStringList());
+}
+
+}  // namespace quotekill
+
+namespace quotekill {
+
+// A change of quote 700's remarks killed once its journal was whole, then
+// a program that knows nothing of journals (another dBASE tool) writing
+// other remarks into the quote: the next PC's save of another quote sets
+// the dead change aside instead of writing over those remarks, and tells
+// the clerk in Korean which quote to look at.
+TEST(QuoteKill, RemarksAnotherProgramChangedAreNeverWrittenOver) {
+  ftest::RecordingMessages msgs;
+  const int n = 700;
+  {
+    qtest::QuoteTables t;
+    QuoteStore store(t.quotes, t.lines);
+    QuoteMode mode = QuoteMode::New;
+    TQuoteHeader h = header(n);
+    h.Remarks = QStringLiteral("처음");
+    ASSERT_EQ(store.SaveQuote(mode, h, quoteLines({{"가", 1000}})), QuoteStore::SaveResult::Saved);
+  }
+  ASSERT_TRUE(ftest::killedAtStep("quote", 0, [&] {
+    qtest::QuoteTables t;
+    ASSERT_TRUE(seekQuote(t, n));
+    QuoteStore store(t.quotes, t.lines);
+    TQuoteHeader h = store.ReadHeader();
+    h.Remarks = QStringLiteral("바뀜");
+    QuoteMode mode = QuoteMode::Change;
+    store.SaveQuote(mode, h, quoteLines({{"가", 1000}}));
+  }));
+  {
+    // The other program: no journal is finished by its write.
+    xbase::setJournalSettler({});
+    qtest::QuoteTables t;
+    ASSERT_TRUE(seekQuote(t, n));
+    xLockedWrite(t.quotes.table(),
+                 [&] { t.quotes.table().replace("KVGJ88", xToCP949("다른 프로그램").toStdString()); });
+    xInstallActionSettler();
+  }
+  ASSERT_EQ(saveNew(n + 1, quoteLines({{"라", 500}})), QuoteStore::SaveResult::Saved);
+  qtest::QuoteTables t;
+  ASSERT_TRUE(seekQuote(t, n));
+  EXPECT_EQ(QuoteStore(t.quotes, t.lines).ReadHeader().Remarks, QStringLiteral("다른 프로그램"));
+  EXPECT_EQ(xActionJournals(xServerPath()), QStringList());
+  ASSERT_EQ(msgs.texts.size(), 1);
+  EXPECT_TRUE(
+      msgs.texts[0].startsWith(QStringLiteral("다른 컴퓨터에서 중간에 멈춘 견적서 저장(견적서 700)을(를) "
+                                              "마무리하지 못했습니다.")))
+      << msgs.texts[0].toStdString();
 }
 
 }  // namespace quotekill
