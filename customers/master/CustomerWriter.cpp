@@ -185,7 +185,7 @@ void CustomerWriter::writeFields(xEntryMode mode, const CustomerEntry& e, const 
   auto number = [&](const char* f) {
     if (!counterChanged(q(f))) return;
     qint64 value = xStrToInt(e.value(q(f)));
-    if (mode == xEntryMode::Change)
+    if (mode == xEntryMode::Change && e.loaded.contains(q(f)))
       value += std::llround(m_dqm.table().number(f)) - qint64(xStrToInt(e.loaded.value(q(f))));
     m_dqm.table().replace(f, static_cast<double>(value));
   };

@@ -218,6 +218,31 @@ TEST_F(WriterTest, ChangeWritesCountersOnlyWhenTheUserChangedThem) {
   EXPECT_EQ(t.dqm.table().number("DQM20"), 10);
 }
 
+// The clerk clears the receivable of 500 and sets the amount to 10,000
+// while another PC books a delivery (20,000 unpaid) and an order (5,000):
+// the clerk's corrections stand for what the screen showed, and what the
+// other PC added stays on top of them.
+TEST_F(WriterTest, ANumberTheUserChangedMovesByTheDifferenceToWhatTheScreenShowed) {
+  addCustomer(t.dqm, 5, {{"DQM03", "30000"}, {"DQM18", "500"}});
+  go(5);
+  CustomerEntry e = xReadCustomer(t.dqm);
+  {
+    xDataSet other;
+    OpenDQMTable(xServerPath(), other, false);
+    other.setOrderByName("KVM05");
+    ASSERT_TRUE(other.seek(no(5)));
+    xLockedWrite(other.table(), [&] {
+      other.table().replace("DQM18", 20500);
+      other.table().replace("DQM03", 35000);
+    });
+  }
+  e.set("DQM18", "0");
+  e.set("DQM03", "10,000");
+  ASSERT_EQ(writer.Save(xEntryMode::Change, e), CustomerWriter::Result::Saved);
+  EXPECT_EQ(t.dqm.table().number("DQM18"), 20000);
+  EXPECT_EQ(t.dqm.table().number("DQM03"), 15000);
+}
+
 TEST_F(WriterTest, TakenNumberAnswersWithTheQuestionAndTheLockReleased) {
   addCustomer(t.dqm, 5);
   addCustomer(t.dqm, 6);
