@@ -305,6 +305,7 @@ bool CorpWriter::DeleteCorp() {
   }
   // The change-log row and the deletion: one action.
   xJournalAction action(xActionRootOf(t), QStringLiteral("corpdel"));
+  action.setSubject(QStringLiteral("업체 ") + number.trimmed());
   m_events.table().appendBlank();
   xFillEvent(QStringLiteral("KVC"), QStringLiteral("삭제"), number, QString(), m_events);
   action.takeAppend(m_events.table());

@@ -280,6 +280,7 @@ void xTakeGuestLinksDeletion(const QString& root, const QString& customerNo, xJo
 
 int DeleteGuestLinks(const QString& customerNo) {
   xJournalAction action(xServerPath(), QStringLiteral("guestlinks"));
+  action.setSubject(QStringLiteral("고객 ") + customerNo.trimmed());
   xTakeGuestLinksDeletion(xServerPath(), customerNo, action);
   action.run({});
   int deleted = 0;

@@ -201,6 +201,7 @@ bool xDeleteGuest(xDataSet& dqm, xDataSet& events, const QString& syncMode) {
   // The change-log row, the linked rows and the picture, the record: one
   // action, which a program killed half-way leaves for the next to finish.
   xJournalAction action(root, QStringLiteral("guestdel"));
+  action.setSubject(QStringLiteral("고객 ") + number.trimmed());
   events.table().appendBlank();
   xFillEvent(QStringLiteral("DQM"), QStringLiteral("삭제"), number, QString(), events);
   action.takeAppend(events.table());

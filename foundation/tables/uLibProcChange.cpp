@@ -137,6 +137,7 @@ Renumbered renumberRecord(xDataSet& ds, NumberProbe& probe, uint32_t recno, cons
     return Renumbered::Written;
   }
   xJournalAction action(xActionRootOf(t), QStringLiteral("renumber"));
+  action.setSubject(QStringLiteral("번호 %1 → %2").arg(oldNo.trimmed(), newNo.trimmed()));
   for (const auto& v : values) ds.setFieldText(v.first, v.second);
   action.takeChange(t);
   if (events) {
@@ -603,6 +604,7 @@ void carryFile(const QString& root, const QString& from, const QString& to, xJou
 template <class Carry>
 void runCarry(const QString& root, Carry& carry, const QString& oldNo, const QString& newNo) {
   xJournalAction action(root, QStringLiteral("renumber"));
+  action.setSubject(QStringLiteral("번호 %1 → %2").arg(oldNo.trimmed(), newNo.trimmed()));
   carry.plan(oldNo, newNo, action);
   action.run({});
 }

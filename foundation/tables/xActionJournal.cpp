@@ -580,7 +580,7 @@ constexpr KindWords kKindWords[] = {
 QString kindName(const QString& kind) {
   for (const KindWords& k : kKindWords)
     if (kind == QLatin1String(k.kind)) return QString::fromUtf8(k.name);
-  return kind;
+  return QStringLiteral("작업");
 }
 
 QString kindCheck(const QString& kind) {

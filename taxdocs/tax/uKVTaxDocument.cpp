@@ -347,6 +347,7 @@ TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, 
   // live document (left by an older program) would show as this
   // document's lines: they go first.
   xJournalAction action(root, QStringLiteral("taxdoc"));
+  action.setSubject(QStringLiteral("세금계산서 ") + key.trimmed());
   xRecordLocks edits;
   if (mode == Mode::New || oldKey != key)
     for (uint32_t r : xTaxLinesOf(m_lines, key)) {

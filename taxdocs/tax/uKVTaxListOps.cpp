@@ -246,6 +246,7 @@ bool DeleteTaxDocument(xDataSet& head, xDataSet& lines, const xShownRow* shown) 
   // The header and its lines in one action: a deletion killed half-way
   // leaves no lines without a document, nor a document without its lines.
   xJournalAction action(root, QStringLiteral("taxdel"));
+  action.setSubject(QStringLiteral("세금계산서 ") + head.fieldText(QStringLiteral("KVTAX01")).trimmed());
   action.takeDelete(t);
   for (uint32_t r : xTaxLinesOf(lines, xTaxNumberKey(head.fieldText(QStringLiteral("KVTAX01"))))) {
     lines.table().goTo(r);
@@ -365,6 +366,7 @@ TaxNumberRepad::Outcome TaxNumberRepad::Run(const QString& widthText) {
     // under a number no document holds.
     const uint32_t row = t.recNo();
     xJournalAction action(root, QStringLiteral("taxrepad"));
+    action.setSubject(QStringLiteral("세금계산서 %1 → %2").arg(xTrim(stored), xTrim(renamed)));
     xRecordLocks edits;
     edits.edit(t, row);
     m_head.setFieldText(QStringLiteral("KVTAX01"), newKey);
