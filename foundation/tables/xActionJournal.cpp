@@ -681,16 +681,24 @@ xJournalAction::~xJournalAction() = default;
 
 void xJournalAction::takeChange(xbase::Table& t) {
   // A memo field's edit is its text (pending until a commit places it),
-  // not the ten bytes that point to it.
+  // not the ten bytes that point to it. A memo that cannot be read (its
+  // pointer damaged) and is not edited changes nothing here, as before.
+  auto valueOf = [&t](int i) {
+    try {
+      return fieldValue(t, i);
+    } catch (const xbase::Error&) {
+      return t.rawField(i);
+    }
+  };
   std::vector<std::string> edited(t.fields().size());
-  for (size_t i = 0; i < edited.size(); ++i) edited[i] = fieldValue(t, static_cast<int>(i));
+  for (size_t i = 0; i < edited.size(); ++i) edited[i] = valueOf(static_cast<int>(i));
   t.refresh();
   xActionWrite w;
   w.kind = Kind::Change;
   w.recno = t.recNo();
   w.table = xActionTableName(m_root, t);
   for (size_t i = 0; i < edited.size(); ++i) {
-    const std::string now = fieldValue(t, static_cast<int>(i));
+    const std::string now = valueOf(static_cast<int>(i));
     if (now == edited[i]) continue;
     const QString name = QString::fromStdString(t.fields()[i].name);
     w.fields.emplace_back(name, QByteArray::fromStdString(edited[i]));

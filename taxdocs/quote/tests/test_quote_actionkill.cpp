@@ -285,3 +285,34 @@ TEST(QuoteKill, RemarksAnotherProgramChangedAreNeverWrittenOver) {
 }
 
 }  // namespace quotekill
+
+namespace quotekill {
+
+// Remarks whose pointer leads outside the memo file (a damaged memo) do not
+// stop a change of the quote: the new remarks take their place.
+TEST(QuoteKill, AQuoteWhoseRemarksCannotBeReadTakesNewOnes) {
+  const int n = 800;
+  ASSERT_EQ(saveNew(n, quoteLines({{"가", 1000}})), QuoteStore::SaveResult::Saved);
+  {
+    qtest::QuoteTables t;
+    ASSERT_TRUE(seekQuote(t, n));
+    // Block size 32, 100 bytes, from block 999,999.
+    const char damaged[10] = {4, 0, 100, 0, 0, 0, 0x3F, 0x42, 0x0F, 0};
+    xLockedWrite(t.quotes.table(), [&] {
+      t.quotes.table().replaceRaw(t.quotes.table().fieldIndex("KVGJ88"), std::string_view(damaged, 10));
+    });
+    EXPECT_ANY_THROW(QuoteStore(t.quotes, t.lines).ReadHeader());
+  }
+  qtest::QuoteTables t;
+  ASSERT_TRUE(seekQuote(t, n));
+  QuoteStore store(t.quotes, t.lines);
+  TQuoteHeader h = header(n);
+  h.Remarks = QStringLiteral("새 비고");
+  QuoteMode mode = QuoteMode::Change;
+  ASSERT_EQ(store.SaveQuote(mode, h, quoteLines({{"가", 2000}})), QuoteStore::SaveResult::Saved);
+  ASSERT_TRUE(seekQuote(t, n));
+  EXPECT_EQ(store.ReadHeader().Remarks, QStringLiteral("새 비고"));
+  EXPECT_EQ(xActionJournals(xServerPath()), QStringList());
+}
+
+}  // namespace quotekill
