@@ -1,18 +1,26 @@
-// A delivery or a payment killed at its writes, then what a shop does next
-// before any other action (the tables packed, the system check, an earlier
-// archive restored, delete-all, the day table removed, the customer's
-// 미수금 corrected, the journal cut or one byte of it changed), then the
-// next PC's delivery of another order and the clerk's retry. After each:
-// every customer's DQM18 is the sum of their ledger rows, no order has two
-// receivables, no other customer changed, a restored root holds what the
-// archive held, the next action works, a damaged journal is named to the
-// clerk in Korean, and no journal is left.
+// An order save (a known customer's and a new caller's), a delivery and a
+// payment killed at any flush of the program making them (another PC, the
+// orders peer, killed just before or just after its N-th flush), then what
+// a shop does next before any other action (the tables packed, the system
+// check, an earlier archive restored, delete-all, the day table removed,
+// the customer's 미수금 corrected), then the next PC's delivery of another
+// order and the clerk's retry; and the same actions killed at a step of
+// their journal whose journal is then cut or has one byte changed. After
+// each: every customer's DQM18 is the sum of their ledger rows, no order
+// has two receivables, no record of another customer or order changed, an
+// action the program said was done is whole, a restored root holds what
+// the archive held, the next action works, a damaged journal is named to
+// the clerk in Korean, and no journal is left.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -22,6 +30,10 @@
 #include "maintenance/backup/BackupRun.h"
 #include "maintenance/check/SystemCheck.h"
 #include "maintenance/restore/RestoreRun.h"
+#include "orders/OrderSaver.h"
+#include "orders/entry/OrderDraft.h"
+#include "orders/peer/SampleOrder.h"
+#include "orders/setup/uDQSet.h"
 #include "orders/tests/ActionTestSupport.h"
 #include "platform/xbase/Table.h"
 #include "shell/xHandOff.h"
@@ -56,17 +68,40 @@ QStringList dataFiles(const QString& folder) {
 
 QString pristine() { return xProgramFolder() + "pristine"; }
 
-// Puts the root back as the pristine copy holds it.
+// Whether `a` and `b` are files of one size and one modification time
+// (to the nanosecond).
+bool sameStamp(const QString& a, const QString& b) {
+  struct stat sa, sb;
+  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+         sa.st_size == sb.st_size && sa.st_mtim.tv_sec == sb.st_mtim.tv_sec && sa.st_mtim.tv_nsec == sb.st_mtim.tv_nsec;
+}
+
+// Copies `from` to `to` with its modification time.
+void copyStamped(const QString& from, const QString& to) {
+  QFile::remove(to);
+  QDir().mkpath(QFileInfo(to).absolutePath());
+  ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
+  struct stat st;
+  ASSERT_EQ(::stat(QFile::encodeName(from).constData(), &st), 0);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0), 0);
+}
+
+// Puts the root back as the pristine copy holds it: a file the case wrote
+// (another time or size than its pristine copy's) or made is put back or
+// removed; the others stay as they are.
 void resetRoot() {
   // What earlier restores of the test moved aside.
   QDir backUp(xProgramFolder() + "BackUp");
   for (const QString& aside : backUp.entryList({"before-restore-*"}, QDir::Dirs))
     QDir(backUp.filePath(aside)).removeRecursively();
-  for (const QString& rel : dataFiles(root())) QFile::remove(QDir(root()).filePath(rel));
-  for (const QString& rel : dataFiles(pristine())) {
-    const QString to = QDir(root()).filePath(rel);
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    ASSERT_TRUE(QFile::copy(QDir(pristine()).filePath(rel), to)) << rel.toStdString();
+  const QStringList kept = dataFiles(pristine());
+  for (const QString& rel : dataFiles(root()))
+    if (!kept.contains(rel)) QFile::remove(QDir(root()).filePath(rel));
+  for (const QString& rel : kept) {
+    const QString from = QDir(pristine()).filePath(rel), to = QDir(root()).filePath(rel);
+    if (!sameStamp(from, to)) copyStamped(from, to);
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
@@ -142,9 +177,8 @@ void layOutShop() {
   ASSERT_TRUE(QFile::rename(QDir(root()).filePath(made[0]), xProgramFolder() + "keep/before.zip"));
   QDir(pristine()).removeRecursively();
   for (const QString& rel : dataFiles(root())) {
-    const QString to = QDir(pristine()).filePath(rel);
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    ASSERT_TRUE(QFile::copy(QDir(root()).filePath(rel), to));
+    copyStamped(QDir(root()).filePath(rel), QDir(pristine()).filePath(rel));
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
@@ -193,36 +227,152 @@ QStringList journals(const char* pattern) {
   return QDir(xActionFolder(root())).entryList({QString::fromLatin1(pattern)}, QDir::Files);
 }
 
+// This program's save of a new order of customer `customer`, or (with
+// `newCaller`) of a new caller named `customerOrName`, as the order peer's
+// "save" makes it.
+OrderSaver::Result saveHere(bool newCaller, const QString& customerOrName) {
+  OrderDraft d;
+  d.DataRoot = root();
+  d.Set = LoadDQSet();
+  d.OrderDate = QDateTime(kDay, QTime(12, 0));
+  d.NewOrder = true;
+  d.NewCustomer = newCaller;
+  d.CustomerNo = newCaller ? QStringLiteral("0") : customerOrName;
+  d.Open();
+  d.LoadOrder(false);
+  if (newCaller) d.Fields["KVM01"] = customerOrName;
+  fillSampleOrder(d, 1);
+  return OrderSaver(d).Save();
+}
+
+// The number of the live customer named `name` (empty: none; "?": more).
+QString customerNamed(const QString& name) {
+  xDataSet dqm;
+  OpenDQMTable(root(), dqm, false);
+  dqm.setOrder(0);
+  QString found;
+  for (dqm.table().goTop(); !dqm.table().eof(); dqm.table().skip())
+    if (dqm.fieldText("KVM01").trimmed() == name) found = found.isEmpty() ? dqm.fieldText("KVM05").trimmed() : "?";
+  return found;
+}
+
+// The live orders of the day of a customer.
+int ordersOf(const QString& customer) {
+  if (customer.isEmpty() || !QFileInfo::exists(xResolvePath("DATA/" + dayName() + ".DBF", root()))) return 0;
+  xDataSet day;
+  OpenDayTable(root(), day, false, dayName());
+  day.setOrder(0);
+  int n = 0;
+  for (day.table().goTop(); !day.table().eof(); day.table().skip())
+    if (day.fieldText("DQD01").trimmed() == customer && xIsBlank(day.fieldText("DQDK3"))) ++n;
+  return n;
+}
+
+// The live rows (their fields but memos) of the customers `customers` in
+// the customers, the ledger, the history and (`withDay`) the day's orders,
+// one a line.
+QString rowsOf(const QStringList& customers, bool withDay) {
+  QStringList out;
+  auto take = [&](xDataSet& ds, const char* table, const char* customerField) {
+    ds.setOrder(0);
+    for (ds.table().goTop(); !ds.table().eof(); ds.table().skip()) {
+      if (!customers.contains(ds.fieldText(QString::fromLatin1(customerField)).trimmed())) continue;
+      QString row = QString::fromLatin1(table);
+      for (const xbase::Field& f : ds.table().fields())
+        if (f.type != 'M') row += "|" + ds.fieldText(QString::fromStdString(f.name));
+      out << row;
+    }
+  };
+  xDataSet dqm, dqs, dqh;
+  OpenDQMTable(root(), dqm, false);
+  take(dqm, "DQM", "KVM05");
+  OpenDQSTable(root(), dqs, false);
+  take(dqs, "DQS", "DQS01");
+  OpenDQHTable(root(), dqh, false);
+  take(dqh, "DQH", "DQH02");
+  if (withDay) {
+    xDataSet day;
+    OpenDayTable(root(), day, false, dayName());
+    take(day, "DQD", "DQD01");
+  }
+  out.sort();
+  return out.join("\n");
+}
+
+// The order peer (another PC) making an action with
+// ORDERDESK_KILL_AT_FLUSH: killed just before (or, `after`, just after) its
+// `n`-th flush. `said`: it printed that the action was done before it
+// died; `flushes`: how many it made when it ended without reaching `n`.
+struct PeerKill {
+  bool killed = false;
+  bool said = false;
+  int flushes = -1;
+};
+
+PeerKill peerKilledAtFlush(const QStringList& args, int n, bool after) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ORDERDESK_KILL_AT_FLUSH", QString::number(n) + (after ? "+" : ""));
+  p.setProcessEnvironment(env);
+  p.start(ORDERS_PEER, QStringList{root(), "2025.03.08"} + args);
+  PeerKill k;
+  EXPECT_TRUE(p.waitForFinished(120000)) << args.join(" ").toStdString();
+  k.killed = p.exitStatus() == QProcess::CrashExit;
+  const QString out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+  const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+  k.said = !out.isEmpty();
+  if (!k.killed) {
+    EXPECT_EQ(p.exitCode(), 0) << args.join(" ").toStdString() << ": " << err.toStdString();
+    const qsizetype at = err.lastIndexOf("flushes ");
+    if (at >= 0) k.flushes = err.mid(at + 8).trimmed().toInt();
+  }
+  return k;
+}
+
 }  // namespace
 
-TEST(HalfDoneActions, WhatTheShopDoesNextNeverBooksTwiceNorWritesAnotherCustomer) {
+
+namespace {
+
+// One killed action: `kind` names its journal; `last` is its last journal
+// step; `customer` the customer it is for (a new caller's: found by
+// `callerName` afterwards); `peer` its order peer verb; `here` the same
+// action made by this program.
+struct Killed {
+  const char* what;
+  const char* kind;
+  int last;
+  QString customer;
+  QString callerName;
+  std::function<QStringList()> peer;
+  std::function<void()> here;
+};
+
+bool isSave(const Killed& k) { return QString::fromLatin1(k.kind) == "order"; }
+bool isDelivery(const Killed& k) { return QString::fromLatin1(k.kind) == "delivery"; }
+
+// What happens between the kill and the next PC's action. `damaged`: the
+// journal itself is changed (the action is killed at a step of its journal
+// instead of a flush, so that the journal stays).
+struct Next {
+  const char* what;
+  std::function<void(const Killed&)> run;
+  bool damaged = false;
+  bool emptied = false;    // nothing of the shop is left
+  bool restored = false;   // the root holds the archive
+  bool corrected = false;  // the killed action's customer's 미수금 set by hand
+};
+
+// The shop laid out and the cases of one killed action walked: killed at
+// flushes of the order peer (every one, before and after it, with
+// ORDERDESK_KILL_POINTS=all; otherwise one picked by the run's seed per
+// next step), or at a step of its journal before the journal is damaged.
+void walk(const Killed& k) {
   ftest::RecordingMessages msgs;
   layOutShop();
-  if (HasFatalFailure()) return;
+  if (::testing::Test::HasFatalFailure()) return;
   const QStringList archived = books();
 
-  // The killed actions: the delivery of order 1 (customer 1, 30,000
-  // unpaid: 0 journal, 1 ledger row, 2 balance, 3-4 history rows, 5 the
-  // order row) and a payment of 5,000 on customer 2's row (0 journal, 1 the
-  // row, 2 the balance).
-  struct Killed {
-    const char* kind;
-    int last;
-    QString customer;
-  };
-  const Killed killedActions[] = {{"delivery", 5, "1"}, {"payment", 2, "2"}};
-
-  // What happens between the kill and the next PC's action. `damaged`:
-  // the journal itself is changed (the action is killed once its journal
-  // is whole, before its first write).
-  struct Next {
-    const char* what;
-    std::function<void(const Killed&)> run;
-    bool damaged = false;
-    bool emptied = false;    // nothing of the shop is left
-    bool restored = false;   // the root holds the archive
-    bool corrected = false;  // the killed action's customer's 미수금 set by hand
-  };
   QByteArray journalBytes;
   QString journalPath;
   int cutAt = 0, flipAt = 0;
@@ -252,8 +402,12 @@ TEST(HalfDoneActions, WhatTheShopDoesNextNeverBooksTwiceNorWritesAnotherCustomer
        },
        false, true},
       {"the day table removed", [](const Killed&) { removeDayTable(); }},
-      {"the customer's 미수금 corrected", [](const Killed& k) { correctBalance(k.customer, 4000); }, false, false,
-       false, true},
+      {"the customer's 미수금 corrected",
+       [](const Killed& k) {
+         const QString who = k.customer.isEmpty() ? customerNamed(k.callerName) : k.customer;
+         if (!who.isEmpty()) correctBalance(who, 4000);
+       },
+       false, false, false, true},
       {"the journal cut",
        [&](const Killed&) {
          QFile::remove(journalPath);
@@ -270,120 +424,215 @@ TEST(HalfDoneActions, WhatTheShopDoesNextNeverBooksTwiceNorWritesAnotherCustomer
        true},
   };
 
-  for (const Killed& k : killedActions) {
-    for (const Next& n : nexts) {
-      // Each case takes a second or two (a fork, a whole data root put
-      // back): a plain run visits one of KillPoints' steps of each action
-      // and next step, in turn by the run's seed, and a long run
-      // (ORDERDESK_KILL_POINTS=all) every one. A damaged journal is tried
-      // on lengths and offsets of the journal of an action killed before
-      // its first write.
-      const std::vector<int> points = ftest::KillPoints(std::string(k.kind) + "/" + n.what, 0, k.last).steps();
-      const char* every = std::getenv("ORDERDESK_KILL_POINTS");
-      const bool all = every && std::string(every) == "all";
-      std::vector<int> steps = points;
-      if (!all) steps = {points[ftest::KillPoints::seed() % points.size()]};
-      if (n.damaged) steps.assign(steps.size(), 0);
-      std::vector<int> cuts, flips;
-      for (size_t round = 0; round < steps.size(); ++round) {
-        const int step = steps[round];
-        SCOPED_TRACE(std::string(k.kind) + " killed at step " + std::to_string(step) + ", then " + n.what +
-                     (n.damaged ? " (round " + std::to_string(round) + ")" : ""));
-        resetRoot();
-        if (HasFatalFailure()) return;
-        msgs.texts.clear();
-        const QString orderNo = "250308-0001";
-        const uint32_t paidRow = ledgerRowOf("2");
-        ASSERT_TRUE(ftest::killedAtStep(k.kind, step, [&] {
-          if (QString(k.kind) == "delivery")
-            deliverHere(1, "30000");
-          else
-            payHere(paidRow, "5000");
-        }));
-        if (n.damaged) {
-          const QStringList left = journals("*.ACT");
-          ASSERT_EQ(left.size(), 1);
-          journalPath = xActionFolder(root()) + left[0];
-          journalBytes = ftest::readFile(journalPath);
-          if (cuts.empty()) {
-            cuts =
-                ftest::KillPoints(std::string(k.kind) + "/cut", 0, static_cast<int>(journalBytes.size()) - 1).steps();
-            flips =
-                ftest::KillPoints(std::string(k.kind) + "/flip", 0, static_cast<int>(journalBytes.size()) - 1).steps();
-          }
-          const size_t pick = static_cast<size_t>((round + ftest::KillPoints::seed()) % cuts.size());
-          cutAt = cuts[pick];
-          flipAt = flips[std::min(pick, flips.size() - 1)];
+  // The flushes the peer makes for the whole action, on the laid-out root.
+  resetRoot();
+  if (::testing::Test::HasFatalFailure()) return;
+  const int flushes = peerKilledAtFlush(k.peer(), 1 << 30, false).flushes;
+  ASSERT_GT(flushes, 0) << k.what;
+  std::printf("%s: %d flushes\n", k.what, flushes);
+  const char* every = std::getenv("ORDERDESK_KILL_POINTS");
+  const bool all = every && std::string(every) == "all";
+
+  // The customers no case may change: those the killed action, the next
+  // PC's delivery (customer 4) or, with the day table gone, its payment
+  // (customer 3) are not for.
+  auto others = [&](bool dayGone) {
+    QStringList out;
+    for (const char* c : {"1", "2", "3", "4"})
+      if (c != k.customer && QString(c) != (dayGone ? "3" : "4")) out << c;
+    return out;
+  };
+  resetRoot();
+  if (::testing::Test::HasFatalFailure()) return;
+  const QString untouched[2] = {rowsOf(others(false), true), rowsOf(others(true), false)};
+
+  for (const Next& n : nexts) {
+    // Kill points: a flush's number times two, less one for a kill just
+    // before it; for a damaged journal a step of the journal, each round
+    // with another length and offset of the journal (for now the action is
+    // killed once its journal is whole, before its first write).
+    std::vector<int> points = n.damaged ? ftest::KillPoints(std::string(k.what) + "/" + n.what, 0, k.last).steps()
+                                        : ftest::KillPoints(std::string(k.what) + "/" + n.what, 1, 2 * flushes).steps();
+    if (!all) points = {points[ftest::KillPoints::seed() % points.size()]};
+    if (n.damaged) points.assign(points.size(), 0);
+    std::vector<int> cuts, flips;
+    for (size_t round = 0; round < points.size(); ++round) {
+      const int point = points[round];
+      const int flush = (point + 1) / 2;
+      const bool after = point % 2 == 0;
+      SCOPED_TRACE(std::string(k.what) + " killed " +
+                   (n.damaged ? "at step " + std::to_string(point)
+                              : std::string(after ? "after" : "before") + " flush " + std::to_string(flush)) +
+                   ", then " + n.what + (n.damaged ? " (round " + std::to_string(round) + ")" : ""));
+      resetRoot();
+      if (::testing::Test::HasFatalFailure()) return;
+      msgs.texts.clear();
+      bool said = false;
+      if (n.damaged) {
+        ASSERT_TRUE(ftest::killedAtStep(k.kind, point, k.here));
+        const QStringList left = journals("*.ACT");
+        ASSERT_EQ(left.size(), 1);
+        journalPath = xActionFolder(root()) + left[0];
+        journalBytes = ftest::readFile(journalPath);
+        if (cuts.empty()) {
+          cuts = ftest::KillPoints(std::string(k.what) + "/cut", 0, static_cast<int>(journalBytes.size()) - 1).steps();
+          flips =
+              ftest::KillPoints(std::string(k.what) + "/flip", 0, static_cast<int>(journalBytes.size()) - 1).steps();
         }
-        n.run(k);
-        if (HasFatalFailure()) return;
-        if (n.restored) {
-          EXPECT_TRUE(journals("*.ACT").isEmpty());
-          EXPECT_EQ(books(), archived);
-        }
-        if (n.emptied) {
-          EXPECT_TRUE(journals("*.ACT").isEmpty());
-          EXPECT_TRUE(ledgers().empty());
-          // The next action of the emptied shop works.
-          addGuests({{"5", "새고객"}});
-          addOrders({{"5", "새고객", "집", 9000, {{"만두", 1}}}});
-          EXPECT_EQ(deliverHere(1, "9000").Outcome, TDeliveryOutcome::Delivered);
-          EXPECT_EQ(ledgers().size(), 1u);
-          expectBalancesAgree();
-          continue;
-        }
-        // The next PC's delivery of another order (customer 4), or, with
-        // the day table gone, a payment of customer 3.
-        const bool dayGone = !QFileInfo::exists(xResolvePath("DATA/" + dayName() + ".DBF", root()));
-        if (!dayGone)
-          EXPECT_EQ(deliverHere(4, "1000").Outcome, TDeliveryOutcome::Delivered);
-        else
-          EXPECT_TRUE(payHere(ledgerRowOf("3"), "1000").has_value());
+        const size_t pick = static_cast<size_t>((round + ftest::KillPoints::seed()) % cuts.size());
+        cutAt = std::min(cuts[pick], static_cast<int>(journalBytes.size()) - 1);
+        flipAt = std::min(flips[std::min(pick, flips.size() - 1)], static_cast<int>(journalBytes.size()) - 1);
+      } else {
+        said = peerKilledAtFlush(k.peer(), flush, after).said;
+      }
+      SCOPED_TRACE(said ? "the program had said it was done" : "the program had not said it was done");
+      n.run(k);
+      if (::testing::Test::HasFatalFailure()) return;
+      if (n.restored) {
         EXPECT_TRUE(journals("*.ACT").isEmpty());
-        // The clerk's retry of the killed action.
-        if (QString(k.kind) == "delivery") {
+        EXPECT_EQ(books(), archived);
+        said = false;  // the clerk makes it again on the restored root
+      }
+      if (n.emptied) {
+        EXPECT_TRUE(journals("*.ACT").isEmpty());
+        EXPECT_TRUE(ledgers().empty());
+        // The next action of the emptied shop works.
+        addGuests({{"5", "새고객"}});
+        addOrders({{"5", "새고객", "집", 9000, {{"만두", 1}}}});
+        EXPECT_EQ(deliverHere(1, "9000").Outcome, TDeliveryOutcome::Delivered);
+        EXPECT_EQ(ledgers().size(), 1u);
+        expectBalancesAgree();
+        continue;
+      }
+      // The next PC's delivery of another order (customer 4), or, with
+      // the day table gone, a payment of customer 3.
+      const bool dayGone = !QFileInfo::exists(xResolvePath("DATA/" + dayName() + ".DBF", root()));
+      if (!dayGone)
+        EXPECT_EQ(deliverHere(4, "1000").Outcome, TDeliveryOutcome::Delivered);
+      else
+        EXPECT_TRUE(payHere(ledgerRowOf("3"), "1000").has_value());
+      EXPECT_TRUE(journals("*.ACT").isEmpty());
+      // The clerk's retry of an action the program did not say was done:
+      // a delivery or a payment made again; an order saved again unless the
+      // board shows it (not with the day table gone).
+      const QString customer = k.customer.isEmpty() ? customerNamed(k.callerName) : k.customer;
+      if (!said) {
+        if (isDelivery(k)) {
           if (!dayGone) {
             const TDeliveryOutcome o = deliverHere(1, "30000").Outcome;
             EXPECT_TRUE(o == TDeliveryOutcome::Delivered || o == TDeliveryOutcome::AlreadyDelivered);
           }
-        } else {
+        } else if (!isSave(k)) {
           EXPECT_TRUE(payHere(ledgerRowOf("2"), "5000").has_value());
+        } else if (!dayGone && ordersOf(customer) < (k.customer.isEmpty() ? 1 : 2)) {
+          EXPECT_EQ(saveHere(k.customer.isEmpty(), k.customer.isEmpty() ? k.callerName : k.customer),
+                    OrderSaver::Result::Saved);
         }
-        EXPECT_TRUE(journals("*.ACT").isEmpty());
-        // The books agree; the killed delivery booked once (once the order
-        // is there to deliver); nobody else changed.
-        expectBalancesAgree(n.corrected ? QStringList{k.customer} : QStringList{});
-        const std::map<QString, LedgerSum> sums = ledgers();
-        if (QString(k.kind) == "delivery") {
-          if (!dayGone) {
-            EXPECT_EQ(sums.count("1") ? sums.at("1").receivables : 0, 1);
-            if (!n.corrected) {
-              EXPECT_EQ(guestValue("1", "DQM18"), 30000);
-            }
-          }
-          EXPECT_EQ(sums.at("2").balance, 20000);
-        } else {
-          EXPECT_EQ(sums.at("2").receivables, 1);
-          if (!n.corrected) {
-            EXPECT_EQ(guestValue("2", "DQM18"), 15000);
-          }
-          EXPECT_FALSE(sums.count("1"));
-        }
-        EXPECT_EQ(sums.at("3").balance, dayGone ? 9000 : 10000);
+      }
+      EXPECT_TRUE(journals("*.ACT").isEmpty());
+      // The books agree; the killed action happened once (once its order
+      // is there); nobody else changed.
+      const QString whose = k.customer.isEmpty() ? customerNamed(k.callerName) : k.customer;
+      expectBalancesAgree(n.corrected ? QStringList{whose} : QStringList{});
+      const std::map<QString, LedgerSum> sums = ledgers();
+      if (isDelivery(k)) {
         if (!dayGone) {
-          EXPECT_EQ(sums.at("4").balance, 1000);
-          EXPECT_EQ(historyOf(orderNo).size(), 2u);
-          for (const HistoryRow& h : historyOf(orderNo))
-            if (QString(k.kind) == "delivery") {
-              EXPECT_FALSE(h.person.isEmpty());
-            }
+          EXPECT_EQ(sums.count("1") ? sums.at("1").receivables : 0, 1);
+          if (!n.corrected) {
+            EXPECT_EQ(guestValue("1", "DQM18"), 30000);
+          }
+          EXPECT_EQ(historyOf("250308-0001").size(), 2u);
+          for (const HistoryRow& h : historyOf("250308-0001")) EXPECT_FALSE(h.person.isEmpty());
         }
-        if (n.damaged) {
-          ASSERT_EQ(msgs.texts.size(), 1) << msgs.texts.join("\n").toStdString();
-          EXPECT_TRUE(msgs.texts[0].contains(QStringLiteral("손상되어 마무리하지 못했습니다")))
-              << msgs.texts[0].toStdString();
+      } else if (!isSave(k)) {
+        EXPECT_EQ(sums.at("2").receivables, 1);
+        if (!n.corrected) {
+          EXPECT_EQ(guestValue("2", "DQM18"), 15000);
         }
+        EXPECT_FALSE(sums.count("1"));
+      } else {
+        EXPECT_FALSE(sums.count("1"));
+        EXPECT_NE(whose, "?") << "the new caller stands twice";
+        if (!dayGone) {
+          ASSERT_FALSE(whose.isEmpty()) << "the order was lost";
+          expectCountersMatchTheOrders(whose, k.customer.isEmpty() ? 1 : 2);
+          if (k.customer.isEmpty()) {
+            EXPECT_EQ(rowsHolding("OpenKVEVENT", "KVEVENT05", whose), 1);
+          }
+        }
+      }
+      EXPECT_EQ(sums.at("3").balance, dayGone ? 9000 : 10000);
+      if (!dayGone) {
+        EXPECT_EQ(sums.at("4").balance, 1000);
+      }
+      if (!n.corrected) {
+        EXPECT_EQ(rowsOf(others(dayGone), !dayGone).toStdString(), untouched[dayGone ? 1 : 0].toStdString());
+      }
+      if (n.damaged) {
+        ASSERT_EQ(msgs.texts.size(), 1) << msgs.texts.join("\n").toStdString();
+        EXPECT_TRUE(msgs.texts[0].contains(QStringLiteral("손상되어 마무리하지 못했습니다")))
+            << msgs.texts[0].toStdString();
       }
     }
   }
+}
+
+}  // namespace
+
+// The delivery of order 1 (customer 1, 30,000 unpaid: journal steps 0 the
+// journal, 1 the ledger row, 2 the balance, 3-4 the history rows, 5 the
+// order row).
+TEST(HalfDoneActions, ADeliveryKilledAtAnyFlushNeverBooksTwiceNorWritesAnotherCustomer) {
+  walk({"delivery",
+        "delivery",
+        5,
+        "1",
+        {},
+        [] {
+          return QStringList{"deliver", "1", "김배달", "30000"};
+        },
+        [] { deliverHere(1, "30000"); }});
+}
+
+// A payment of 5,000 on customer 2's receivable (0 the journal, 1 the row,
+// 2 the balance).
+TEST(HalfDoneActions, APaymentKilledAtAnyFlushNeverBooksTwiceNorWritesAnotherCustomer) {
+  walk({"payment",
+        "payment",
+        2,
+        "2",
+        {},
+        [] {
+          return QStringList{"pay", QString::number(ledgerRowOf("2")), "5000"};
+        },
+        [] { payHere(ledgerRowOf("2"), "5000"); }});
+}
+
+// A second order of customer 1 (0 the journal, 1 the customer's counters,
+// 2 the order, 3 its history row).
+TEST(HalfDoneActions, AKnownCustomersOrderKilledAtAnyFlushIsSavedOnce) {
+  walk({"known customer's order",
+        "order",
+        3,
+        "1",
+        {},
+        [] {
+          return QStringList{"save", "known", "1", "1"};
+        },
+        [] { saveHere(false, "1"); }});
+}
+
+// A new caller's order, "새손님1" as the peer names its first (0 the
+// journal, 1 the new customer, 2 the order, 3 its history row, 4 the
+// change-log row).
+TEST(HalfDoneActions, ANewCallersOrderKilledAtAnyFlushIsSavedOnceWithOneCustomer) {
+  walk({"new caller's order",
+        "order",
+        4,
+        {},
+        "새손님1",
+        [] {
+          return QStringList{"save", "new", "1", "새손님"};
+        },
+        [] { saveHere(true, "새손님1"); }});
 }

@@ -231,6 +231,7 @@ int main(int argc, char** argv) {
       const auto change = xBookMisuPayment(ledger, guests, {xDateToStr(date), rest.at(1), QString(), QString(), {}});
       if (!change) return 1;
       std::printf("%lld\n", static_cast<long long>(*change));
+      std::fflush(stdout);  // said before the tables close
       return 0;
     }
     if (verb == QLatin1String("deliver")) {
@@ -247,6 +248,7 @@ int main(int argc, char** argv) {
       const TDeliveryResult r = delivery.Deliver({rest.at(1), QString(), QString(), rest.at(2)}, ledger);
       if (!r.Message.isEmpty()) xShowMessage(r.Message);
       std::printf("%lld\n", static_cast<long long>(r.NewBalance));
+      std::fflush(stdout);  // said before the tables close
       return r.Outcome == TDeliveryOutcome::Delivered ? 0 : 1;
     }
     if (verb == QLatin1String("cancel")) {

@@ -11,6 +11,7 @@
 #include "DeliveryTestSupport.h"
 #include "delivery/Delivery.h"
 #include "history/uDqMisuOne.h"
+#include "orderlib/uLibDQPrt.h"
 #include "tables/uLibDQ.h"
 
 namespace atest {
@@ -55,6 +56,44 @@ inline void expectBalancesAgree(const QStringList& except = {}) {
     EXPECT_EQ(std::llround(dqm.table().number("DQM18")), s == sums.end() ? 0 : s->second.balance)
         << "customer " << no.toStdString();
   }
+}
+
+// A customer's counters against the day's live orders of the customer,
+// each of which has one history row per stored line.
+inline void expectCountersMatchTheOrders(const QString& customer, int orders) {
+  qint64 visits = 0, total = 0, points = 0;
+  xDataSet day;
+  OpenDayTable(xServerPath(), day, false, dayName());
+  xbase::Table& t = day.table();
+  for (uint32_t r = 1; r <= t.recCount(); ++r) {
+    t.goTo(r);
+    if (t.deleted() || !xIsBlank(day.fieldText("DQDK3")) || day.fieldText("DQD01").trimmed() != customer) continue;
+    ++visits;
+    total += std::llround(t.number("DQD10") - t.number("DQD1B"));
+    points += std::llround(t.number("DQD1M") - t.number("DQD1N"));
+    int lines = 0;
+    for (int slot = 1; slot <= 14; ++slot)
+      if (!xIsBlank(day.fieldText(xMenuSlotField(slot, 4)))) ++lines;
+    QStringList letters;
+    for (const HistoryRow& h : historyOf(day.fieldText("DQD1Q").trimmed())) letters << h.slot;
+    EXPECT_EQ(letters.size(), lines) << day.fieldText("DQD1Q").toStdString() << ": " << letters.join(",").toStdString();
+    EXPECT_EQ(letters.removeDuplicates(), 0) << day.fieldText("DQD1Q").toStdString();
+  }
+  EXPECT_EQ(visits, orders);
+  EXPECT_EQ(static_cast<qint64>(guestValue(customer, "DQM02")), visits);
+  EXPECT_EQ(static_cast<qint64>(guestValue(customer, "DQM03")), total);
+  EXPECT_EQ(static_cast<qint64>(guestValue(customer, "DQM20")), points);
+}
+
+// Live rows of `opener`'s table whose `field` holds `text` (trimmed).
+inline int rowsHolding(const QString& opener, const QString& field, const QString& text) {
+  xDataSet ds;
+  xCallOpener(opener, xServerPath(), ds, false, false);
+  ds.setOrder(0);
+  int n = 0;
+  for (ds.table().goTop(); !ds.table().eof(); ds.table().skip())
+    if (ds.fieldText(field).trimmed() == text) ++n;
+  return n;
 }
 
 // This program's delivery of the day's order at `recno` with `unpaid`.

@@ -34,8 +34,10 @@ using namespace dtest;
 namespace {
 
 using atest::deliverHere;
+using atest::expectCountersMatchTheOrders;
 using atest::ledgerOf;
 using atest::LedgerSum;
+using atest::rowsHolding;
 
 void cancelHere(uint32_t recno) {
   xDataSet guests, day, history;
@@ -100,44 +102,6 @@ OrderSaver::Result changeHere(uint32_t recno, int quantity) {
   d.LoadOrder(false);
   d.Lines.Quantities[1] = quantity;
   return OrderSaver(d).Save();
-}
-
-// A customer's counters against the day's live orders of the customer,
-// each of which has one history row per stored line.
-void expectCountersMatchTheOrders(const QString& customer, int orders) {
-  qint64 visits = 0, total = 0, points = 0;
-  xDataSet day;
-  OpenDayTable(xServerPath(), day, false, dayName());
-  xbase::Table& t = day.table();
-  for (uint32_t r = 1; r <= t.recCount(); ++r) {
-    t.goTo(r);
-    if (t.deleted() || !xIsBlank(day.fieldText("DQDK3")) || day.fieldText("DQD01").trimmed() != customer) continue;
-    ++visits;
-    total += std::llround(t.number("DQD10") - t.number("DQD1B"));
-    points += std::llround(t.number("DQD1M") - t.number("DQD1N"));
-    int lines = 0;
-    for (int slot = 1; slot <= 14; ++slot)
-      if (!xIsBlank(day.fieldText(xMenuSlotField(slot, 4)))) ++lines;
-    QStringList letters;
-    for (const HistoryRow& h : historyOf(day.fieldText("DQD1Q").trimmed())) letters << h.slot;
-    EXPECT_EQ(letters.size(), lines) << day.fieldText("DQD1Q").toStdString() << ": " << letters.join(",").toStdString();
-    EXPECT_EQ(letters.removeDuplicates(), 0) << day.fieldText("DQD1Q").toStdString();
-  }
-  EXPECT_EQ(visits, orders);
-  EXPECT_EQ(static_cast<qint64>(guestValue(customer, "DQM02")), visits);
-  EXPECT_EQ(static_cast<qint64>(guestValue(customer, "DQM03")), total);
-  EXPECT_EQ(static_cast<qint64>(guestValue(customer, "DQM20")), points);
-}
-
-// Live rows of `opener`'s table whose `field` holds `text` (trimmed).
-int rowsHolding(const QString& opener, const QString& field, const QString& text) {
-  xDataSet ds;
-  xCallOpener(opener, xServerPath(), ds, false, false);
-  ds.setOrder(0);
-  int n = 0;
-  for (ds.table().goTop(); !ds.table().eof(); ds.table().skip())
-    if (ds.fieldText(field).trimmed() == text) ++n;
-  return n;
 }
 
 }  // namespace
