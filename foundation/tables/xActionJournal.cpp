@@ -601,6 +601,23 @@ void tellClerk(const QString& text) {
   xMessage(text);
 }
 
+// The kind and subject of a damaged journal when its first line still
+// holds its own seal (its other lines may not).
+bool readableHead(const QString& path, QString* kind, QString* subject) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  QByteArray raw = f.readLine(4096);
+  if (!raw.endsWith('\n')) return false;
+  raw.chop(1);
+  QByteArray line;
+  if (!unseal(raw, &line)) return false;
+  const QList<QByteArray> p = line.split(' ');
+  if (p.size() != 3 || p[0] != "ODACT2") return false;
+  *kind = unb64(p[1]);
+  *subject = unb64(p[2]);
+  return true;
+}
+
 // Moves a journal that cannot be finished out of the way (its writes
 // stay as they are), logs it and tells the clerk. `plan` is null for a
 // journal that could not be read.
@@ -614,8 +631,14 @@ void setAside(const QString& root, const QString& name, const Plan* plan, const 
   QStringList records;
   if (plan)
     for (const xActionWrite& w : plan->writes) records << recordName(w);
-  const QString kind = plan ? kindName(plan->kind) : QStringLiteral("알 수 없는 작업");
-  const QString subject = plan && !plan->subject.isEmpty() ? plan->subject : QStringLiteral("-");
+  // A damaged journal still names what it was for when its first line is
+  // whole: the clerk is told which action and whom to check.
+  QString headKind, headSubject;
+  const bool head = !plan && readableHead(folder + aside, &headKind, &headSubject);
+  const QString kind = plan ? kindName(plan->kind) : head ? kindName(headKind) : QStringLiteral("알 수 없는 작업");
+  const QString subject = plan && !plan->subject.isEmpty() ? plan->subject
+                          : head && !headSubject.isEmpty() ? headSubject
+                                                           : QStringLiteral("-");
   xAppendLogLine(QStringLiteral("ENGINE.LOG"),
                  QStringLiteral("중단된 작업을 끝내지 못해 따로 두었습니다: ACTION/%1, %2, %3, "
                                 "자료 %4 (%5)")
@@ -624,6 +647,9 @@ void setAside(const QString& root, const QString& name, const Plan* plan, const 
   if (plan) {
     text = QStringLiteral("다른 컴퓨터에서 중간에 멈춘 %1(%2)을(를) 마무리하지 못했습니다.\r%3\r(%4)")
                .arg(kind, subject, kindCheck(plan->kind), reason);
+  } else if (head) {
+    text = QStringLiteral("다른 컴퓨터에서 중간에 멈춘 %1(%2)의 기록(ACTION/%3)이 손상되어 마무리하지 못했습니다.\r%4")
+               .arg(kind, subject, aside, kindCheck(headKind));
   } else {
     text = QStringLiteral(
                "중간에 멈춘 작업의 기록(ACTION/%1)이 손상되어 마무리하지 못했습니다.\r최근의 배달처리, 미수금 입금, "

@@ -5,12 +5,16 @@
 // check, an earlier archive restored, delete-all, the day table removed,
 // the customer's 미수금 corrected), then the next PC's delivery of another
 // order and the clerk's retry; and the same actions killed at a step of
-// their journal whose journal is then cut or has one byte changed. After
-// each: every customer's DQM18 is the sum of their ledger rows, no order
-// has two receivables, no record of another customer or order changed, an
-// action the program said was done is whole, a restored root holds what
-// the archive held, the next action works, a damaged journal is named to
-// the clerk in Korean, and no journal is left.
+// their journal (before or after their first write) whose journal is then
+// cut or has one byte changed. After each: every customer's DQM18 is the
+// sum of their ledger rows (but that of an action whose damaged journal
+// left it half-written: the clerk is told to check it), no order has two
+// receivables, no order or customer stands twice, no record of another
+// customer or order changed, an action the program said was done is
+// whole, a restored root holds what the archive held, the next action
+// works, a damaged journal is named to the clerk in Korean (with the
+// action and whom it was for while its first line is whole), and no
+// journal is left.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -334,18 +338,20 @@ PeerKill peerKilledAtFlush(const QStringList& args, int n, bool after) {
 
 namespace {
 
-// One killed action: `kind` names its journal; `last` is its last journal
+// One killed action: `kind` names its journal, `words` the clerk's name
+// of it; `last` is its last journal
 // step; `customer` the customer it is for (a new caller's: found by
 // `callerName` afterwards); `peer` its order peer verb; `here` the same
 // action made by this program.
 struct Killed {
-  const char* what;
-  const char* kind;
-  int last;
-  QString customer;
-  QString callerName;
-  std::function<QStringList()> peer;
-  std::function<void()> here;
+  const char* what = nullptr;
+  const char* kind = nullptr;
+  QString words = {};  // the clerk's name of it
+  int last = 0;
+  QString customer = {};
+  QString callerName = {};
+  std::function<QStringList()> peer = {};
+  std::function<void()> here = {};
 };
 
 bool isSave(const Killed& k) { return QString::fromLatin1(k.kind) == "order"; }
@@ -376,6 +382,8 @@ void walk(const Killed& k) {
   QByteArray journalBytes;
   QString journalPath;
   int cutAt = 0, flipAt = 0;
+  bool headKept = false;  // the journal's first line (kind, whom) is whole
+  auto headEnd = [&] { return static_cast<int>(journalBytes.indexOf('\n')) + 1; };
   const Next nexts[] = {
       {"nothing", [](const Killed&) {}},
       {"the tables packed", [](const Killed&) { packShopTables(); }},
@@ -410,12 +418,14 @@ void walk(const Killed& k) {
        false, false, false, true},
       {"the journal cut",
        [&](const Killed&) {
+         headKept = cutAt >= headEnd();
          QFile::remove(journalPath);
          ftest::writeFile(journalPath, journalBytes.left(cutAt));
        },
        true},
       {"one byte of the journal changed",
        [&](const Killed&) {
+         headKept = flipAt >= headEnd();
          QByteArray b = journalBytes;
          b[flipAt] = static_cast<char>(b[flipAt] ^ 0x20);
          QFile::remove(journalPath);
@@ -448,13 +458,12 @@ void walk(const Killed& k) {
 
   for (const Next& n : nexts) {
     // Kill points: a flush's number times two, less one for a kill just
-    // before it; for a damaged journal a step of the journal, each round
-    // with another length and offset of the journal (for now the action is
-    // killed once its journal is whole, before its first write).
+    // before it; for a damaged journal a step of the journal (0: whole,
+    // before the first write), each round with another length and offset
+    // of the journal.
     std::vector<int> points = n.damaged ? ftest::KillPoints(std::string(k.what) + "/" + n.what, 0, k.last).steps()
                                         : ftest::KillPoints(std::string(k.what) + "/" + n.what, 1, 2 * flushes).steps();
     if (!all) points = {points[ftest::KillPoints::seed() % points.size()]};
-    if (n.damaged) points.assign(points.size(), 0);
     std::vector<int> cuts, flips;
     for (size_t round = 0; round < points.size(); ++round) {
       const int point = points[round];
@@ -512,9 +521,15 @@ void walk(const Killed& k) {
       else
         EXPECT_TRUE(payHere(ledgerRowOf("3"), "1000").has_value());
       EXPECT_TRUE(journals("*.ACT").isEmpty());
+      // A damaged journal of an action that had begun to write: what it
+      // wrote stays, the clerk is told to check, and that customer's
+      // balance or counters are the clerk's to put right; but nothing may
+      // be booked twice, and nobody else changes.
+      const bool halfLeft = n.damaged && point > 0 && point < k.last;
       // The clerk's retry of an action the program did not say was done:
       // a delivery or a payment made again; an order saved again unless the
-      // board shows it (not with the day table gone).
+      // board shows it (not with the day table gone), as a known customer's
+      // when the new caller stands already.
       const QString customer = k.customer.isEmpty() ? customerNamed(k.callerName) : k.customer;
       if (!said) {
         if (isDelivery(k)) {
@@ -525,7 +540,7 @@ void walk(const Killed& k) {
         } else if (!isSave(k)) {
           EXPECT_TRUE(payHere(ledgerRowOf("2"), "5000").has_value());
         } else if (!dayGone && ordersOf(customer) < (k.customer.isEmpty() ? 1 : 2)) {
-          EXPECT_EQ(saveHere(k.customer.isEmpty(), k.customer.isEmpty() ? k.callerName : k.customer),
+          EXPECT_EQ(saveHere(customer.isEmpty(), customer.isEmpty() ? k.callerName : customer),
                     OrderSaver::Result::Saved);
         }
       }
@@ -533,20 +548,25 @@ void walk(const Killed& k) {
       // The books agree; the killed action happened once (once its order
       // is there); nobody else changed.
       const QString whose = k.customer.isEmpty() ? customerNamed(k.callerName) : k.customer;
-      expectBalancesAgree(n.corrected ? QStringList{whose} : QStringList{});
+      expectBalancesAgree(n.corrected || halfLeft ? QStringList{whose} : QStringList{});
       const std::map<QString, LedgerSum> sums = ledgers();
       if (isDelivery(k)) {
         if (!dayGone) {
-          EXPECT_EQ(sums.count("1") ? sums.at("1").receivables : 0, 1);
-          if (!n.corrected) {
-            EXPECT_EQ(guestValue("1", "DQM18"), 30000);
+          const int receivables = sums.count("1") ? sums.at("1").receivables : 0;
+          if (halfLeft) {
+            EXPECT_LE(receivables, 1);
+          } else {
+            EXPECT_EQ(receivables, 1);
+            if (!n.corrected) {
+              EXPECT_EQ(guestValue("1", "DQM18"), 30000);
+            }
+            for (const HistoryRow& h : historyOf("250308-0001")) EXPECT_FALSE(h.person.isEmpty());
           }
           EXPECT_EQ(historyOf("250308-0001").size(), 2u);
-          for (const HistoryRow& h : historyOf("250308-0001")) EXPECT_FALSE(h.person.isEmpty());
         }
       } else if (!isSave(k)) {
         EXPECT_EQ(sums.at("2").receivables, 1);
-        if (!n.corrected) {
+        if (!n.corrected && !halfLeft) {
           EXPECT_EQ(guestValue("2", "DQM18"), 15000);
         }
         EXPECT_FALSE(sums.count("1"));
@@ -555,9 +575,21 @@ void walk(const Killed& k) {
         EXPECT_NE(whose, "?") << "the new caller stands twice";
         if (!dayGone) {
           ASSERT_FALSE(whose.isEmpty()) << "the order was lost";
-          expectCountersMatchTheOrders(whose, k.customer.isEmpty() ? 1 : 2);
+          const int orders = k.customer.isEmpty() ? 1 : 2;
+          if (halfLeft) {
+            EXPECT_EQ(ordersOf(whose), orders);
+          } else {
+            expectCountersMatchTheOrders(whose, orders);
+          }
           if (k.customer.isEmpty()) {
-            EXPECT_EQ(rowsHolding("OpenKVEVENT", "KVEVENT05", whose), 1);
+            // The change-log row comes last: a damaged journal may leave
+            // it unwritten, never written twice.
+            const int logged = rowsHolding("OpenKVEVENT", "KVEVENT05", whose);
+            if (halfLeft) {
+              EXPECT_LE(logged, 1);
+            } else {
+              EXPECT_EQ(logged, 1);
+            }
           }
         }
       }
@@ -572,6 +604,10 @@ void walk(const Killed& k) {
         ASSERT_EQ(msgs.texts.size(), 1) << msgs.texts.join("\n").toStdString();
         EXPECT_TRUE(msgs.texts[0].contains(QStringLiteral("손상되어 마무리하지 못했습니다")))
             << msgs.texts[0].toStdString();
+        // Whole, its first line names the action and whom it was for.
+        if (headKept) {
+          EXPECT_TRUE(msgs.texts[0].contains(k.words + "(")) << msgs.texts[0].toStdString();
+        }
       }
     }
   }
@@ -580,59 +616,63 @@ void walk(const Killed& k) {
 }  // namespace
 
 // The delivery of order 1 (customer 1, 30,000 unpaid: journal steps 0 the
-// journal, 1 the ledger row, 2 the balance, 3-4 the history rows, 5 the
-// order row).
+// journal, 1 the order row, 2 the ledger row, 3 the balance, 4-5 the
+// history rows).
 TEST(HalfDoneActions, ADeliveryKilledAtAnyFlushNeverBooksTwiceNorWritesAnotherCustomer) {
-  walk({"delivery",
-        "delivery",
-        5,
-        "1",
-        {},
-        [] {
-          return QStringList{"deliver", "1", "김배달", "30000"};
-        },
-        [] { deliverHere(1, "30000"); }});
+  walk({.what = "delivery",
+        .kind = "delivery",
+        .words = "배달처리",
+        .last = 5,
+        .customer = "1",
+        .peer =
+            [] {
+              return QStringList{"deliver", "1", "김배달", "30000"};
+            },
+        .here = [] { deliverHere(1, "30000"); }});
 }
 
 // A payment of 5,000 on customer 2's receivable (0 the journal, 1 the row,
 // 2 the balance).
 TEST(HalfDoneActions, APaymentKilledAtAnyFlushNeverBooksTwiceNorWritesAnotherCustomer) {
-  walk({"payment",
-        "payment",
-        2,
-        "2",
-        {},
-        [] {
-          return QStringList{"pay", QString::number(ledgerRowOf("2")), "5000"};
-        },
-        [] { payHere(ledgerRowOf("2"), "5000"); }});
+  walk({.what = "payment",
+        .kind = "payment",
+        .words = "미수금 입금",
+        .last = 2,
+        .customer = "2",
+        .peer =
+            [] {
+              return QStringList{"pay", QString::number(ledgerRowOf("2")), "5000"};
+            },
+        .here = [] { payHere(ledgerRowOf("2"), "5000"); }});
 }
 
 // A second order of customer 1 (0 the journal, 1 the customer's counters,
 // 2 the order, 3 its history row).
 TEST(HalfDoneActions, AKnownCustomersOrderKilledAtAnyFlushIsSavedOnce) {
-  walk({"known customer's order",
-        "order",
-        3,
-        "1",
-        {},
-        [] {
-          return QStringList{"save", "known", "1", "1"};
-        },
-        [] { saveHere(false, "1"); }});
+  walk({.what = "known customer's order",
+        .kind = "order",
+        .words = "주문 저장",
+        .last = 3,
+        .customer = "1",
+        .peer =
+            [] {
+              return QStringList{"save", "known", "1", "1"};
+            },
+        .here = [] { saveHere(false, "1"); }});
 }
 
 // A new caller's order, "새손님1" as the peer names its first (0 the
 // journal, 1 the new customer, 2 the order, 3 its history row, 4 the
 // change-log row).
 TEST(HalfDoneActions, ANewCallersOrderKilledAtAnyFlushIsSavedOnceWithOneCustomer) {
-  walk({"new caller's order",
-        "order",
-        4,
-        {},
-        "새손님1",
-        [] {
-          return QStringList{"save", "new", "1", "새손님"};
-        },
-        [] { saveHere(true, "새손님1"); }});
+  walk({.what = "new caller's order",
+        .kind = "order",
+        .words = "주문 저장",
+        .last = 4,
+        .callerName = "새손님1",
+        .peer =
+            [] {
+              return QStringList{"save", "new", "1", "새손님"};
+            },
+        .here = [] { saveHere(true, "새손님1"); }});
 }

@@ -116,11 +116,22 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
   const QString mobile = xCopyBytes(in.Mobile, 1, 14);
   const qint64 unpaid = xStrToInt(in.Unpaid);
 
-  // Every write worked out first: the ledger row and the balance, the
-  // order's history rows, the order row last. They go through one action,
-  // which the next program finishes when this one dies half-way.
+  // Every write worked out first: the order row, the ledger row and the
+  // balance, the order's history rows. They go through one action, which
+  // the next program finishes when this one dies half-way.
   xJournalAction action(root, QStringLiteral("delivery"));
   action.setSubject(QStringLiteral("고객 %1, 주문 %2").arg(customerNo.trimmed(), m_shownOrderNo));
+
+  // The order row first: once anything of the delivery is written, the
+  // order reads delivered, and a second try on it is refused also when
+  // the rest cannot be finished (its journal was damaged and set aside):
+  // its receivable is never booked twice.
+  t.goTo(m_recno);
+  m_day.setFieldText(QStringLiteral("DQD05"), time);
+  m_day.setFieldText(QStringLiteral("DQD07"), name);
+  m_day.setFieldText(QStringLiteral("DQD1F"), mobile);
+  m_day.setFieldText(QStringLiteral("DQD1C"), xCopyBytes(in.Remark, 1, 4));
+  action.takeChange(t);
   qint64 balance = 0;
   if (unpaid > 0) {
     QString guestName;
@@ -159,14 +170,6 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
     action.takeChange(m_history.table());
     ++r.Stamped;
   }
-
-  // The order row last: once it reads delivered, everything is written.
-  t.goTo(m_recno);
-  m_day.setFieldText(QStringLiteral("DQD05"), time);
-  m_day.setFieldText(QStringLiteral("DQD07"), name);
-  m_day.setFieldText(QStringLiteral("DQD1F"), mobile);
-  m_day.setFieldText(QStringLiteral("DQD1C"), xCopyBytes(in.Remark, 1, 4));
-  action.takeChange(t);
 
   m_tried = true;
   action.run(tables);

@@ -57,21 +57,24 @@ class Delivery {
   // cancel or a delivery on another PC waits for it or refuses it. Under
   // that lock the row is read again: cancelled, delivered, deleted, or a
   // customer or sale other than the dialog showed give their refusal
-  // (Outcome and Message) and nothing is written. Then, for an unpaid amount above
-  // 0, a "B" row is appended to `ledger` (DQS.DBF, open) and DQM18 +
-  // unpaid is written, both under the customer's lock; then the order's
-  // history rows found by DQH1Q + slot are stamped (DQH12, DQH13 board
-  // date, DQH14 the same time), with the damage message when none was
-  // stamped while DQD03 is not blank; last the order row (DQD05 now,
-  // DQD07, DQD1F, DQD1C). Nothing is written into DQS11/DQS12: the part
-  // paid at delivery is no payment of the ledger, so its running balance
-  // ends at DQM18.
+  // (Outcome and Message) and nothing is written. Then the order row
+  // first (DQD05 now, DQD07, DQD1F, DQD1C), so that whatever of a delivery
+  // stands makes the order read delivered; for an unpaid amount above 0, a
+  // "B" row is appended to `ledger` (DQS.DBF, open) and DQM18 + unpaid is
+  // written, both under the customer's lock; then the order's history rows
+  // found by DQH1Q + slot are stamped (DQH12, DQH13 board date, DQH14 the
+  // same time), with the damage message when none was stamped while DQD03
+  // is not blank. Nothing is written into DQS11/DQS12: the part paid at
+  // delivery is no payment of the ledger, so its running balance ends at
+  // DQM18.
   //
   // The writes go through one action (tables/xActionJournal.h): killed or
   // failed half-way, the next delivery or payment on this order or customer,
-  // on any PC, finishes them first, so nothing is booked twice. Engine
-  // errors go on to the caller; the same dialog's next run then answers
-  // Delivered once the finished order reads delivered.
+  // on any PC, finishes them first, so nothing is booked twice; when they
+  // cannot be finished (the journal damaged), the order reads delivered
+  // already and is not booked again. Engine errors go on to the caller;
+  // the same dialog's next run then answers Delivered once the finished
+  // order reads delivered.
   TDeliveryResult Deliver(const TDeliveryInput& input, xDataSet& ledger);
 
   // The refusal texts.

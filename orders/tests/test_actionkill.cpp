@@ -108,8 +108,8 @@ OrderSaver::Result changeHere(uint32_t recno, int quantity) {
 
 TEST(ActionKill, EveryKillPointIsFinishedByTheNextPcAndNothingIsBookedTwice) {
   ftest::RecordingMessages msgs;
-  // Delivery: 0 journal, 1 ledger row, 2 balance, 3-4 the two history rows,
-  // 5 the order row (all written). Payment: 0 journal, 1 ledger row, 2
+  // Delivery: 0 journal, 1 the order row, 2 ledger row, 3 balance, 4-5 the
+  // two history rows (all written). Payment: 0 journal, 1 ledger row, 2
   // balance. Cancel: 0 journal, 1 counters, 2 the order's mark, 3-4 the two
   // history rows deleted.
   struct Case {
