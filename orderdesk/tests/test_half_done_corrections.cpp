@@ -21,6 +21,7 @@
 #include "orders/tests/ActionTestSupport.h"
 #include "shell/xHandOff.h"
 #include "tables/xActionJournal.h"
+#include "widgets/xEdit.h"
 
 namespace halfdonefix {
 
