@@ -10,10 +10,14 @@ out="$(cd "$1" && pwd)/rcptauth-fuzz"
 secs="${2:-5}"
 mkdir -p "$out/corpus" "$out/findings"
 sources="$src/AuthCodec.cpp $src/AuthEngine.cpp $src/AuthExchange.cpp $src/AuthLog.cpp $src/AuthSettings.cpp $src/AuthSocket.cpp $src/Cipher.cpp $top/platform/cp949/cp949.cpp"
-flags="-std=c++20 -g -O1 -I$src -I$top -I$top/platform/cp949"
-if [ ! -x "$out/fuzz_answer" ] || [ -n "$(find $sources "$here/fuzz_answer.cpp" "$src"/*.h -newer "$out/fuzz_answer" 2>/dev/null)" ]; then
-  sh "$top/platform/xbase/fuzz/fuzz_build.sh" "$out/fuzz_answer" \
-    "$flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined" -lcrypto "$here/fuzz_answer.cpp" $sources
+# Line tables are all a finding's report needs (file and line of each frame).
+flags="-std=c++20 -gline-tables-only -O1 -I$src -I$top -I$top/platform/cp949 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined"
+if [ ! -x "$out/fuzz_answer" ] || [ -n "$(find $sources "$here/fuzz_answer.cpp" "$src"/*.h "$here/run_fuzz.sh" \
+     "$top/platform/xbase/fuzz/fuzz_build.sh" -newer "$out/fuzz_answer" 2>/dev/null)" ]; then
+  # shellcheck disable=SC2086 # the sources are a list
+  sh "$top/platform/xbase/fuzz/fuzz_build.sh" "$out/objects" "$flags" "$here/fuzz_answer.cpp" $sources
+  ${FUZZ_CXX:-clang++} -gline-tables-only -fsanitize=fuzzer,address,undefined "$out/objects"/*.o -lcrypto -o "$out/fuzz_answer.new"
+  mv "$out/fuzz_answer.new" "$out/fuzz_answer"
 fi
 # Seeds: a plain approval answer and an open answer with their lengths.
 printf '\0020190%0190d' 0 > "$out/corpus/approval"

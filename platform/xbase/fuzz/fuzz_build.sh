@@ -1,15 +1,17 @@
 #!/bin/sh
-# Builds one libFuzzer program (or a helper of its run) with clang: each
-# source compiled on its own, as many at once as there are cores, then linked.
-# Usage: fuzz_build.sh OUTPUT "COMPILE FLAGS" "LINK LIBRARIES" SOURCE...
+# Compiles the sources of libFuzzer programs with clang, each source on its
+# own and as many at once as there are cores, into a fresh OBJECTS folder:
+# OBJECTS/<source's name>.o (the names of the sources given differ). The
+# programs built from one folder link its objects, so sources they share
+# compile once.
+# Usage: fuzz_build.sh OBJECTS "COMPILE FLAGS" SOURCE...
 # With ccache installed the compiles go through it, the checkout's folder
 # written as "." (as in the CMake build), so a fresh clone's smoke runs take
 # their objects from the cache instead of compiling the engine again.
 set -eu
-output=$1
+objects=$1
 flags=$2
-libs=$3
-shift 3
+shift 2
 cxx=${FUZZ_CXX:-clang++}
 top=$(cd "$(dirname "$0")/../../.." && pwd)
 if command -v ccache >/dev/null 2>&1; then
@@ -17,17 +19,11 @@ if command -v ccache >/dev/null 2>&1; then
   flags="$flags -ffile-prefix-map=$top=."
   cxx="ccache $cxx"
 fi
-# Every compile runs in the output's folder (ccache counts the folder in):
-# the programs built there share the objects of the sources they share.
-cd "$(dirname "$output")"
-name=$(basename "$output")
-rm -rf "$name.objects"
-mkdir -p "$name.objects"
-# One compile per source; the object is named after the source (the names
-# of one program's sources differ).
+rm -rf "$objects"
+mkdir -p "$objects"
+# Every compile runs in the objects' folder (ccache counts the folder in).
+cd "$(dirname "$objects")"
+name=$(basename "$objects")
 printf '%s\n' "$@" |
-  CXX="$cxx" FLAGS="$flags" OBJECTS="$name.objects" xargs -P "$(nproc)" -I{} \
+  CXX="$cxx" FLAGS="$flags" OBJECTS="$name" xargs -P "$(nproc)" -I{} \
     sh -c '$CXX $FLAGS -c "$1" -o "$OBJECTS/$(basename "$1" .cpp).o"' sh {}
-# shellcheck disable=SC2086 # the flags and libraries are lists
-${FUZZ_CXX:-clang++} $flags "$name.objects"/*.o $libs -o "$name.new"
-mv "$name.new" "$name"

@@ -1,23 +1,17 @@
 #!/bin/sh
 # Builds the libFuzzer targets of the expression parser and of .NSX index
-# pages with clang into the build tree and runs each for SECONDS.
+# pages with clang into the build tree (build_fuzzers.sh) and runs each for
+# SECONDS.
 # Usage: run_fuzz_index.sh BUILD_DIR SECONDS
 # (CTest runs a few seconds; a longer run: run_fuzz_index.sh build 1800).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-src="$here/.."
 mkdir -p "$1"
 out="$(cd "$1" && pwd)/xbase-fuzz-index"
 secs="${2:-5}"
 mkdir -p "$out/corpus-expr" "$out/corpus-nsx" "$out/findings"
-sources=$(ls "$src"/*.cpp)
-flags="-std=c++20 -g -O1 -I$src"
-for target in fuzz_expr fuzz_nsx; do
-  if [ ! -x "$out/$target" ] || [ -n "$(find $sources "$here/$target.cpp" "$src"/*.h "$here"/*.h -newer "$out/$target" 2>/dev/null)" ]; then
-    sh "$here/fuzz_build.sh" "$out/$target" "$flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined" \
-      -lcrypto "$here/$target.cpp" $sources
-  fi
-done
+sh "$here/build_fuzzers.sh" "$1"
+programs="$(cd "$1" && pwd)/xbase-fuzz"
 # Seeds: the filter and key expressions the screens use.
 n=0
 for e in 'DQH01+DQH08+DQH02' 'DQDK3 = " "' '( DQDK3 = " " ) .and. ( DQH08 < "00:00" )' \
@@ -30,7 +24,7 @@ for e in 'DQH01+DQH08+DQH02' 'DQDK3 = " "' '( DQDK3 = " " ) .and. ( DQH08 < "00:
 done
 cd "$out/findings"
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-"$out/fuzz_expr" -max_total_time="$secs" -max_len=512 -timeout=10 -rss_limit_mb=2048 \
+"$programs/fuzz_expr" -max_total_time="$secs" -max_len=512 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$out/corpus-expr"
-NSX_SEED_DIR="$out/corpus-nsx" "$out/fuzz_nsx" -max_total_time="$secs" -max_len=65536 -timeout=20 \
+NSX_SEED_DIR="$out/corpus-nsx" "$programs/fuzz_nsx" -max_total_time="$secs" -max_len=65536 -timeout=20 \
   -rss_limit_mb=2048 -print_final_stats=1 "$out/corpus-nsx"
