@@ -49,15 +49,21 @@
 // Every flush of this process, whoever asks for it (the engine, the
 // foundation's journals, SQLite): these definitions stand in for the C
 // library's and count before they go to the kernel.
+// The saving thread's own flushes (those a save waits for) are counted
+// apart from those of every thread (the engine's checkpoint runs on one of
+// its own).
 namespace {
 std::atomic<long> g_flushes{0};
-}
+thread_local long t_flushes = 0;
+}  // namespace
 extern "C" int fdatasync(int fd) {
   g_flushes.fetch_add(1, std::memory_order_relaxed);
+  ++t_flushes;
   return static_cast<int>(::syscall(SYS_fdatasync, fd));
 }
 extern "C" int fsync(int fd) {
   g_flushes.fetch_add(1, std::memory_order_relaxed);
+  ++t_flushes;
   return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 // Folder listings and looks at a name, the same way.
@@ -81,8 +87,11 @@ using benchsupport::small;
 // What one save did besides its writes.
 struct Counts {
   long flushes = 0, listings = 0, looks = 0;
-  static Counts now() { return {g_flushes.load(), g_listings.load(), g_looks.load()}; }
-  Counts since(const Counts& b) const { return {flushes - b.flushes, listings - b.listings, looks - b.looks}; }
+  long all = 0;  // flushes of every thread
+  static Counts now() { return {t_flushes, g_listings.load(), g_looks.load(), g_flushes.load()}; }
+  Counts since(const Counts& b) const {
+    return {flushes - b.flushes, listings - b.listings, looks - b.looks, all - b.all};
+  }
 };
 using Clock = std::chrono::steady_clock;
 
@@ -269,6 +278,7 @@ struct Saves {
   std::vector<double> times;  // ms
   std::vector<long> flushes;
   long listings = 0, looks = 0;  // summed
+  long elsewhere = 0;            // flushes of other threads meanwhile (the checkpoint), summed
   double perSave(long n) const {
     return times.empty() ? 0 : static_cast<double>(n) / static_cast<double>(times.size());
   }
@@ -295,6 +305,7 @@ void timeSaves(benchmark::State& state, Side& side, const std::string& name, boo
     s.flushes.push_back(counts.flushes);
     s.listings += counts.listings;
     s.looks += counts.looks;
+    s.elsewhere += counts.all - counts.flushes;
   }
   state.counters["flushes"] = s.meanFlushes();
 }
@@ -445,13 +456,18 @@ void BM_FourPCsSqlite(benchmark::State& state) { fourPCsOf(state, "sqlite"); }
 
 void printFigures() {
   std::printf("\nOne order save (the window open; Save() alone):\n");
-  std::printf("  %-34s %8s %8s %12s %9s %9s\n", "", "flushes", "(most)", "median ms", "listings", "access");
+  std::printf("  %-34s %8s %8s %12s %9s %9s %11s\n", "", "flushes", "(most)", "median ms", "listings", "access",
+              "checkpoint");
   for (const char* name : {"engine known", "engine new", "sqlite known", "sqlite new"}) {
     auto s = g_saves.find(name);
     if (s == g_saves.end() || s->second.times.empty()) continue;
-    std::printf("  %-34s %8.2f %8ld %12.3f %9.2f %9.2f\n", name, s->second.meanFlushes(), s->second.mostFlushes(),
-                s->second.median(), s->second.perSave(s->second.listings), s->second.perSave(s->second.looks));
+    std::printf("  %-34s %8.2f %8ld %12.3f %9.2f %9.2f %11.2f\n", name, s->second.meanFlushes(),
+                s->second.mostFlushes(), s->second.median(), s->second.perSave(s->second.listings),
+                s->second.perSave(s->second.looks), s->second.perSave(s->second.elsewhere));
   }
+  std::printf(
+      "  (flushes: those the save waits for, the first save's included; checkpoint: flushes of the\n"
+      "   engine's checkpoint thread during the saves, per save, which no save waits for)\n");
   auto ratio = [](const char* engine, const char* sqlite) {
     auto e = g_saves.find(engine), q = g_saves.find(sqlite);
     if (e == g_saves.end() || q == g_saves.end() || q->second.median() <= 0) return 0.0;

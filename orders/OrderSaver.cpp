@@ -93,8 +93,8 @@ int OrderSaver::NextSeq(xDataSet& day) {
 // locks it took, the rows they are on, and what it read under them.
 struct OrderSaver::Held {
   QString root, date, oldTime, time;
-  std::unique_ptr<xRecordLock> dayLock, guestLock, billLock;
-  std::unique_ptr<xAppendLock> guestAppend, dayAppend, historyAppend;
+  std::unique_ptr<xRecordLock> dayLock, guestLock, billLock, repeatLock;
+  std::unique_ptr<xAppendLock> guestAppend, dayAppend, historyAppend, repeatAppend;
   std::vector<std::unique_ptr<xRecordLock>> rowLocks;
   uint32_t dayRow = 0, guestRow = 0, billRow = 0;
   std::vector<xActionRecord> records;  // the records locked, for finishing dead actions on them
@@ -107,6 +107,8 @@ struct OrderSaver::Held {
   }
   // Lets the locks go, in the reverse of the order they were taken.
   void release() {
+    repeatLock.reset();
+    repeatAppend.reset();
     billLock.reset();
     historyAppend.reset();
     rowLocks.clear();
@@ -146,7 +148,7 @@ xActionTables OrderSaver::tablesOf(Held& h) {
   OrderDraft& d = m_d;
   return xActionTablesOf(
       h.root, {&d.Guests.table(), &d.Day.table(), &d.Sales.table(), d.Bills.active() ? &d.Bills.table() : nullptr,
-               d.Events.active() ? &d.Events.table() : nullptr});
+               d.Events.active() ? &d.Events.table() : nullptr, d.Repeats.active() ? &d.Repeats.table() : nullptr});
 }
 
 // Bad input is refused before anything is locked or written.
@@ -340,6 +342,9 @@ std::optional<OrderSaver::Result> OrderSaver::planWrites(Held& h, xJournalAction
     }
   }
 
+  // The customer's repeat-order slots (its row added when it has none).
+  takeRepeats(h, action);
+
   // The change log of a new customer.
   if (plan.newCustomer) {
     h.pending.push_back(&d.Events.table());
@@ -388,8 +393,6 @@ void OrderSaver::afterCommit() {
   writeDays();
   // Receivables carry the name.
   if (!m_createdCustomer) renameReceivables();
-  // Repeat-order slots.
-  writeRepeats();
   // Caller-ID row.
   if (!xIsBlank(d.CallerKey)) writeCaller();
   // Receipt of a new order.
@@ -675,14 +678,38 @@ void OrderSaver::writeDays() {
 
 void OrderSaver::renameReceivables() { xRenameGuestReceivables(m_d.Bills, m_d.CustomerNo, stored(m_d, "KVM01")); }
 
-void OrderSaver::writeRepeats() {
+bool OrderSaver::takeRepeats(Held& h, xJournalAction& action) {
   OrderDraft& d = m_d;
   xDataSet& a = d.Repeats;
+  if (!a.active()) return false;
   a.setOrderByName(QStringLiteral("DQA01"));
+  xbase::Table& t = a.table();
+  if (!a.seek(d.CustomerNo) || t.eof()) {
+    // Added only while the customer still has none, under the append lock
+    // (held to the action's end), so that two PCs never both add it.
+    h.repeatAppend = std::make_unique<xAppendLock>(t);
+    if (!a.seek(d.CustomerNo) || t.eof()) {
+      h.pending.push_back(&t);
+      t.appendBlank();
+      a.setFieldText(QStringLiteral("DQA01"), d.CustomerNo);
+      fillRepeats();
+      action.takeAppend(t);
+      return true;
+    }
+  }
+  const uint32_t row = t.recNo();
+  h.repeatLock = std::make_unique<xRecordLock>(t, row);  // the row read again under it
+  fillRepeats();
+  action.takeChange(t);
+  return true;
+}
+
+void OrderSaver::fillRepeats() {
+  OrderDraft& d = m_d;
+  xDataSet& a = d.Repeats;
   const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
   xbase::Table& t = a.table();
-  xSeekOrAppend(a, d.CustomerNo, [&](bool appended) {
-    if (appended) a.setFieldText(QStringLiteral("DQA01"), d.CustomerNo);
+  {
     for (int i = 1; i <= kMenuLines; ++i) {
       if (xIsBlank(d.Lines.Names[i])) continue;
       const QString code = xTrim(d.Lines.Codes[i]);
@@ -700,7 +727,7 @@ void OrderSaver::writeRepeats() {
         a.setFieldText(p + "7", d.OrderDate.date().addDays(days).toString(QStringLiteral("yyyy.MM.dd")));
       }
     }
-  });
+  }
 }
 
 void OrderSaver::writeCaller() {

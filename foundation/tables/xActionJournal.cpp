@@ -16,13 +16,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
 #include "platform/xbase/ActionJournals.h"
+#include "platform/xbase/Checkpoint.h"
 #include "platform/xbase/Invariant.h"
 #include "platform/xbase/Table.h"
 #include "settings/xSettings.h"
@@ -134,6 +138,28 @@ class GatePass {
 };
 
 using Kind = xActionWrite::Kind;
+
+std::optional<bool>& flushLaterSeam() {
+  static std::optional<bool> seam;
+  return seam;
+}
+
+// The start of the name of a journal whose action's commits wait for a
+// checkpoint: "L", its time (16 hex digits of ns, so that names sort in
+// the order the journals were written), "-", this boot's stamp, "-".
+QString laterJournalPrefix() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  const quint64 ns = static_cast<quint64>(ts.tv_sec) * 1000000000ull + static_cast<quint64>(ts.tv_nsec);
+  return QStringLiteral("L%1-%2-").arg(ns, 16, 16, QLatin1Char('0')).arg(QString::fromStdString(xbase::bootStamp()));
+}
+
+// Whether the journal `name` was written in another boot by an action
+// whose commits waited for a checkpoint: what it wrote may be lost in part.
+bool writtenBeforeABoot(const QString& name) {
+  const std::string boot = xbase::journalBoot(name.toStdString());
+  return !boot.empty() && boot != xbase::bootStamp();
+}
 
 char kindLetter(Kind k) {
   switch (k) {
@@ -837,13 +863,17 @@ void xJournalAction::run(const xActionTables& tables) {
   plan.writes = m_writes;
 
   GatePass pass(m_root);
+  // One durable step: the journal's flush is the only one the action waits
+  // for; its tables' commits are flushed by a later checkpoint.
+  const bool later = xActionsFlushLater(m_root);
   // The journal is made under a name no finisher reads, locked and written
   // whole, and only then takes its own name: a finisher never meets a
   // journal that is still unlocked or empty and takes it for a dead one.
   QString born, path;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    const QString name = QStringLiteral("%1-%2").arg(::getpid()).arg(reinterpret_cast<quintptr>(this) + attempt, 0, 16);
+    QString name = QStringLiteral("%1-%2").arg(::getpid()).arg(reinterpret_cast<quintptr>(this) + attempt, 0, 16);
+    if (later) name = laterJournalPrefix() + name;
     born = xActionFolder(m_root) + name + QStringLiteral(".NEW");
     path = xActionFolder(m_root) + name + QStringLiteral(".ACT");
     fd = ::open(xFsPath(born).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -863,7 +893,7 @@ void xJournalAction::run(const xActionTables& tables) {
     std::function<void()> records;
     ~JournalClose() {
       records();
-      ::close(fd);
+      if (fd >= 0) ::close(fd);
     }
   } close{fd, unlockRecords};
   struct Unborn {
@@ -894,6 +924,8 @@ void xJournalAction::run(const xActionTables& tables) {
       last = i;
     }
   std::vector<std::unique_ptr<xbase::Table::HeaderLock>> headers;
+  std::optional<xbase::FlushLater> flushLater;
+  if (later) flushLater.emplace();
   for (size_t i = 0; i < m_writes.size(); ++i) {
     if (i == first) {
       // In the order of the tables' paths, as every consistent copy takes them.
@@ -913,7 +945,24 @@ void xJournalAction::run(const xActionTables& tables) {
     if (i == last) headers.clear();
     if (stepHook()) stepHook()(m_kind, static_cast<int>(i + 1));
   }
-  ::unlink(xFsPath(path).c_str());
+  flushLater.reset();
+  if (!later || !xbase::flushesOwed()) {
+    ::unlink(xFsPath(path).c_str());
+    return;
+  }
+  // Done: every write is in the files, not yet on the disk. The journal
+  // keeps its lock (no finisher takes it for a dead one) under a name that
+  // says so, until the checkpoint that flushes its tables removes it.
+  const QString done = path.left(path.size() - 4) + QStringLiteral(".DONE");
+  if (::rename(xFsPath(path).c_str(), xFsPath(done).c_str()) != 0)
+    throw std::runtime_error("Cannot rename " + xFsPath(path) + ": " + std::strerror(errno));
+  const std::string doneName = xFsPath(done);
+  const int held = close.fd;
+  close.fd = -1;
+  xbase::afterCheckpoint([doneName, held] {
+    ::unlink(doneName.c_str());
+    ::close(held);
+  });
 }
 
 namespace {
@@ -925,7 +974,160 @@ enum class Finish { Finished, SetAside, Left };
 // settler (`settling`) a record another program holds is waited for only
 // briefly, and the journal is then left for later; an error while writing
 // it sets it aside there instead of failing the caller's write.
+// Flushes the redo logs of the tables a journal names: what its writer
+// committed without a flush is on the disk once they are.
+void flushTablesOf(const QString& root, const Plan& plan) {
+  for (const TableMark& m : plan.tables) {
+    const std::string path = xbase::resolvePath(xFsPath(QDir(root).filePath(m.table)));
+    if (QFileInfo::exists(QString::fromStdString(path))) xbase::flushLogOf(path);
+  }
+}
+
+// Whether `now` is what a write left, or what it found, or (a sector of it
+// written and the next not, when the power went) a mix of the two, byte by
+// byte. A field another writer wrote since holds something else.
+bool beforeOrAfter(const QByteArray& now, const QByteArray& before, const QByteArray& after) {
+  if (now.size() != after.size()) return false;
+  for (qsizetype k = 0; k < now.size(); ++k)
+    if (now[k] != after[k] && (k >= before.size() || now[k] != before[k])) return false;
+  return true;
+}
+
+QByteArray fieldBytes(xbase::Table& t, const QString& name) {
+  const int i = t.fieldIndex(name.toStdString());
+  return i < 0 ? QByteArray() : QByteArray::fromStdString(t.rawField(i));
+}
+
+// A write of a done action made again after its writer's page cache was
+// lost (a power cut, a crash of the system): each field that holds what
+// the write found or what it left (or a mix of both) gets what it left;
+// a field holding anything else was written since and stays.
+void redoLost(const QString& root, TableSet& set, const Plan& plan, xActionWrite& w,
+              std::map<QString, std::set<uint32_t>>& taken) {
+  if (namesFile(w)) {
+    redoFile(root, w);
+    return;
+  }
+  const TableMark* mark = nullptr;
+  for (const TableMark& m : plan.tables)
+    if (m.table.compare(w.table, Qt::CaseInsensitive) == 0) mark = &m;
+  if (!mark || !fileExists(root, w.table)) return;
+  xbase::Table& t = set.of(w.table);
+  // A table packed, zapped or made anew since was rewritten and flushed
+  // whole after the action: nothing of it is lost.
+  if (t.layoutStamp() != mark->stamp) return;
+  const uint32_t count = t.recCountWithoutPending();
+  if (w.kind == Kind::Append) {
+    std::set<uint32_t>& used = taken[w.table.toUpper()];
+    for (uint32_t r = mark->count + 1; r <= count; ++r) {
+      if (used.count(r)) continue;
+      t.goTo(r);
+      if (t.deleted()) continue;
+      bool made = true, ours = true;
+      for (const auto& [name, after] : w.fields) {
+        const QByteArray now = fieldBytes(t, name);
+        made = made && now == after;
+        ours = ours && beforeOrAfter(now, QByteArray(after.size(), ' '), after);
+      }
+      if (!ours) continue;
+      used.insert(r);
+      w.recno = r;
+      if (made) return;
+      xActionWrite again = w;
+      again.kind = Kind::Change;
+      again.before.clear();
+      redo(t, again);
+      return;
+    }
+    redo(t, w);
+    used.insert(w.recno);
+    return;
+  }
+  if (w.recno == 0 || w.recno > count) return;
+  t.goTo(w.recno);
+  if (w.kind == Kind::Delete) {
+    if (!t.deleted() && holds(t, w.before)) redo(t, w);
+    return;
+  }
+  xActionWrite lost = w;
+  lost.fields.clear();
+  for (size_t i = 0; i < w.fields.size(); ++i) {
+    const QByteArray now = fieldBytes(t, w.fields[i].first);
+    const QByteArray before = i < w.before.size() ? w.before[i].second : QByteArray();
+    if (now != w.fields[i].second && beforeOrAfter(now, before, w.fields[i].second)) lost.fields.push_back(w.fields[i]);
+  }
+  if (!lost.fields.empty()) redo(t, lost);
+}
+
+// A journal of a done (or running) action whose writer's boot has ended:
+// the tables' logs gave back what reached the disk when they were opened;
+// an index the power cut may have torn is made anew (removed here while
+// nobody has its table open, and built by the opener); then the writes are
+// made again as redoLost says, flushed, and the journal goes.
+Finish recoverOne(const QString& root, const QString& name, int fd, const xActionTables& tables, bool settling) {
+  QByteArray text;
+  Plan plan;
+  QString reason;
+  if (!readAll(fd, &text) || !parsePlan(text, &plan, &reason)) {
+    setAside(root, name, nullptr, QStringLiteral("손상됨: ") + reason);
+    return Finish::SetAside;
+  }
+  try {
+    for (const TableMark& m : plan.tables) {
+      const std::string path = xbase::resolvePath(xFsPath(QDir(root).filePath(m.table)));
+      if (!QFileInfo::exists(QString::fromStdString(path)) || xbase::tableInUse(path)) continue;
+      {
+        // Opened alone, the table replays its log (into the index too)
+        // and empties it at the close; only then may the index go.
+        xbase::Table alone;
+        alone.open(path);
+        alone.close();
+      }
+      const std::string index = xbase::resolvePath(xbase::sideFilePath(path, xbase::SideFile::Index));
+      ::unlink(index.c_str());
+    }
+    TableSet set(root, tables, settling ? 300 : 0);
+    std::map<QString, std::set<uint32_t>> taken;
+    for (xActionWrite& w : plan.writes) redoLost(root, set, plan, w, taken);
+    flushTablesOf(root, plan);
+  } catch (const xbase::Error& e) {
+    if (e.kind() == xbase::ErrorKind::LockTimeout || e.kind() == xbase::ErrorKind::InUse) {
+      if (settling) return Finish::Left;
+      throw;
+    }
+    if (!settling) throw;
+    setAside(root, name, &plan, QString::fromLocal8Bit(e.what()));
+    return Finish::SetAside;
+  } catch (const std::exception& e) {
+    if (!settling) throw;
+    setAside(root, name, &plan, QString::fromLocal8Bit(e.what()));
+    return Finish::SetAside;
+  }
+  ::unlink(xFsPath(xActionFolder(root) + name).c_str());
+  return Finish::Finished;
+}
+
+// A done journal of this boot whose writer died before its checkpoint:
+// its writes are in the files; they are flushed and the journal goes.
+Finish flushDone(const QString& root, const QString& name, int fd) {
+  QByteArray text;
+  Plan plan;
+  QString reason;
+  if (readAll(fd, &text) && parsePlan(text, &plan, &reason))
+    flushTablesOf(root, plan);
+  else
+    ::syncfs(fd);  // which tables it named is not known: the whole file system
+  ::unlink(xFsPath(xActionFolder(root) + name).c_str());
+  return Finish::Finished;
+}
+
+// Finishes one dead journal whose lock `fd` holds, or sets it aside. In a
+// settler (`settling`) a record another program holds is waited for only
+// briefly, and the journal is then left for later; an error while writing
+// it sets it aside there instead of failing the caller's write.
 Finish finishOne(const QString& root, const QString& name, int fd, const xActionTables& tables, bool settling) {
+  if (writtenBeforeABoot(name)) return recoverOne(root, name, fd, tables, settling);
+  if (name.endsWith(QLatin1String(".DONE"))) return flushDone(root, name, fd);
   QByteArray text;
   Plan plan;
   QString reason;
@@ -946,6 +1148,9 @@ Finish finishOne(const QString& root, const QString& name, int fd, const xAction
     }
     for (size_t i = 0; i < plan.writes.size(); ++i)
       if (!v.done[i]) redoWrite(root, set, plan.writes[i]);
+    // What the dead writer committed without a flush goes to the disk
+    // before its journal does.
+    if (!xbase::journalBoot(name.toStdString()).empty()) flushTablesOf(root, plan);
   } catch (const xbase::Error& e) {
     if (e.kind() == xbase::ErrorKind::LockTimeout || e.kind() == xbase::ErrorKind::InUse) {
       if (settling) return Finish::Left;
@@ -963,15 +1168,30 @@ Finish finishOne(const QString& root, const QString& name, int fd, const xAction
   return Finish::Finished;
 }
 
+// The journals a finisher looks at (file names, in the order they were
+// written): every running one, the done ones written before this boot,
+// and with `ownBoot` this boot's done ones too (whose dead writers left
+// only flushes to make). One listing of the folder.
+QStringList journalsToLookAt(const QString& root, bool ownBoot) {
+  QStringList out;
+  for (const QString& name :
+       QDir(xActionFolder(root))
+           .entryList({QStringLiteral("*.ACT"), QStringLiteral("*.DONE")}, QDir::Files, QDir::Name))
+    if (name.endsWith(QLatin1String(".ACT")) || ownBoot || writtenBeforeABoot(name)) out << name;
+  return out;
+}
+
 int finishActions(const QString& root, const xActionTables& tables, const std::vector<xActionRecord>& held,
-                  bool underMoment, bool settling = false, int* left = nullptr) {
+                  bool underMoment, bool settling = false, int* left = nullptr, bool allDone = false) {
   int finished = 0;
   const QString folder = xActionFolder(root);
   xbase::JournalQuiet quiet;  // what a finisher writes settles nothing in turn
   // The gate is passed before any journal's lock is taken, so that no
   // finisher holds a journal while a backup's moment keeps it waiting.
   std::unique_ptr<GatePass> pass;
-  for (const QString& name : xActionJournals(root)) {
+  // In the order they were written: a later action's write of a record
+  // goes after an earlier one's.
+  for (const QString& name : journalsToLookAt(root, allDone)) {
     if (!underMoment && !pass) pass = std::make_unique<GatePass>(root);
     const QString path = folder + name;
     const int fd = ::open(xFsPath(path).c_str(), O_RDWR | O_CLOEXEC);
@@ -979,12 +1199,13 @@ int finishActions(const QString& root, const xActionTables& tables, const std::v
     xFdCloser close{fd};
     if (!lockJournal(fd, false)) {
       // Its writer runs, unless the journal names a record we hold: then
-      // the writer is dying and its lock goes in a moment.
+      // the writer is dying and its lock goes in a moment. (A done one's
+      // writer holds no record any more.)
       QByteArray text;
       Plan plan;
       QString reason;
-      if (held.empty() || !readAll(fd, &text) || !parsePlan(text, &plan, &reason) || !names(plan.writes, held) ||
-          !lockJournal(fd, true))
+      if (held.empty() || name.endsWith(QLatin1String(".DONE")) || !readAll(fd, &text) ||
+          !parsePlan(text, &plan, &reason) || !names(plan.writes, held) || !lockJournal(fd, true))
         continue;
     }
     struct stat st {};
@@ -1052,7 +1273,12 @@ xActionMoment::xActionMoment(const QString& root) : m_fd(openMoment(root)) {
       for (const QString& name :
            QDir(xActionFolder(root)).entryList({QStringLiteral("*.NEW")}, QDir::Files, QDir::Name))
         ::unlink(xFsPath(xActionFolder(root) + name).c_str());
-      finishActions(root, {}, {}, true, true, &left);
+      // What this program's done actions wrote is flushed first, and what
+      // dead programs' done actions wrote too: the moment is a checkpoint.
+      // (A running program's done actions are in the files the moment
+      // reads; their own checkpoint flushes them.)
+      xbase::checkpointOwed();
+      finishActions(root, {}, {}, true, true, &left, true);
     } catch (...) {
       ::close(m_fd);
       throw;
@@ -1076,5 +1302,23 @@ std::unique_ptr<xActionMoment> xActionMoment::ofLaidOutRoot(const QString& root)
   if (!QFileInfo(xActionFolder(root)).isDir()) return nullptr;
   return std::make_unique<xActionMoment>(root);
 }
+
+namespace {
+// Whether actions take one durable step unless told otherwise.
+constexpr bool kFlushLaterByDefault = false;
+}  // namespace
+
+bool xActionsFlushLater(const QString& root) {
+  bool on = kFlushLaterByDefault;
+  if (const char* e = std::getenv("ORDERDESK_ACTION_FLUSH"); e && *e) on = std::strcmp(e, "later") == 0;
+  if (flushLaterSeam()) on = *flushLaterSeam();
+  // Only where a kill can be told from a lost page cache: the boot is
+  // known and the data root lies on a disk of this machine.
+  return on && xbase::bootStamp() != "unknown0" && xbase::onLocalDisk(xFsPath(xActionFolder(root)));
+}
+
+void xSetActionsFlushLater(std::optional<bool> on) { flushLaterSeam() = on; }
+
+void xCheckpointActions() { xbase::checkpointOwed(); }
 
 double xActionGateLongestWaitMs() { return static_cast<double>(longestGateWaitNs.load()) / 1e6; }

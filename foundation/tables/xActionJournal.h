@@ -51,6 +51,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -209,6 +210,25 @@ class xActionMoment {
   int m_fd = -1;
   std::unique_ptr<xbase::JournalQuiet> m_quiet;
 };
+
+// Whether an action of the data root `root` takes one durable step: its
+// journal's flush is the only one it waits for, and its tables' commits
+// (through their redo logs, full level) are flushed by a later checkpoint
+// of this program (a second after the first, after eight done actions, at
+// the close of a table it wrote, at its end, at a backup's moment), which
+// then removes the journals it covers. Until then a done journal keeps
+// its lock under the name *.DONE. On where the setting
+// (ORDERDESK_ACTION_FLUSH=later, or the seam) says so, this boot is known
+// and the root lies on a disk of this machine; otherwise every commit of
+// an action is flushed as it is made. See the engine's DESIGN.md, "One
+// durable step per action".
+bool xActionsFlushLater(const QString& root);
+// Test and benchmark seam: on or off whatever the setting says (nullopt:
+// as it says).
+void xSetActionsFlushLater(std::optional<bool> on);
+// This program's checkpoint now: its done actions' commits flushed, their
+// journals removed.
+void xCheckpointActions();
 
 // The journals in the data root now (file names), for the backup and tests.
 QStringList xActionJournals(const QString& root);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "Checkpoint.h"
 #include "FileIo.h"
 #include "Record.h"
 #include "Table.h"
@@ -32,9 +33,21 @@ bool isDirectory(const std::string& path) {
   return true;
 }
 
-bool endsWithAct(const char* name) {
-  const size_t n = std::strlen(name);
-  return n > 4 && std::strcmp(name + n - 4, ".ACT") == 0;
+bool endsWith(const char* name, const char* tail) {
+  const size_t n = std::strlen(name), t = std::strlen(tail);
+  return n > t && std::strcmp(name + n - t, tail) == 0;
+}
+
+// Whether a journal may need its writer's successor before the next write:
+// every running one (.ACT), and a done one (.DONE, its writes made but not
+// yet flushed) written in another boot, whose writes a power cut or a crash
+// of the system may have lost. A done journal of this boot is left to the
+// checkpoints: its writes are in the files, in the page cache every
+// program reads.
+bool mayNeedFinishing(const char* name) {
+  if (endsWith(name, ".ACT")) return true;
+  if (!endsWith(name, ".DONE")) return false;
+  return journalBoot(name) != bootStamp();
 }
 
 // Whether nobody holds the journal's lock (byte 0, write).
@@ -74,7 +87,7 @@ bool hasDeadJournal(const std::string& root) {
   if (!dir) return false;
   bool dead = false;
   while (const dirent* e = ::readdir(dir)) {
-    if (!endsWithAct(e->d_name)) continue;
+    if (!mayNeedFinishing(e->d_name)) continue;
     if (lockFree(folder + "/" + e->d_name)) {
       dead = true;
       break;
@@ -114,6 +127,12 @@ void settleJournalsBeforeRewrite(const std::string& root, const std::string& tab
     throw Error("Table " + tablePath + " is named by a half-done action in " + root +
                 "/ACTION: open it with the program that finishes actions first");
   settleJournalsOf(root, tablePath, caller);
+}
+
+std::string journalBoot(const std::string& name) {
+  // "L" + 16 hex digits of its time + "-" + the boot stamp + "-" ...
+  if (name.size() < 28 || name[0] != 'L' || name[17] != '-' || name[26] != '-') return {};
+  return name.substr(18, 8);
 }
 
 JournalQuiet::JournalQuiet() { ++quietDepth; }

@@ -48,6 +48,11 @@ void settleJournalsOf(const std::string& root, const std::string& tablePath, Tab
 // number would leave it naming other records.
 void settleJournalsBeforeRewrite(const std::string& root, const std::string& tablePath, Table* caller);
 
+// The boot stamp (bootStamp(), Checkpoint.h) in the name of a journal
+// whose action's commits wait for a checkpoint ("L<time>-<boot>-..."):
+// empty for any other journal.
+std::string journalBoot(const std::string& name);
+
 // While one lives, this thread's writes settle nothing: an action running
 // under its own journal, or a settler at work, finishes journals itself.
 class JournalQuiet {

@@ -1,6 +1,7 @@
 #include "Table.h"
 
 #include "ActionJournals.h"
+#include "Checkpoint.h"
 #include "TableImpl.h"
 
 #include <algorithm>
@@ -723,6 +724,8 @@ void Table::close() {
   std::exception_ptr failure;
   try {
     if (d->isDirty && (d->exclusive || d->deferred || d->locks.count(d->recno))) commit();
+    // Commits whose flush waited for a checkpoint are made durable first.
+    if (!d->exclusive && !d->readOnly && owesFlush(d->log.path())) checkpointOwed();
     d->writeBulk();
     d->settleCount();
     // Only a table this object wrote has anything to flush (a read-only

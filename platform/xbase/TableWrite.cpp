@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "ActionJournals.h"
+#include "Checkpoint.h"
 #include "FileIo.h"
 #include "Invariant.h"
 #include "Lock.h"
@@ -497,7 +498,10 @@ void Table::commit() {
     d->counter += appending ? 2 : 1;  // the append and its first commit
     if (quiet) put32(d->head + kDbfQuietChangesAt, oldQuiet + 1);
     if (logged) {
-      d->writeLogged(d->recno, d->rec, appending, true, memoPieces.empty() ? nullptr : &memoPieces);
+      // Under an action's journal the log's flush waits for the checkpoint.
+      const bool later = FlushLater::active();
+      d->writeLogged(d->recno, d->rec, appending, !later, memoPieces.empty() ? nullptr : &memoPieces);
+      if (later) oweFlush(d->log.path());
     } else if (d->gathers(appending)) {
       d->gather(d->recno, d->rec);
     } else {

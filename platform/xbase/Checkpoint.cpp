@@ -1,0 +1,218 @@
+#include "Checkpoint.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "FileIo.h"
+#include "HeadMap.h"
+#include "RedoLog.h"
+#include "Table.h"
+
+namespace xbase {
+
+namespace {
+
+thread_local int laterDepth = 0;
+
+// A checkpoint runs on its own thread once this many done tasks wait, or
+// this long after the first of them, so that no action waits for one.
+constexpr size_t kCheckpointEvery = 8;
+constexpr auto kCheckpointAfter = std::chrono::seconds(1);
+
+struct Owed {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::set<std::string> logs;
+  std::vector<std::function<void()>> tasks;
+  std::chrono::steady_clock::time_point firstTask;
+  bool atExit = false;
+  pid_t worker = 0;  // the process whose checkpoint thread runs
+};
+Owed& owed() {
+  static Owed* o = [] {
+    auto* made = new Owed;  // outlives every static destructor that may close a table
+    // A child forked while the thread held the lock gets it free, and
+    // starts a thread of its own when it needs one.
+    ::pthread_atfork([] { owed().mutex.lock(); }, [] { owed().mutex.unlock(); },
+                     [] {
+                       owed().mutex.unlock();
+                       owed().worker = 0;
+                     });
+    return made;
+  }();
+  return *o;
+}
+
+void checkpointLoop() {
+  Owed& o = owed();
+  for (;;) {
+    std::unique_lock<std::mutex> lock(o.mutex);
+    o.wake.wait(lock, [&] { return !o.tasks.empty(); });
+    o.wake.wait_until(lock, o.firstTask + kCheckpointAfter,
+                      [&] { return o.tasks.size() >= kCheckpointEvery || o.tasks.empty(); });
+    if (o.tasks.empty()) continue;
+    lock.unlock();
+    try {
+      checkpointOwed();
+    } catch (const std::exception& e) {
+      // Kept owed; tried again a while later.
+      std::fprintf(stderr, "%s\n", e.what());
+      std::this_thread::sleep_for(kCheckpointAfter);
+    }
+  }
+}
+
+// Starts the checkpoint thread of this process unless it runs (mutex held).
+void startCheckpointThread(Owed& o) {
+  if (o.worker == ::getpid()) return;
+  o.worker = ::getpid();
+  std::thread(checkpointLoop).detach();
+}
+
+void checkpointAtExit() {
+  try {
+    checkpointOwed();
+  } catch (const std::exception& e) {
+    // The journals stay: whoever writes next makes their tables durable.
+    std::fprintf(stderr, "%s\n", e.what());
+  }
+}
+
+// Flushes the file at `path` when it exists; a file removed meanwhile has
+// nothing left to keep.
+void flushPath(const std::string& path) {
+  FileGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return;
+    throw Error("Cannot open " + path + ": " + std::strerror(errno));
+  }
+  flushFile(fd.get(), path);
+}
+
+}  // namespace
+
+FlushLater::FlushLater() { ++laterDepth; }
+FlushLater::~FlushLater() { --laterDepth; }
+bool FlushLater::active() { return laterDepth > 0; }
+
+void oweFlush(const std::string& logPath) {
+  Owed& o = owed();
+  std::lock_guard<std::mutex> g(o.mutex);
+  o.logs.insert(logPath);
+  if (!o.atExit) {
+    o.atExit = true;
+    std::atexit(checkpointAtExit);
+  }
+}
+
+bool owesFlush(const std::string& logPath) {
+  Owed& o = owed();
+  std::lock_guard<std::mutex> g(o.mutex);
+  return o.logs.count(logPath) > 0;
+}
+
+bool flushesOwed() {
+  Owed& o = owed();
+  std::lock_guard<std::mutex> g(o.mutex);
+  return !o.logs.empty();
+}
+
+size_t owedFlushCount() {
+  Owed& o = owed();
+  std::lock_guard<std::mutex> g(o.mutex);
+  return o.logs.size();
+}
+
+size_t waitingTaskCount() {
+  Owed& o = owed();
+  std::lock_guard<std::mutex> g(o.mutex);
+  return o.tasks.size();
+}
+
+void afterCheckpoint(std::function<void()> task) {
+  {
+    Owed& o = owed();
+    std::lock_guard<std::mutex> g(o.mutex);
+    if (!o.logs.empty()) {
+      if (o.tasks.empty()) o.firstTask = std::chrono::steady_clock::now();
+      o.tasks.push_back(std::move(task));
+      startCheckpointThread(o);
+      o.wake.notify_all();
+      return;
+    }
+  }
+  task();
+}
+
+void checkpointOwed() {
+  Owed& o = owed();
+  std::set<std::string> logs;
+  std::vector<std::function<void()>> tasks;
+  {
+    std::lock_guard<std::mutex> g(o.mutex);
+    logs.swap(o.logs);
+    tasks.swap(o.tasks);
+  }
+  std::exception_ptr failure;
+  std::set<std::string> failed;
+  for (const std::string& log : logs) {
+    try {
+      flushPath(log);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+      failed.insert(log);
+    }
+  }
+  if (failure) {
+    // What could not be made durable stays owed, and so do the journals
+    // that cover it.
+    std::lock_guard<std::mutex> g(o.mutex);
+    o.logs.insert(failed.begin(), failed.end());
+    o.tasks.insert(o.tasks.begin(), tasks.begin(), tasks.end());
+    std::rethrow_exception(failure);
+  }
+  for (auto& task : tasks) task();
+}
+
+bool onLocalDisk(const std::string& path) {
+  FileGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  return fd.get() >= 0 && HeadMap::localDisk(fd.get());
+}
+
+void flushLogOf(const std::string& tablePath) {
+  const std::string log = resolvePath(sideFilePath(tablePath, SideFile::RedoLog));
+  flushPath(log);
+}
+
+std::string bootStamp() {
+  // Test seam: a power cut is a process started with another stamp.
+  if (const char* seam = std::getenv("ORDERDESK_BOOT_STAMP"); seam && std::strlen(seam) == 8) return seam;
+  static const std::string stamp = [] {
+    std::string s;
+    if (FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "r")) {
+      char buffer[64] = {};
+      if (std::fgets(buffer, sizeof buffer, f))
+        for (const char* p = buffer; *p && s.size() < 8; ++p)
+          if ((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f')) s += *p;
+      std::fclose(f);
+    }
+    // Unknown: no journal of this process counts as written in this boot.
+    if (s.size() != 8) s = "unknown0";
+    return s;
+  }();
+  return stamp;
+}
+
+}  // namespace xbase

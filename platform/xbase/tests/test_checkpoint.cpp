@@ -1,0 +1,152 @@
+// Commits made durable later (Checkpoint.h): under FlushLater a full-level
+// commit through the redo log flushes nothing and is noted as owed; the
+// checkpoint flushes each owed log once and only then runs what waited for
+// it; a power loss before the checkpoint takes such commits (which is why
+// only an action whose journal is on the disk uses it), one after it keeps
+// them; closing a table that owes a flush checkpoints.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Checkpoint.h"
+#include "Index.h"
+#include "PowerLoss.h"
+#include "RedoLog.h"
+#include "Table.h"
+#include "testsupport/TestHome.h"
+
+using namespace xbase;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<Field> kLaterFields = {{"KEY", 'C', 12}, {"NOTE", 'C', 20}};
+const std::vector<TagDef> kLaterTags = {{"KEY", "KEY"}};
+
+std::string laterTable(const std::string& name) {
+  const std::string p = odtest::home() + "/" + name + ".DBF";
+  Table::create(p, kLaterFields);
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, kLaterTags);
+  return p;
+}
+
+void appendKey(Table& t, const std::string& key) {
+  t.appendBlank();
+  t.replace("KEY", key);
+  t.commit();
+  t.unlockRecord(t.recNo());
+}
+
+std::vector<std::string> keysOf(const std::string& p) {
+  Table t;
+  t.open(p);
+  std::vector<std::string> out;
+  for (uint32_t r = 1; r <= t.recCount(); ++r) {
+    t.goTo(r);
+    out.push_back(t.text("KEY"));
+  }
+  return out;
+}
+
+std::string fileName(const std::string& p) { return fs::path(p).filename().string(); }
+
+}  // namespace
+
+TEST(Checkpoint, CommitsUnderFlushLaterFlushNothingUntilTheCheckpointFlushesEachLogOnce) {
+  const std::string a = laterTable("LATERA"), b = laterTable("LATERB");
+  Table ta, tb;
+  Index ia(ta), ib(tb);
+  openIndexed(ta, ia, a, kLaterTags);
+  openIndexed(tb, ib, b, kLaterTags);
+  ta.setCommitLevel(CommitLevel::Full);
+  tb.setCommitLevel(CommitLevel::Full);
+  appendKey(ta, "FIRST");  // the logs made live: their flushes come before
+  appendKey(tb, "FIRST");
+  std::map<std::string, int> flushes;
+  setFlushObserver([&](const std::string& f) { ++flushes[fileName(f)]; });
+  bool done = false;
+  {
+    FlushLater later;
+    for (int i = 0; i < 5; ++i) {
+      appendKey(ta, "A" + std::to_string(i));
+      appendKey(tb, "B" + std::to_string(i));
+    }
+  }
+  afterCheckpoint([&] { done = true; });
+  EXPECT_TRUE(flushes.empty());
+  EXPECT_EQ(owedFlushCount(), 2u);
+  EXPECT_FALSE(done);
+  checkpointOwed();
+  EXPECT_EQ(flushes, (std::map<std::string, int>{{"LATERA.NSW", 1}, {"LATERB.NSW", 1}}));
+  EXPECT_TRUE(done);
+  EXPECT_EQ(owedFlushCount(), 0u);
+  // With nothing owed a task runs at once; a commit outside flushes as ever.
+  bool atOnce = false;
+  afterCheckpoint([&] { atOnce = true; });
+  EXPECT_TRUE(atOnce);
+  appendKey(ta, "AFTER");
+  EXPECT_EQ(flushes["LATERA.NSW"], 2);
+  setFlushObserver(nullptr);
+}
+
+TEST(Checkpoint, APowerLossBeforeTheCheckpointTakesTheLaterCommitsAndOneAfterItKeepsThem) {
+  for (bool checkpointed : {false, true}) {
+    SCOPED_TRACE(checkpointed ? "after the checkpoint" : "before the checkpoint");
+    fs::remove_all(odtest::home());
+    fs::create_directories(odtest::home());
+    const std::string p = laterTable("LATERP");
+    const std::string stem = odtest::home() + "/LATERP";
+    odtest::runUntilPowerLoss({p, stem + ".NSX", stem + ".NSW"}, odtest::home() + "/durable", [&] {
+      Table t;
+      Index idx(t);
+      openIndexed(t, idx, p, kLaterTags);
+      t.setCommitLevel(CommitLevel::Full);
+      appendKey(t, "DURABLE");
+      {
+        FlushLater later;
+        appendKey(t, "LATER1");
+        appendKey(t, "LATER2");
+      }
+      if (checkpointed) checkpointOwed();
+      odtest::powerFails();
+    });
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> want =
+        checkpointed ? std::vector<std::string>{"DURABLE", "LATER1", "LATER2"} : std::vector<std::string>{"DURABLE"};
+    EXPECT_EQ(keysOf(p), want);
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, kLaterTags);
+    for (const std::string& k : want) EXPECT_TRUE(idx.seek(k, false)) << k;
+  }
+}
+
+TEST(Checkpoint, ClosingATableThatOwesAFlushCheckpointsAndRunsTheWaitingTasks) {
+  const std::string p = laterTable("LATERC");
+  bool done = false;
+  int logFlushes = 0;
+  setFlushObserver([&](const std::string& f) { logFlushes += fileName(f) == "LATERC.NSW"; });
+  {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, kLaterTags);
+    t.setCommitLevel(CommitLevel::Full);
+    appendKey(t, "FIRST");
+    const int before = logFlushes;
+    {
+      FlushLater later;
+      appendKey(t, "LATER");
+    }
+    afterCheckpoint([&] { done = true; });
+    EXPECT_EQ(logFlushes, before);
+    t.close();
+    EXPECT_TRUE(done);
+  }
+  setFlushObserver(nullptr);
+  EXPECT_EQ(keysOf(p), (std::vector<std::string>{"FIRST", "LATER"}));
+}
