@@ -43,6 +43,7 @@
 #include "orders/peer/SampleOrder.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
+#include "tables/xActionJournal.h"
 #include "tables/xFirstStart.h"
 #include "text/xText.h"
 
@@ -455,7 +456,8 @@ void BM_FourPCsEngine(benchmark::State& state) { fourPCsOf(state, "engine"); }
 void BM_FourPCsSqlite(benchmark::State& state) { fourPCsOf(state, "sqlite"); }
 
 void printFigures() {
-  std::printf("\nOne order save (the window open; Save() alone):\n");
+  std::printf("\nOne order save (the window open; Save() alone; one durable step per action: %s):\n",
+              xActionsFlushLater(dataRoot()) ? "on" : "off, ORDERDESK_ACTION_FLUSH=later turns it on");
   std::printf("  %-34s %8s %8s %12s %9s %9s %11s\n", "", "flushes", "(most)", "median ms", "listings", "access",
               "checkpoint");
   for (const char* name : {"engine known", "engine new", "sqlite known", "sqlite new"}) {
