@@ -7,7 +7,6 @@
 // not at all, the books agree, and once a backup's moment has passed no
 // journal is left.
 #include <gtest/gtest.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,30 +27,21 @@
 #include "foundation/tests/ActionKillSupport.h"
 #include "orders/peer/SampleOrder.h"
 #include "platform/xbase/Checkpoint.h"
+#include "platform/xbase/Flush.h"
 #include "setup/uDQSet.h"
 #include "tables/xActionJournal.h"
 
-// Every flush of this process (the engine's, the journals', a folder's)
-// passes here: a round stops the program after the n-th, and the power cut
-// keeps what each flush made durable.
+// Every flush of the program (the engine's, the journals', a folder's)
+// passes the engine's flush seam: a round stops the program after the n-th,
+// and the power cut keeps what each flush made durable.
 namespace {
 std::atomic<int> g_killAt{0}, g_seen{0};
-std::function<void(int)> g_durable;
-void flushed(int fd) {
-  if (g_durable) g_durable(fd);
+std::function<void(const std::string&)> g_durable;
+void flushed(const std::string& path) {
+  if (g_durable) g_durable(path);
   if (++g_seen == g_killAt) ::raise(SIGKILL);
 }
 }  // namespace
-extern "C" int fdatasync(int fd) {
-  const int r = static_cast<int>(::syscall(SYS_fdatasync, fd));
-  if (r == 0) flushed(fd);
-  return r;
-}
-extern "C" int fsync(int fd) {
-  const int r = static_cast<int>(::syscall(SYS_fsync, fd));
-  if (r == 0) flushed(fd);
-  return r;
-}
 
 using namespace atest;
 
@@ -78,12 +68,13 @@ class Disk {
   }
   ~Disk() { fs::remove_all(m_store); }
 
-  // In the program before the cut: what the flush of `fd` made durable.
-  void flushed(int fd) {
+  // In the program before the cut: what the flush of `path` (a file or
+  // a folder) made durable.
+  void flushed(const std::string& path) {
     std::error_code ec;
-    const fs::path p = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    const fs::path p = fs::weakly_canonical(path, ec);
     if (ec) return;
-    const std::string rel = fs::relative(p, rootPath(), ec).string();
+    const std::string rel = fs::relative(p, fs::weakly_canonical(rootPath()), ec).string();
     if (ec || rel.empty() || rel.rfind("..", 0) == 0) return;
     if (fs::is_directory(p)) {
       if (rel != "ACTION") return;
@@ -146,9 +137,10 @@ bool runStopped(Stop how, int at, const std::function<void()>& action, bool& ack
   if (pid == 0) {
     ::close(pipeFd[0]);
     xSetActionsFlushLater(true);
-    if (disk) g_durable = [&](int fd) { disk->flushed(fd); };
+    if (disk) g_durable = [&](const std::string& path) { disk->flushed(path); };
     g_seen = 0;
     g_killAt = at;
+    xbase::setFlushObserver(flushed);
     try {
       action();
     } catch (...) {
@@ -306,7 +298,8 @@ TEST(OneFlushActions, AKnownCustomersOrderStoppedAfterAnyFlushIsWholeOrAbsentAnd
   everyStop("a known customer's order", [&](Stop how, int at) {
     const QString customer = QString::number(++next);
     bool acknowledged = false;
-    const bool stopped = runStopped(how, at, [&] { saveOrderHere(customer); }, acknowledged);
+    const bool stopped = runStopped(
+        how, at, [&] { saveOrderHere(customer); }, acknowledged);
     settleAsTheNextProgram(how);
     const int orders = ordersOf(customer);
     EXPECT_LE(orders, 1);
@@ -324,7 +317,8 @@ TEST(OneFlushActions, ANewCallersOrderStoppedAfterAnyFlushIsWholeOrAbsentAndTher
   everyStop("a new caller's order", [&](Stop how, int at) {
     const QString name = "새손님" + QString::number(++next);
     bool acknowledged = false;
-    const bool stopped = runStopped(how, at, [&] { saveOrderHere("0", name); }, acknowledged);
+    const bool stopped = runStopped(
+        how, at, [&] { saveOrderHere("0", name); }, acknowledged);
     settleAsTheNextProgram(how);
     const QStringList made = customersNamed(name);
     EXPECT_LE(made.size(), 1);
@@ -366,7 +360,8 @@ TEST(OneFlushActions, ADeliveryOrAPaymentStoppedAfterAnyFlushIsWholeOrAbsentAndT
     const uint32_t order = static_cast<uint32_t>(++next);
     const QString customer = QString::number(order);
     bool acknowledged = false;
-    const bool stopped = runStopped(how, at, [&] { deliverHere(order, "7000"); }, acknowledged);
+    const bool stopped = runStopped(
+        how, at, [&] { deliverHere(order, "7000"); }, acknowledged);
     settleAsTheNextProgram(how);
     const bool delivered = deliveredWhole(order, customer);
     if (acknowledged) {
@@ -390,7 +385,8 @@ TEST(OneFlushActions, ADeliveryOrAPaymentStoppedAfterAnyFlushIsWholeOrAbsentAndT
     }
     EXPECT_GT(row, 0u);
     bool acknowledged = false;
-    const bool stopped = runStopped(how, at, [&] { payHere(row, "3000"); }, acknowledged);
+    const bool stopped = runStopped(
+        how, at, [&] { payHere(row, "3000"); }, acknowledged);
     settleAsTheNextProgram(how);
     const LedgerSum sum = ledgerOf(customer);
     EXPECT_TRUE(sum.balance == 7000 || sum.balance == 4000) << sum.balance;
