@@ -39,17 +39,34 @@ struct Owed {
   std::chrono::steady_clock::time_point firstTask;
   bool atExit = false;
   pid_t worker = 0;  // the process whose checkpoint thread runs
+  // Checkpoints flushing logs they took from `logs`: a task given meanwhile
+  // waits for the next checkpoint, since its action's logs may be among
+  // those not flushed yet.
+  int inFlight = 0;
+  // One checkpoint at a time: the tasks one runs were given before it took
+  // the logs, so every log their actions wrote was taken by it or by one
+  // before it, which has ended.
+  std::mutex serial;
 };
 Owed& owed() {
   static Owed* o = [] {
     auto* made = new Owed;  // outlives every static destructor that may close a table
-    // A child forked while the thread held the lock gets it free, and
-    // starts a thread of its own when it needs one.
-    ::pthread_atfork([] { owed().mutex.lock(); }, [] { owed().mutex.unlock(); },
-                     [] {
-                       owed().mutex.unlock();
-                       owed().worker = 0;
-                     });
+    // A fork waits for a checkpoint under way; the child gets the locks
+    // free and starts a thread of its own when it needs one.
+    ::pthread_atfork(
+        [] {
+          owed().serial.lock();
+          owed().mutex.lock();
+        },
+        [] {
+          owed().mutex.unlock();
+          owed().serial.unlock();
+        },
+        [] {
+          owed().mutex.unlock();
+          owed().serial.unlock();
+          owed().worker = 0;
+        });
     return made;
   }();
   return *o;
@@ -126,7 +143,7 @@ bool owesFlush(const std::string& logPath) {
 bool flushesOwed() {
   Owed& o = owed();
   std::lock_guard<std::mutex> g(o.mutex);
-  return !o.logs.empty();
+  return !o.logs.empty() || o.inFlight > 0;
 }
 
 size_t owedFlushCount() {
@@ -145,7 +162,7 @@ void afterCheckpoint(std::function<void()> task) {
   {
     Owed& o = owed();
     std::lock_guard<std::mutex> g(o.mutex);
-    if (!o.logs.empty()) {
+    if (!o.logs.empty() || o.inFlight > 0) {
       if (o.tasks.empty()) o.firstTask = std::chrono::steady_clock::now();
       o.tasks.push_back(std::move(task));
       startCheckpointThread(o);
@@ -158,12 +175,14 @@ void afterCheckpoint(std::function<void()> task) {
 
 void checkpointOwed() {
   Owed& o = owed();
+  std::lock_guard<std::mutex> one(o.serial);
   std::set<std::string> logs;
   std::vector<std::function<void()>> tasks;
   {
     std::lock_guard<std::mutex> g(o.mutex);
     logs.swap(o.logs);
     tasks.swap(o.tasks);
+    ++o.inFlight;
   }
   std::exception_ptr failure;
   std::set<std::string> failed;
@@ -175,14 +194,17 @@ void checkpointOwed() {
       failed.insert(log);
     }
   }
-  if (failure) {
-    // What could not be made durable stays owed, and so do the journals
-    // that cover it.
+  {
     std::lock_guard<std::mutex> g(o.mutex);
-    o.logs.insert(failed.begin(), failed.end());
-    o.tasks.insert(o.tasks.begin(), tasks.begin(), tasks.end());
-    std::rethrow_exception(failure);
+    --o.inFlight;
+    if (failure) {
+      // What could not be made durable stays owed, and so do the journals
+      // that cover it.
+      o.logs.insert(failed.begin(), failed.end());
+      o.tasks.insert(o.tasks.begin(), tasks.begin(), tasks.end());
+    }
   }
+  if (failure) std::rethrow_exception(failure);
   for (auto& task : tasks) task();
 }
 
