@@ -82,8 +82,7 @@ void xShowAboveModal(QWidget* w, bool takeKeys) {
     return;
   }
   w->show();
-  w->raise();
-  w->activateWindow();
+  xActivate(w);
 }
 
 namespace {

@@ -94,8 +94,14 @@ void TFormMainCallDesk::showEvent(QShowEvent* e) {
   if (m_shownOnce) return;
   m_shownOnce = true;
   m_dataRoot = xServerPath();
+  // The call log comes up once: CheckCallerDatabase shows it before the
+  // caller-ID ports open, and without a usable log it comes up here. Asked
+  // for again after the ports opened (a second or more on a busy machine,
+  // with the clerk back at the order being typed), it took the keys back
+  // from the order, and the first call recorded the call log as the window
+  // to go back to.
   CheckCallerDatabase();
-  ShowCallLog();
+  if (!m_running) ShowCallLog();
 }
 
 bool TFormMainCallDesk::CheckCallerDatabase() {

@@ -98,6 +98,28 @@ class ActivationGuard : public QObject {
     m_call.handedTo.append(w);
   }
 
+  // Asks the window manager to give `win` the keys: at once when it is on
+  // the screen, else once it is (exposed). Qt itself would send a request
+  // made before the window is mapped whenever the program gets round to the
+  // map, also after the worker went on to another program's window
+  // meanwhile (a program busy starting), and the window manager grants a
+  // program's request once the worker has not typed for a moment: the
+  // window took the keys back from the work.
+  // `desktop` is the desktop's window with the keys as the caller read it
+  // for its decision.
+  void askForKeys(QWidget* win, quintptr desktop) {
+    const QWindow* handle = win->windowHandle();
+    if (!handle || !handle->isExposed()) {
+      if (auto it = m_pending.find(win); it != m_pending.end())
+        it->shows = m_shows;
+      else
+        m_pending.insert(win, Pending{win, desktop, desktop && !xOwnWindowOf(desktop), m_shows});
+      return;
+    }
+    m_pending.remove(win);
+    requestKeys(win, desktop);
+  }
+
   QWidget* openerOf(const QWidget* w) const {
     const auto it = m_opener.constFind(w);
     return it == m_opener.constEnd() ? nullptr : it.value().data();
@@ -161,8 +183,13 @@ class ActivationGuard : public QObject {
           }
         }
         break;
+      case QEvent::Expose:
+        if (!m_pending.isEmpty())
+          if (auto* handle = qobject_cast<QWindow*>(o); handle && handle->isExposed()) exposed(handle);
+        break;
       case QEvent::Destroy:
         m_opener.remove(o);
+        m_pending.remove(o);
         break;
       default:
         break;
@@ -171,6 +198,38 @@ class ActivationGuard : public QObject {
   }
 
  private:
+  // A request for the keys, sent at once; none when the window has them
+  // already as `desktop`, the desktop's window with the keys read once for
+  // the decision, says (the window manager gives a new window the keys as
+  // it maps it): a busy window manager takes a request in late, maybe after
+  // the worker went elsewhere, and would hand the keys back to the window.
+  static void requestKeys(QWidget* win, quintptr desktop) {
+    if (desktop && desktop == win->internalWinId()) return;
+    win->activateWindow();
+    xDesktopFlush();
+  }
+
+  // A window that asked for the keys before it was on the screen is on it
+  // now: it asks unless a window shown after it has the say, or the keys
+  // were with another program when it first asked and have gone on since
+  // to another window of other programs, or are on their way there (no
+  // window has them for the moment): the worker went on while this program
+  // was busy. When they were with this program, a move to another
+  // program's window may be the window manager's own, as one of this
+  // program's windows closed: the window still asks.
+  void exposed(const QWindow* handle) {
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+      if (!it->window || it->window->windowHandle() != handle) continue;
+      const Pending asked = *it;
+      m_pending.erase(it);
+      if (!asked.window->isVisible() || m_shows != asked.shows) return;
+      const quintptr desktop = xDesktopActiveWindow();
+      if (asked.elsewhere && desktop != asked.desktop && (!desktop || !xOwnWindowOf(desktop))) return;
+      requestKeys(asked.window, desktop);
+      return;
+    }
+  }
+
   // Every framed window stands whole on the screen when it appears.
   void fit(QWidget* w) {
     if (!w->isWindow() || w->windowFlags().testFlag(Qt::FramelessWindowHint)) return;
@@ -199,17 +258,23 @@ class ActivationGuard : public QObject {
     QPointer<QWidget> p(w);
     const quint64 serial = m_shows;
     const quintptr desktopAtShow = xDesktopActiveWindow();
-    QTimer::singleShot(0, this, [this, p, serial, desktopAtShow] {
+    const bool elsewhereAtShow = desktopAtShow && !xOwnWindowOf(desktopAtShow);
+    QTimer::singleShot(0, this, [this, p, serial, desktopAtShow, elsewhereAtShow] {
       if (!p || !p->isVisible() || m_shows != serial) return;
       if (QApplication::activeWindow() && QApplication::activeWindow() != p) return;
       const quintptr desktop = xDesktopActiveWindow();
       if (desktop && desktop != desktopAtShow && !xOwnWindowOf(desktop)) return;
-      xActivate(p);
+      if (!desktop && elsewhereAtShow) return;               // on their way to where the worker went
+      if (desktop && desktop == p->internalWinId()) return;  // it has them
+      if (holdsAboveWhileActive(p)) holdAbove(p);
+      p->raise();
+      askForKeys(p, desktop);
     });
   }
 
   void hidden(QWidget* w) {
     if (!w->isWindow()) return;
+    m_pending.remove(w);
     if (m_call.up && m_call.windows.contains(w)) {
       callWindowHidden(w);
       return;
@@ -307,6 +372,16 @@ class ActivationGuard : public QObject {
   Call m_call;
 
   QHash<const QObject*, QPointer<QWidget>> m_opener;
+  // Windows that asked for the keys before they were on the screen: the
+  // desktop's window with the keys when one first asked, whether that was
+  // another program's, and the count of windows shown when it last asked.
+  struct Pending {
+    QPointer<QWidget> window;
+    quintptr desktop = 0;
+    bool elsewhere = false;
+    quint64 shows = 0;
+  };
+  QHash<const QObject*, Pending> m_pending;
   quint64 m_shows = 0;  // windows shown so far
   static constexpr int kSettleMs = 3000;
   static constexpr int kKeptKeysMs = 250;
@@ -322,7 +397,10 @@ void xActivate(QWidget* w) {
   if (holdsAboveWhileActive(win)) holdAbove(win);
   if (g_guard) g_guard->handedTo(win);
   win->raise();
-  win->activateWindow();
+  if (g_guard)
+    g_guard->askForKeys(win, xDesktopActiveWindow());
+  else
+    win->activateWindow();
 }
 
 QObject* xInstallActivationGuard(QApplication* app) {
@@ -426,5 +504,8 @@ void xShowAboveOthersOnTop(QWidget* w) {
   else
     win->show();
   win->raise();
-  win->activateWindow();
+  if (g_guard)
+    g_guard->askForKeys(win, xDesktopActiveWindow());
+  else
+    win->activateWindow();
 }

@@ -54,6 +54,10 @@ QWidget* xOwnWindowOf(quintptr id) {
   return nullptr;
 }
 
+void xDesktopFlush() {
+  if (xcb_connection_t* c = connection()) xcb_flush(c);
+}
+
 bool xDesktopActivate(quintptr id) {
   xcb_connection_t* c = connection();
   if (!c || !id) return false;

@@ -14,6 +14,10 @@ quintptr xDesktopActiveWindow();
 // The window of this program whose desktop window is `id`, or null.
 QWidget* xOwnWindowOf(quintptr id);
 
+// Sends the requests this program made of the window system so far (a
+// window's request for the keys) at once, instead of with the next batch.
+void xDesktopFlush();
+
 // Asks the window manager to raise the desktop window `id` and give it the
 // keys, as a click of the worker would (not as a program's own request,
 // which a window manager may refuse to another program's window). False
