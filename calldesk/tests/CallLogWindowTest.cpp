@@ -31,6 +31,7 @@
 #include "uKVCallerYN.h"
 #include "uMainCallDesk.h"
 #include "widgets/xActivation.h"
+#include "widgets/xDesktopKeys.h"
 #include "widgets/xMessageSeam.h"
 
 using namespace cdtest;
@@ -815,6 +816,39 @@ TEST(TrayForm, NumericCallerKeyTurnsCallerIdOff) {
   EXPECT_TRUE(dev.read().empty());  // no "SME": the port was never opened
   EXPECT_EQ(form.callLog()->Grid->rowCount(), 0);
   EXPECT_TRUE(form.callLog()->isVisible());
+}
+
+// CallDesk started from OrderDesk's menu brings up its call log with the
+// keys; the clerk goes back to the order being typed while CallDesk is
+// still opening its caller-ID ports (a second or more on a busy machine).
+// CallDesk's start asks for the keys for its call log once: asked again,
+// the window manager gave them back to it, and the first call recorded the
+// call log as the window to go back to.
+TEST(TrayForm, CallDeskStartAsksForTheCallLogsKeysOnce) {
+  prepareRoot();
+  setCaller("CIDP1", QStringLiteral("N"));
+  const std::unique_ptr<QObject> guard(xInstallActivationGuard(qApp));
+  constexpr quintptr kMain = 0x100, kOrder = 0x200;  // OrderDesk's windows
+  struct Desktop : xDesktopStandIn {
+    Desktop() { xSetDesktopStandIn(this); }
+    ~Desktop() override { xSetDesktopStandIn(nullptr); }
+    quintptr active = kMain;
+    QWidget* log = nullptr;
+    int asked = 0;
+    quintptr activeWindow() override { return active; }
+    void requestKeys(QWidget* w) override {
+      // The window manager gives the call log the keys, and the clerk goes
+      // back to the order at once.
+      if (w == log && ++asked == 1) active = kOrder;
+    }
+    bool activate(quintptr) override { return true; }
+  } desktop;
+  TFormMainCallDesk form;
+  desktop.log = form.callLog();
+  form.show();
+  QTest::qWait(100);  // a later request of CallDesk's start would have come
+  EXPECT_TRUE(form.callLog()->isVisible());
+  EXPECT_EQ(desktop.asked, 1);
 }
 
 TEST(TrayForm, ACallFromTheDeviceWithScreenshot) {

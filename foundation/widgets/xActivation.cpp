@@ -205,8 +205,7 @@ class ActivationGuard : public QObject {
   // the worker went elsewhere, and would hand the keys back to the window.
   static void requestKeys(QWidget* win, quintptr desktop) {
     if (desktop && desktop == win->internalWinId()) return;
-    win->activateWindow();
-    xDesktopFlush();
+    xDesktopRequestKeys(win);
   }
 
   // A window that asked for the keys before it was on the screen is on it

@@ -10,6 +10,8 @@
 
 namespace {
 
+xDesktopStandIn* g_standIn = nullptr;
+
 xcb_connection_t* connection() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 ? x11->connection() : nullptr;
@@ -32,7 +34,10 @@ xcb_atom_t activeWindowAtom(xcb_connection_t* c) {
 
 }  // namespace
 
+void xSetDesktopStandIn(xDesktopStandIn* desktop) { g_standIn = desktop; }
+
 quintptr xDesktopActiveWindow() {
+  if (g_standIn) return g_standIn->activeWindow();
   xcb_connection_t* c = connection();
   if (!c) return 0;
   const xcb_atom_t atom = activeWindowAtom(c);
@@ -54,11 +59,17 @@ QWidget* xOwnWindowOf(quintptr id) {
   return nullptr;
 }
 
-void xDesktopFlush() {
+void xDesktopRequestKeys(QWidget* w) {
+  if (g_standIn) {
+    g_standIn->requestKeys(w);
+    return;
+  }
+  w->activateWindow();
   if (xcb_connection_t* c = connection()) xcb_flush(c);
 }
 
 bool xDesktopActivate(quintptr id) {
+  if (g_standIn) return g_standIn->activate(id);
   xcb_connection_t* c = connection();
   if (!c || !id) return false;
   const xcb_atom_t atom = activeWindowAtom(c);

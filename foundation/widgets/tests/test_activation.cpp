@@ -23,6 +23,7 @@
 #include "settings/xSettings.h"
 #include "settings/xWindowPlace.h"
 #include "widgets/xActivation.h"
+#include "widgets/xDesktopKeys.h"
 #include "widgets/xDialogOwner.h"
 #include "widgets/xHelpButton.h"
 
@@ -220,6 +221,75 @@ TEST_F(ActivationGuardTest, AfterACallTheKeysGoBackToTheWindowThatHadThemBefore)
     QTest::qWait(50);
     EXPECT_EQ(QApplication::activeWindow(), order);
     delete board;
+  }
+}
+
+// The desktop as the test plays it: the window with the keys, and the
+// program's requests for them.
+struct StandInDesktop : xDesktopStandIn {
+  StandInDesktop() { xSetDesktopStandIn(this); }
+  ~StandInDesktop() override { xSetDesktopStandIn(nullptr); }
+  quintptr activeWindow() override { return active; }
+  void requestKeys(QWidget* w) override { asked << w; }
+  bool activate(quintptr) override { return true; }
+  quintptr active = 0;
+  QList<QWidget*> asked;
+};
+
+// A window shown for typing asks the window manager for the keys once it is
+// on the screen, and only when the keys are not with it already nor gone on
+// to where the worker went meanwhile: a program busy starting gets round to
+// its window after the worker went back to the work, and a late request
+// would take the keys back from it.
+TEST_F(ActivationGuardTest, AWindowAsksForTheKeysOnceOnTheScreenUnlessTheWorkerWentOnMeanwhile) {
+  constexpr quintptr kMain = 0x100, kOrder = 0x200;  // another program's windows
+  enum class Then { Stays, GoesToTheOrder, OnTheirWay, GivenToTheWindow, FromOwnToTheOrder };
+  const struct {
+    const char* name;
+    Then then;
+    bool asks;
+  } cases[] = {
+      {"the keys stay with the other program's main window", Then::Stays, true},
+      {"the worker went on to the order being typed", Then::GoesToTheOrder, false},
+      {"the keys are on their way there (no window has them)", Then::OnTheirWay, false},
+      {"the window manager gave the new window the keys as it mapped it", Then::GivenToTheWindow, false},
+      {"asked while a window of this program had them, which then closed", Then::FromOwnToTheOrder, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInDesktop desktop;
+    QWidget* search = nullptr;
+    if (c.then == Then::FromOwnToTheOrder) {
+      search = topWindow("customer search");
+      search->show();
+      QTest::qWait(20);
+      desktop.active = search->internalWinId();
+    } else {
+      desktop.active = kMain;
+    }
+    desktop.asked.clear();
+    QWidget* log = topWindow("call log");
+    log->show();  // asks as it is shown, before the window system maps it
+    switch (c.then) {
+      case Then::Stays:
+        break;
+      case Then::GoesToTheOrder:
+        desktop.active = kOrder;
+        break;
+      case Then::OnTheirWay:
+        desktop.active = 0;
+        break;
+      case Then::GivenToTheWindow:
+        desktop.active = log->internalWinId();
+        break;
+      case Then::FromOwnToTheOrder:
+        search->close();
+        desktop.active = kOrder;
+        break;
+    }
+    QTest::qWait(50);  // the window is on the screen, and the guard asked again
+    EXPECT_EQ(desktop.asked.contains(log), c.asks);
+    delete log;
   }
 }
 
