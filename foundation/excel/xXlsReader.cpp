@@ -1,5 +1,7 @@
 #include "excel/xXlsReader.h"
 
+#include "excel/xBiffCodes.h"
+
 #include <QDate>
 #include <QFile>
 #include <QLocale>
@@ -59,7 +61,7 @@ const QString kDamaged = QStringLiteral("파일이 손상되었거나 중간에 
 
 // ---- the compound file -------------------------------------------------------------
 
-constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
+using xbiff::kEndOfChain;
 constexpr uint32_t kFreeSector = 0xFFFFFFFF;
 
 // The bytes of one stream of a compound file (the workbook's container).
@@ -173,10 +175,18 @@ struct Record {
   std::vector<QByteArray> continues;  // the CONTINUE records that follow
 };
 
-constexpr uint16_t kBOF = 0x0809, kEOF = 0x000A, kContinue = 0x003C, kFilePass = 0x002F, kDateMode = 0x0022,
-                   kFormat = 0x041E, kXF = 0x00E0, kSST = 0x00FC, kBoundSheet = 0x0085, kNumber = 0x0203, kRK = 0x027E,
-                   kMulRK = 0x00BD, kLabelSST = 0x00FD, kLabel = 0x0204, kRString = 0x00D6, kBoolErr = 0x0205,
-                   kBlank = 0x0201, kMulBlank = 0x00BE, kFormula = 0x0006, kString = 0x0207, kMergedCells = 0x00E5;
+using xbiff::kBlank;
+using xbiff::kBOF;
+using xbiff::kBoundSheet;
+using xbiff::kContinue;
+using xbiff::kEOF;
+using xbiff::kLabelSST;
+using xbiff::kNumber;
+using xbiff::kSST;
+using xbiff::kXF;
+constexpr uint16_t kFilePass = 0x002F, kDateMode = 0x0022, kFormat = 0x041E, kRK = 0x027E, kMulRK = 0x00BD,
+                   kLabel = 0x0204, kRString = 0x00D6, kBoolErr = 0x0205, kMulBlank = 0x00BE, kFormula = 0x0006,
+                   kString = 0x0207, kMergedCells = 0x00E5;
 
 // The records of a substream from `at` to its EOF, CONTINUE records joined
 // to the record before them.

@@ -1,5 +1,7 @@
 #include "excel/xXlsWriter.h"
 
+#include "excel/xBiffCodes.h"
+
 #include <cstring>
 
 #include <QFileInfo>
@@ -32,8 +34,8 @@ void set32(QByteArray& b, int at, uint32_t v) {
 
 // ---- BIFF8 records -----------------------------------------------------------
 
-constexpr uint16_t kBOF = 0x0809;
-constexpr uint16_t kEOF = 0x000A;
+using xbiff::kBOF;
+using xbiff::kEOF;
 constexpr uint16_t kInterfaceHdr = 0x00E1;
 constexpr uint16_t kMms = 0x00C1;
 constexpr uint16_t kInterfaceEnd = 0x00E2;
@@ -43,17 +45,17 @@ constexpr uint16_t kWindow1 = 0x003D;
 constexpr uint16_t kDate1904 = 0x0022;
 constexpr uint16_t kCalcPrecision = 0x000E;
 constexpr uint16_t kFont = 0x0031;
-constexpr uint16_t kXF = 0x00E0;
+using xbiff::kXF;
 constexpr uint16_t kStyle = 0x0293;
-constexpr uint16_t kBoundSheet = 0x0085;
-constexpr uint16_t kSST = 0x00FC;
-constexpr uint16_t kContinue = 0x003C;
+using xbiff::kBoundSheet;
+using xbiff::kContinue;
+using xbiff::kSST;
 constexpr uint16_t kExtSST = 0x00FF;
 constexpr uint16_t kColInfo = 0x007D;
 constexpr uint16_t kDimensions = 0x0200;
-constexpr uint16_t kLabelSST = 0x00FD;
-constexpr uint16_t kBlank = 0x0201;
-constexpr uint16_t kNumber = 0x0203;
+using xbiff::kBlank;
+using xbiff::kLabelSST;
+using xbiff::kNumber;
 constexpr uint32_t kNumberCell = 0xFFFFFFFFu;  // cellString mark of a number cell
 constexpr uint16_t kWindow2 = 0x023E;
 
@@ -420,7 +422,7 @@ QByteArray xXlsWorkbookStream(const TxXlsRows& rows, bool bordered, const std::f
 namespace {
 
 constexpr uint32_t kFreeSect = 0xFFFFFFFF;
-constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
+using xbiff::kEndOfChain;
 constexpr uint32_t kFatSect = 0xFFFFFFFD;
 constexpr uint32_t kDifSect = 0xFFFFFFFC;
 constexpr uint32_t kNoStream = 0xFFFFFFFF;

@@ -21,13 +21,13 @@
 
 namespace {
 
-QString root() { return xServerPath(); }
-std::string tablePath(const char* name) { return QFile::encodeName(root() + "/" + name).toStdString(); }
+QString journalRoot() { return xServerPath(); }
+std::string tablePath(const char* name) { return QFile::encodeName(journalRoot() + "/" + name).toStdString(); }
 
 // A balance table with three customers (record n is customer n) and an
 // empty ledger, in a data root with its ACTION folder.
 void layOut() {
-  xPrepareActionFolder(root());
+  xPrepareActionFolder(journalRoot());
   xbase::Table::create(tablePath("BAL.DBF"), {{"NO", 'C', 10}, {"AMT", 'N', 10}});
   xbase::Table::create(tablePath("LEDGER.DBF"), {{"NO", 'C', 10}, {"AMT", 'N', 10}});
   xbase::Table b;
@@ -72,7 +72,7 @@ void book(int no, int amount) {
   ledger.open(tablePath("LEDGER.DBF"));
   bal.goTo(static_cast<uint32_t>(no));
   bal.lockRecord(static_cast<uint32_t>(no));
-  xJournalAction a(root(), QStringLiteral("payment"));
+  xJournalAction a(journalRoot(), QStringLiteral("payment"));
   a.setSubject(QStringLiteral("고객 %1").arg(no));
   ledger.appendBlank();
   ledger.replace("NO", std::to_string(no));
@@ -80,7 +80,7 @@ void book(int no, int amount) {
   a.takeAppend(ledger);
   bal.replace("AMT", bal.number("AMT") + amount);
   a.takeChange(bal);
-  a.run(xActionTablesOf(root(), {&bal, &ledger}));
+  a.run(xActionTablesOf(journalRoot(), {&bal, &ledger}));
 }
 
 // Any write of the root, as another screen of the next PC makes it: the
@@ -95,7 +95,7 @@ void writeElsewhere() {
 }
 
 QStringList files(const char* pattern) {
-  return QDir(xActionFolder(root())).entryList({QString::fromLatin1(pattern)}, QDir::Files);
+  return QDir(xActionFolder(journalRoot())).entryList({QString::fromLatin1(pattern)}, QDir::Files);
 }
 
 class ActionJournal : public ::testing::Test {
@@ -174,8 +174,8 @@ TEST_F(ActionJournal, AJournalThatNoLongerFitsItsTablesIsSetAsideAndNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    QDir(root()).removeRecursively();
-    QDir().mkpath(root());
+    QDir(journalRoot()).removeRecursively();
+    QDir().mkpath(journalRoot());
     layOut();
     {
       // A row of another customer stands first, so that a pack moves the
@@ -221,7 +221,7 @@ TEST_F(ActionJournal, AJournalCutOrChangedAnywhereIsSetAsideAndNothingIsWritten)
   ASSERT_TRUE(ftest::killedAtStep("payment", 0, [] { book(1, 30000); }));
   const QStringList journals = files("*.ACT");
   ASSERT_EQ(journals.size(), 1);
-  const QString path = xActionFolder(root()) + journals[0];
+  const QString path = xActionFolder(journalRoot()) + journals[0];
   const QByteArray whole = ftest::readFile(path);
   QFile::remove(path);
   const QStringList before = contents();
@@ -229,11 +229,11 @@ TEST_F(ActionJournal, AJournalCutOrChangedAnywhereIsSetAsideAndNothingIsWritten)
     SCOPED_TRACE(what);
     msgs.texts.clear();
     ftest::writeFile(path, bytes);
-    xFinishActions(root());
+    xFinishActions(journalRoot());
     EXPECT_TRUE(files("*.ACT").isEmpty());
     const QStringList aside = files("*.ASIDE");
     EXPECT_EQ(aside.size(), 1);
-    for (const QString& a : aside) QFile::remove(xActionFolder(root()) + a);
+    for (const QString& a : aside) QFile::remove(xActionFolder(journalRoot()) + a);
     ASSERT_EQ(msgs.texts.size(), 1);
     EXPECT_TRUE(msgs.texts[0].contains(QStringLiteral("손상되어 마무리하지 못했습니다")))
         << msgs.texts[0].toStdString();
@@ -255,7 +255,7 @@ TEST_F(ActionJournal, AJournalCutOrChangedAnywhereIsSetAsideAndNothingIsWritten)
   // The whole journal is finished.
   msgs.texts.clear();
   ftest::writeFile(path, whole);
-  EXPECT_EQ(xFinishActions(root()), 1);
+  EXPECT_EQ(xFinishActions(journalRoot()), 1);
   EXPECT_TRUE(msgs.texts.isEmpty());
   EXPECT_TRUE(contents().contains(QStringLiteral("BAL.DBF 1 1 31000")));
 }
