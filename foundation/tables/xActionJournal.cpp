@@ -1060,6 +1060,31 @@ void redoLost(const QString& root, TableSet& set, const Plan& plan, xActionWrite
   if (!lost.fields.empty()) redo(t, lost);
 }
 
+// Makes a finisher's `writes` of `plan`, then removes the journal. A
+// record another program holds leaves the journal for later in a settler;
+// any other error sets it aside there; outside a settler both go to the
+// caller. `writes` may end the finish itself (a journal it set aside).
+template <class Writes>
+Finish writeThenRemove(const QString& root, const QString& name, Plan& plan, bool settling, Writes writes) {
+  try {
+    if (const std::optional<Finish> ended = writes()) return *ended;
+  } catch (const xbase::Error& e) {
+    if (e.kind() == xbase::ErrorKind::LockTimeout || e.kind() == xbase::ErrorKind::InUse) {
+      if (settling) return Finish::Left;
+      throw;
+    }
+    if (!settling) throw;
+    setAside(root, name, &plan, QString::fromLocal8Bit(e.what()));
+    return Finish::SetAside;
+  } catch (const std::exception& e) {
+    if (!settling) throw;
+    setAside(root, name, &plan, QString::fromLocal8Bit(e.what()));
+    return Finish::SetAside;
+  }
+  ::unlink(xFsPath(xActionFolder(root) + name).c_str());
+  return Finish::Finished;
+}
+
 // A journal of a done (or running) action whose writer's boot has ended:
 // the tables' logs gave back what reached the disk when they were opened;
 // an index the power cut may have torn is made anew (removed here while
@@ -1073,7 +1098,7 @@ Finish recoverOne(const QString& root, const QString& name, int fd, const xActio
     setAside(root, name, nullptr, QStringLiteral("손상됨: ") + reason);
     return Finish::SetAside;
   }
-  try {
+  return writeThenRemove(root, name, plan, settling, [&]() -> std::optional<Finish> {
     for (const TableMark& m : plan.tables) {
       const std::string path = xbase::resolvePath(xFsPath(QDir(root).filePath(m.table)));
       if (!QFileInfo::exists(QString::fromStdString(path)) || xbase::tableInUse(path)) continue;
@@ -1091,21 +1116,8 @@ Finish recoverOne(const QString& root, const QString& name, int fd, const xActio
     std::map<QString, std::set<uint32_t>> taken;
     for (xActionWrite& w : plan.writes) redoLost(root, set, plan, w, taken);
     flushTablesOf(root, plan);
-  } catch (const xbase::Error& e) {
-    if (e.kind() == xbase::ErrorKind::LockTimeout || e.kind() == xbase::ErrorKind::InUse) {
-      if (settling) return Finish::Left;
-      throw;
-    }
-    if (!settling) throw;
-    setAside(root, name, &plan, QString::fromLocal8Bit(e.what()));
-    return Finish::SetAside;
-  } catch (const std::exception& e) {
-    if (!settling) throw;
-    setAside(root, name, &plan, QString::fromLocal8Bit(e.what()));
-    return Finish::SetAside;
-  }
-  ::unlink(xFsPath(xActionFolder(root) + name).c_str());
-  return Finish::Finished;
+    return std::nullopt;
+  });
 }
 
 // A done journal of this boot whose writer died before its checkpoint:
@@ -1141,7 +1153,7 @@ Finish finishOne(const QString& root, const QString& name, int fd, const xAction
     return Finish::SetAside;
   }
   TableSet set(root, tables, settling ? 300 : 0);
-  try {
+  return writeThenRemove(root, name, plan, settling, [&]() -> std::optional<Finish> {
     const Verdict v = judge(root, set, plan);
     if (!v.conflict.isEmpty()) {
       setAside(root, name, &plan, v.conflict);
@@ -1152,21 +1164,8 @@ Finish finishOne(const QString& root, const QString& name, int fd, const xAction
     // What the dead writer committed without a flush goes to the disk
     // before its journal does.
     if (!xbase::journalBoot(name.toStdString()).empty()) flushTablesOf(root, plan);
-  } catch (const xbase::Error& e) {
-    if (e.kind() == xbase::ErrorKind::LockTimeout || e.kind() == xbase::ErrorKind::InUse) {
-      if (settling) return Finish::Left;
-      throw;
-    }
-    if (!settling) throw;
-    setAside(root, name, &plan, QString::fromLocal8Bit(e.what()));
-    return Finish::SetAside;
-  } catch (const std::exception& e) {
-    if (!settling) throw;
-    setAside(root, name, &plan, QString::fromLocal8Bit(e.what()));
-    return Finish::SetAside;
-  }
-  ::unlink(xFsPath(xActionFolder(root) + name).c_str());
-  return Finish::Finished;
+    return std::nullopt;
+  });
 }
 
 // The journals a finisher looks at (file names, in the order they were

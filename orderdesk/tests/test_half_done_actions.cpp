@@ -130,17 +130,6 @@ QStringList books() {
   return out;
 }
 
-// The ledger row of a customer (the last one).
-uint32_t ledgerRowOf(const QString& customer) {
-  xDataSet dqs;
-  OpenDQSTable(root(), dqs, false);
-  dqs.setOrder(0);
-  uint32_t row = 0;
-  for (dqs.table().goTop(); !dqs.table().eof(); dqs.table().skip())
-    if (dqs.fieldText("DQS01").trimmed() == customer) row = dqs.table().recNo();
-  return row;
-}
-
 // Customers 1-4 with an order each (two history rows); customers 2 and 3
 // delivered already with 20,000 and 10,000 unpaid; a deleted ledger row and
 // a deleted history row first, so that a pack moves every row after them.
@@ -155,20 +144,7 @@ void layOutShop() {
     OpenDQHTable(root(), dqh, true);
     ftest::appendRow(dqh, {{"DQH1Q", "250301-0001"}}, true);
   }
-  std::vector<Guest> guests;
-  std::vector<Order> orders;
-  std::vector<Line> lines;
-  for (int i = 1; i <= 4; ++i) {
-    const QString no = QString::number(i);
-    guests.push_back({no, "고객" + no, {}, {}, {}, {}, 1, 27000});
-    orders.push_back({no, "고객" + no, "집", 27000, {{"짜장면", 2}, {"탕수육", 1}}});
-    const QString order = "250308-" + xIntPadLeft(i, 4, '0');
-    lines.push_back({order, "1", no});
-    lines.push_back({order, "2", no});
-  }
-  addGuests(guests);
-  addOrders(orders);
-  addLines(lines);
+  addCustomersWithAnOrder(4, 27000);
   ASSERT_EQ(deliverHere(2, "20000").Outcome, TDeliveryOutcome::Delivered);
   ASSERT_EQ(deliverHere(3, "10000").Outcome, TDeliveryOutcome::Delivered);
   ASSERT_TRUE(xStoreBackupPassword(QStringLiteral("Shop-Pass-2025")));

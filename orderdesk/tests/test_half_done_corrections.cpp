@@ -40,20 +40,7 @@ void freshShop() {
   for (const QString& name : actions.entryList({"*.ACT", "*.ASIDE", "*.NEW"}, QDir::Files))
     QFile::remove(actions.filePath(name));
   ensureRoot();
-  std::vector<Guest> guests;
-  std::vector<Order> orders;
-  std::vector<Line> lines;
-  for (int i = 1; i <= 4; ++i) {
-    const QString no = QString::number(i);
-    guests.push_back({no, "고객" + no, {}, {}, {}, {}, 1, 27000});
-    orders.push_back({no, "고객" + no, "집", 27000, {{"짜장면", 2}, {"탕수육", 1}}});
-    const QString order = "250308-" + xIntPadLeft(i, 4, '0');
-    lines.push_back({order, "1", no});
-    lines.push_back({order, "2", no});
-  }
-  addGuests(guests);
-  addOrders(orders);
-  addLines(lines);
+  addCustomersWithAnOrder(4, 27000);
   ASSERT_EQ(deliverHere(2, "20000").Outcome, TDeliveryOutcome::Delivered);
 }
 

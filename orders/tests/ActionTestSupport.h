@@ -96,6 +96,37 @@ inline int rowsHolding(const QString& opener, const QString& field, const QStrin
   return n;
 }
 
+// Customers 1..`count` (their numbers as codes), each with one order of
+// `amount` on the day (짜장면 2, 탕수육 1; numbered 250308-0001 up) whose
+// history lines are written and which the customer's counters hold.
+inline void addCustomersWithAnOrder(int count, qint64 amount) {
+  std::vector<Guest> guests;
+  std::vector<Order> orders;
+  std::vector<Line> lines;
+  for (int i = 1; i <= count; ++i) {
+    const QString no = QString::number(i);
+    guests.push_back({no, "고객" + no, {}, {}, {}, {}, 1, amount});
+    orders.push_back({no, "고객" + no, "집", amount, {{"짜장면", 2}, {"탕수육", 1}}});
+    const QString order = "250308-" + xIntPadLeft(i, 4, '0');
+    lines.push_back({order, "1", no});
+    lines.push_back({order, "2", no});
+  }
+  addGuests(guests);
+  addOrders(orders);
+  addLines(lines);
+}
+
+// The ledger row last booked for `customer` (0 when there is none).
+inline uint32_t ledgerRowOf(const QString& customer) {
+  xDataSet dqs;
+  OpenDQSTable(xServerPath(), dqs, false);
+  dqs.setOrder(0);
+  uint32_t row = 0;
+  for (dqs.table().goTop(); !dqs.table().eof(); dqs.table().skip())
+    if (dqs.fieldText("DQS01").trimmed() == customer) row = dqs.table().recNo();
+  return row;
+}
+
 // This program's delivery of the day's order at `recno` with `unpaid`.
 inline TDeliveryResult deliverHere(uint32_t recno, const QString& unpaid) {
   BoardTables t;

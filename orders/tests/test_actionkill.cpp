@@ -33,10 +33,13 @@ using namespace dtest;
 
 namespace {
 
+using atest::addCustomersWithAnOrder;
 using atest::deliverHere;
 using atest::expectCountersMatchTheOrders;
 using atest::ledgerOf;
+using atest::ledgerRowOf;
 using atest::LedgerSum;
+using atest::payHere;
 using atest::rowsHolding;
 
 void cancelHere(uint32_t recno) {
@@ -47,14 +50,6 @@ void cancelHere(uint32_t recno) {
   history.setOrderByName("DQH1Q");
   OpenDayTable(xServerPath(), day, true, dayName());
   xCancelDayOrder(day, recno, guests, history);
-}
-
-void payHere(uint32_t ledgerRow, const QString& amount) {
-  xDataSet guests, dqs;
-  OpenDQMTable(xServerPath(), guests, true);
-  OpenDQSTable(xServerPath(), dqs, true);
-  dqs.table().goTo(ledgerRow);
-  xBookMisuPayment(dqs, guests, {"2025.03.08", amount, QString(), QString(), {}});
 }
 
 // The order window of this program: a new customer numbered `number`
@@ -118,21 +113,7 @@ TEST(ActionKill, EveryKillPointIsFinishedByTheNextPcAndNothingIsBookedTwice) {
   } cases[] = {{"delivery", 0}, {"delivery", 1}, {"delivery", 2}, {"delivery", 3}, {"delivery", 4},
                {"delivery", 5}, {"payment", 0},  {"payment", 1},  {"payment", 2},  {"cancel", 0},
                {"cancel", 1},   {"cancel", 2},   {"cancel", 3},   {"cancel", 4}};
-  std::vector<Guest> guests;
-  std::vector<Order> orders;
-  std::vector<Line> lines;
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const QString no = QString::number(i + 1);
-    // Each customer's counters hold its one order.
-    guests.push_back({no, "고객" + no, {}, {}, {}, {}, 1, 22000});
-    orders.push_back({no, "고객" + no, "집", 22000, {{"짜장면", 2}, {"탕수육", 1}}});
-    const QString order = "250308-" + xIntPadLeft(static_cast<int>(i) + 1, 4, '0');
-    lines.push_back({order, "1", no});
-    lines.push_back({order, "2", no});
-  }
-  addGuests(guests);
-  addOrders(orders);
-  addLines(lines);
+  addCustomersWithAnOrder(static_cast<int>(std::size(cases)), 22000);
 
   std::map<std::string, ftest::KillPoints> points;
   for (const char* kind : {"delivery", "payment", "cancel"}) {
@@ -168,14 +149,7 @@ TEST(ActionKill, EveryKillPointIsFinishedByTheNextPcAndNothingIsBookedTwice) {
       continue;
     } else {
       deliverHere(order, "7000");
-      uint32_t row = 0;
-      {
-        xDataSet dqs;
-        OpenDQSTable(xServerPath(), dqs, false);
-        dqs.setOrder(0);
-        for (dqs.table().goTop(); !dqs.table().eof(); dqs.table().skip())
-          if (dqs.fieldText("DQS01").trimmed() == customer) row = dqs.table().recNo();
-      }
+      const uint32_t row = ledgerRowOf(customer);
       ASSERT_GT(row, 0u);
       EXPECT_TRUE(ftest::killedAtStep(c.kind, c.step, [&] { payHere(row, "3000"); }));
       int rc = -1;
@@ -320,22 +294,10 @@ TEST(ActionKill, AnOrderSaveOrReacceptKilledAtAnyStepIsFinishedAndCountedOnce) {
        .total = 2 * 6000 + 15000},
   };
   // Every case's step but a new customer's has a customer with one order.
-  std::vector<Guest> guests;
-  std::vector<Order> orders;
-  std::vector<Line> lines;
   int existing = 0;
   for (const Case& c : cases)
-    for (int step = 0; step <= c.lastStep && !c.newCustomer; ++step) {
-      const QString no = QString::number(++existing);
-      guests.push_back({no, "고객" + no, {}, {}, {}, {}, 1, 27000});
-      orders.push_back({no, "고객" + no, "집", 27000, {{"짜장면", 2}, {"탕수육", 1}}});
-      const QString order = "250308-" + xIntPadLeft(existing, 4, '0');
-      lines.push_back({order, "1", no});
-      lines.push_back({order, "2", no});
-    }
-  addGuests(guests);
-  addOrders(orders);
-  addLines(lines);
+    if (!c.newCustomer) existing += c.lastStep + 1;
+  addCustomersWithAnOrder(existing, 27000);
   for (int r = 1; r <= existing; ++r)
     setDayFields(kDay, static_cast<uint32_t>(r), {{"DQD12", "6000"}, {"DQD22", "15000"}});
 

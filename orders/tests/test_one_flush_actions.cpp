@@ -129,7 +129,9 @@ int g_lastFlushes = 0;
 // g_lastFlushes: the flushes of a child that was not stopped.
 bool runStopped(Stop how, int at, const std::function<void()>& action, bool& acknowledged) {
   std::unique_ptr<Disk> disk;
-  if (how == Stop::PowerCut) disk = std::make_unique<Disk>(QDir::tempPath().toStdString() + "/one-flush-disk");
+  // One store a test process: the tests of this file run side by side.
+  if (how == Stop::PowerCut)
+    disk = std::make_unique<Disk>(QDir::tempPath().toStdString() + "/one-flush-disk-" + std::to_string(::getpid()));
   int pipeFd[2];
   if (::pipe(pipeFd) != 0) return false;
   std::fflush(nullptr);
@@ -341,20 +343,7 @@ TEST(OneFlushActions, ANewCallersOrderStoppedAfterAnyFlushIsWholeOrAbsentAndTher
 TEST(OneFlushActions, ADeliveryOrAPaymentStoppedAfterAnyFlushIsWholeOrAbsentAndTheBooksAgree) {
   ftest::RecordingMessages msgs;
   const int rounds = 130;
-  std::vector<Guest> guests;
-  std::vector<Order> orders;
-  std::vector<Line> lines;
-  for (int i = 1; i <= rounds; ++i) {
-    const QString no = QString::number(i);
-    guests.push_back({no, "고객" + no, {}, {}, {}, {}, 1, 22000});
-    orders.push_back({no, "고객" + no, "집", 22000, {{"짜장면", 2}, {"탕수육", 1}}});
-    const QString order = "250308-" + xIntPadLeft(i, 4, '0');
-    lines.push_back({order, "1", no});
-    lines.push_back({order, "2", no});
-  }
-  addGuests(guests);
-  addOrders(orders);
-  addLines(lines);
+  addCustomersWithAnOrder(rounds, 22000);
   int next = 0;
   everyStop("a delivery", [&](Stop how, int at) {
     const uint32_t order = static_cast<uint32_t>(++next);
@@ -375,14 +364,7 @@ TEST(OneFlushActions, ADeliveryOrAPaymentStoppedAfterAnyFlushIsWholeOrAbsentAndT
     const uint32_t order = static_cast<uint32_t>(++next);
     const QString customer = QString::number(order);
     deliverHere(order, "7000");
-    uint32_t row = 0;
-    {
-      xDataSet dqs;
-      OpenDQSTable(xServerPath(), dqs, false);
-      dqs.setOrder(0);
-      for (dqs.table().goTop(); !dqs.table().eof(); dqs.table().skip())
-        if (dqs.fieldText("DQS01").trimmed() == customer) row = dqs.table().recNo();
-    }
+    const uint32_t row = ledgerRowOf(customer);
     EXPECT_GT(row, 0u);
     bool acknowledged = false;
     const bool stopped = runStopped(
