@@ -623,12 +623,12 @@ TEST(HalfDoneActions, APaymentKilledAtAnyFlushNeverBooksTwiceNorWritesAnotherCus
 }
 
 // A second order of customer 1 (0 the journal, 1 the customer's counters,
-// 2 the order, 3 its history row).
+// 2 the order, 3 its history row, 4 the customer's repeat-order row).
 TEST(HalfDoneActions, AKnownCustomersOrderKilledAtAnyFlushIsSavedOnce) {
   walk({.what = "known customer's order",
         .kind = "order",
         .words = "주문 저장",
-        .last = 3,
+        .last = 4,
         .customer = "1",
         .peer =
             [] {
@@ -639,12 +639,12 @@ TEST(HalfDoneActions, AKnownCustomersOrderKilledAtAnyFlushIsSavedOnce) {
 
 // A new caller's order, "새손님1" as the peer names its first (0 the
 // journal, 1 the new customer, 2 the order, 3 its history row, 4 the
-// change-log row).
+// customer's repeat-order row, 5 the change-log row).
 TEST(HalfDoneActions, ANewCallersOrderKilledAtAnyFlushIsSavedOnceWithOneCustomer) {
   walk({.what = "new caller's order",
         .kind = "order",
         .words = "주문 저장",
-        .last = 4,
+        .last = 5,
         .callerName = "새손님1",
         .peer =
             [] {
