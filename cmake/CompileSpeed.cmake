@@ -12,6 +12,17 @@ option(ORDERDESK_PCH "Precompile the headers most sources include" OFF)
 # they test keeps the build type's optimisation, so the suite runs about as
 # fast either way.
 option(ORDERDESK_OPTIMIZE_TESTS "Compile the test sources with the build type's optimisation" OFF)
+# Debug information of the default build (RelWithDebInfo): line tables only
+# (-g1), which is what a backtrace, a sanitizer's report and a profile need.
+# Measured on GCC 12, the variables and types of full debug information cost
+# an optimised unity batch a fifth more CPU and five times the object, which
+# every link then reads. A build to step through in a debugger sets
+# ORDERDESK_FULL_DEBUG_INFO (or uses the Debug build type).
+option(ORDERDESK_FULL_DEBUG_INFO "Full debug information (-g) in RelWithDebInfo builds" OFF)
+# The checked build (ORDERDESK_SANITIZE) sets its own level.
+if(NOT ORDERDESK_FULL_DEBUG_INFO AND NOT ORDERDESK_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+endif()
 option(ORDERDESK_COMPILE_CPU_LOG
        "Note the CPU time of every compile in <build>/.compile_cpu.log (read by tools/build-report)" OFF)
 
