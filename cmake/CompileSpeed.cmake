@@ -146,14 +146,18 @@ set(OD_PLAIN_TEST_PCH_HEADERS
 # functions) must therefore differ from those of the other sources of its
 # target. A change to one source recompiles its whole batch.
 #
-# A batch is filled by size, not by count: on GCC 12 reading the Qt and
-# GoogleTest headers costs a compile about 5 s of CPU, and every 10 KB of
-# our own code about 1 to 1.5 s more, so a batch of at most
-# ORDERDESK_UNITY_BYTES of source compiles in about 10 s on its own, and a
-# source larger than that compiles alone. Fewer, fuller batches cost the
-# whole build less; smaller ones cost a changed source less.
+# A batch is filled by size, not by count, and a source larger than the
+# limit compiles alone. Fewer, fuller batches cost the whole build less;
+# smaller ones cost a changed source less. Measured on GCC 12 with the
+# headers of a batch compiled alone, the headers are two thirds of what a
+# batch of 32,000 bytes costs, in a library (optimised) and in a test binary
+# (not optimised, where the test support headers bring in the screens): a
+# batch of the libraries and programs holds at most ORDERDESK_UNITY_BYTES,
+# one of a test binary ORDERDESK_UNITY_TEST_BYTES (its own code, compiled
+# without the optimiser, costs less).
 option(ORDERDESK_UNITY "Compile the sources of each target in batches (unity build)" ON)
-set(ORDERDESK_UNITY_BYTES 32000 CACHE STRING "Most bytes of source in one unity batch (ORDERDESK_UNITY)")
+set(ORDERDESK_UNITY_BYTES 64000 CACHE STRING "Most bytes of source in one unity batch (ORDERDESK_UNITY)")
+set(ORDERDESK_UNITY_TEST_BYTES 96000 CACHE STRING "Most bytes of source in one unity batch of a test binary")
 if(ORDERDESK_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   # GCC takes every source of a batch for a header and warns of each class
@@ -165,7 +169,7 @@ if(ORDERDESK_UNITY)
 endif()
 
 # Puts the C++ sources of target t into batches of at most
-# ORDERDESK_UNITY_BYTES: the largest source first, each into the first
+# ORDERDESK_UNITY_BYTES (its OD_UNITY_BYTES when set): the largest source first, each into the first
 # batch it still fits in, so there are few batches and each is nearly full.
 #
 # The batch files are written here rather than by CMake's UNITY_BUILD, whose
@@ -179,6 +183,10 @@ function(od_unity_batches t)
   get_target_property(type ${t} TYPE)
   if(NOT unity OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
     return()
+  endif()
+  get_target_property(limit ${t} OD_UNITY_BYTES)
+  if(NOT limit)
+    set(limit ${ORDERDESK_UNITY_BYTES})
   endif()
   get_target_property(sources ${t} SOURCES)
   get_target_property(dir ${t} SOURCE_DIR)
@@ -210,7 +218,7 @@ function(od_unity_batches t)
     set(i 0)
     foreach(bytes IN LISTS fill)
       math(EXPR after "${bytes} + ${size}")
-      if(NOT after GREATER ORDERDESK_UNITY_BYTES)
+      if(NOT after GREATER limit)
         set(batch ${i})
         list(REMOVE_AT fill ${i})
         list(INSERT fill ${i} ${after})
@@ -310,6 +318,7 @@ endfunction()
 
 # Called by od_add_test for each test binary.
 function(od_test_settings name qt)
+  set_target_properties(${name} PROPERTIES OD_UNITY_BYTES ${ORDERDESK_UNITY_TEST_BYTES})
   if(NOT ORDERDESK_OPTIMIZE_TESTS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${name} PRIVATE -O0)
   endif()
