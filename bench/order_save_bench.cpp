@@ -457,7 +457,7 @@ void BM_FourPCsSqlite(benchmark::State& state) { fourPCsOf(state, "sqlite"); }
 
 void printFigures() {
   std::printf("\nOne order save (the window open; Save() alone; one durable step per action: %s):\n",
-              xActionsFlushLater(dataRoot()) ? "on" : "off, ORDERDESK_ACTION_FLUSH=later turns it on");
+              xActionsFlushLater(dataRoot()) ? "on" : "off (ORDERDESK_ACTION_FLUSH=now, or the data root on a share)");
   std::printf("  %-34s %8s %8s %12s %9s %9s %11s\n", "", "flushes", "(most)", "median ms", "listings", "access",
               "checkpoint");
   for (const char* name : {"engine known", "engine new", "sqlite known", "sqlite new"}) {

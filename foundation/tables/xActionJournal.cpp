@@ -25,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "platform/xbase/ActionJournals.h"
 #include "platform/xbase/Checkpoint.h"
@@ -984,14 +985,35 @@ void flushTablesOf(const QString& root, const Plan& plan) {
   }
 }
 
+// The values each field of a record took in the journals of another boot
+// that a finisher found (what each write found and what it left), by
+// table (upper case), record and field: several actions may have written
+// one field before their checkpoint, and a sector of the last one's write
+// may have reached the disk beside a sector of what the first found.
+using LostValues = std::map<std::tuple<QString, uint32_t, QString>, std::vector<QByteArray>>;
+
 // Whether `now` is what a write left, or what it found, or (a sector of it
-// written and the next not, when the power went) a mix of the two, byte by
-// byte. A field another writer wrote since holds something else.
-bool beforeOrAfter(const QByteArray& now, const QByteArray& before, const QByteArray& after) {
+// written and the next not, when the power went) a mix of those, byte by
+// byte; `others` are what the field held in the other lost writes of it.
+// A field another writer wrote since holds something else.
+bool lostMix(const QByteArray& now, const QByteArray& before, const QByteArray& after,
+             const std::vector<QByteArray>* others = nullptr) {
   if (now.size() != after.size()) return false;
-  for (qsizetype k = 0; k < now.size(); ++k)
-    if (now[k] != after[k] && (k >= before.size() || now[k] != before[k])) return false;
+  for (qsizetype k = 0; k < now.size(); ++k) {
+    if (now[k] == after[k] || (k < before.size() && now[k] == before[k])) continue;
+    bool some = false;
+    if (others)
+      for (const QByteArray& v : *others) some = some || (v.size() == now.size() && v[k] == now[k]);
+    if (!some) return false;
+  }
   return true;
+}
+
+const std::vector<QByteArray>* lostValuesOf(const LostValues* lost, const QString& table, uint32_t recno,
+                                            const QString& field) {
+  if (!lost) return nullptr;
+  const auto it = lost->find({table.toUpper(), recno, field});
+  return it == lost->end() ? nullptr : &it->second;
 }
 
 QByteArray fieldBytes(xbase::Table& t, const QString& name) {
@@ -1001,10 +1023,12 @@ QByteArray fieldBytes(xbase::Table& t, const QString& name) {
 
 // A write of a done action made again after its writer's page cache was
 // lost (a power cut, a crash of the system): each field that holds what
-// the write found or what it left (or a mix of both) gets what it left;
-// a field holding anything else was written since and stays.
+// the write found or what it left, or a mix of those and of what the other
+// lost writes of the field found and left, gets what it left (the last of
+// them, made again after it, leaves its own); a field holding anything
+// else was written since and stays.
 void redoLost(const QString& root, TableSet& set, const Plan& plan, xActionWrite& w,
-              std::map<QString, std::set<uint32_t>>& taken) {
+              std::map<QString, std::set<uint32_t>>& taken, const LostValues* lostValues) {
   if (namesFile(w)) {
     redoFile(root, w);
     return;
@@ -1028,7 +1052,7 @@ void redoLost(const QString& root, TableSet& set, const Plan& plan, xActionWrite
       for (const auto& [name, after] : w.fields) {
         const QByteArray now = fieldBytes(t, name);
         made = made && now == after;
-        ours = ours && beforeOrAfter(now, QByteArray(after.size(), ' '), after);
+        ours = ours && lostMix(now, QByteArray(after.size(), ' '), after, lostValuesOf(lostValues, w.table, r, name));
       }
       if (!ours) continue;
       used.insert(r);
@@ -1055,7 +1079,9 @@ void redoLost(const QString& root, TableSet& set, const Plan& plan, xActionWrite
   for (size_t i = 0; i < w.fields.size(); ++i) {
     const QByteArray now = fieldBytes(t, w.fields[i].first);
     const QByteArray before = i < w.before.size() ? w.before[i].second : QByteArray();
-    if (now != w.fields[i].second && beforeOrAfter(now, before, w.fields[i].second)) lost.fields.push_back(w.fields[i]);
+    if (now != w.fields[i].second &&
+        lostMix(now, before, w.fields[i].second, lostValuesOf(lostValues, w.table, w.recno, w.fields[i].first)))
+      lost.fields.push_back(w.fields[i]);
   }
   if (!lost.fields.empty()) redo(t, lost);
 }
@@ -1090,7 +1116,8 @@ Finish writeThenRemove(const QString& root, const QString& name, Plan& plan, boo
 // an index the power cut may have torn is made anew (removed here while
 // nobody has its table open, and built by the opener); then the writes are
 // made again as redoLost says, flushed, and the journal goes.
-Finish recoverOne(const QString& root, const QString& name, int fd, const xActionTables& tables, bool settling) {
+Finish recoverOne(const QString& root, const QString& name, int fd, const xActionTables& tables, bool settling,
+                  const LostValues* lostValues) {
   QByteArray text;
   Plan plan;
   QString reason;
@@ -1114,7 +1141,7 @@ Finish recoverOne(const QString& root, const QString& name, int fd, const xActio
     }
     TableSet set(root, tables, settling ? 300 : 0);
     std::map<QString, std::set<uint32_t>> taken;
-    for (xActionWrite& w : plan.writes) redoLost(root, set, plan, w, taken);
+    for (xActionWrite& w : plan.writes) redoLost(root, set, plan, w, taken, lostValues);
     flushTablesOf(root, plan);
     return std::nullopt;
   });
@@ -1138,8 +1165,9 @@ Finish flushDone(const QString& root, const QString& name, int fd) {
 // settler (`settling`) a record another program holds is waited for only
 // briefly, and the journal is then left for later; an error while writing
 // it sets it aside there instead of failing the caller's write.
-Finish finishOne(const QString& root, const QString& name, int fd, const xActionTables& tables, bool settling) {
-  if (writtenBeforeABoot(name)) return recoverOne(root, name, fd, tables, settling);
+Finish finishOne(const QString& root, const QString& name, int fd, const xActionTables& tables, bool settling,
+                 const LostValues* lostValues) {
+  if (writtenBeforeABoot(name)) return recoverOne(root, name, fd, tables, settling, lostValues);
   if (name.endsWith(QLatin1String(".DONE"))) return flushDone(root, name, fd);
   QByteArray text;
   Plan plan;
@@ -1181,6 +1209,28 @@ QStringList journalsToLookAt(const QString& root, bool ownBoot) {
   return out;
 }
 
+// What the fields took in the journals of another boot among `names`
+// (read without their locks: a journal is never written again once named).
+LostValues lostValuesIn(const QString& root, const QStringList& names) {
+  LostValues out;
+  for (const QString& name : names) {
+    if (!writtenBeforeABoot(name)) continue;
+    QFile f(xActionFolder(root) + name);
+    Plan plan;
+    QString reason;
+    if (!f.open(QIODevice::ReadOnly) || !parsePlan(f.readAll(), &plan, &reason)) continue;
+    for (const xActionWrite& w : plan.writes) {
+      if (w.kind != Kind::Change) continue;
+      for (size_t i = 0; i < w.fields.size(); ++i) {
+        std::vector<QByteArray>& values = out[{w.table.toUpper(), w.recno, w.fields[i].first}];
+        values.push_back(w.fields[i].second);
+        if (i < w.before.size()) values.push_back(w.before[i].second);
+      }
+    }
+  }
+  return out;
+}
+
 int finishActions(const QString& root, const xActionTables& tables, const std::vector<xActionRecord>& held,
                   bool underMoment, bool settling = false, int* left = nullptr, bool allDone = false) {
   int finished = 0;
@@ -1191,7 +1241,9 @@ int finishActions(const QString& root, const xActionTables& tables, const std::v
   std::unique_ptr<GatePass> pass;
   // In the order they were written: a later action's write of a record
   // goes after an earlier one's.
-  for (const QString& name : journalsToLookAt(root, allDone)) {
+  const QStringList journals = journalsToLookAt(root, allDone);
+  const LostValues lostValues = lostValuesIn(root, journals);
+  for (const QString& name : journals) {
     if (!underMoment && !pass) pass = std::make_unique<GatePass>(root);
     const QString path = folder + name;
     const int fd = ::open(xFsPath(path).c_str(), O_RDWR | O_CLOEXEC);
@@ -1210,7 +1262,7 @@ int finishActions(const QString& root, const xActionTables& tables, const std::v
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_nlink == 0) continue;  // another finisher was first
-    if (finishOne(root, name, fd, tables, settling) != Finish::Left)
+    if (finishOne(root, name, fd, tables, settling, &lostValues) != Finish::Left)
       ++finished;
     else if (left)
       ++*left;
@@ -1305,12 +1357,17 @@ std::unique_ptr<xActionMoment> xActionMoment::ofLaidOutRoot(const QString& root)
 
 namespace {
 // Whether actions take one durable step unless told otherwise.
-constexpr bool kFlushLaterByDefault = false;
+constexpr bool kFlushLaterByDefault = true;
 }  // namespace
 
 bool xActionsFlushLater(const QString& root) {
   bool on = kFlushLaterByDefault;
-  if (const char* e = std::getenv("ORDERDESK_ACTION_FLUSH"); e && *e) on = std::strcmp(e, "later") == 0;
+  // "now": every commit of an action flushed as it is made; "later": one
+  // durable step (the default).
+  if (const char* e = std::getenv("ORDERDESK_ACTION_FLUSH"); e && *e) {
+    if (std::strcmp(e, "now") == 0) on = false;
+    if (std::strcmp(e, "later") == 0) on = true;
+  }
   if (flushLaterSeam()) on = *flushLaterSeam();
   // Only where a kill can be told from a lost page cache: the boot is
   // known and the data root lies on a disk of this machine.

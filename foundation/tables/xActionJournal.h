@@ -217,10 +217,10 @@ class xActionMoment {
 // of this program (a second after the first, after eight done actions, at
 // the close of a table it wrote, at its end, at a backup's moment), which
 // then removes the journals it covers. Until then a done journal keeps
-// its lock under the name *.DONE. On where the setting
-// (ORDERDESK_ACTION_FLUSH=later, or the seam) says so, this boot is known
-// and the root lies on a disk of this machine; otherwise every commit of
-// an action is flushed as it is made. See the engine's DESIGN.md, "One
+// its lock under the name *.DONE. On unless the setting says
+// ORDERDESK_ACTION_FLUSH=now (or the seam says off), where this boot is
+// known and the root lies on a disk of this machine; otherwise every commit
+// of an action is flushed as it is made. See the engine's DESIGN.md, "One
 // durable step per action".
 bool xActionsFlushLater(const QString& root);
 // Test and benchmark seam: on or off whatever the setting says (nullopt:

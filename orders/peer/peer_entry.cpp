@@ -9,6 +9,7 @@
 //   orders_peer <root> <date> hold cidt <caller key>     (the KVCIDT row's lock)
 //   orders_peer <root> <date> hold dayrow <record no>    (an order's record lock)
 //   orders_peer <root> <date> hold dqsheader             (DQS.DBF's header lock)
+//   orders_peer <root> <date> hold dqsread               (DQS.DBF and its index open to read)
 //
 // "save" prints the order numbers it saved, one a line; with <seconds> it
 // also stops once that time has passed (after at least one order); SIGTERM
@@ -18,6 +19,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
 #include <atomic>
 #include <csignal>
@@ -25,6 +27,8 @@
 #include <string>
 
 #include "entry/OrderDraft.h"
+#include "platform/xbase/Index.h"
+#include "platform/xbase/Table.h"
 #include "orders/OrderSaver.h"
 #include "tables/uLibDQ.h"
 #include "text/xClock.h"
@@ -96,6 +100,21 @@ int hold(const QString& root, const QDate& date, const QStringList& a) {
   } else if (what == QLatin1String("dayrow") && a.size() > 1) {
     OpenDayTable(root, ds, true, xDayTableName(date.year(), date.month(), date.day()));
     ds.table().lockRecord(a.at(1).toUInt());
+  } else if (what == QLatin1String("dqsread")) {
+    // A program that only reads the ledger (a list, a report): the table
+    // and its index open, nothing written, nothing settled.
+    xbase::Table t;
+    xbase::OpenOptions read;
+    read.readOnly = true;
+    t.open(xbase::resolvePath(QFile::encodeName(root + QStringLiteral("/DQS.DBF")).toStdString()), read);
+    xbase::Index index(t);
+    index.open();
+    std::printf("held\n");
+    std::fflush(stdout);
+    waitForLine();
+    index.close();
+    t.close();
+    return 0;
   } else if (what == QLatin1String("dqsheader")) {
     OpenDQSTable(root, ds, true);
     ds.table().lockHeader();

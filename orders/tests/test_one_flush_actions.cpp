@@ -14,11 +14,16 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <mutex>
+#include <random>
 #include <string>
 
 #include "ActionTestSupport.h"
@@ -28,16 +33,24 @@
 #include "orders/peer/SampleOrder.h"
 #include "platform/xbase/Checkpoint.h"
 #include "platform/xbase/Flush.h"
+#include "platform/xbase/Table.h"
+#include "platform/xbase/Nsx.h"
+#include "platform/xbase/Index.h"
 #include "setup/uDQSet.h"
 #include "tables/xActionJournal.h"
 
 // Every flush of the program (the engine's, the journals', a folder's)
 // passes the engine's flush seam: a round stops the program after the n-th,
-// and the power cut keeps what each flush made durable.
+// and the power cut keeps what each flush made durable. The checkpoint's
+// thread flushes beside the action's: one flush is told at a time, so that
+// the stop never lands while another thread's flush is half taken into the
+// disk's copy (a state no disk is ever in).
 namespace {
 std::atomic<int> g_killAt{0}, g_seen{0};
 std::function<void(const std::string&)> g_durable;
+std::mutex g_flushTold;
 void flushed(const std::string& path) {
+  std::lock_guard<std::mutex> one(g_flushTold);
   if (g_durable) g_durable(path);
   if (++g_seen == g_killAt) ::raise(SIGKILL);
 }
@@ -50,6 +63,14 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string rootPath() { return xServerPath().toStdString(); }
+
+// Bytes of a file that reached the disk at a power cut without a flush
+// (the page cache writes dirty pages back when it likes, and a write may
+// stop between two sectors).
+struct Reached {
+  std::string file;   // relative to the data root
+  uint64_t from, to;  // up to the file's end
+};
 
 // What the disk holds of the data root when the power goes: each file as
 // it was at its last flush (as it was before the round when it was not
@@ -86,8 +107,23 @@ class Disk {
     }
   }
 
+  // At the cut: these bytes reached the disk as the program last wrote
+  // them, though their file was not flushed since.
+  void reached(const Reached& r) { m_reached.push_back(r); }
+
   // After the cut: the root as the disk holds it.
   void powerBack() {
+    std::vector<std::string> written;
+    for (const Reached& r : m_reached) {
+      const fs::path live = fs::path(rootPath()) / r.file;
+      std::ifstream in(live, std::ios::binary);
+      const uint64_t end = std::min<uint64_t>(r.to, fs::file_size(live));
+      std::string bytes(end > r.from ? end - r.from : 0, '\0');
+      in.seekg(static_cast<std::streamoff>(r.from));
+      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      bytes.resize(static_cast<size_t>(in.gcount()));
+      written.push_back(std::move(bytes));
+    }
     for (const auto& e : fs::recursive_directory_iterator(rootPath())) {
       if (!e.is_regular_file()) continue;
       const std::string rel = fs::relative(e.path(), rootPath()).string();
@@ -98,6 +134,11 @@ class Disk {
       const fs::path to = fs::path(rootPath()) / fs::relative(e.path(), m_store);
       fs::create_directories(to.parent_path());
       fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
+    }
+    for (size_t i = 0; i < m_reached.size(); ++i) {
+      std::fstream out(fs::path(rootPath()) / m_reached[i].file, std::ios::binary | std::ios::in | std::ios::out);
+      out.seekp(static_cast<std::streamoff>(m_reached[i].from));
+      out.write(written[i].data(), static_cast<std::streamsize>(written[i].size()));
     }
   }
 
@@ -115,6 +156,7 @@ class Disk {
     fs::copy_file(fs::path(rootPath()) / rel, to, fs::copy_options::overwrite_existing, ec);
   }
   std::string m_store;
+  std::vector<Reached> m_reached;
 };
 
 enum class Stop { Kill, PowerCut };
@@ -127,11 +169,18 @@ int g_lastFlushes = 0;
 // says so, and then makes its checkpoint. Returns whether the child was
 // stopped, and in `acknowledged` whether the action had returned.
 // g_lastFlushes: the flushes of a child that was not stopped.
-bool runStopped(Stop how, int at, const std::function<void()>& action, bool& acknowledged) {
+// `reached`: what of the files reached the disk besides their flushes.
+bool runStopped(Stop how, int at, const std::function<void()>& action, bool& acknowledged,
+                const std::vector<Reached>& reached = {}) {
   std::unique_ptr<Disk> disk;
+  // What this process's own actions (the round's setting out) left for
+  // its checkpoint is on the disk before the round.
+  xCheckpointActions();
   // One store a test process: the tests of this file run side by side.
-  if (how == Stop::PowerCut)
+  if (how == Stop::PowerCut) {
     disk = std::make_unique<Disk>(QDir::tempPath().toStdString() + "/one-flush-disk-" + std::to_string(::getpid()));
+    for (const Reached& r : reached) disk->reached(r);
+  }
   int pipeFd[2];
   if (::pipe(pipeFd) != 0) return false;
   std::fflush(nullptr);
@@ -379,4 +428,178 @@ TEST(OneFlushActions, ADeliveryOrAPaymentStoppedAfterAnyFlushIsWholeOrAbsentAndT
     EXPECT_EQ(sum.receivables, 1);
     return stopped;
   });
+}
+
+// Two payments on one customer's ledger row, both acknowledged, then the
+// power goes before their checkpoint: the customer's balance, which both
+// wrote, reached the disk torn between two sectors, the one before the
+// tear as the second payment left it and the one after it as the first
+// found it (7000 -> 5766 -> 2111 left "2000", a mix of neither payment's
+// own two values). The books come back as the second payment left them.
+TEST(OneFlushActions, ABalanceTwoPaymentsWroteTornBetweenSectorsByAPowerCutComesBackAsTheLastLeftIt) {
+  ftest::RecordingMessages msgs;
+  addCustomersWithAnOrder(1, 22000);
+  const QString customer = "1";
+  deliverHere(1, "7000");
+  const uint32_t row = ledgerRowOf(customer);
+  ASSERT_GT(row, 0u);
+  uint64_t balanceAt = 0, width = 0;
+  {
+    xDataSet dqm;
+    OpenDQMTable(xServerPath(), dqm, false);
+    dqm.setOrderByName("KVM05");
+    ASSERT_TRUE(dqm.seek(xPadLeft(customer, 10)));
+    xbase::Table& t = dqm.table();
+    const xbase::Field& f = t.fields()[static_cast<size_t>(t.fieldIndex("DQM18"))];
+    width = static_cast<uint64_t>(f.width);
+    balanceAt = static_cast<uint64_t>(t.headerLength()) + (t.recNo() - 1) * static_cast<uint64_t>(t.recordLength()) +
+                1 + static_cast<uint64_t>(f.offset);
+  }
+  ASSERT_GT(width, 4u);
+  // The sector that ends three bytes before the field's end reached the disk.
+  const uint64_t tear = balanceAt + width - 3;
+  bool acknowledged = false;
+  const bool stopped =
+      runStopped(Stop::PowerCut, 0,
+                 [&] {
+                   xDataSet guests, dqs;
+                   OpenDQMTable(xServerPath(), guests, true);
+                   OpenDQSTable(xServerPath(), dqs, true);
+                   for (const char* paid : {"1234", "4889"}) {
+                     dqs.table().goTo(row);
+                     if (!xBookMisuPayment(dqs, guests, {"2025.03.08", paid, QString(), QString(), {}})) _exit(3);
+                   }
+                   // Both acknowledged; the power goes with the tables still open.
+                   ::raise(SIGKILL);
+                 },
+                 acknowledged, {{"DQM.DBF", tear > 512 ? tear - 512 : 0, tear}});
+  ASSERT_TRUE(stopped);
+  settleAsTheNextProgram(Stop::PowerCut);
+  const LedgerSum sum = ledgerOf(customer);
+  EXPECT_EQ(sum.balance, 2111);
+  EXPECT_EQ(std::llround(guestValue(customer, "DQM18")), 2111);
+  EXPECT_EQ(sum.receivables, 1);
+}
+
+// A delivery acknowledged, then the power goes before its checkpoint:
+// the first sector of each page of the ledger's index (not its header)
+// reached the disk as the delivery left it, the rest of the page and the
+// ledger table did not (a leaf whose keys moved to make room for the
+// delivery's, torn). After the power is
+// back another program reads the ledger (DQS.DBF and its index open, a
+// list or a report) while the next program writes the delivery again:
+// its index cannot be taken away from under the reader, yet afterwards
+// the index holds every row of the ledger once, and the books agree.
+TEST(OneFlushActions, ALedgerIndexAnotherProgramReadsWhileALostDeliveryIsWrittenAgainHoldsEveryRowOnce) {
+  ftest::RecordingMessages msgs;
+  addCustomersWithAnOrder(3, 22000);
+  deliverHere(1, "5000");
+  {
+    // Other customers' rows: the ledger's leaves hold more than a sector.
+    xDataSet ledger;
+    OpenDQSTable(xServerPath(), ledger, true);
+    for (int i = 100; i < 400; ++i) {
+      ledger.table().appendBlank();
+      ledger.setFieldText("DQS01", xPadLeft(QString::number(i), 10));
+      ledger.setFieldText("DQS02", "2025.03.01");
+      ledger.table().replace("DQS05", 1000.0);
+      ledger.table().commit();
+      ledger.table().unlockRecord(ledger.table().recNo());
+    }
+  }
+  const QString customer = "2";
+  std::vector<Reached> firstSectors;
+  for (uint64_t page = xbase::nsx::kHeaderPages; page < 400; ++page)
+    firstSectors.push_back({"DQS.NSX", page * xbase::nsx::kPageSize, page * xbase::nsx::kPageSize + 512});
+  bool acknowledged = false;
+  const bool stopped = runStopped(
+      Stop::PowerCut, 0,
+      [&] {
+        dtest::BoardTables t;
+        t.day.table().goTo(2);
+        Delivery d(kDay, t.guests, t.day, t.history);
+        d.Deliver({"김배달", "010-1111-2222", "", "7000"}, t.dqs);
+        // Acknowledged; the power goes with the tables still open.
+        ::raise(SIGKILL);
+      },
+      acknowledged, firstSectors);
+  ASSERT_TRUE(stopped);
+  QProcess reader;
+  reader.start(ORDERS_PEER, {xServerPath(), "2025.03.08", "hold", "dqsread"});
+  ASSERT_TRUE(reader.waitForReadyRead(10000)) << reader.readAllStandardError().toStdString();
+  ASSERT_EQ(reader.readLine().trimmed(), "held");
+  settleAsTheNextProgram(Stop::PowerCut);
+  reader.write("go\n");
+  ASSERT_TRUE(reader.waitForFinished(10000));
+  EXPECT_TRUE(deliveredWhole(2, customer));
+  EXPECT_EQ(std::llround(guestValue(customer, "DQM18")), ledgerOf(customer).balance);
+  const std::string ledgerPath = xbase::resolvePath((xServerPath() + "/DQS.DBF").toStdString());
+  {
+    // As the next program finds it: an index it trusts holds every row
+    // once; one it does not trust is built anew while nobody else uses it.
+    xbase::Table shared;
+    shared.open(ledgerPath);
+    xbase::Index index(shared);
+    bool trusted = true;
+    try {
+      index.open();
+    } catch (const xbase::Error& e) {
+      trusted = false;
+      std::printf("not trusted: %s\n", e.what());
+    }
+    if (trusted) {
+      const std::vector<std::string> faults = index.check();
+      EXPECT_TRUE(faults.empty()) << faults.front();
+    }
+  }
+  xbase::Table dqs;
+  xbase::OpenOptions alone;
+  alone.exclusive = true;
+  dqs.open(ledgerPath, alone);
+  xbase::Index index(dqs);
+  index.open();
+  const std::vector<std::string> faults = index.check();
+  EXPECT_TRUE(faults.empty()) << faults.front();
+  EXPECT_EQ(dqs.recCount(), 302u);
+}
+
+// Payments stopped after a flush picked at random, by kill or power cut,
+// while the checkpoint's thread starts at once, after a few microseconds
+// or milliseconds, or after its second (so that it flushes beside the
+// closes of the payment's tables, or not): the books agree every time.
+// Long runs only (ORDERDESK_KILL_POINTS=all); ORDERDESK_KILL_SEED repeats
+// a run's choices.
+TEST(OneFlushActions, PaymentsStoppedAtRandomWhileTheCheckpointThreadRunsAtAnyTimeKeepTheBooks) {
+  const char* every = std::getenv("ORDERDESK_KILL_POINTS");
+  if (!every || std::string(every) != "all") GTEST_SKIP() << "long runs only (ORDERDESK_KILL_POINTS=all)";
+  ftest::RecordingMessages msgs;
+  const int rounds = 60;
+  addCustomersWithAnOrder(rounds, 22000);
+  std::mt19937_64 pick(ftest::KillPoints::seed());
+  const long long delaysUs[] = {0, 20, 100, 300, 1000, 3000, 10000, 1000000};
+  for (int i = 1; i <= rounds; ++i) {
+    const uint32_t order = static_cast<uint32_t>(i);
+    const QString customer = QString::number(order);
+    deliverHere(order, "7000");
+    const uint32_t row = ledgerRowOf(customer);
+    const int at = 1 + static_cast<int>(pick() % 16);
+    const Stop how = pick() % 3 == 0 ? Stop::Kill : Stop::PowerCut;
+    const long long delay = delaysUs[pick() % 8];
+    xbase::setCheckpointDelay(std::chrono::microseconds(delay));
+    SCOPED_TRACE("round " + std::to_string(i) + (how == Stop::Kill ? ", killed" : ", cut off") + " after flush " +
+                 std::to_string(at) + ", the checkpoint thread after " + std::to_string(delay) + " us");
+    bool acknowledged = false;
+    runStopped(
+        how, at, [&] { payHere(row, "3000"); }, acknowledged);
+    settleAsTheNextProgram(how);
+    const LedgerSum sum = ledgerOf(customer);
+    EXPECT_TRUE(sum.balance == 7000 || sum.balance == 4000) << sum.balance;
+    if (acknowledged) {
+      EXPECT_EQ(sum.balance, 4000);
+    }
+    EXPECT_EQ(std::llround(guestValue(customer, "DQM18")), sum.balance);
+    EXPECT_EQ(sum.receivables, 1);
+    if (::testing::Test::HasFailure()) break;
+  }
+  xbase::setCheckpointDelay(std::chrono::seconds(1));
 }

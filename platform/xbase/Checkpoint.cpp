@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
@@ -29,7 +31,8 @@ thread_local int laterDepth = 0;
 // A checkpoint runs on its own thread once this many done tasks wait, or
 // this long after the first of them, so that no action waits for one.
 constexpr size_t kCheckpointEvery = 8;
-constexpr auto kCheckpointAfter = std::chrono::seconds(1);
+std::atomic<long long> checkpointAfterUs{1000000};
+std::chrono::microseconds checkpointAfter() { return std::chrono::microseconds(checkpointAfterUs.load()); }
 
 struct Owed {
   std::mutex mutex;
@@ -52,7 +55,10 @@ Owed& owed() {
   static Owed* o = [] {
     auto* made = new Owed;  // outlives every static destructor that may close a table
     // A fork waits for a checkpoint under way; the child gets the locks
-    // free and starts a thread of its own when it needs one.
+    // free and starts a thread of its own when it needs one. What the
+    // parent owes stays the parent's (its thread flushes it and removes its
+    // journals), and the child's wake-up starts anew: the parent's thread,
+    // which the child does not have, may be waiting on it.
     ::pthread_atfork(
         [] {
           owed().serial.lock();
@@ -63,9 +69,14 @@ Owed& owed() {
           owed().serial.unlock();
         },
         [] {
-          owed().mutex.unlock();
-          owed().serial.unlock();
-          owed().worker = 0;
+          Owed& o = owed();
+          new (&o.wake) std::condition_variable;
+          o.logs.clear();
+          o.tasks.clear();
+          o.inFlight = 0;
+          o.worker = 0;
+          o.mutex.unlock();
+          o.serial.unlock();
         });
     return made;
   }();
@@ -77,7 +88,7 @@ void checkpointLoop() {
   for (;;) {
     std::unique_lock<std::mutex> lock(o.mutex);
     o.wake.wait(lock, [&] { return !o.tasks.empty(); });
-    o.wake.wait_until(lock, o.firstTask + kCheckpointAfter,
+    o.wake.wait_until(lock, o.firstTask + checkpointAfter(),
                       [&] { return o.tasks.size() >= kCheckpointEvery || o.tasks.empty(); });
     if (o.tasks.empty()) continue;
     lock.unlock();
@@ -86,7 +97,7 @@ void checkpointLoop() {
     } catch (const std::exception& e) {
       // Kept owed; tried again a while later.
       std::fprintf(stderr, "%s\n", e.what());
-      std::this_thread::sleep_for(kCheckpointAfter);
+      std::this_thread::sleep_for(std::chrono::seconds(1));
     }
   }
 }
@@ -172,6 +183,8 @@ void afterCheckpoint(std::function<void()> task) {
   }
   task();
 }
+
+void setCheckpointDelay(std::chrono::microseconds after) { checkpointAfterUs = after.count(); }
 
 void checkpointOwed() {
   Owed& o = owed();

@@ -11,6 +11,7 @@
 //   }
 //   afterCheckpoint([] { /* remove the journal that covered it */ });
 //   checkpointOwed();        // every owed log flushed once, then the tasks
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -44,6 +45,10 @@ bool flushesOwed();
 // of the process runs the checkpoint once eight tasks wait or a second
 // after the first, so that nobody waits for it.
 void afterCheckpoint(std::function<void()> task);
+// Test seam: how long the checkpoint thread waits after the first task
+// before it runs (a second unless set), so that a test can make it run
+// while the action's own tables are still being written or closed.
+void setCheckpointDelay(std::chrono::microseconds after);
 
 // Flushes every log owed by this process once (a log cut or replaced since
 // was flushed with its files before that, and one removed is passed by),
