@@ -687,6 +687,10 @@ void setAside(const QString& root, const QString& name, const Plan* plan, const 
   tellClerk(text);
 }
 
+// Flushes the tables of this boot's done journals whose writers died
+// before their checkpoint, and removes them (see flushDone).
+void flushDeadDoneJournals(const QString& root);
+
 }  // namespace
 
 QString xActionFolder(const QString& root) { return QDir(root).filePath(QStringLiteral("ACTION")) + QLatin1Char('/'); }
@@ -961,9 +965,12 @@ void xJournalAction::run(const xActionTables& tables) {
   const std::string doneName = xFsPath(done);
   const int held = close.fd;
   close.fd = -1;
-  xbase::afterCheckpoint([doneName, held] {
+  // Once it goes, a done journal that another program of the root left
+  // when it died before its checkpoint goes too (its tables flushed).
+  xbase::afterCheckpoint([doneName, held, root = m_root] {
     ::unlink(doneName.c_str());
     ::close(held);
+    flushDeadDoneJournals(root);
   });
 }
 
@@ -1148,7 +1155,9 @@ Finish recoverOne(const QString& root, const QString& name, int fd, const xActio
 }
 
 // A done journal of this boot whose writer died before its checkpoint:
-// its writes are in the files; they are flushed and the journal goes.
+// its writes are in the files; they are flushed and the journal goes, its
+// folder flushed: a journal that came back after a power cut would be
+// written again over what later writes left in its fields.
 Finish flushDone(const QString& root, const QString& name, int fd) {
   QByteArray text;
   Plan plan;
@@ -1158,7 +1167,27 @@ Finish flushDone(const QString& root, const QString& name, int fd) {
   else
     ::syncfs(fd);  // which tables it named is not known: the whole file system
   ::unlink(xFsPath(xActionFolder(root) + name).c_str());
+  xSyncFolder(xActionFolder(root));
   return Finish::Finished;
+}
+
+void flushDeadDoneJournals(const QString& root) {
+  const QString folder = xActionFolder(root);
+  try {
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.DONE")}, QDir::Files, QDir::Name)) {
+      if (xbase::journalBoot(name.toStdString()) != xbase::bootStamp()) continue;  // a settler's
+      const int fd = ::open(xFsPath(folder + name).c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0) continue;
+      xFdCloser close{fd};
+      if (!lockJournal(fd, false)) continue;  // its writer runs, or a finisher has it
+      struct stat st {};
+      if (::fstat(fd, &st) != 0 || st.st_nlink == 0) continue;
+      flushDone(root, name, fd);
+    }
+  } catch (const std::exception& e) {
+    // Left for the next checkpoint or a backup's moment.
+    std::fprintf(stderr, "%s\n", e.what());
+  }
 }
 
 // Finishes one dead journal whose lock `fd` holds, or sets it aside. In a

@@ -563,6 +563,45 @@ TEST(OneFlushActions, ALedgerIndexAnotherProgramReadsWhileALostDeliveryIsWritten
   EXPECT_EQ(dqs.recCount(), 302u);
 }
 
+// A program killed after its payment returned and before its checkpoint
+// leaves a done journal. This program then takes the payment back (the
+// balance is again what the killed one's payment found), and the power
+// goes. The killed program's journal went at this program's checkpoint
+// (its tables flushed, its removal on the disk), so it is not written
+// again over the later payment: the books stay as the later one left them.
+TEST(OneFlushActions, ADoneJournalOfAKilledProgramGoesAtTheNextCheckpointSoThatAPowerCutKeepsLaterPayments) {
+  ftest::RecordingMessages msgs;
+  addCustomersWithAnOrder(1, 22000);
+  const QString customer = "1";
+  deliverHere(1, "7000");
+  const uint32_t row = ledgerRowOf(customer);
+  ASSERT_GT(row, 0u);
+  bool acknowledged = false;
+  ASSERT_TRUE(runStopped(
+      Stop::Kill, 0,
+      [&] {
+        xDataSet guests, dqs;
+        OpenDQMTable(xServerPath(), guests, true);
+        OpenDQSTable(xServerPath(), dqs, true);
+        dqs.table().goTo(row);
+        if (!xBookMisuPayment(dqs, guests, {"2025.03.08", "3000", QString(), QString(), {}})) _exit(3);
+        // Acknowledged; killed with its tables open, before its checkpoint.
+        ::raise(SIGKILL);
+      },
+      acknowledged));
+  EXPECT_EQ(ledgerOf(customer).balance, 4000);
+  payHere(row, "0");
+  EXPECT_EQ(ledgerOf(customer).balance, 7000);
+  EXPECT_EQ(std::llround(guestValue(customer, "DQM18")), 7000);
+  ASSERT_TRUE(runStopped(
+      Stop::PowerCut, 0, [] { ::raise(SIGKILL); }, acknowledged));
+  settleAsTheNextProgram(Stop::PowerCut);
+  const LedgerSum sum = ledgerOf(customer);
+  EXPECT_EQ(sum.balance, 7000);
+  EXPECT_EQ(std::llround(guestValue(customer, "DQM18")), 7000);
+  EXPECT_EQ(sum.receivables, 1);
+}
+
 // Payments stopped after a flush picked at random, by kill or power cut,
 // while the checkpoint's thread starts at once, after a few microseconds
 // or milliseconds, or after its second (so that it flushes beside the
