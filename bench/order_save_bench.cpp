@@ -6,7 +6,8 @@
 //   save of a known customer's order and of a new caller's, and of
 //   SQLite's transactions (aim: at most 2 and 3), with the folders listed
 //   (opendir) and the names looked at (access) in the same save;
-// - the median of each save beside SQLite's (aim: at most 3 times);
+// - the median of each save beside SQLite's (aim: at most 3 times), the
+//   two saving in turns in the same folder;
 // - four order PCs (processes) saving at once on two cores, each its own
 //   customer's orders into the same day table and history: p50, p99 and
 //   the longest save of the engine and of SQLite side by side (aim: the
@@ -293,22 +294,18 @@ struct Saves {
 };
 std::map<std::string, Saves> g_saves;
 
+// One save of `side`, its time and what it did added to `name`'s figures.
 template <class Side>
-void timeSaves(benchmark::State& state, Side& side, const std::string& name, bool known) {
+double saveOnce(Side& side, const std::string& name, bool known, int n) {
   Saves& s = g_saves[name];
-  int n = static_cast<int>(s.times.size());
-  for (auto _ : state) {
-    ++n;
-    Counts counts;
-    const Clock::duration took = side.save(known ? 1 + n % kCustomers : 0, n, counts);
-    state.SetIterationTime(std::chrono::duration<double>(took).count());
-    s.times.push_back(ms(took));
-    s.flushes.push_back(counts.flushes);
-    s.listings += counts.listings;
-    s.looks += counts.looks;
-    s.elsewhere += counts.all - counts.flushes;
-  }
-  state.counters["flushes"] = s.meanFlushes();
+  Counts counts;
+  const Clock::duration took = side.save(known ? 1 + n % kCustomers : 0, n, counts);
+  s.times.push_back(ms(took));
+  s.flushes.push_back(counts.flushes);
+  s.listings += counts.listings;
+  s.looks += counts.looks;
+  s.elsewhere += counts.all - counts.flushes;
+  return ms(took);
 }
 
 Window& window() {
@@ -320,10 +317,31 @@ Sqlite& sqlite() {
   return s;
 }
 
-void BM_EngineKnownCustomer(benchmark::State& state) { timeSaves(state, window(), "engine known", true); }
-void BM_EngineNewCaller(benchmark::State& state) { timeSaves(state, window(), "engine new", false); }
-void BM_SqliteKnownCustomer(benchmark::State& state) { timeSaves(state, sqlite(), "sqlite known", true); }
-void BM_SqliteNewCaller(benchmark::State& state) { timeSaves(state, sqlite(), "sqlite new", false); }
+// The engine's save and SQLite's of the same order in turns (each going
+// first every other time), in the same folder, so that a slow spell of the
+// shared disk or processors falls on both alike. The iteration's time is
+// the engine's.
+void inTurns(benchmark::State& state, bool known) {
+  const std::string engine = known ? "engine known" : "engine new", other = known ? "sqlite known" : "sqlite new";
+  int n = static_cast<int>(g_saves[engine].times.size());
+  for (auto _ : state) {
+    ++n;
+    double took = 0;
+    if (n % 2) {
+      took = saveOnce(window(), engine, known, n);
+      saveOnce(sqlite(), other, known, n);
+    } else {
+      saveOnce(sqlite(), other, known, n);
+      took = saveOnce(window(), engine, known, n);
+    }
+    state.SetIterationTime(took / 1000);
+  }
+  state.counters["flushes"] = g_saves[engine].meanFlushes();
+  state.counters["sqlite_ms"] = g_saves[other].median();
+}
+
+void BM_KnownCustomer(benchmark::State& state) { inTurns(state, true); }
+void BM_NewCaller(benchmark::State& state) { inTurns(state, false); }
 
 // ---- four PCs ----------------------------------------------------------------------------------------
 
@@ -455,9 +473,21 @@ void fourPCsOf(benchmark::State& state, const std::string& side) {
 void BM_FourPCsEngine(benchmark::State& state) { fourPCsOf(state, "engine"); }
 void BM_FourPCsSqlite(benchmark::State& state) { fourPCsOf(state, "sqlite"); }
 
+// The machine's load average over the last minute, as the kernel tells it.
+double loadAverage() {
+  double load = 0;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  return load;
+}
+
 void printFigures() {
   std::printf("\nOne order save (the window open; Save() alone; one durable step per action: %s):\n",
               xActionsFlushLater(dataRoot()) ? "on" : "off (ORDERDESK_ACTION_FLUSH=now, or the data root on a share)");
+  std::printf("  %ld saves of each kind, the engine's and SQLite's in turns; cores %s, load %.1f\n", singleSaves(),
+              twoCores().c_str(), loadAverage());
   std::printf("  %-34s %8s %8s %12s %9s %9s %11s\n", "", "flushes", "(most)", "median ms", "listings", "access",
               "checkpoint");
   for (const char* name : {"engine known", "engine new", "sqlite known", "sqlite new"}) {
@@ -508,10 +538,8 @@ int main(int argc, char** argv) {
       argc, argv, home(),
       [] {
         using Run = void (*)(benchmark::State&);
-        const std::pair<const char*, Run> saves[] = {{"BM_EngineKnownCustomer", BM_EngineKnownCustomer},
-                                                     {"BM_SqliteKnownCustomer", BM_SqliteKnownCustomer},
-                                                     {"BM_EngineNewCaller", BM_EngineNewCaller},
-                                                     {"BM_SqliteNewCaller", BM_SqliteNewCaller}};
+        const std::pair<const char*, Run> saves[] = {{"BM_KnownCustomer", BM_KnownCustomer},
+                                                     {"BM_NewCaller", BM_NewCaller}};
         for (const auto& [name, run] : saves)
           benchmark::RegisterBenchmark(name, run)
               ->UseManualTime()

@@ -1,6 +1,5 @@
 #include "OrderSaver.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/xbase/ActionJournals.h"
 #include "platform/xbase/Record.h"
 #include "entry/OrderDraft.h"
 #include "orderlib/xGuestRecord.h"
@@ -30,13 +30,22 @@ QString stored(const OrderDraft& d, const char* field) {
   const QString f = QString::fromLatin1(field);
   const QString v = d.field(f);
   static const QStringList masked{"DQM01", "DQM04", "DQM05", "DQM15", "DQM17", "KVM31", "KVM12", "DQD1T"};
-  if (masked.contains(f) && !v.contains(QRegularExpression(QStringLiteral("[0-9]")))) return QString();
+  if (masked.contains(f) && std::none_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    return QString();
   return xTrim(v);
 }
 
 // The draft's fields as they are stored.
 xGuestFields storedFields(const OrderDraft& d) {
   return [&d](const QString& f) { return stored(d, f.toLatin1().constData()); };
+}
+
+// A new record's blank in the save's tables. It names no record a journal
+// could name, and the journals dead programs left were finished under the
+// save's locks (lock()): the append does not read the action folder again.
+void newBlankRecord(xbase::Table& t) {
+  xbase::JournalQuiet quiet;
+  t.appendBlank();
 }
 
 qint64 whole(const OrderDraft& d, const char* field) { return xStrToInt(d.field(QString::fromLatin1(field))); }
@@ -130,7 +139,12 @@ OrderSaver::Result OrderSaver::Save() {
   h.root = xActionRootOf(m_d.Guests.table());
   h.date = m_d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
   finishEarlier(h);
-  if (auto refused = lock(h)) return *refused;
+  {
+    // lock() finishes dead programs' actions itself once it holds its
+    // locks: taking each does not read the action folder again.
+    xbase::JournalQuiet finishedByLock;
+    if (auto refused = lock(h)) return *refused;
+  }
   if (auto refused = readUnderLocks(h)) return *refused;
   xJournalAction action(h.root, QStringLiteral("order"));
   action.setSubject(m_d.NewOrder
@@ -320,7 +334,7 @@ std::optional<OrderSaver::Result> OrderSaver::planWrites(Held& h, xJournalAction
   } else {
     plan.orderNo = NextOrderNumber(d.Day, d.OrderDate.date());
     plan.seq = NextSeq(d.Day);
-    day.appendBlank();
+    newBlankRecord(day);
     writeDayRecord(true, h.time, n, plan.orderNo, plan.seq);
     action.takeAppend(day);
   }
@@ -348,7 +362,7 @@ std::optional<OrderSaver::Result> OrderSaver::planWrites(Held& h, xJournalAction
   // The change log of a new customer.
   if (plan.newCustomer) {
     h.pending.push_back(&d.Events.table());
-    d.Events.table().appendBlank();
+    newBlankRecord(d.Events.table());
     xFillEvent(QStringLiteral("DQM"), QStringLiteral("추가"), n, QString(), d.Events);
     action.takeAppend(d.Events.table());
   }
@@ -467,7 +481,7 @@ bool OrderSaver::takeCustomer(const xAppendLock& lock, const Contribution& after
   // The creation key: the moment, drawn again while a live row holds it.
   const QString key = xDrawGuestCreationKey(g);
   g.setOrderByName(QStringLiteral("KVM05"));
-  t.appendBlank();
+  newBlankRecord(t);
   g.setFieldText(QStringLiteral("KVM00"), key);
   g.setFieldText(QStringLiteral("KVM05"), n);
   writeCustomerFields(d, g, date);
@@ -649,7 +663,7 @@ void OrderSaver::takeOrderRows(xJournalAction& action, uint32_t dayRow, const QS
         action.takeChange(t);
       }
     } else {
-      t.appendBlank();
+      newBlankRecord(t);
       h.setFieldText(QStringLiteral("DQH1Q"), orderNo);
       h.setFieldText(QStringLiteral("DQH03"), st.letter);
       fill();
@@ -690,7 +704,7 @@ bool OrderSaver::takeRepeats(Held& h, xJournalAction& action) {
     h.repeatAppend = std::make_unique<xAppendLock>(t);
     if (!a.seek(d.CustomerNo) || t.eof()) {
       h.pending.push_back(&t);
-      t.appendBlank();
+      newBlankRecord(t);
       a.setFieldText(QStringLiteral("DQA01"), d.CustomerNo);
       fillRepeats();
       action.takeAppend(t);
