@@ -9,7 +9,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -102,6 +105,13 @@ bool readAll(int fd, QByteArray* out) {
 // The journal's own lock: held by its writer, then by whoever finishes it.
 bool lockJournal(int fd, bool wait) { return xLockFileByte(fd, 0, F_WRLCK, wait); }
 
+// Locks a journal being born; false when its lock is busy or its name
+// was taken away meanwhile (see xActionMoment).
+bool lockedWithName(int fd) {
+  struct stat st {};
+  return lockJournal(fd, false) && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
 // The moment file: byte 0 is the turnstile a backup closes, byte 1 the
 // gate every action passes shared and a backup holds alone.
 constexpr off_t kTurnstile = 0, kGate = 1;
@@ -154,6 +164,29 @@ QString laterJournalPrefix() {
   ::clock_gettime(CLOCK_REALTIME, &ts);
   const quint64 ns = static_cast<quint64>(ts.tv_sec) * 1000000000ull + static_cast<quint64>(ts.tv_nsec);
   return QStringLiteral("L%1-%2-").arg(ns, 16, 16, QLatin1Char('0')).arg(QString::fromStdString(xbase::bootStamp()));
+}
+
+// The files of the data root's ACTION folder whose names end in one of
+// `suffixes` (in any case), sorted: the order the journals were written
+// in. One read of the folder; nothing else is looked at.
+QStringList journalFiles(const QString& root, std::initializer_list<const char*> suffixes) {
+  QStringList out;
+  DIR* dir = ::opendir(xFsPath(xActionFolder(root)).c_str());
+  if (!dir) return out;
+  while (const dirent* e = ::readdir(dir)) {
+    if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;
+    const size_t length = std::strlen(e->d_name);
+    for (const char* suffix : suffixes) {
+      const size_t n = std::strlen(suffix);
+      if (length > n && ::strcasecmp(e->d_name + length - n, suffix) == 0) {
+        out << QFile::decodeName(e->d_name);
+        break;
+      }
+    }
+  }
+  ::closedir(dir);
+  out.sort();
+  return out;
 }
 
 // Whether the journal `name` was written in another boot by an action
@@ -728,9 +761,7 @@ xActionWrite xActionRemove(const QString& root, const QString& file) {
   return w;
 }
 
-QStringList xActionJournals(const QString& root) {
-  return QDir(xActionFolder(root)).entryList({QStringLiteral("*.ACT")}, QDir::Files, QDir::Name);
-}
+QStringList xActionJournals(const QString& root) { return journalFiles(root, {".ACT"}); }
 
 void xJournalAction::setStepHook(std::function<void(const QString&, int)> hook) { stepHook() = std::move(hook); }
 
@@ -868,7 +899,6 @@ void xJournalAction::run(const xActionTables& tables) {
   }
   plan.writes = m_writes;
 
-  GatePass pass(m_root);
   // One durable step: the journal's flush is the only one the action waits
   // for; its tables' commits are flushed by a later checkpoint.
   const bool later = xActionsFlushLater(m_root);
@@ -883,9 +913,24 @@ void xJournalAction::run(const xActionTables& tables) {
     born = xActionFolder(m_root) + name + QStringLiteral(".NEW");
     path = xActionFolder(m_root) + name + QStringLiteral(".ACT");
     fd = ::open(xFsPath(born).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ENOENT && attempt == 0) {
+      // The first action of a root that was never laid out makes its folder.
+      QDir().mkpath(xActionFolder(m_root));
+      errno = EEXIST;
+      continue;
+    }
     if (fd >= 0 && QFileInfo::exists(path)) {
       ::close(fd);
       ::unlink(xFsPath(born).c_str());
+      fd = -1;
+      errno = EEXIST;
+    }
+    // A backup's moment clears away births whose lock is free (left by
+    // programs killed before their journal was whole): one that took this
+    // file before its writer locked it leaves it without a name, and the
+    // birth starts again under another.
+    if (fd >= 0 && !lockedWithName(fd)) {
+      ::close(fd);
       fd = -1;
       errno = EEXIST;
     }
@@ -909,7 +954,6 @@ void xJournalAction::run(const xActionTables& tables) {
     }
   } unborn{&born};
   if (stepHook()) stepHook()(m_kind, -1);
-  if (!lockJournal(fd, false)) throw std::runtime_error("Cannot lock " + xFsPath(born));
   writeAll(fd, planText(plan), born);
   if (::rename(xFsPath(born).c_str(), xFsPath(path).c_str()) != 0)
     throw std::runtime_error("Cannot rename " + xFsPath(born) + ": " + std::strerror(errno));
@@ -917,6 +961,12 @@ void xJournalAction::run(const xActionTables& tables) {
   xSyncFolder(xActionFolder(m_root));  // the journal's name is on the disk before the first write
   m_journaled = true;
   if (stepHook()) stepHook()(m_kind, 0);
+  // Only the writes pass the backup's gate: the journal is on the disk
+  // before it, so that a backup waits for no flush of it. While this
+  // action waits at the gate with its journal written and none of its
+  // writes made, a moment skips the journal (its lock is held) and reads
+  // the tables without it, as if the action came after.
+  GatePass pass(m_root);
   // The writes the header locks of m_together span.
   auto together = [&](const xActionWrite& w) {
     for (const QString& name : m_together)
@@ -1231,9 +1281,7 @@ Finish finishOne(const QString& root, const QString& name, int fd, const xAction
 // only flushes to make). One listing of the folder.
 QStringList journalsToLookAt(const QString& root, bool ownBoot) {
   QStringList out;
-  for (const QString& name :
-       QDir(xActionFolder(root))
-           .entryList({QStringLiteral("*.ACT"), QStringLiteral("*.DONE")}, QDir::Files, QDir::Name))
+  for (const QString& name : journalFiles(root, {".ACT", ".DONE"}))
     if (name.endsWith(QLatin1String(".ACT")) || ownBoot || writtenBeforeABoot(name)) out << name;
   return out;
 }
@@ -1349,11 +1397,16 @@ xActionMoment::xActionMoment(const QString& root) : m_fd(openMoment(root)) {
     }
     int left = 0;
     try {
-      // No action is inside its gate now: a journal still being born was
-      // left by a program killed before its first write, and means nothing.
-      for (const QString& name :
-           QDir(xActionFolder(root)).entryList({QStringLiteral("*.NEW")}, QDir::Files, QDir::Name))
-        ::unlink(xFsPath(xActionFolder(root) + name).c_str());
+      // A journal still being born whose lock is free was left by a
+      // program killed before it was whole, and means nothing (a live one
+      // is locked: its writer is yet to pass the gate).
+      for (const QString& name : journalFiles(root, {".NEW"})) {
+        const std::string born = xFsPath(xActionFolder(root) + name);
+        const int fd = ::open(born.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (lockJournal(fd, false)) ::unlink(born.c_str());
+        ::close(fd);
+      }
       // What this program's done actions wrote is flushed first, and what
       // dead programs' done actions wrote too: the moment is a checkpoint.
       // (A running program's done actions are in the files the moment

@@ -186,8 +186,11 @@ int xFinishActions(const QString& root, const xActionTables& tables = {}, const 
 // The moment of the data root for a backup: while it is held no action is
 // half-done. Taking it waits for the running actions to end (new ones wait
 // from then on), then finishes every journal a dead program left. Actions
-// hold it shared from their journal to their last write, finishers from a
-// journal's first write again to its removal.
+// hold it shared from their first write to their last (their journal is on
+// the disk before they ask, so that no backup waits for its flush: a
+// moment passes a journal whose writer waits at the gate by and reads the
+// tables without its writes), finishers from a journal's first write again
+// to its removal.
 //
 // A journal that cannot be finished is set aside (as a writer's settler
 // does), so that none is left once the moment is had; while it is held,

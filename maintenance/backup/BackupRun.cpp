@@ -277,11 +277,14 @@ uint32_t changeCounterOf(const std::string& path) {
 // folder's BackUp: the group's bytes never wait in memory, and nothing of
 // them lies in the data root or beside the archive. The moment is the
 // engine's (readTablesConsistently): each table's change counter is noted
-// under a short hold of its header lock before its bytes are copied; then
-// the header locks of all of them are taken in one fixed order (paths
-// sorted, as every writer takes them), the tables whose counter moved are
-// copied again, and the locks go. The copies' headers say that no redo log
-// is pending. The writer reads each copy once and closes it, which frees it.
+// with the end of its redo log under a short hold of its header lock
+// before its bytes are copied; what was committed meanwhile is then taken
+// from the logs; then the header locks of all of them are taken in one
+// fixed order (paths sorted, as every writer takes them), the tables whose
+// counter moved are brought up to that moment from their logs (copied
+// again where a log cannot tell: it was emptied or begun anew meanwhile),
+// and the locks go. The copies' headers say that no redo log is pending. The writer reads each copy once and closes it,
+// which frees it.
 struct TableGroup {
   struct Member {
     xbase::TableCopySpec spec;
@@ -314,13 +317,27 @@ struct TableGroup {
       if (!m.memoPath.empty()) m.memo = anonymousFile(workFolder);
       tables.push_back(std::move(t));
     }
+    // Each table copied whole, its change counter and the end of its redo
+    // log noted first under a short hold of its header lock.
     std::vector<uint32_t> counters(members.size());
+    std::vector<xbase::LogMark> marks(members.size());
+    auto note = [&](size_t i) {
+      xbase::Table::HeaderLock hold(*tables[i]);
+      counters[i] = changeCounterOf(members[i].path);
+      marks[i] = xbase::logMarkOf(members[i].path);
+    };
     for (size_t i = 0; i < members.size(); ++i) {
-      {
-        xbase::Table::HeaderLock hold(*tables[i]);
-        counters[i] = changeCounterOf(members[i].path);
-      }
+      note(i);
       copy(members[i]);
+    }
+    // What was committed while they were copied is taken from the logs
+    // (a table whose log cannot tell is copied again), so that under the
+    // moment only the commits of the last moments are left to take.
+    for (size_t i = 0; i < members.size(); ++i) {
+      const uint32_t counter = counters[i];
+      const xbase::LogMark was = marks[i];
+      note(i);
+      if (counters[i] != counter) catchUp(members[i], was, marks[i]);
     }
     std::vector<size_t> order(members.size());
     std::iota(order.begin(), order.end(), size_t{0});
@@ -336,7 +353,7 @@ struct TableGroup {
       int again = 0;
       for (size_t i : order) {
         if (changeCounterOf(members[i].path) == counters[i]) continue;
-        copy(members[i]);
+        catchUp(members[i], marks[i], xbase::logMarkOf(members[i].path));
         ++again;
       }
       const auto done = std::chrono::steady_clock::now();
@@ -360,16 +377,29 @@ struct TableGroup {
   }
 
  private:
+  // Brings a member's copies, taken after its header said `from`, up to
+  // the table as it stands while it says `to`: what was committed between
+  // from the table's redo log, or (where the log cannot tell) the files
+  // copied again.
+  static void catchUp(Member& m, const xbase::LogMark& from, const xbase::LogMark& to) {
+    if (xbase::catchUpCopy(m.path, from, to, m.dbf, m.memo))
+      noLogPending(m);
+    else
+      copy(m);
+  }
   static void copy(Member& m) {
     spillFile(m.path, m.dbf);
-    // No redo log is pending in the copy: what it held is in the bytes.
+    noLogPending(m);
+    if (m.memo >= 0) spillFile(m.memoPath, m.memo);
+  }
+  // No redo log is pending in the copy: what it held is in the bytes.
+  static void noLogPending(Member& m) {
     unsigned char state = 0;
     if (::pread(m.dbf, &state, 1, xbase::kDbfLogStateAt) == 1 && (state & xbase::kDbfLogLive)) {
       state = static_cast<unsigned char>(state & ~xbase::kDbfLogLive);
       if (::pwrite(m.dbf, &state, 1, xbase::kDbfLogStateAt) != 1)
         throw std::runtime_error("Cannot write a work file: " + std::string(std::strerror(errno)));
     }
-    if (m.memo >= 0) spillFile(m.memoPath, m.memo);
   }
 };
 

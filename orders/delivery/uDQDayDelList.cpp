@@ -66,9 +66,12 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
   // half-done is finished before they are read.
   xRecordLock rowLock(t, recno);
   const QString customerNo = cancelled.fieldText(QStringLiteral("DQD01"));
+  // At the level of every other action's writes of them (the full level
+  // where the shop keeps it): a write at the normal level would go around
+  // the tables' redo logs, unflushed, and end them for everyone.
   xDataSet guests, history;
-  OpenDQMTable(dataRoot, guests, false);
-  OpenDQHTable(dataRoot, history, false);
+  OpenDQMTable(dataRoot, guests, true);
+  OpenDQHTable(dataRoot, history, true);
   guests.setOrderByName(QStringLiteral("KVM05"));
   std::unique_ptr<xRecordLock> guestLock;
   xbase::Table& g = guests.table();

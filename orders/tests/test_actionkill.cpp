@@ -11,6 +11,9 @@
 // a long run every one (ftest::KillPoints).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <map>
@@ -26,6 +29,8 @@
 #include "delivery/uDQDayDelList.h"
 #include "history/uDqMisuOne.h"
 #include "tables/xActionJournal.h"
+#include "tables/xJournalFile.h"
+#include "platform/xbase/TableCopy.h"
 #include "foundation/tests/ActionKillSupport.h"
 #include "testsupport/TestPaths.h"
 
@@ -214,6 +219,84 @@ TEST(ActionKill, AJournalBeingMadeIsLeftToItsWriterAndAKillThereLeavesNothing) {
   OpenDayTable(xServerPath(), day, false, dayName());
   day.table().goTo(2);
   EXPECT_TRUE(xIsBlank(day.fieldText("DQD05")));
+}
+
+// A backup's moment asked for while a delivery's journal is being made
+// and once it is on the disk, before its first write: the moment is had
+// at once (the action passes the gate only for its writes), it leaves the
+// live writer's journal where it is, and the delivery then goes on whole.
+TEST(ActionKill, ABackupsMomentWaitsForNoJournalBeingWrittenAndLeavesItToItsWriter) {
+  ftest::RecordingMessages msgs;
+  addGuests({{"1", "홍길동"}});
+  addOrders({{"1", "홍길동", "집", 9000, {{"만두", 1}}}});
+  addLines({{"250308-0001", "1", "1"}});
+  // Whether an action holds its share of the gate (byte 1 of MOMENT.LCK)
+  // now: a moment asked for on this thread would then never come.
+  auto gateShared = [] {
+    const int fd = ::open(xFsPath(xActionFolder(xServerPath()) + "MOMENT.LCK").c_str(), O_RDWR | O_CLOEXEC);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 1;
+    fl.l_len = 1;
+    const bool shared = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    if (fd >= 0) ::close(fd);
+    return shared;
+  };
+  std::map<int, QStringList> journalsUnderTheMoment;
+  xJournalAction::setStepHook([&](const QString&, int s) {
+    if (s > 0) return;
+    if (gateShared()) {
+      ADD_FAILURE() << "the action holds the gate at step " << s;
+      return;
+    }
+    xActionMoment moment(xServerPath());
+    journalsUnderTheMoment[s] = QDir(xActionFolder(xServerPath())).entryList({"*.NEW", "*.ACT"}, QDir::Files);
+  });
+  EXPECT_NO_THROW(deliverHere(1, "7000"));
+  xJournalAction::setStepHook({});
+  ASSERT_EQ(journalsUnderTheMoment.size(), 2u);
+  EXPECT_EQ(journalsUnderTheMoment[-1].size(), 1);
+  EXPECT_TRUE(journalsUnderTheMoment[-1].value(0).endsWith(".NEW"));
+  EXPECT_EQ(journalsUnderTheMoment[0].size(), 1);
+  EXPECT_TRUE(journalsUnderTheMoment[0].value(0).endsWith(".ACT"));
+  EXPECT_EQ(guestValue("1", "DQM18"), 7000);
+  EXPECT_EQ(ledgerOf("1").balance, 7000);
+  EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
+}
+
+// A re-accept writes the customer and the history rows at the level of
+// every other action's writes of them: through their redo logs, which go on
+// in their generation (a write around a log would end it for every PC, and
+// at the normal level nothing of it would be flushed before its journal
+// goes).
+TEST(ActionKill, AReacceptWritesTheCustomerAndTheHistoryThroughTheirRedoLogs) {
+  ftest::RecordingMessages msgs;
+  addGuests({{"1", "홍길동"}});
+  addOrders({{"1", "홍길동", "집", 9000, {{"만두", 1}}}});
+  addLines({{"250308-0001", "1", "1"}});
+  // Another PC holds both tables open, so that their logs stay live.
+  xDataSet guests, history;
+  OpenDQMTable(xServerPath(), guests, true);
+  OpenDQHTable(xServerPath(), history, true);
+  cancelHere(1);
+  const std::string tables[] = {guests.table().path(), history.table().path()};
+  std::vector<xbase::LogMark> before;
+  for (const std::string& t : tables) {
+    before.push_back(xbase::logMarkOf(t));
+    ASSERT_TRUE(before.back().live) << t;
+  }
+  const double visits = guestValue("1", "DQM02");
+  xDataSet day;
+  OpenDayTable(xServerPath(), day, true, dayName());
+  xReacceptOrder(xServerPath(), kDay, day, 1);
+  for (size_t i = 0; i < std::size(tables); ++i) {
+    const xbase::LogMark after = xbase::logMarkOf(tables[i]);
+    EXPECT_TRUE(after.live) << tables[i];
+    EXPECT_EQ(after.generation, before[i].generation) << tables[i];
+    EXPECT_GT(after.end, before[i].end) << tables[i];
+  }
+  EXPECT_EQ(guestValue("1", "DQM02"), visits + 1);
 }
 
 // An order's save or a re-accept killed at each of its writes, then

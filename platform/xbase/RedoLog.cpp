@@ -312,14 +312,20 @@ bool RedoLog::readEntry(uint32_t at, uint32_t gen, std::string& out) {
   return sumWithHole(out, kEntrySumAt) == nsx::get32(out.data() + kEntrySumAt);
 }
 
-void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
-  if constexpr (kInvariantsChecked) {
-    std::string whole = e;
-    XB_INVARIANT(e.size() >= kEntryHead && nsx::get32(e.data()) == kEntryMagic &&
-                     nsx::get32(e.data() + kEntryLengthAt) == e.size() &&
-                     sumWithHole(whole, kEntrySumAt) == nsx::get32(e.data() + kEntrySumAt),
-                 "L3 (an entry is applied only when whole)");
-  }
+namespace {
+
+// Where one piece of an entry goes: an open file (or -1: nowhere) and its
+// name for errors.
+struct PieceTarget {
+  int fd;
+  const std::string* name;
+};
+
+// Writes the pieces of the whole entry `e` from byte `from` on, each into
+// the file `target` names for it (file, the entry's index file); `log`
+// names the log in errors.
+template <class Target>
+void putPieces(const std::string& e, size_t from, const std::string& log, Target target) {
   size_t at = kEntryHead;
   const size_t nameLen = nsx::get16(e.data() + at);
   const std::string name = e.substr(at + 2, nameLen);
@@ -330,24 +336,81 @@ void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
     const uint64_t off = nsx::get32(e.data() + at + kPieceOffsetLowAt) |
                          (static_cast<uint64_t>(nsx::get32(e.data() + at + kPieceOffsetHighAt)) << 32);
     at += kPieceHead;
-    if (at + n > e.size()) throw Error("The log " + m_path + " holds an entry that does not add up");
+    if (at + n > e.size()) throw Error("The log " + log + " holds an entry that does not add up");
+    const PieceTarget to = target(file, name);
     if (file == LogEntry::kTableRun) {
       const uint32_t stride = n >= kRunHead ? nsx::get32(e.data() + at) : 0,
                      width = n >= kRunHead ? nsx::get32(e.data() + at + 4) : 0;
       if (width == 0 || (n - kRunHead) % width != 0)
-        throw Error("The log " + m_path + " holds an entry that does not add up");
-      for (uint32_t k = 0; k < (n - kRunHead) / width; ++k)
-        writeFully(tableFd, e.data() + at + kRunHead + static_cast<size_t>(k) * width, width,
-                   off + static_cast<uint64_t>(k) * stride, m_table);
-    } else if (file == LogEntry::kTable) {
-      writeFully(tableFd, e.data() + at, n, off, m_table);
-    } else if (file == LogEntry::kMemo) {
-      writeFully(memoFd(), e.data() + at, n, off, m_memoPath);
-    } else {
-      writeFully(indexFd(name), e.data() + at, n, off, indexPath(name));
+        throw Error("The log " + log + " holds an entry that does not add up");
+      if (to.fd >= 0)
+        for (uint32_t k = 0; k < (n - kRunHead) / width; ++k)
+          writeFully(to.fd, e.data() + at + kRunHead + static_cast<size_t>(k) * width, width,
+                     off + static_cast<uint64_t>(k) * stride, *to.name);
+    } else if (to.fd >= 0) {
+      writeFully(to.fd, e.data() + at, n, off, *to.name);
     }
     at += n;
   }
+}
+
+}  // namespace
+
+void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
+  if constexpr (kInvariantsChecked) {
+    std::string whole = e;
+    XB_INVARIANT(e.size() >= kEntryHead && nsx::get32(e.data()) == kEntryMagic &&
+                     nsx::get32(e.data() + kEntryLengthAt) == e.size() &&
+                     sumWithHole(whole, kEntrySumAt) == nsx::get32(e.data() + kEntrySumAt),
+                 "L3 (an entry is applied only when whole)");
+  }
+  std::string index;
+  putPieces(e, from, m_path, [&](uint8_t file, const std::string& name) -> PieceTarget {
+    if (file == LogEntry::kTableRun || file == LogEntry::kTable) return {tableFd, &m_table};
+    if (file == LogEntry::kMemo) return {memoFd(), &m_memoPath};
+    const int fd = indexFd(name);
+    index = indexPath(name);
+    return {fd, &index};
+  });
+}
+
+bool RedoLog::copyEntries(const std::string& logPath, uint32_t gen, uint32_t from, uint32_t to, int tableCopy,
+                          int memoCopy) {
+  if (from < kFirst || to < from) return false;
+  if (from == to) return true;
+  FileGuard fd(openNoAtime(logPath.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  std::string bytes(to - from, '\0');
+  if (readFully(fd.get(), bytes.data(), bytes.size(), from) != bytes.size()) return false;
+  // Every entry whole, of the generation, where it says it is and one
+  // after another up to `to`, before anything is written.
+  std::vector<std::string> entries;
+  bool memo = false;
+  for (size_t at = 0; at < bytes.size();) {
+    const char* h = bytes.data() + at;
+    if (bytes.size() - at < kEntryHead + 2) return false;
+    const uint32_t total = nsx::get32(h + kEntryLengthAt);
+    if (nsx::get32(h) != kEntryMagic || nsx::get32(h + kEntryGenerationAt) != (gen & 0xFFFFFFu) ||
+        nsx::get32(h + kEntryOffsetAt) != from + at || total < kEntryHead + 2 || total > bytes.size() - at)
+      return false;
+    std::string e = bytes.substr(at, total);
+    if (sumWithHole(e, kEntrySumAt) != nsx::get32(e.data() + kEntrySumAt)) return false;
+    entries.push_back(std::move(e));
+    at += total;
+  }
+  const std::string tableName = "a copy of the table of " + logPath, memoName = "a copy of the memo file of " + logPath;
+  for (const std::string& e : entries)
+    putPieces(e, 0, logPath, [&](uint8_t file, const std::string&) -> PieceTarget {
+      if (file == LogEntry::kTableRun || file == LogEntry::kTable) return {tableCopy, &tableName};
+      if (file == LogEntry::kMemo) {
+        memo = true;
+        return {memoCopy, &memoName};
+      }
+      return {-1, nullptr};  // the index is not copied
+    });
+  // Memo blocks without a copy of the memo file to take them: the copies
+  // cannot be brought up to the moment this way.
+  return !memo || memoCopy >= 0;
 }
 
 // The writer's own puts: runs of pieces that follow each other in one file

@@ -116,6 +116,17 @@ class RedoLog {
   // Applies the entries of generation `gen` from offset `at` on, in order,
   // as long as they are whole. True when something was written.
   bool replay(int tableFd, uint32_t gen, uint32_t at);
+  // Brings copies of the table's file (`tableCopy`) and of its memo file
+  // (`memoCopy`, -1 for none), taken after the header named `from` as the
+  // end of the log's entries, up to the files as they stand once it names
+  // `to`: the table's and memo's pieces of the entries of generation `gen`
+  // between the two, written in order (after-images, so a piece the copy
+  // already holds does no harm). The log at `logPath` is only read. False,
+  // with nothing written, when they are not all there, whole and one
+  // after another; false also when an entry holds memo blocks and there is
+  // no memo copy (then some were written).
+  static bool copyEntries(const std::string& logPath, uint32_t gen, uint32_t from, uint32_t to, int tableCopy,
+                          int memoCopy);
   // Flushes the table and the index the log names (or `indexFile`).
   void syncFiles(int tableFd, const std::string& indexFile = {});
   // Flushes table and index, then starts the generation after `gen` (its

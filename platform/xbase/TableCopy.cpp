@@ -12,6 +12,7 @@
 
 #include "DbfHeader.h"
 #include "FileIo.h"
+#include "RedoLog.h"
 #include "Table.h"
 
 namespace xbase {
@@ -118,6 +119,20 @@ void copyTablesConsistently(const std::vector<TableCopySpec>& specs, int lockWai
     writeImage(images[i].dbf, specs[i].target);
     if (!images[i].memoPath.empty()) writeImage(images[i].memo, sideFilePath(specs[i].target, SideFile::Memo));
   }
+}
+
+LogMark logMarkOf(const std::string& tablePath) {
+  FileGuard fd(openNoAtime(tablePath.c_str(), O_RDONLY | O_CLOEXEC));
+  unsigned char h[kDbfHeadSize];
+  if (fd.get() < 0 || readFully(fd.get(), h, sizeof h, 0) != sizeof h)
+    throw Error("Cannot read the header of " + tablePath + ": " + std::strerror(errno));
+  return {dbfLogLive(h), dbfLogGeneration(h), dbfLogEnd(h)};
+}
+
+bool catchUpCopy(const std::string& tablePath, const LogMark& from, const LogMark& to, int tableCopy, int memoCopy) {
+  if (!from.live || !to.live || from.generation != to.generation || to.end < from.end) return false;
+  return RedoLog::copyEntries(resolvePath(sideFilePath(tablePath, SideFile::RedoLog)), to.generation, from.end, to.end,
+                              tableCopy, memoCopy);
 }
 
 }  // namespace xbase

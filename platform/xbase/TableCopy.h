@@ -18,6 +18,7 @@
 //   auto images = xbase::readTablesConsistently({{"/data/DQH.DBF"}, {"/data/DATA/P240305.DBF"}});
 //   xbase::copyTablesConsistently({{"/data/DQM.DBF", "/work/DQM.DBF"}, ...});
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,5 +59,27 @@ std::vector<TableImage> readTablesConsistently(const std::vector<TableCopySpec>&
 // The same moment written to each spec's target (and its memo beside it);
 // copies written until a failure stay.
 void copyTablesConsistently(const std::vector<TableCopySpec>& specs, int lockWaitMs = 60000);
+
+// Where the redo log of a table stood, as its header on the disk says now
+// (read under the table's header lock, the mark of that moment).
+struct LogMark {
+  bool live = false;        // the log may hold entries
+  uint32_t generation = 0;  // its generation
+  uint32_t end = 0;         // where its next entry goes: every entry before is in the files
+};
+LogMark logMarkOf(const std::string& tablePath);
+
+// Brings a copy of the table's file (`tableCopy`, open for writing) and of
+// its memo file (`memoCopy`, -1 without one), whose copying began after
+// its header said `from`, up to the files as they stand while it says
+// `to` (the header lock held), from the redo log alone: while the log stays
+// live in one generation, every byte written to table and memo file goes
+// through it first (DESIGN.md, "The redo log", L1), so its entries between
+// the two marks hold every change, and writing them over the copy in order
+// leaves the files' bytes. Cheap beside copying a large table again, and
+// the archive the same. False when the log cannot tell (not live at both,
+// another generation between, an entry missing or not whole): copy the
+// files again.
+bool catchUpCopy(const std::string& tablePath, const LogMark& from, const LogMark& to, int tableCopy, int memoCopy);
 
 }  // namespace xbase

@@ -5,15 +5,18 @@
 // back, and the writer never fails.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "DbfHeader.h"
 #include "Table.h"
 #include "TableCopy.h"
 #include "testsupport/TestHome.h"
@@ -151,5 +154,122 @@ TEST(TableCopy, TheCopysMemoFileIsNamedFromTheCopyByTheTablesRule) {
       files += e.path().filename().string().compare(0, 2, c.target, 2) == 0;
     EXPECT_EQ(files, 2u) << "the copy and its memo file only";
     EXPECT_EQ(checkCopy(target), 1u);
+  }
+}
+
+namespace {
+
+std::string fileBytes(const std::string& path) {
+  std::string out;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[1 << 14];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) out.append(buffer, n);
+    std::fclose(f);
+  }
+  return out;
+}
+
+void putFile(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+}
+
+// The table's bytes as a copy holds them: no redo log pending.
+std::string withoutLog(std::string dbf) {
+  if (dbf.size() > static_cast<size_t>(kDbfLogStateAt))
+    dbf[kDbfLogStateAt] = static_cast<char>(dbf[kDbfLogStateAt] & ~kDbfLogLive);
+  return dbf;
+}
+
+void commitSeq(Table& t, int seq, const std::string& note) {
+  t.replace("SEQ", seq);
+  t.replace("NOTE", note);
+  t.commit();
+  t.unlockRecord(t.recNo());
+}
+
+}  // namespace
+
+// A copy taken while a writer's commits go through the redo log is brought
+// up to the table from the log alone: appends with memos, changes and a
+// deletion between the two marks leave the copy with the table's bytes and
+// its memo file's. Where the log cannot tell (a write around it emptied it,
+// an entry between the marks is damaged) the catch-up says so and writes
+// nothing.
+TEST(TableCopy, ACopyCaughtUpFromTheRedoLogHoldsTheTableOrSaysItCannot) {
+  enum class Between { Commits, ANormalLevelCommit, ADamagedEntry };
+  const struct Case {
+    const char* what;
+    Between between;
+    bool caughtUp;
+  } cases[] = {
+      {"commits through the log", Between::Commits, true},
+      {"a commit around the log", Between::ANormalLevelCommit, false},
+      {"a damaged entry", Between::ADamagedEntry, false},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = odtest::home() + "/catchup" + std::to_string(++round);
+    fs::create_directories(dir);
+    const std::string path = dir + "/A.DBF", memo = sideFilePath(path, SideFile::Memo);
+    Table::create(path, kTableCopyFields);
+    Table t;
+    t.open(path);
+    for (int n = 1; n <= 5; ++n) {
+      t.appendBlank();
+      commitSeq(t, n, "memo of " + std::to_string(n));
+    }
+    // The copy, and where the log stood when it was taken.
+    const LogMark from = logMarkOf(path);
+    ASSERT_TRUE(from.live);
+    const std::string copy = dir + "/copy.dbf", memoCopy = dir + "/copy.smt";
+    putFile(copy, fileBytes(path));
+    putFile(memoCopy, fileBytes(memo));
+    const std::string copied = fileBytes(copy);
+
+    for (int n = 6; n <= 9; ++n) {
+      t.appendBlank();
+      commitSeq(t, n, std::string(static_cast<size_t>(40 * n), 'm'));
+    }
+    t.goTo(2);
+    t.lockRecord(2);
+    commitSeq(t, 20, "a memo that grew " + std::string(300, '+'));
+    t.goTo(3);
+    t.lockRecord(3);
+    t.deleteRecord();
+    t.commit();
+    t.unlockRecord(3);
+    if (c.between == Between::ANormalLevelCommit) {
+      t.setCommitLevel(CommitLevel::Normal);
+      t.goTo(4);
+      t.lockRecord(4);
+      commitSeq(t, 40, "around the log");
+    }
+    if (c.between == Between::ADamagedEntry) {
+      const std::string log = sideFilePath(path, SideFile::RedoLog);
+      std::string bytes = fileBytes(log);
+      ASSERT_GT(bytes.size(), from.end + 40u);
+      bytes[from.end + 40] = static_cast<char>(bytes[from.end + 40] ^ 0x5A);
+      putFile(log, bytes);
+    }
+    const LogMark to = logMarkOf(path);
+
+    const int dbfFd = ::open(copy.c_str(), O_RDWR | O_CLOEXEC);
+    const int memoFd = ::open(memoCopy.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(dbfFd, 0);
+    ASSERT_GE(memoFd, 0);
+    EXPECT_EQ(catchUpCopy(path, from, to, dbfFd, memoFd), c.caughtUp);
+    ::close(dbfFd);
+    ::close(memoFd);
+    if (c.caughtUp) {
+      EXPECT_EQ(withoutLog(fileBytes(copy)), withoutLog(fileBytes(path)));
+      EXPECT_EQ(fileBytes(memoCopy), fileBytes(memo));
+    } else {
+      EXPECT_EQ(fileBytes(copy), copied) << "nothing written";
+    }
+    t.close();
   }
 }
