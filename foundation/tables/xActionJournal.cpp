@@ -1224,7 +1224,7 @@ Finish flushDone(const QString& root, const QString& name, int fd) {
 void flushDeadDoneJournals(const QString& root) {
   const QString folder = xActionFolder(root);
   try {
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.DONE")}, QDir::Files, QDir::Name)) {
+    for (const QString& name : journalFiles(root, {".DONE"})) {
       if (xbase::journalBoot(name.toStdString()) != xbase::bootStamp()) continue;  // a settler's
       const int fd = ::open(xFsPath(folder + name).c_str(), O_RDWR | O_CLOEXEC);
       if (fd < 0) continue;
