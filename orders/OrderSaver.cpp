@@ -15,6 +15,7 @@
 #include "sync/uSyncGuest.h"
 #include "tables/uKVEvent.h"
 #include "tables/xActionJournal.h"
+#include "tables/xActionRepairs.h"
 #include "tables/uLibDQ.h"
 #include "tables/xMemoFiles.h"
 #include "tables/xUniqueKeys.h"
@@ -317,14 +318,20 @@ std::optional<OrderSaver::Result> OrderSaver::planWrites(Held& h, xJournalAction
   h.pending = {&d.Guests.table(), &day, &d.Sales.table()};
   plan.newCustomer = d.NewCustomer;
   plan.newOrder = d.NewOrder;
+  // What a repair needs should the journal be found damaged after some of
+  // the writes (tables/xActionRepairs.h); a change of an order has none.
+  size_t since = action.writes().size();
   if (d.NewCustomer) {
     if (!takeCustomer(*h.guestAppend, h.after, action, plan)) return refuse(NumbersExhaustedMessage());
+    action.noteLast(QStringLiteral("newguest"), since);
   } else {
     plan.customerNo = d.CustomerNo;
     writeCustomer(h.before, h.after, action);
+    action.noteLast(QStringLiteral("guest"), since);
   }
   const QString n = plan.customerNo;
   d.CustomerNo = n;
+  action.note()[QStringLiteral("customer")] = xTrim(n).toUtf8();
 
   if (!d.NewOrder) {
     plan.orderNo = d.OrderNo;
@@ -336,12 +343,19 @@ std::optional<OrderSaver::Result> OrderSaver::planWrites(Held& h, xJournalAction
     plan.seq = NextSeq(d.Day);
     newBlankRecord(day);
     writeDayRecord(true, h.time, n, plan.orderNo, plan.seq);
+    since = action.writes().size();
     action.takeAppend(day);
+    action.noteLast(QStringLiteral("order"), since);
   }
   plan.sale = whole(d, "DQD10");
+  action.note()[QStringLiteral("what")] = QStringLiteral("주문 %1").arg(xTrim(plan.orderNo)).toUtf8();
 
   // The history rows, locked (a change's) until they are written.
+  since = action.writes().size();
   takeOrderRows(action, h.dayRow, h.time, n, plan.orderNo, h.rowLocks, h.historyAppend);
+  action.note()[QStringLiteral("history.table")] = xActionTableName(h.root, d.Sales.table()).toUtf8();
+  action.note()[QStringLiteral("history.count")] = QByteArray();
+  action.note()[QStringLiteral("lines")] = xNoteNumber(static_cast<qint64>(action.writes().size() - since));
 
   // A change moves the time of the order's receivable.
   if (h.billRow) {
@@ -357,14 +371,18 @@ std::optional<OrderSaver::Result> OrderSaver::planWrites(Held& h, xJournalAction
   }
 
   // The customer's repeat-order slots (its row added when it has none).
+  since = action.writes().size();
   takeRepeats(h, action);
+  action.noteLast(QStringLiteral("repeat"), since);
 
   // The change log of a new customer.
   if (plan.newCustomer) {
     h.pending.push_back(&d.Events.table());
     newBlankRecord(d.Events.table());
     xFillEvent(QStringLiteral("DQM"), QStringLiteral("추가"), n, QString(), d.Events);
+    since = action.writes().size();
     action.takeAppend(d.Events.table());
+    action.noteLast(QStringLiteral("event"), since);
   }
   return std::nullopt;
 }

@@ -36,23 +36,27 @@
 #include "platform/xbase/Table.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "tables/xActionRepairs.h"
 #include "tables/xJournalFile.h"
 #include "widgets/xMessage.h"
 
 // A journal is lines of text, each sealed with the CRC-32 of the rest of
 // the line (" #xxxxxxxx"), written whole and flushed under a name no
 // finisher reads, and only then named .ACT; nothing is added to it later:
-//   ODACT2 <kind, base64> <subject, base64>
+//   ODACT2 <kind, base64> <subject, base64> [<note, base64>]
 //   T <table, base64> <layout stamp> <record count>    every table written, as the action found it
 //   W <C|D|A> <recno> <table, base64> [<field>=<after, base64>:<before, base64> ...]
 //   W <R|X> 0 <file, base64> [TO=<new name, base64>]  a file renamed or removed
-//   END <writes> <bytes before this line> <CRC-32 of those bytes>
+//   END <writes> <bytes before this line> <CRC-32 of those bytes> [<kind> <subject> <note>]
 // A Change names the fields it changes with what they held before; a
 // Delete names every field of the record as it stood; an Append its
 // non-blank fields (its record goes past the count the T line gives). A
 // memo field's values are its texts, compared and written as texts.
 // A journal that is not exactly this (cut, one byte changed, unreadable)
-// is damaged: it is set aside and named, never acted on.
+// is damaged: it is set aside and named, never acted on. Its note (the
+// action's own account of what a repair needs, xActionRepairs.h), in the
+// first line and again in the END line, is read from whichever of the two
+// still holds its seal.
 
 namespace {
 
@@ -231,6 +235,7 @@ struct TableMark {
 
 struct Plan {
   QString kind, subject;
+  xActionNote note;
   std::vector<TableMark> tables;
   std::vector<xActionWrite> writes;
 };
@@ -238,8 +243,28 @@ struct Plan {
 QByteArray b64(const QString& s) { return s.toUtf8().toBase64(); }
 QString unb64(const QByteArray& b) { return QString::fromUtf8(QByteArray::fromBase64(b)); }
 
+// A note as one base64 token: "name=value" lines, the values base64.
+QByteArray noteText(const xActionNote& note) {
+  QByteArray b;
+  for (const auto& [name, value] : note) b += name.toUtf8() + '=' + value.toBase64() + '\n';
+  return b.toBase64();
+}
+
+bool parseNote(const QByteArray& token, xActionNote* note) {
+  note->clear();
+  for (const QByteArray& line : QByteArray::fromBase64(token).split('\n')) {
+    if (line.isEmpty()) continue;
+    const qsizetype eq = line.indexOf('=');
+    if (eq <= 0) return false;
+    (*note)[QString::fromUtf8(line.left(eq))] = QByteArray::fromBase64(line.mid(eq + 1));
+  }
+  return true;
+}
+
 QByteArray planText(const Plan& plan) {
-  QByteArray b = sealed("ODACT2 " + b64(plan.kind) + ' ' + b64(plan.subject));
+  const QByteArray who = b64(plan.kind) + ' ' + b64(plan.subject);
+  const QByteArray note = plan.note.empty() ? QByteArray() : ' ' + noteText(plan.note);
+  QByteArray b = sealed("ODACT2 " + who + note);
   for (const TableMark& m : plan.tables)
     b += sealed("T " + b64(m.table) + ' ' + QByteArray::number(m.stamp) + ' ' + QByteArray::number(m.count));
   for (const xActionWrite& w : plan.writes) {
@@ -255,7 +280,8 @@ QByteArray planText(const Plan& plan) {
     b += sealed(line);
   }
   b += sealed("END " + QByteArray::number(static_cast<qulonglong>(plan.writes.size())) + ' ' +
-              QByteArray::number(b.size()) + ' ' + hex8(crc32Of(b)));
+              QByteArray::number(b.size()) + ' ' + hex8(crc32Of(b)) +
+              (note.isEmpty() ? QByteArray() : ' ' + who + note));
   return b;
 }
 
@@ -272,7 +298,7 @@ bool parsePlan(const QByteArray& text, Plan* plan, QString* reason) {
   QByteArray end;
   if (!unseal(text.mid(endAt, text.size() - endAt - 1), &end)) return bad("last line damaged or cut short");
   const QList<QByteArray> e = end.split(' ');
-  if (e.size() != 4 || e[0] != "END") return bad("cut short");
+  if ((e.size() != 4 && e.size() != 7) || e[0] != "END") return bad("cut short");
   if (e[2].toLongLong() != endAt || e[3] != hex8(crc32Of(text.constData(), endAt))) return bad("checksum");
   const QList<QByteArray> lines = text.left(endAt).split('\n');
   for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
@@ -280,9 +306,10 @@ bool parsePlan(const QByteArray& text, Plan* plan, QString* reason) {
     if (!unseal(lines[i], &line)) return bad("line checksum");
     const QList<QByteArray> p = line.split(' ');
     if (i == 0) {
-      if (p.size() != 3 || p[0] != "ODACT2") return bad("not a journal");
+      if ((p.size() != 3 && p.size() != 4) || p[0] != "ODACT2") return bad("not a journal");
       plan->kind = unb64(p[1]);
       plan->subject = unb64(p[2]);
+      if (p.size() == 4 && !parseNote(p[3], &plan->note)) return bad("note");
     } else if (p[0] == "T" && p.size() == 4) {
       plan->tables.push_back({unb64(p[1]), p[2].toInt(), p[3].toUInt()});
     } else if (p[0] == "W" && p.size() >= 4 && p[1].size() == 1) {
@@ -662,27 +689,40 @@ void tellClerk(const QString& text) {
   xMessage(text);
 }
 
-// The kind and subject of a damaged journal when its first line still
-// holds its own seal (its other lines may not).
-bool readableHead(const QString& path, QString* kind, QString* subject) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  QByteArray raw = f.readLine(4096);
-  if (!raw.endsWith('\n')) return false;
-  raw.chop(1);
-  QByteArray line;
-  if (!unseal(raw, &line)) return false;
-  const QList<QByteArray> p = line.split(' ');
-  if (p.size() != 3 || p[0] != "ODACT2") return false;
-  *kind = unb64(p[1]);
-  *subject = unb64(p[2]);
-  return true;
+// What a damaged journal still says of its action: its first line, or the
+// copy of it in its END line, whichever still holds its own seal.
+struct Salvage {
+  bool known = false;
+  QString kind, subject;
+  xActionNote note;
+};
+
+Salvage salvage(const QByteArray& text) {
+  Salvage head, tail;
+  for (const QByteArray& raw : text.split('\n')) {
+    QByteArray line;
+    if (!unseal(raw, &line)) continue;
+    const QList<QByteArray> p = line.split(' ');
+    if (!head.known && p[0] == "ODACT2" && (p.size() == 3 || p.size() == 4)) {
+      head.kind = unb64(p[1]);
+      head.subject = unb64(p[2]);
+      head.known = p.size() == 3 || parseNote(p[3], &head.note);
+    } else if (!tail.known && p[0] == "END" && p.size() == 7) {
+      tail.kind = unb64(p[4]);
+      tail.subject = unb64(p[5]);
+      tail.known = parseNote(p[6], &tail.note);
+    }
+  }
+  return head.known ? head : tail;
 }
 
 // Moves a journal that cannot be finished out of the way (its writes
-// stay as they are), logs it and tells the clerk. `plan` is null for a
-// journal that could not be read.
-void setAside(const QString& root, const QString& name, const Plan* plan, const QString& reason) {
+// stay as they are, but what a repair from the tables put right), logs it
+// and tells the clerk. `plan` is null for a journal that could not be read
+// whole; `said` is what it still says of its action, `repaired` what its
+// repair did.
+void setAside(const QString& root, const QString& name, const Plan* plan, const QString& reason,
+              const Salvage* said = nullptr, const xActionRepairOutcome* repaired = nullptr) {
   const QString folder = xActionFolder(root);
   const QString base = name.left(name.size() - 4);
   QString aside = base + QStringLiteral(".ASIDE");
@@ -692,25 +732,37 @@ void setAside(const QString& root, const QString& name, const Plan* plan, const 
   QStringList records;
   if (plan)
     for (const xActionWrite& w : plan->writes) records << recordName(w);
-  // A damaged journal still names what it was for when its first line is
-  // whole: the clerk is told which action and whom to check.
-  QString headKind, headSubject;
-  const bool head = !plan && readableHead(folder + aside, &headKind, &headSubject);
-  const QString kind = plan ? kindName(plan->kind) : head ? kindName(headKind) : QStringLiteral("알 수 없는 작업");
-  const QString subject = plan && !plan->subject.isEmpty() ? plan->subject
-                          : head && !headSubject.isEmpty() ? headSubject
-                                                           : QStringLiteral("-");
+  // A damaged journal still names what it was for when its first line (or
+  // its copy in the last) is whole: the clerk is told which action and
+  // whom to check.
+  const bool head = !plan && said && said->known;
+  const QString kind = plan ? kindName(plan->kind) : head ? kindName(said->kind) : QStringLiteral("알 수 없는 작업");
+  const QString subject = plan && !plan->subject.isEmpty()   ? plan->subject
+                          : head && !said->subject.isEmpty() ? said->subject
+                                                             : QStringLiteral("-");
+  QString repair;
+  if (repaired)
+    repair = QStringLiteral(", 바로잡음: %1, 확인할 것: %2")
+                 .arg(repaired->done.join(QLatin1Char(' ')), repaired->check.join(QLatin1Char(' ')));
   xAppendLogLine(QStringLiteral("ENGINE.LOG"),
                  QStringLiteral("중단된 작업을 끝내지 못해 따로 두었습니다: ACTION/%1, %2, %3, "
-                                "자료 %4 (%5)")
-                     .arg(aside, kind, subject, records.join(QStringLiteral(", ")), reason));
+                                "자료 %4 (%5)%6")
+                     .arg(aside, kind, subject, records.join(QStringLiteral(", ")), reason, repair));
   QString text;
   if (plan) {
     text = QStringLiteral("다른 컴퓨터에서 중간에 멈춘 %1(%2)을(를) 마무리하지 못했습니다.\r%3\r(%4)")
                .arg(kind, subject, kindCheck(plan->kind), reason);
   } else if (head) {
-    text = QStringLiteral("다른 컴퓨터에서 중간에 멈춘 %1(%2)의 기록(ACTION/%3)이 손상되어 마무리하지 못했습니다.\r%4")
-               .arg(kind, subject, aside, kindCheck(headKind));
+    text = QStringLiteral("다른 컴퓨터에서 중간에 멈춘 %1(%2)의 기록(ACTION/%3)이 손상되어 마무리하지 못했습니다.")
+               .arg(kind, subject, aside);
+    if (repaired) {
+      // What the tables proved and what they did not.
+      if (!repaired->done.isEmpty())
+        text += QStringLiteral("\r남은 자료로 확인하였습니다: ") + repaired->done.join(' ');
+      if (!repaired->check.isEmpty()) text += QStringLiteral("\r") + repaired->check.join(' ');
+    } else {
+      text += QStringLiteral("\r") + kindCheck(said->kind);
+    }
   } else {
     text = QStringLiteral(
                "중간에 멈춘 작업의 기록(ACTION/%1)이 손상되어 마무리하지 못했습니다.\r최근의 배달처리, 미수금 입금, "
@@ -898,6 +950,16 @@ void xJournalAction::run(const xActionTables& tables) {
     plan.tables.push_back({w.table, t.layoutStamp(), t.recCountWithoutPending()});
   }
   plan.writes = m_writes;
+  // The note's new records go past the counts of the T lines.
+  plan.note = m_note;
+  for (auto& [key, value] : plan.note) {
+    if (!key.endsWith(QLatin1String(".count")) || !value.isEmpty()) continue;
+    const auto named = m_note.find(key.left(key.size() - 6) + QStringLiteral(".table"));
+    if (named == m_note.end()) continue;
+    for (const TableMark& m : plan.tables)
+      if (m.table.compare(QString::fromUtf8(named->second), Qt::CaseInsensitive) == 0)
+        value = QByteArray::number(m.count);
+  }
 
   // One durable step: the journal's flush is the only one the action waits
   // for; its tables' commits are flushed by a later checkpoint.
@@ -1168,6 +1230,38 @@ Finish writeThenRemove(const QString& root, const QString& name, Plan& plan, boo
   return Finish::Finished;
 }
 
+// A damaged journal (`text`, maybe empty when unreadable): set aside, once
+// the repair its note allows (xActionRepairs.h) has put the books right
+// from the tables. A record another program holds leaves it for later in
+// a settler, as a finisher's writes do; another error while repairing
+// sets it aside with the kind's own advice.
+Finish setAsideDamaged(const QString& root, const QString& name, const QByteArray& text, const QString& reason,
+                       const xActionTables& tables, bool settling) {
+  const Salvage said = salvage(text);
+  std::optional<xActionRepairOutcome> repaired;
+  QString failed;
+  if (said.known && !said.note.empty()) {
+    TableSet set(root, tables, settling ? 300 : 0);
+    try {
+      repaired = xRepairFromTables(said.kind, said.note, [&](const QString& table) -> xbase::Table& {
+        if (!fileExists(root, table)) throw std::runtime_error(xFsPath(table) + " missing");
+        return set.of(table);
+      });
+    } catch (const xbase::Error& e) {
+      if (e.kind() == xbase::ErrorKind::LockTimeout || e.kind() == xbase::ErrorKind::InUse) {
+        if (settling) return Finish::Left;
+        throw;
+      }
+      failed = QString::fromLocal8Bit(e.what());
+    } catch (const std::exception& e) {
+      failed = QString::fromLocal8Bit(e.what());
+    }
+  }
+  setAside(root, name, nullptr, failed.isEmpty() ? reason : reason + QStringLiteral("; 바로잡지 못함: ") + failed,
+           &said, repaired ? &*repaired : nullptr);
+  return Finish::SetAside;
+}
+
 // A journal of a done (or running) action whose writer's boot has ended:
 // the tables' logs gave back what reached the disk when they were opened;
 // an index the power cut may have torn is made anew (removed here while
@@ -1178,10 +1272,10 @@ Finish recoverOne(const QString& root, const QString& name, int fd, const xActio
   QByteArray text;
   Plan plan;
   QString reason;
-  if (!readAll(fd, &text) || !parsePlan(text, &plan, &reason)) {
-    setAside(root, name, nullptr, QStringLiteral("손상됨: ") + reason);
-    return Finish::SetAside;
-  }
+  if (!readAll(fd, &text))
+    return setAsideDamaged(root, name, QByteArray(), QStringLiteral("읽을 수 없음"), tables, settling);
+  if (!parsePlan(text, &plan, &reason))
+    return setAsideDamaged(root, name, text, QStringLiteral("손상됨: ") + reason, tables, settling);
   return writeThenRemove(root, name, plan, settling, [&]() -> std::optional<Finish> {
     for (const TableMark& m : plan.tables) {
       const std::string path = xbase::resolvePath(xFsPath(QDir(root).filePath(m.table)));
@@ -1251,14 +1345,12 @@ Finish finishOne(const QString& root, const QString& name, int fd, const xAction
   QByteArray text;
   Plan plan;
   QString reason;
-  if (!readAll(fd, &text)) {
-    setAside(root, name, nullptr, QStringLiteral("읽을 수 없음: ") + QString::fromLocal8Bit(std::strerror(errno)));
-    return Finish::SetAside;
-  }
-  if (!parsePlan(text, &plan, &reason)) {
-    setAside(root, name, nullptr, QStringLiteral("손상됨: ") + reason);
-    return Finish::SetAside;
-  }
+  if (!readAll(fd, &text))
+    return setAsideDamaged(root, name, QByteArray(),
+                           QStringLiteral("읽을 수 없음: ") + QString::fromLocal8Bit(std::strerror(errno)), tables,
+                           settling);
+  if (!parsePlan(text, &plan, &reason))
+    return setAsideDamaged(root, name, text, QStringLiteral("손상됨: ") + reason, tables, settling);
   TableSet set(root, tables, settling ? 300 : 0);
   return writeThenRemove(root, name, plan, settling, [&]() -> std::optional<Finish> {
     const Verdict v = judge(root, set, plan);

@@ -50,6 +50,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -107,6 +108,14 @@ QString xActionRootOf(const xbase::Table& rootTable);
 // that links the actions; a test that changed the settler calls it again.
 void xInstallActionSettler();
 
+// What a damaged journal's repair needs to know of its action, as the
+// action knew it before its first write: the records it writes and the
+// amounts that the tables do not hold (named values, padded field bytes or
+// decimal numbers). The journal carries it in its first line and again in
+// its last, each sealed on its own, so that one damaged line, or a cut
+// anywhere after the first line, leaves it readable. See xActionRepairs.h.
+using xActionNote = std::map<QString, QByteArray>;
+
 // A record named by table (relative) and number.
 struct xActionRecord {
   QString table;
@@ -133,6 +142,14 @@ class xJournalAction {
   // 250308-0001"): named in the log and to the clerk when a journal left
   // by a killed program cannot be finished.
   void setSubject(QString subject);
+  // What a repair of the action needs when its journal is found damaged
+  // after some of its writes (xActionRepairs.h names it per kind).
+  void setNote(xActionNote note) { m_note = std::move(note); }
+  // The last write taken (takeChange, takeDelete, takeAppend, add) into
+  // the note under `tag` (xNoteWrite); nothing when `since`, the number of
+  // writes before, says that none was taken.
+  void noteLast(const QString& tag, size_t since);
+  xActionNote& note() { return m_note; }
 
   // The tables (relative names) whose header locks are held from the
   // action's first write of any of them to its last, so that a reader
@@ -165,6 +182,7 @@ class xJournalAction {
 
  private:
   QString m_root, m_kind, m_subject;
+  xActionNote m_note;
   std::vector<xActionWrite> m_writes;
   QStringList m_together;
   bool m_journaled = false;

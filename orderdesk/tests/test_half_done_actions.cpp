@@ -5,16 +5,17 @@
 // check, an earlier archive restored, delete-all, the day table removed,
 // the customer's 미수금 corrected), then the next PC's delivery of another
 // order and the clerk's retry; and the same actions killed at a step of
-// their journal (before or after their first write) whose journal is then
-// cut or has one byte changed. After each: every customer's DQM18 is the
-// sum of their ledger rows (but that of an action whose damaged journal
-// left it half-written: the clerk is told to check it), no order has two
-// receivables, no order or customer stands twice, no record of another
-// customer or order changed, an action the program said was done is
-// whole, a restored root holds what the archive held, the next action
-// works, a damaged journal is named to the clerk in Korean (with the
-// action and whom it was for while its first line is whole), and no
-// journal is left.
+// their journal (before, after or between their writes) whose journal is
+// then cut or has one byte changed. After each: every customer's DQM18 is
+// the sum of their ledger rows, no order has two receivables, no order or
+// customer stands twice, no record of another customer or order changed,
+// an action the program said was done is whole, a restored root holds
+// what the archive held, the next action works, a damaged journal is named
+// to the clerk in Korean (with the action and whom it was for, and what
+// the tables put right, while its first line or its copy in the last is
+// whole), and no journal is left. A journal cut short of its first line
+// names nothing of its action: what the action wrote then stays, and the
+// clerk is told to check; but nothing is booked twice.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -401,7 +402,7 @@ void walk(const Killed& k) {
        true},
       {"one byte of the journal changed",
        [&](const Killed&) {
-         headKept = flipAt >= headEnd();
+         headKept = true;  // the first line, or else its copy in the last
          QByteArray b = journalBytes;
          b[flipAt] = static_cast<char>(b[flipAt] ^ 0x20);
          QFile::remove(journalPath);
@@ -432,7 +433,11 @@ void walk(const Killed& k) {
   if (::testing::Test::HasFatalFailure()) return;
   const QString untouched[2] = {rowsOf(others(false), true), rowsOf(others(true), false)};
 
+  // ORDERDESK_HALF_DONE_NEXT: only the next steps whose name holds it
+  // (e.g. "journal": the damaged journals).
+  const char* only = std::getenv("ORDERDESK_HALF_DONE_NEXT");
   for (const Next& n : nexts) {
+    if (only && *only && std::string(n.what).find(only) == std::string::npos) continue;
     // Kill points: a flush's number times two, less one for a kill just
     // before it; for a damaged journal a step of the journal (0: whole,
     // before the first write), each round with another length and offset
@@ -497,11 +502,11 @@ void walk(const Killed& k) {
       else
         EXPECT_TRUE(payHere(ledgerRowOf("3"), "1000").has_value());
       EXPECT_TRUE(journals("*.ACT").isEmpty());
-      // A damaged journal of an action that had begun to write: what it
-      // wrote stays, the clerk is told to check, and that customer's
-      // balance or counters are the clerk's to put right; but nothing may
-      // be booked twice, and nobody else changes.
-      const bool halfLeft = n.damaged && point > 0 && point < k.last;
+      // A journal cut short of its first line, of an action that had begun
+      // to write: what it wrote stays and the clerk is told to check (the
+      // tables cannot say which action it was, nor its amounts); but
+      // nothing may be booked twice, and nobody else changes.
+      const bool halfLeft = n.damaged && !headKept && point > 0 && point < k.last;
       // The clerk's retry of an action the program did not say was done:
       // a delivery or a payment made again; an order saved again unless the
       // board shows it (not with the day table gone), as a known customer's
@@ -581,8 +586,11 @@ void walk(const Killed& k) {
         EXPECT_TRUE(msgs.texts[0].contains(QStringLiteral("손상되어 마무리하지 못했습니다")))
             << msgs.texts[0].toStdString();
         // Whole, its first line names the action and whom it was for.
+        // and what the tables showed and put right.
         if (headKept) {
           EXPECT_TRUE(msgs.texts[0].contains(k.words + "(")) << msgs.texts[0].toStdString();
+          EXPECT_TRUE(msgs.texts[0].contains(QStringLiteral("남은 자료로 확인하였습니다")))
+              << msgs.texts[0].toStdString();
         }
       }
     }

@@ -6,6 +6,7 @@
 #include "delivery/uDayRows.h"
 #include "tables/uLibDQ.h"
 #include "tables/xActionJournal.h"
+#include "tables/xActionRepairs.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
 #include "text/xText.h"
@@ -131,7 +132,13 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
   m_day.setFieldText(QStringLiteral("DQD07"), name);
   m_day.setFieldText(QStringLiteral("DQD1F"), mobile);
   m_day.setFieldText(QStringLiteral("DQD1C"), xCopyBytes(in.Remark, 1, 4));
+  // What a repair needs should the journal be found damaged after some of
+  // these writes (tables/xActionRepairs.h).
+  action.note()[QStringLiteral("what")] = QStringLiteral("주문 %1").arg(m_shownOrderNo).toUtf8();
+  action.note()[QStringLiteral("customer")] = customerNo.trimmed().toUtf8();
+  action.note()[QStringLiteral("unpaid")] = xNoteNumber(unpaid > 0 ? unpaid : 0);
   action.takeChange(t);
+  action.noteLast(QStringLiteral("order"), 0);
   qint64 balance = 0;
   if (unpaid > 0) {
     QString guestName;
@@ -152,10 +159,13 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
     s.replace("DQS09", static_cast<double>(balance));
     s.replace("DQS55", "B");
     action.takeAppend(s);
+    action.noteLast(QStringLiteral("ledger"), action.writes().size() - 1);
     if (guestRow) {
       g.goTo(guestRow);
       g.replace("DQM18", static_cast<double>(balance));
+      const size_t since = action.writes().size();
       action.takeChange(g);
+      action.noteLast(QStringLiteral("guest"), since);
     }
     r.Booked = true;
     r.Unpaid = unpaid;
@@ -167,8 +177,14 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
     m_history.setFieldText(QStringLiteral("DQH12"), name);
     m_history.setFieldText(QStringLiteral("DQH13"), dateText);
     m_history.setFieldText(QStringLiteral("DQH14"), time);
+    const size_t since = action.writes().size();
     action.takeChange(m_history.table());
     ++r.Stamped;
+    if (action.writes().size() > since) {
+      const int n = static_cast<int>(action.note()[QStringLiteral("history")].toInt()) + 1;
+      action.note()[QStringLiteral("history")] = xNoteNumber(n);
+      action.noteLast(QStringLiteral("h%1").arg(n), since);
+    }
   }
 
   m_tried = true;

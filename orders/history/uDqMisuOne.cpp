@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "tables/xActionJournal.h"
+#include "tables/xActionRepairs.h"
 
 #include "tables/xUniqueKeys.h"
 #include "widgets/xMessageSeam.h"
@@ -135,13 +136,21 @@ std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const
   t.replace("DQS12", static_cast<double>(n1));
   t.replace("DQS22", static_cast<double>(n2));
   t.replace("DQS55", "I");
+  // What a repair needs should the journal be found damaged after the
+  // row's write (tables/xActionRepairs.h).
+  action.note()[QStringLiteral("what")] =
+      QStringLiteral("%1 미수금").arg(ledger.fieldText(QStringLiteral("DQS02")).trimmed()).toUtf8();
+  action.note()[QStringLiteral("customer")] = customer.trimmed().toUtf8();
   action.takeChange(t);
+  action.noteLast(QStringLiteral("row"), 0);
   qint64 change = 0;
   if (guestRow) {
     change = old1 + old2 - n1 - n2;
     g->goTo(guestRow);
     g->replace("DQM18", g->number("DQM18") + static_cast<double>(change));
+    const size_t since = action.writes().size();
     action.takeChange(*g);
+    action.noteLast(QStringLiteral("guest"), since);
   }
   action.run(tables);
   t.goTo(row);

@@ -259,3 +259,108 @@ TEST_F(ActionJournal, AJournalCutOrChangedAnywhereIsSetAsideAndNothingIsWritten)
   EXPECT_TRUE(msgs.texts.isEmpty());
   EXPECT_TRUE(contents().contains(QStringLiteral("BAL.DBF 1 1 31000")));
 }
+
+namespace {
+
+// A payment as the receivables book it: the ledger row's payment (write
+// 1), then the customer's balance DQM18 (write 2), with the note a repair
+// reads.
+void payNoted(int amount) {
+  xbase::Table rows, guests;
+  rows.open(tablePath("ROWS.DBF"));
+  guests.open(tablePath("GUESTS.DBF"));
+  rows.goTo(1);
+  rows.lockRecord(1);
+  guests.goTo(1);
+  guests.lockRecord(1);
+  xJournalAction a(journalRoot(), QStringLiteral("payment"));
+  a.setSubject(QStringLiteral("고객 1, 2025.03.08 미수금"));
+  a.note()[QStringLiteral("what")] = QStringLiteral("2025.03.08 미수금").toUtf8();
+  a.note()[QStringLiteral("customer")] = "1";
+  rows.replace("PAID", amount);
+  a.takeChange(rows);
+  a.noteLast(QStringLiteral("row"), 0);
+  guests.replace("DQM18", guests.number("DQM18") - amount);
+  a.takeChange(guests);
+  a.noteLast(QStringLiteral("guest"), 1);
+  a.run(xActionTablesOf(journalRoot(), {&rows, &guests}));
+}
+
+double balanceOfGuest() {
+  xbase::Table g;
+  xbase::OpenOptions o;
+  o.readOnly = true;
+  g.open(tablePath("GUESTS.DBF"), o);
+  g.goTo(1);
+  return g.number("DQM18");
+}
+
+}  // namespace
+
+// A journal damaged after the action's first write: its note, read from
+// its first line or from its copy in the last, says what the action found
+// and meant; the tables say what was made. The balance is written forward
+// where it still holds what the payment found, never twice; a journal cut
+// short of its first line names nothing, and nothing is written.
+TEST_F(ActionJournal, ADamagedJournalsNotePutsTheBalanceRightFromTheTablesOnce) {
+  xbase::Table::create(tablePath("ROWS.DBF"), {{"NO", 'C', 10}, {"PAID", 'N', 10}});
+  xbase::Table::create(tablePath("GUESTS.DBF"), {{"NO", 'C', 10}, {"DQM18", 'N', 10}});
+  for (const char* name : {"ROWS.DBF", "GUESTS.DBF"}) {
+    xbase::Table t;
+    t.open(tablePath(name));
+    t.appendBlank();
+    t.replace("NO", "1");
+    if (std::string(name) == "GUESTS.DBF") t.replace("DQM18", 20000);
+    t.commit();
+  }
+  const QStringList tableFiles{QString::fromStdString(tablePath("ROWS.DBF")),
+                               QString::fromStdString(tablePath("GUESTS.DBF"))};
+  QList<QByteArray> laidOut;
+  for (const QString& f : tableFiles) laidOut << ftest::readFile(f);
+  // Killed after the row (1) and after the balance (2), the journal left.
+  for (const int step : {1, 2}) {
+    SCOPED_TRACE("killed after write " + std::to_string(step));
+    for (qsizetype i = 0; i < tableFiles.size(); ++i) ftest::writeFile(tableFiles[i], laidOut[i]);
+    ASSERT_TRUE(ftest::killedAtStep("payment", step, [] { payNoted(5000); }));
+    const QStringList journals = files("*.ACT");
+    ASSERT_EQ(journals.size(), 1);
+    const QString path = xActionFolder(journalRoot()) + journals[0];
+    const QByteArray whole = ftest::readFile(path);
+    QFile::remove(path);
+    QList<QByteArray> killed;
+    for (const QString& f : tableFiles) killed << ftest::readFile(f);
+    const int headEnd = static_cast<int>(whole.indexOf('\n'));  // the first line without its end
+    auto tryOne = [&](const QByteArray& bytes, bool named, const std::string& what) {
+      SCOPED_TRACE(what);
+      for (qsizetype i = 0; i < tableFiles.size(); ++i) ftest::writeFile(tableFiles[i], killed[i]);
+      msgs.texts.clear();
+      ftest::writeFile(path, bytes);
+      xFinishActions(journalRoot());
+      EXPECT_TRUE(files("*.ACT").isEmpty());
+      for (const QString& a : files("*.ASIDE")) QFile::remove(xActionFolder(journalRoot()) + a);
+      ASSERT_EQ(msgs.texts.size(), 1);
+      const QString& text = msgs.texts[0];
+      EXPECT_TRUE(text.contains(QStringLiteral("손상되어 마무리하지 못했습니다"))) << text.toStdString();
+      if (!named) {
+        // Which action and which customer: not known, nothing written.
+        EXPECT_EQ(balanceOfGuest(), step == 1 ? 20000 : 15000);
+        EXPECT_TRUE(text.contains(QStringLiteral("고객의 미수금과 주문을 확인하여 주십시오"))) << text.toStdString();
+        return;
+      }
+      EXPECT_EQ(balanceOfGuest(), 15000);
+      EXPECT_TRUE(text.contains(QStringLiteral("미수금 입금(고객 1, 2025.03.08 미수금)"))) << text.toStdString();
+      EXPECT_EQ(text.contains(QStringLiteral("고객 1의 미수금을 20,000원에서 15,000원(으)로 맞추었습니다")), step == 1)
+          << text.toStdString();
+    };
+    for (int n = 0; n < whole.size(); ++n) {
+      tryOne(whole.left(n), n >= headEnd, "cut at " + std::to_string(n));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    for (int at = 0; at < whole.size(); ++at) {
+      QByteArray flipped = whole;
+      flipped[at] = static_cast<char>(flipped[at] ^ 0x01);
+      tryOne(flipped, true, "flip at " + std::to_string(at));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
