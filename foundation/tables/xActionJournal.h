@@ -27,7 +27,9 @@
 // changed or unreadable) sets the journal aside (ACTION/*.ASIDE), writes a
 // line to ENGINE.LOG naming the action, whom it concerns and its records,
 // tells the clerk in Korean what to check, and lets everything else go on.
-// A finisher killed in turn is finished by the next.
+// A damaged journal whose note (xActionNote) is still readable is set aside
+// only once the books are put right from the tables by it
+// (xActionRepairs.h). A finisher killed in turn is finished by the next.
 //
 //   xJournalAction a(root, "delivery");
 //   a.takeChange(dqm);                       // edits of the current record
