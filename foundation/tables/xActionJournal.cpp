@@ -768,6 +768,7 @@ void setAside(const QString& root, const QString& name, const Plan* plan, const 
                "중간에 멈춘 작업의 기록(ACTION/%1)이 손상되어 마무리하지 못했습니다.\r최근의 배달처리, 미수금 입금, "
                "주문 저장이 제대로 되었는지 고객의 미수금과 주문을 확인하여 주십시오.")
                .arg(aside);
+    if (repaired && !repaired->check.isEmpty()) text += QStringLiteral("\r") + repaired->check.join(' ');
   }
   tellClerk(text);
 }
@@ -1240,13 +1241,21 @@ Finish setAsideDamaged(const QString& root, const QString& name, const QByteArra
   const Salvage said = salvage(text);
   std::optional<xActionRepairOutcome> repaired;
   QString failed;
-  if (said.known && !said.note.empty()) {
-    TableSet set(root, tables, settling ? 300 : 0);
+  TableSet set(root, tables, settling ? 300 : 0);
+  const xActionRepairTables tableOf = [&](const QString& table) -> xbase::Table& {
+    if (!fileExists(root, table)) throw std::runtime_error(xFsPath(table) + " missing");
+    return set.of(table);
+  };
+  if (!said.known) {
+    // Nothing names the action: what the tables show is only named.
     try {
-      repaired = xRepairFromTables(said.kind, said.note, [&](const QString& table) -> xbase::Table& {
-        if (!fileExists(root, table)) throw std::runtime_error(xFsPath(table) + " missing");
-        return set.of(table);
-      });
+      const QStringList hints = xDamagedJournalHints(tableOf);
+      if (!hints.isEmpty()) repaired = xActionRepairOutcome{{}, hints};
+    } catch (const std::exception&) {
+    }
+  } else if (!said.note.empty()) {
+    try {
+      repaired = xRepairFromTables(said.kind, said.note, tableOf);
     } catch (const xbase::Error& e) {
       if (e.kind() == xbase::ErrorKind::LockTimeout || e.kind() == xbase::ErrorKind::InUse) {
         if (settling) return Finish::Left;

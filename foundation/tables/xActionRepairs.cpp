@@ -1,6 +1,7 @@
 #include "tables/xActionRepairs.h"
 
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 #include "platform/xbase/Table.h"
@@ -149,7 +150,8 @@ void settleBalance(const xActionNote& n, const QString& customer, const xActionR
       return;
     case State::NotMade:
       if (move(g, n, QStringLiteral("guest"), true)) {
-        out.done << QStringLiteral("고객 %1의 미수금을 %2에서 %3(으)로 맞추었습니다.").arg(customer, won(before), won(after));
+        out.done << QStringLiteral("고객 %1의 미수금을 %2에서 %3(으)로 맞추었습니다.")
+                        .arg(customer, won(before), won(after));
         return;
       }
       [[fallthrough]];
@@ -172,11 +174,13 @@ xActionRepairOutcome repairDelivery(const xActionNote& n, const xActionRepairTab
       out.check << QStringLiteral("%1을(를) 다시 배달처리하여 주십시오.").arg(what);
       return out;
     case State::Other:
-      out.check << QStringLiteral("%1이(가) 다른 곳에서 바뀌었습니다. 배달처리와 고객 %2의 미수금, 미수금 내역을 "
-                                  "확인하여 주십시오.")
+      out.check << QStringLiteral(
+                       "%1이(가) 다른 곳에서 바뀌었습니다. 배달처리와 고객 %2의 미수금, 미수금 내역을 "
+                       "확인하여 주십시오.")
                        .arg(what, customer);
       return out;
     case State::Made:
+      out.done << QStringLiteral("%1은(는) 배달처리되어 있습니다.").arg(what);
       break;
   }
   const qint64 unpaid = number(n, QStringLiteral("unpaid"));
@@ -195,12 +199,14 @@ xActionRepairOutcome repairDelivery(const xActionNote& n, const xActionRepairTab
     if (rows.empty()) {
       // Only the order row stands; the amount typed is nowhere in the
       // tables: the order is put back as it was, to be delivered again.
+      out.done.clear();
       if (move(day, n, QStringLiteral("order"), false)) {
         out.done << QStringLiteral("%1의 배달처리를 되돌렸습니다(미수금은 기록되지 않았습니다).").arg(what);
         out.check << QStringLiteral("%1을(를) 미수금 %2(으)로 다시 배달처리하여 주십시오.").arg(what, won(unpaid));
       } else {
-        out.check << QStringLiteral("%1이(가) 다른 곳에서 바뀌었습니다. 배달처리와 고객 %2의 미수금을 확인하여 "
-                                    "주십시오.")
+        out.check << QStringLiteral(
+                         "%1이(가) 다른 곳에서 바뀌었습니다. 배달처리와 고객 %2의 미수금을 확인하여 "
+                         "주십시오.")
                          .arg(what, customer);
       }
       return out;
@@ -238,8 +244,9 @@ xActionRepairOutcome repairPayment(const xActionNote& n, const xActionRepairTabl
       out.check << QStringLiteral("입금을 다시 처리하여 주십시오.");
       return out;
     case State::Other:
-      out.check << QStringLiteral("%1이(가) 다른 곳에서 바뀌었습니다. 고객 %2의 미수금과 미수금 내역의 입금을 "
-                                  "확인하여 주십시오.")
+      out.check << QStringLiteral(
+                       "%1이(가) 다른 곳에서 바뀌었습니다. 고객 %2의 미수금과 미수금 내역의 입금을 "
+                       "확인하여 주십시오.")
                        .arg(what, customer);
       return out;
     case State::Made:
@@ -261,8 +268,7 @@ xActionRepairOutcome repairOrder(const xActionNote& n, const xActionRepairTables
   std::vector<std::pair<QString, QByteArray>> orderKey;
   for (const auto& f : fieldsOf(n, order, "set"))
     if (f.first == QLatin1String("DQD1Q") || f.first == QLatin1String("DQD01")) orderKey.push_back(f);
-  const std::vector<uint32_t> orderRows =
-      madeAfter(day, static_cast<uint32_t>(number(n, order + ".count")), orderKey);
+  const std::vector<uint32_t> orderRows = madeAfter(day, static_cast<uint32_t>(number(n, order + ".count")), orderKey);
   xbase::Table& h = tableOf(n, QStringLiteral("history"), tables);
   std::vector<uint32_t> lineRows;
   {
@@ -275,8 +281,9 @@ xActionRepairOutcome repairOrder(const xActionNote& n, const xActionRepairTables
   }
   const int lines = static_cast<int>(number(n, QStringLiteral("lines")));
   if (orderRows.size() > 1 || static_cast<int>(lineRows.size()) > lines) {
-    out.check << QStringLiteral("%1이(가) 두 번 이상 기록되어 있습니다. 주문과 고객 %2의 주문횟수, 주문금액을 확인하여 "
-                                "주십시오.")
+    out.check << QStringLiteral(
+                     "%1이(가) 두 번 이상 기록되어 있습니다. 주문과 고객 %2의 주문횟수, 주문금액을 확인하여 "
+                     "주십시오.")
                      .arg(what, customer);
     return out;
   }
@@ -340,18 +347,60 @@ xActionRepairOutcome repairOrder(const xActionNote& n, const xActionRepairTables
         ++back;
   }
   if (back > 0)
-    out.done << QStringLiteral("%1 중 기록된 부분(주문, 판매내역, 고객의 주문횟수와 주문금액)을 되돌렸습니다.").arg(what);
+    out.done
+        << QStringLiteral("%1 중 기록된 부분(주문, 판매내역, 고객의 주문횟수와 주문금액)을 되돌렸습니다.").arg(what);
   else
     out.done << QStringLiteral("%1은(는) 기록되지 않은 그대로입니다.").arg(what);
   if (!customerBack)
-    out.check << QStringLiteral("고객 %1이(가) 다른 곳에서 바뀌어 되돌리지 않았습니다. 고객의 주문횟수와 주문금액을 "
-                                "확인하여 주십시오.")
+    out.check << QStringLiteral(
+                     "고객 %1이(가) 다른 곳에서 바뀌어 되돌리지 않았습니다. 고객의 주문횟수와 주문금액을 "
+                     "확인하여 주십시오.")
                      .arg(customer);
   out.check << QStringLiteral("주문을 다시 저장하여 주십시오.");
   return out;
 }
 
+// A customer number as the tables hold it, trimmed.
+QString numberIn(xbase::Table& t, const char* field) {
+  return QString::fromLatin1(QByteArray::fromStdString(t.text(std::string_view(field)))).trimmed();
+}
+
 }  // namespace
+
+QStringList xDamagedJournalHints(const xActionRepairTables& tables) {
+  // Whose receivables an action may have been writing: the customer of the
+  // ledger's last row (a delivery's new row goes there) and of rows paid
+  // but not yet recomputed (mark "I").
+  xbase::Table& s = tables(QStringLiteral("DQS.DBF"));
+  std::map<QString, qint64> sums;
+  QStringList candidates;
+  QString last;
+  const uint32_t count = s.recCountWithoutPending();
+  for (uint32_t r = 1; r <= count; ++r) {
+    s.goTo(r);
+    if (s.deleted()) continue;
+    const QString no = numberIn(s, "DQS01");
+    sums[no] += std::llround(s.number("DQS05") - s.number("DQS12") - s.number("DQS22"));
+    last = no;
+    if (numberIn(s, "DQS55") == QLatin1String("I") && !candidates.contains(no)) candidates << no;
+  }
+  if (!last.isEmpty() && !candidates.contains(last)) candidates.prepend(last);
+  QStringList out;
+  if (candidates.isEmpty()) return out;
+  xbase::Table& g = tables(QStringLiteral("DQM.DBF"));
+  const uint32_t guests = g.recCountWithoutPending();
+  for (uint32_t r = 1; r <= guests && out.size() < 5; ++r) {
+    g.goTo(r);
+    if (g.deleted()) continue;
+    const QString no = numberIn(g, "KVM05");
+    if (!candidates.contains(no)) continue;
+    const qint64 balance = std::llround(g.number("DQM18"));
+    if (balance != sums[no])
+      out << QStringLiteral("고객 %1의 미수금(%2)이 미수금 내역의 합(%3)과 다릅니다.")
+                 .arg(no, won(balance), won(sums[no]));
+  }
+  return out;
+}
 
 void xNoteWrite(xActionNote& note, const QString& tag, const xActionWrite& write) {
   note[tag + QStringLiteral(".table")] = write.table.toUtf8();

@@ -66,6 +66,14 @@ using xActionRepairTables = std::function<xbase::Table&(const QString& table)>;
 std::optional<xActionRepairOutcome> xRepairFromTables(const QString& kind, const xActionNote& note,
                                                       const xActionRepairTables& tables);
 
+// What the tables show that a damaged journal naming nothing (cut short of
+// its first line) may have left: customers whose balance differs from the
+// sum of their ledger rows, among the customer of the ledger's last row
+// and those of rows paid but not yet recomputed. Sentences for the clerk
+// to check; nothing is written (the two part by design as well, so this
+// proves nothing of the action).
+QStringList xDamagedJournalHints(const xActionRepairTables& tables);
+
 // The note's entries of one write of an action under `tag`: a change's
 // record with its fields before and after; an append's fields, and its
 // table's record count as the action's journal notes it.

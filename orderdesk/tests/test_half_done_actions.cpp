@@ -586,6 +586,13 @@ void walk(const Killed& k) {
         EXPECT_TRUE(msgs.texts[0].contains(QStringLiteral("손상되어 마무리하지 못했습니다")))
             << msgs.texts[0].toStdString();
         // Whole, its first line names the action and whom it was for.
+        // Cut short of its first line, it names nothing: the message names
+        // a customer whose balance the tables show differing from the
+        // ledger (a delivery's new ledger row, a payment's row).
+        if (halfLeft && !isSave(k) && guestValue(whose, "DQM18") != ledgerOf(whose).balance) {
+          EXPECT_TRUE(msgs.texts[0].contains(QStringLiteral("고객 %1의 미수금(").arg(whose)))
+              << msgs.texts[0].toStdString();
+        }
         // and what the tables showed and put right.
         if (headKept) {
           EXPECT_TRUE(msgs.texts[0].contains(k.words + "(")) << msgs.texts[0].toStdString();
