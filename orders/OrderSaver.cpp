@@ -328,6 +328,7 @@ std::optional<OrderSaver::Result> OrderSaver::planWrites(Held& h, xJournalAction
     plan.customerNo = d.CustomerNo;
     writeCustomer(h.before, h.after, action);
     action.noteLast(QStringLiteral("guest"), since);
+    xNoteIdentity(action.note(), QStringLiteral("guest"), d.Guests.table(), "KVM05");
   }
   const QString n = plan.customerNo;
   d.CustomerNo = n;

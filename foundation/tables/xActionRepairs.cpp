@@ -114,11 +114,18 @@ QString won(qint64 n) { return xFormatIntMask(n, QStringLiteral("999,999,999,999
 // changed by another writer since.
 enum class State { Made, NotMade, Other };
 
+// Whether the record holds the fields that name it (its customer's or its
+// order's number), in every state the action leaves it.
+bool isIt(xbase::Table& t, const xActionNote& n, const QString& tag) {
+  const auto id = fieldsOf(n, tag, "id");
+  return !t.deleted() && (id.empty() || holds(t, id));
+}
+
 State stateOf(xbase::Table& t, const xActionNote& n, const QString& tag) {
   const uint32_t r = static_cast<uint32_t>(number(n, tag + ".row"));
   if (r == 0 || r > t.recCountWithoutPending()) return State::Other;
   t.goTo(r);
-  if (t.deleted()) return State::Other;
+  if (!isIt(t, n, tag)) return State::Other;
   if (holds(t, fieldsOf(n, tag, "set"))) return State::Made;
   if (holds(t, fieldsOf(n, tag, "was"))) return State::NotMade;
   return State::Other;
@@ -130,7 +137,7 @@ bool move(xbase::Table& t, const xActionNote& n, const QString& tag, bool forwar
   const uint32_t r = static_cast<uint32_t>(number(n, tag + ".row"));
   const auto from = fieldsOf(n, tag, forward ? "was" : "set"), to = fieldsOf(n, tag, forward ? "set" : "was");
   return editLocked(
-      t, r, [&] { return !t.deleted() && holds(t, from); }, [&] { fill(t, to); });
+      t, r, [&] { return isIt(t, n, tag) && holds(t, from); }, [&] { fill(t, to); });
 }
 
 xbase::Table& tableOf(const xActionNote& n, const QString& tag, const xActionRepairTables& tables) {
@@ -418,6 +425,11 @@ std::optional<xActionRepairOutcome> xRepairFromTables(const QString& kind, const
   if (kind == QLatin1String("payment")) return repairPayment(note, tables);
   if (kind == QLatin1String("order") && note.count(QStringLiteral("order.count"))) return repairOrder(note, tables);
   return std::nullopt;
+}
+
+void xNoteIdentity(xActionNote& note, const QString& tag, xbase::Table& t, const char* field) {
+  const int i = t.fieldIndex(std::string_view(field));
+  if (i >= 0) note[tag + QStringLiteral(".id.") + QLatin1String(field)] = QByteArray::fromStdString(t.rawField(i));
 }
 
 void xJournalAction::noteLast(const QString& tag, size_t since) {

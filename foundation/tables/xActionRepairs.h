@@ -33,6 +33,8 @@
 //   <tag>.count  for a new record: the table's record count before it
 //   <tag>.set.F  field F as the write leaves it (padded bytes; a memo's text)
 //   <tag>.was.F  field F as the write found it
+//   <tag>.id.F   field F that names the record (its customer's or order's
+//                number): a record that does not hold it is not written
 // and per kind: delivery "order", "ledger" (count and table), "guest",
 // "h1".."hN" with "history" = N, "unpaid"; payment "row", "guest"; order
 // "guest" or "newguest", "order", "history" (table and count), "lines",
@@ -78,5 +80,8 @@ QStringList xDamagedJournalHints(const xActionRepairTables& tables);
 // record with its fields before and after; an append's fields, and its
 // table's record count as the action's journal notes it.
 void xNoteWrite(xActionNote& note, const QString& tag, const xActionWrite& write);
+// The field `field` of `t`'s current record as the note's name of the
+// record under `tag` (<tag>.id.F).
+void xNoteIdentity(xActionNote& note, const QString& tag, xbase::Table& t, const char* field);
 // A number in a note.
 inline QByteArray xNoteNumber(qint64 n) { return QByteArray::number(n); }

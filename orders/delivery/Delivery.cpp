@@ -139,6 +139,7 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
   action.note()[QStringLiteral("unpaid")] = xNoteNumber(unpaid > 0 ? unpaid : 0);
   action.takeChange(t);
   action.noteLast(QStringLiteral("order"), 0);
+  xNoteIdentity(action.note(), QStringLiteral("order"), t, "DQD1Q");
   qint64 balance = 0;
   if (unpaid > 0) {
     QString guestName;
@@ -166,6 +167,7 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
       const size_t since = action.writes().size();
       action.takeChange(g);
       action.noteLast(QStringLiteral("guest"), since);
+      xNoteIdentity(action.note(), QStringLiteral("guest"), g, "KVM05");
     }
     r.Booked = true;
     r.Unpaid = unpaid;
@@ -184,6 +186,7 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
       const int n = static_cast<int>(action.note()[QStringLiteral("history")].toInt()) + 1;
       action.note()[QStringLiteral("history")] = xNoteNumber(n);
       action.noteLast(QStringLiteral("h%1").arg(n), since);
+      xNoteIdentity(action.note(), QStringLiteral("h%1").arg(n), m_history.table(), "DQH1Q");
     }
   }
 

@@ -143,6 +143,7 @@ std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const
   action.note()[QStringLiteral("customer")] = customer.trimmed().toUtf8();
   action.takeChange(t);
   action.noteLast(QStringLiteral("row"), 0);
+  xNoteIdentity(action.note(), QStringLiteral("row"), t, "DQS01");
   qint64 change = 0;
   if (guestRow) {
     change = old1 + old2 - n1 - n2;
@@ -151,6 +152,7 @@ std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const
     const size_t since = action.writes().size();
     action.takeChange(*g);
     action.noteLast(QStringLiteral("guest"), since);
+    xNoteIdentity(action.note(), QStringLiteral("guest"), *g, "KVM05");
   }
   action.run(tables);
   t.goTo(row);

@@ -300,8 +300,9 @@ double balanceOfGuest() {
 // A journal damaged after the action's first write: its note, read from
 // its first line or from its copy in the last, says what the action found
 // and meant; the tables say what was made. The balance is written forward
-// where it still holds what the payment found, never twice; a journal cut
-// short of its first line names nothing, and nothing is written.
+// where it still holds what the payment found, never twice, and never
+// over what another writer put there; a journal cut short of its first
+// line names nothing, and nothing is written.
 TEST_F(ActionJournal, ADamagedJournalsNotePutsTheBalanceRightFromTheTablesOnce) {
   xbase::Table::create(tablePath("ROWS.DBF"), {{"NO", 'C', 10}, {"PAID", 'N', 10}});
   xbase::Table::create(tablePath("GUESTS.DBF"), {{"NO", 'C', 10}, {"DQM18", 'N', 10}});
@@ -362,5 +363,27 @@ TEST_F(ActionJournal, ADamagedJournalsNotePutsTheBalanceRightFromTheTablesOnce) 
       tryOne(flipped, true, "flip at " + std::to_string(at));
       if (::testing::Test::HasFatalFailure()) return;
     }
+    if (step != 1) continue;
+    // The balance changed meanwhile by a writer that passed the journal by
+    // (a record it held from before the kill): not the payment's to
+    // write; named for the clerk.
+    for (qsizetype i = 0; i < tableFiles.size(); ++i) ftest::writeFile(tableFiles[i], killed[i]);
+    {
+      xbase::JournalQuiet quiet;
+      xbase::Table g;
+      g.open(tablePath("GUESTS.DBF"));
+      g.goTo(1);
+      g.lockRecord(1);
+      g.replace("DQM18", 4000);
+      g.unlockRecord(1);
+    }
+    msgs.texts.clear();
+    ftest::writeFile(path, whole.left(headEnd + 1));
+    xFinishActions(journalRoot());
+    EXPECT_EQ(balanceOfGuest(), 4000);
+    ASSERT_EQ(msgs.texts.size(), 1);
+    EXPECT_TRUE(msgs.texts[0].contains(QStringLiteral("고객 1의 미수금이 다른 곳에서 바뀌어 고치지 않았습니다")))
+        << msgs.texts[0].toStdString();
+    for (const QString& a : files("*.ASIDE")) QFile::remove(xActionFolder(journalRoot()) + a);
   }
 }
