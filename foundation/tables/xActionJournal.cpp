@@ -1236,7 +1236,7 @@ Finish writeThenRemove(const QString& root, const QString& name, Plan& plan, boo
 // from the tables. A record another program holds leaves it for later in
 // a settler, as a finisher's writes do; another error while repairing
 // sets it aside with the kind's own advice.
-Finish setAsideDamaged(const QString& root, const QString& name, const QByteArray& text, const QString& reason,
+Finish setAsideDamaged(const QString& root, const QString& name, int fd, const QByteArray& text, const QString& reason,
                        const xActionTables& tables, bool settling) {
   const Salvage said = salvage(text);
   std::optional<xActionRepairOutcome> repaired;
@@ -1266,6 +1266,10 @@ Finish setAsideDamaged(const QString& root, const QString& name, const QByteArra
       failed = QString::fromLocal8Bit(e.what());
     }
   }
+  // What a writer that took one durable step committed without a flush
+  // goes to the disk before its journal goes aside: which tables it wrote
+  // is not known, so the whole file system.
+  if (!xbase::journalBoot(name.toStdString()).empty()) ::syncfs(fd);
   setAside(root, name, nullptr, failed.isEmpty() ? reason : reason + QStringLiteral("; 바로잡지 못함: ") + failed,
            &said, repaired ? &*repaired : nullptr);
   return Finish::SetAside;
@@ -1282,9 +1286,9 @@ Finish recoverOne(const QString& root, const QString& name, int fd, const xActio
   Plan plan;
   QString reason;
   if (!readAll(fd, &text))
-    return setAsideDamaged(root, name, QByteArray(), QStringLiteral("읽을 수 없음"), tables, settling);
+    return setAsideDamaged(root, name, fd, QByteArray(), QStringLiteral("읽을 수 없음"), tables, settling);
   if (!parsePlan(text, &plan, &reason))
-    return setAsideDamaged(root, name, text, QStringLiteral("손상됨: ") + reason, tables, settling);
+    return setAsideDamaged(root, name, fd, text, QStringLiteral("손상됨: ") + reason, tables, settling);
   return writeThenRemove(root, name, plan, settling, [&]() -> std::optional<Finish> {
     for (const TableMark& m : plan.tables) {
       const std::string path = xbase::resolvePath(xFsPath(QDir(root).filePath(m.table)));
@@ -1355,11 +1359,11 @@ Finish finishOne(const QString& root, const QString& name, int fd, const xAction
   Plan plan;
   QString reason;
   if (!readAll(fd, &text))
-    return setAsideDamaged(root, name, QByteArray(),
+    return setAsideDamaged(root, name, fd, QByteArray(),
                            QStringLiteral("읽을 수 없음: ") + QString::fromLocal8Bit(std::strerror(errno)), tables,
                            settling);
   if (!parsePlan(text, &plan, &reason))
-    return setAsideDamaged(root, name, text, QStringLiteral("손상됨: ") + reason, tables, settling);
+    return setAsideDamaged(root, name, fd, text, QStringLiteral("손상됨: ") + reason, tables, settling);
   TableSet set(root, tables, settling ? 300 : 0);
   return writeThenRemove(root, name, plan, settling, [&]() -> std::optional<Finish> {
     const Verdict v = judge(root, set, plan);
