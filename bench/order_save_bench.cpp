@@ -68,17 +68,17 @@ extern "C" int fsync(int fd) {
   ++t_flushes;
   return static_cast<int>(::syscall(SYS_fsync, fd));
 }
-// Folder listings and looks at a name, the same way.
+// Folder listings and looks at a name of the saving thread, the same way.
 namespace {
-std::atomic<long> g_listings{0}, g_looks{0};
+thread_local long t_listings = 0, t_looks = 0;
 }
 extern "C" DIR* opendir(const char* name) {
   static const auto real = reinterpret_cast<DIR* (*)(const char*)>(::dlsym(RTLD_NEXT, "opendir"));
-  g_listings.fetch_add(1, std::memory_order_relaxed);
+  ++t_listings;
   return real(name);
 }
 extern "C" int access(const char* name, int mode) {
-  g_looks.fetch_add(1, std::memory_order_relaxed);
+  ++t_looks;
   return static_cast<int>(::syscall(SYS_faccessat, AT_FDCWD, name, mode));
 }
 
@@ -90,7 +90,7 @@ using benchsupport::small;
 struct Counts {
   long flushes = 0, listings = 0, looks = 0;
   long all = 0;  // flushes of every thread
-  static Counts now() { return {t_flushes, g_listings.load(), g_looks.load(), g_flushes.load()}; }
+  static Counts now() { return {t_flushes, t_listings, t_looks, g_flushes.load()}; }
   Counts since(const Counts& b) const {
     return {flushes - b.flushes, listings - b.listings, looks - b.looks, all - b.all};
   }

@@ -121,9 +121,13 @@ bool lockedWithName(int fd) {
 constexpr off_t kTurnstile = 0, kGate = 1;
 
 int openMoment(const QString& root) {
-  QDir().mkpath(xActionFolder(root));
   const QString path = xActionFolder(root) + QStringLiteral("MOMENT.LCK");
-  const int fd = ::open(xFsPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(xFsPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ENOENT) {
+    // The folder is made the first time (a root that was never laid out).
+    QDir().mkpath(xActionFolder(root));
+    fd = ::open(xFsPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  }
   if (fd < 0) throw std::runtime_error("Cannot open " + xFsPath(path) + ": " + std::strerror(errno));
   return fd;
 }
