@@ -400,9 +400,23 @@ class TableSet {
  public:
   TableSet(QString root, xActionTables given, int lockTimeoutMs = 0)
       : m_root(std::move(root)), m_given(std::move(given)), m_lockTimeoutMs(lockTimeoutMs) {}
+  TableSet(const TableSet&) = delete;
+  TableSet& operator=(const TableSet&) = delete;
+  ~TableSet() {
+    for (auto& [t, level] : m_raised) {
+      try {
+        t->setCommitLevel(level);
+      } catch (...) {
+        // The level goes back with the table's next open.
+      }
+    }
+  }
   xbase::Table& of(const QString& table) {
     if (m_given)
-      if (xbase::Table* t = m_given(table)) return *t;
+      if (xbase::Table* t = m_given(table)) {
+        atActionLevel(*t);
+        return *t;
+      }
     auto& own = m_own[table.toUpper()];
     if (!own) {
       own = openForAction(m_root, table);
@@ -412,10 +426,24 @@ class TableSet {
   }
 
  private:
+  // A caller's table opened below the level the action's own tables are
+  // opened at (a list's view of the day at the normal level) writes the
+  // action's records at that level while the set lasts. A write at the
+  // normal level goes around the table's redo log and reaches the disk at
+  // no flush of the action's: once the journal went (its removal made
+  // durable by the next journal's name), a power cut would lose that write
+  // and keep the others, half an action that was acknowledged.
+  void atActionLevel(xbase::Table& t) {
+    if (t.commitLevel() != xbase::CommitLevel::Normal || xOpenerCommitLevel(true) != xbase::CommitLevel::Full) return;
+    m_raised.emplace_back(&t, t.commitLevel());
+    t.setCommitLevel(xbase::CommitLevel::Full);
+  }
+
   QString m_root;
   xActionTables m_given;
   int m_lockTimeoutMs;
   std::map<QString, std::unique_ptr<xDataSet>> m_own;
+  std::vector<std::pair<xbase::Table*, xbase::CommitLevel>> m_raised;
 };
 
 bool holds(xbase::Table& t, const std::vector<std::pair<QString, QByteArray>>& fields) {

@@ -1,6 +1,7 @@
 // One durable step per action: an order's save (a known customer's and a
-// new caller's), a delivery and a payment whose tables' commits wait for a
-// checkpoint, stopped after each flush the program makes (the journal's,
+// new caller's), a delivery, a payment, the board's cancel, stamp and undo
+// of a delivery and the cancelled list's re-accept, whose tables' commits
+// wait for a checkpoint, stopped after each flush the program makes (the journal's,
 // its folder's, a table's first commit, the checkpoint's), by a kill or by
 // a power cut. Afterwards the next program settles what was left: a save
 // that was acknowledged is there whole, one that was not is there whole or
@@ -28,6 +29,8 @@
 
 #include "ActionTestSupport.h"
 #include "OrderSaver.h"
+#include "board/uDQDayBoard.h"
+#include "delivery/uDQDayDelList.h"
 #include "entry/OrderDraft.h"
 #include "foundation/tests/ActionKillSupport.h"
 #include "orders/peer/SampleOrder.h"
@@ -429,6 +432,128 @@ TEST(OneFlushActions, ADeliveryOrAPaymentStoppedAfterAnyFlushIsWholeOrAbsentAndT
     return stopped;
   });
 }
+
+namespace {
+
+// The day's order `recno`: cancelled whole (its mark, no history rows, its
+// customer's counters without it) or live whole (the counters and history
+// rows of a live order); a half one fails. Returns whether it is cancelled.
+bool cancelledWhole(uint32_t recno) {
+  xDataSet day;
+  OpenDayTable(xServerPath(), day, false, dayName());
+  day.table().goTo(recno);
+  const bool cancelled = day.fieldText("DQDK3").trimmed() == "D";
+  const QString customer = day.fieldText("DQD01").trimmed();
+  expectCountersMatchTheOrders(customer, cancelled ? 0 : 1);
+  if (cancelled) {
+    EXPECT_TRUE(historyOf(day.fieldText("DQD1Q").trimmed()).empty());
+  }
+  return cancelled;
+}
+
+// Whether the day's order `recno` is marked delivered; its history rows
+// carry the same stamp (a half stamp or a half undo fails).
+bool stampedWhole(uint32_t recno) {
+  xDataSet day;
+  OpenDayTable(xServerPath(), day, false, dayName());
+  day.table().goTo(recno);
+  const QString time = day.fieldText("DQD05").trimmed();
+  const auto rows = historyOf(day.fieldText("DQD1Q").trimmed());
+  EXPECT_FALSE(rows.empty());
+  for (const HistoryRow& h : rows) EXPECT_EQ(h.time.trimmed(), time) << "history row " << h.recno;
+  return !time.isEmpty();
+}
+
+// An action on the day's order `recno` of a customer who has that one
+// order: what this program does to it first, the action the stopped
+// program takes (through the tables its screen opens, at their levels),
+// and whether the order is in the state the action leaves (checked whole
+// either way).
+struct DayOrderCase {
+  const char* key;  // the test's name
+  const char* name;
+  std::function<void(uint32_t recno)> before;
+  std::function<void(uint32_t recno)> action;
+  std::function<bool(uint32_t recno)> done;
+};
+
+// The board's cancel, as the board opens its tables.
+bool cancelHere(uint32_t recno) {
+  BoardTables t;
+  return xCancelDayOrder(t.day, recno, t.guests, t.history) == TCancelOutcome::Cancelled;
+}
+
+// The board's stamp of a delivery (`time`) or its undo (blank).
+bool stampHere(uint32_t recno, const QString& time) {
+  BoardTables t;
+  return xStampDayDelivery(t.day, recno, t.history, xDateToStr(kDay), time) == TStampOutcome::Done;
+}
+
+// In the stopped program: an action that did not happen fails its round.
+void orFail(bool happened) {
+  if (!happened) _exit(4);
+}
+
+const DayOrderCase kDayOrderCases[] = {
+    {"Cancel", "a cancel", [](uint32_t) {}, [](uint32_t recno) { orFail(cancelHere(recno)); }, cancelledWhole},
+    {"Reaccept", "a re-accept", [](uint32_t recno) { EXPECT_TRUE(cancelHere(recno)); },
+     [](uint32_t recno) {
+       // The cancelled list's view of the day, at the level the list opens it.
+       xDataSet list;
+       OpenDayTable(xServerPath(), list, false, dayName());
+       orFail(xReacceptOrder(xServerPath(), kDay, list, recno).Outcome == TReacceptOutcome::Reaccepted);
+     },
+     [](uint32_t recno) { return !cancelledWhole(recno); }},
+    {"Stamp", "a stamp of a delivery", [](uint32_t) {}, [](uint32_t recno) { orFail(stampHere(recno, "12:40")); },
+     stampedWhole},
+    {"Undeliver", "an undo of a delivery", [](uint32_t recno) { deliverHere(recno, "7000"); },
+     [](uint32_t recno) { orFail(stampHere(recno, QString())); }, [](uint32_t recno) { return !stampedWhole(recno); }},
+};
+
+void PrintTo(const DayOrderCase& c, std::ostream* os) { *os << c.name; }
+
+}  // namespace
+
+class OneFlushDayOrderActions : public ::testing::TestWithParam<DayOrderCase> {};
+
+// Each round takes the action on two orders, the first checkpointed before
+// the second begins: the second's journal, its name flushed, makes the
+// removal of the first's durable, so that a stop after it finds no journal
+// left to make the first whole again.
+TEST_P(OneFlushDayOrderActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceAcknowledged) {
+  const DayOrderCase& c = GetParam();
+  ftest::RecordingMessages msgs;
+  addCustomersWithAnOrder(200, 22000);
+  uint32_t next = 0;
+  everyStop(c.name, [&](Stop how, int at) {
+    const uint32_t first = ++next, second = ++next;
+    for (const uint32_t order : {first, second}) {
+      c.before(order);
+      EXPECT_FALSE(c.done(order)) << "order " << order << " is as the action leaves it before it";
+    }
+    bool acknowledged = false;
+    const bool stopped = runStopped(
+        how, at,
+        [&] {
+          c.action(first);
+          xCheckpointActions();
+          c.action(second);
+        },
+        acknowledged);
+    settleAsTheNextProgram(how);
+    for (const uint32_t order : {first, second}) {
+      SCOPED_TRACE("order " + std::to_string(order));
+      const bool done = c.done(order);
+      if (acknowledged) {
+        EXPECT_TRUE(done);
+      }
+    }
+    return stopped;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, OneFlushDayOrderActions, ::testing::ValuesIn(kDayOrderCases),
+                         [](const ::testing::TestParamInfo<DayOrderCase>& i) { return std::string(i.param.key); });
 
 // Two payments on one customer's ledger row, both acknowledged, then the
 // power goes before their checkpoint: the customer's balance, which both
