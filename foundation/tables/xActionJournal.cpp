@@ -204,6 +204,22 @@ bool writtenBeforeABoot(const QString& name) {
   return !boot.empty() && boot != xbase::bootStamp();
 }
 
+// What the log entry of an action's write under a journal that waits for
+// a checkpoint carries (xbase::FlushLater::tag): the journal's name without
+// its ending, and the write's place in it.
+std::string writeTag(const QString& journalBase, size_t write) {
+  return journalBase.toStdString() + '#' + std::to_string(write);
+}
+
+// A journal's file name without its ending.
+QString journalBase(const QString& name) { return name.left(name.lastIndexOf(QLatin1Char('.'))); }
+
+// The file that says a write of the journal `name` came back from its
+// table's log after a power loss (xbase::noteLoggedWrites).
+QString loggedNote(const QString& root, const QString& name, size_t write) {
+  return xActionFolder(root) + QString::fromStdString(writeTag(journalBase(name), write)) + QStringLiteral(".LOGGED");
+}
+
 char kindLetter(Kind k) {
   switch (k) {
     case Kind::Change:
@@ -1077,7 +1093,12 @@ void xJournalAction::run(const xActionTables& tables) {
   std::vector<std::unique_ptr<xbase::Table::HeaderLock>> headers;
   std::optional<xbase::FlushLater> flushLater;
   if (later) flushLater.emplace();
+  struct Untag {
+    ~Untag() { xbase::FlushLater::tag({}); }
+  } untag;
+  const QString base = journalBase(QFileInfo(path).fileName());
   for (size_t i = 0; i < m_writes.size(); ++i) {
+    if (later) xbase::FlushLater::tag(writeTag(base, i));
     if (i == first) {
       // In the order of the tables' paths, as every consistent copy takes them.
       std::vector<xbase::Table*> ts;
@@ -1180,7 +1201,7 @@ QByteArray fieldBytes(xbase::Table& t, const QString& name) {
 // them, made again after it, leaves its own); a field holding anything
 // else was written since and stays.
 void redoLost(const QString& root, TableSet& set, const Plan& plan, xActionWrite& w,
-              std::map<QString, std::set<uint32_t>>& taken, const LostValues* lostValues) {
+              std::map<QString, std::set<uint32_t>>& taken, const LostValues* lostValues, bool logged) {
   if (namesFile(w)) {
     redoFile(root, w);
     return;
@@ -1209,18 +1230,19 @@ void redoLost(const QString& root, TableSet& set, const Plan& plan, xActionWrite
       if (!ours) continue;
       used.insert(r);
       w.recno = r;
-      if (made) return;
+      if (made || logged) return;
       xActionWrite again = w;
       again.kind = Kind::Change;
       again.before.clear();
       redo(t, again);
       return;
     }
+    if (logged) return;
     redo(t, w);
     used.insert(w.recno);
     return;
   }
-  if (w.recno == 0 || w.recno > count) return;
+  if (logged || w.recno == 0 || w.recno > count) return;
   t.goTo(w.recno);
   if (w.kind == Kind::Delete) {
     if (!t.deleted() && holds(t, w.before)) redo(t, w);
@@ -1321,7 +1343,35 @@ Finish recoverOne(const QString& root, const QString& name, int fd, const xActio
     return setAsideDamaged(root, name, fd, QByteArray(), QStringLiteral("읽을 수 없음"), tables, settling);
   if (!parsePlan(text, &plan, &reason))
     return setAsideDamaged(root, name, fd, text, QStringLiteral("손상됨: ") + reason, tables, settling);
-  return writeThenRemove(root, name, plan, settling, [&]() -> std::optional<Finish> {
+  // The notes of writes that came back go once their journal has gone.
+  struct Notes {
+    const QString& root;
+    const QString& name;
+    const Plan& plan;
+    bool keep = true;
+    ~Notes() {
+      if (keep) return;
+      for (size_t i = 0; i < plan.writes.size(); ++i) ::unlink(xFsPath(loggedNote(root, name, i)).c_str());
+    }
+  } notes{root, name, plan};
+  const Finish finish = writeThenRemove(root, name, plan, settling, [&]() -> std::optional<Finish> {
+    // The writes whose log entries came back (before the opens below
+    // replay and empty the logs): they are on the disk, and a field of
+    // theirs that holds what they found was set back by a later writer.
+    std::set<size_t> logged;
+    const std::string tagged = writeTag(journalBase(name), 0);
+    const std::string prefix = tagged.substr(0, tagged.size() - 1);
+    for (const TableMark& m : plan.tables) {
+      const std::string path = xbase::resolvePath(xFsPath(QDir(root).filePath(m.table)));
+      if (!QFileInfo::exists(QString::fromStdString(path))) continue;
+      try {
+        for (const std::string& tag : xbase::loggedTagsOf(path))
+          if (tag.size() > prefix.size() && tag.compare(0, prefix.size(), prefix) == 0)
+            logged.insert(std::stoul(tag.substr(prefix.size())));
+      } catch (const std::exception&) {
+        // Unreadable: its writes are compared as below.
+      }
+    }
     for (const TableMark& m : plan.tables) {
       const std::string path = xbase::resolvePath(xFsPath(QDir(root).filePath(m.table)));
       if (!QFileInfo::exists(QString::fromStdString(path)) || xbase::tableInUse(path)) continue;
@@ -1335,12 +1385,19 @@ Finish recoverOne(const QString& root, const QString& name, int fd, const xActio
       const std::string index = xbase::resolvePath(xbase::sideFilePath(path, xbase::SideFile::Index));
       ::unlink(index.c_str());
     }
+    // And those whose entries an opener of their table gave back (noted
+    // before it emptied the log: xbase::noteLoggedWrites).
+    for (size_t i = 0; i < plan.writes.size(); ++i)
+      if (QFileInfo::exists(loggedNote(root, name, i))) logged.insert(i);
     TableSet set(root, tables, settling ? 300 : 0);
     std::map<QString, std::set<uint32_t>> taken;
-    for (xActionWrite& w : plan.writes) redoLost(root, set, plan, w, taken, lostValues);
+    for (size_t i = 0; i < plan.writes.size(); ++i)
+      redoLost(root, set, plan, plan.writes[i], taken, lostValues, logged.count(i) > 0);
     flushTablesOf(root, plan);
     return std::nullopt;
   });
+  notes.keep = finish == Finish::Left;
+  return finish;
 }
 
 // A done journal of this boot whose writer died before its checkpoint:
@@ -1598,3 +1655,4 @@ void xSetActionsFlushLater(std::optional<bool> on) { flushLaterSeam() = on; }
 void xCheckpointActions() { xbase::checkpointOwed(); }
 
 double xActionGateLongestWaitMs() { return static_cast<double>(longestGateWaitNs.load()) / 1e6; }
+

@@ -34,6 +34,7 @@
 #include "entry/OrderDraft.h"
 #include "foundation/tests/ActionKillSupport.h"
 #include "orders/peer/SampleOrder.h"
+#include "platform/xbase/ActionJournals.h"
 #include "platform/xbase/Checkpoint.h"
 #include "platform/xbase/Flush.h"
 #include "platform/xbase/Table.h"
@@ -230,7 +231,7 @@ void settleAsTheNextProgram(Stop how) {
   { xActionMoment moment(xServerPath()); }
   ::unsetenv("ORDERDESK_BOOT_STAMP");
   const QStringList left =
-      QDir(xActionFolder(xServerPath())).entryList({"*.ACT", "*.DONE", "*.ASIDE", "*.NEW"}, QDir::Files);
+      QDir(xActionFolder(xServerPath())).entryList({"*.ACT", "*.DONE", "*.ASIDE", "*.NEW", "*.LOGGED"}, QDir::Files);
   EXPECT_TRUE(left.isEmpty()) << left.join(",").toStdString();
 }
 
@@ -767,3 +768,62 @@ TEST(OneFlushActions, PaymentsStoppedAtRandomWhileTheCheckpointThreadRunsAtAnyTi
   }
   xbase::setCheckpointDelay(std::chrono::seconds(1));
 }
+
+// A payment acknowledged and not yet checkpointed; then another program
+// (a PC that flushes every commit) takes it back, so that the balance is
+// again exactly what the first payment found, and its commit flushes the
+// shared redo logs, the first payment's entries with them; then the power
+// goes before the first program's checkpoint. Its journal comes back from
+// another boot, yet its writes reached the disk in the logs: they are not
+// made again over the take-back, and the books stay as the later one left
+// them.
+TEST(OneFlushActions, APaymentWhoseLogAnotherWritersFlushMadeDurableIsNotWrittenAgainOverItsTakeBackAfterAPowerCut) {
+  ftest::RecordingMessages msgs;
+  addCustomersWithAnOrder(1, 22000);
+  const QString customer = "1";
+  deliverHere(1, "7000");
+  const uint32_t row = ledgerRowOf(customer);
+  ASSERT_GT(row, 0u);
+  bool acknowledged = false;
+  ASSERT_TRUE(runStopped(
+      Stop::PowerCut, 0,
+      [&] {
+        // This program's checkpoint does not come before the power cut.
+        xbase::setCheckpointDelay(std::chrono::seconds(60));
+        xDataSet guests, dqs;
+        OpenDQMTable(xServerPath(), guests, true);
+        OpenDQSTable(xServerPath(), dqs, true);
+        dqs.table().goTo(row);
+        if (!xBookMisuPayment(dqs, guests, {"2025.03.08", "3000", QString(), QString(), {}})) _exit(3);
+        // Acknowledged, its journal done and its tables' logs not flushed
+        // (they stay open: their close would make the checkpoint).
+        // The other program: its own process, each commit flushed.
+        const pid_t other = ::fork();
+        if (other == 0) {
+          xSetActionsFlushLater(false);
+          g_killAt = 0;
+          _exit(payHere(row, "0") ? 0 : 3);
+        }
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(3);
+        // The power goes before this program's checkpoint.
+        ::raise(SIGKILL);
+      },
+      acknowledged));
+  // The next program opens the customers' table to write first: its log
+  // is given back and emptied before any journal is looked at.
+  ::setenv("ORDERDESK_BOOT_STAMP", "0badb007", 1);
+  {
+    xbase::JournalQuiet first;
+    xDataSet guests;
+    OpenDQMTable(xServerPath(), guests, true);
+  }
+  ::unsetenv("ORDERDESK_BOOT_STAMP");
+  settleAsTheNextProgram(Stop::PowerCut);
+  const LedgerSum sum = ledgerOf(customer);
+  EXPECT_EQ(sum.balance, 7000);
+  EXPECT_EQ(std::llround(guestValue(customer, "DQM18")), 7000);
+  EXPECT_EQ(sum.receivables, 1);
+}
+

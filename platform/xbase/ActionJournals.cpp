@@ -9,6 +9,7 @@
 
 #include "Checkpoint.h"
 #include "FileIo.h"
+#include "Flush.h"
 #include "Record.h"
 #include "Table.h"
 
@@ -127,6 +128,26 @@ void settleJournalsBeforeRewrite(const std::string& root, const std::string& tab
     throw Error("Table " + tablePath + " is named by a half-done action in " + root +
                 "/ACTION: open it with the program that finishes actions first");
   settleJournalsOf(root, tablePath, caller);
+}
+
+void noteLoggedWrites(const std::string& tablePath, const std::vector<std::string>& tags) {
+  if (tags.empty()) return;
+  const std::string root = actionRootOf(tablePath);
+  if (root.empty()) return;
+  const std::string folder = root + "/ACTION/";
+  std::string made;
+  for (const std::string& tag : tags) {
+    const std::string journal = tag.substr(0, tag.find('#'));
+    const std::string boot = journalBoot(journal);
+    if (boot.empty() || boot == bootStamp() || journal.find('/') != std::string::npos) continue;
+    if (!pathExists(folder + journal + ".DONE") && !pathExists(folder + journal + ".ACT")) continue;
+    const std::string file = folder + tag + ".LOGGED";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) continue;
+    ::close(fd);
+    made = file;
+  }
+  if (!made.empty()) trySyncFolder(folder);
 }
 
 std::string journalBoot(const std::string& name) {

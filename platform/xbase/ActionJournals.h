@@ -13,6 +13,7 @@
 // (setJournalSettler). Without a settler nothing is settled.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Record.h"
 
@@ -52,6 +53,15 @@ void settleJournalsBeforeRewrite(const std::string& root, const std::string& tab
 // whose action's commits wait for a checkpoint ("L<time>-<boot>-..."):
 // empty for any other journal.
 std::string journalBoot(const std::string& name);
+
+// What the first writable open of the table at `tablePath` after a power
+// loss or a crash calls before it empties the table's redo log: `tags` are
+// those of the entries its log gave back (RedoLog::tagsIn), each the name
+// of an action's write. For each of a journal of another boot still in the
+// root's ACTION folder an empty file `ACTION/<tag>.LOGGED` is made (the
+// folder flushed): that write is on the disk, and its finisher does not
+// make it again. A failure leaves the finisher to compare instead.
+void noteLoggedWrites(const std::string& tablePath, const std::vector<std::string>& tags);
 
 // While one lives, this thread's writes settle nothing: an action running
 // under its own journal, or a settler at work, finishes journals itself.

@@ -21,12 +21,14 @@
 #include "HeadMap.h"
 #include "RedoLog.h"
 #include "Table.h"
+#include "TableCopy.h"
 
 namespace xbase {
 
 namespace {
 
 thread_local int laterDepth = 0;
+thread_local std::string laterTag;
 
 // A checkpoint runs on its own thread once this many done tasks wait, or
 // this long after the first of them, so that no action waits for one.
@@ -134,6 +136,14 @@ void flushPath(const std::string& path) {
 FlushLater::FlushLater() { ++laterDepth; }
 FlushLater::~FlushLater() { --laterDepth; }
 bool FlushLater::active() { return laterDepth > 0; }
+void FlushLater::tag(std::string tag) { laterTag = std::move(tag); }
+const std::string& FlushLater::tag() { return laterTag; }
+
+std::vector<std::string> loggedTagsOf(const std::string& tablePath) {
+  const LogMark mark = logMarkOf(tablePath);
+  if (!mark.live) return {};
+  return RedoLog::tagsIn(resolvePath(sideFilePath(tablePath, SideFile::RedoLog)), mark.generation);
+}
 
 void oweFlush(const std::string& logPath) {
   Owed& o = owed();

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace xbase {
 
@@ -31,7 +32,18 @@ class FlushLater {
   FlushLater(const FlushLater&) = delete;
   FlushLater& operator=(const FlushLater&) = delete;
   static bool active();
+  // The tag (the action's journal and write) that this thread's commits
+  // under FlushLater carry in their log entries from now on (empty: none).
+  static void tag(std::string tag);
+  static const std::string& tag();
 };
+
+// The tags of the commits of the table at `tablePath` that its redo log
+// gives back when the table is next opened writable after a power loss
+// (those of the whole entries its header's generation names, one after
+// another from the first): their writes are on the disk whatever a later
+// writer did since. Empty when its log is not live. Read only.
+std::vector<std::string> loggedTagsOf(const std::string& tablePath);
 
 // Notes the redo log at `logPath` as owing a flush (the table calls it for
 // a commit made under FlushLater).

@@ -99,6 +99,11 @@ void LogEntry::clear(const std::string& indexFile) {
   m_puts.clear();
 }
 
+void LogEntry::addTag(const std::string& tag) {
+  add(kTag, 0, tag.data(), tag.size());
+  m_puts.pop_back();  // nothing goes into the files
+}
+
 void LogEntry::add(uint8_t file, uint64_t at, const char* data, size_t n) {
   char h[kPieceHead];
   h[0] = static_cast<char>(file);
@@ -300,17 +305,25 @@ int RedoLog::memoFd() {
   return m_memoFd;
 }
 
-bool RedoLog::readEntry(uint32_t at, uint32_t gen, std::string& out) {
+namespace {
+
+// The whole entry of generation `gen` at `at` of the log `fd`: false when
+// it is not there whole.
+bool readEntryAt(int fd, uint32_t at, uint32_t gen, std::string& out) {
   char h[kEntryHead];
-  if (readFully(m_fd, h, sizeof h, at) != sizeof h) return false;
+  if (readFully(fd, h, sizeof h, at) != sizeof h) return false;
   const uint32_t total = nsx::get32(h + kEntryLengthAt);
   if (nsx::get32(h) != kEntryMagic || nsx::get32(h + kEntryGenerationAt) != gen ||
       nsx::get32(h + kEntryOffsetAt) != at || total < kEntryHead + 2 || total > (256u << 20))
     return false;
   out.resize(total);
-  if (readFully(m_fd, out.data(), total, at) != total) return false;
+  if (readFully(fd, out.data(), total, at) != total) return false;
   return sumWithHole(out, kEntrySumAt) == nsx::get32(out.data() + kEntrySumAt);
 }
+
+}  // namespace
+
+bool RedoLog::readEntry(uint32_t at, uint32_t gen, std::string& out) { return readEntryAt(m_fd, at, gen, out); }
 
 namespace {
 
@@ -368,6 +381,7 @@ void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
   putPieces(e, from, m_path, [&](uint8_t file, const std::string& name) -> PieceTarget {
     if (file == LogEntry::kTableRun || file == LogEntry::kTable) return {tableFd, &m_table};
     if (file == LogEntry::kMemo) return {memoFd(), &m_memoPath};
+    if (file == LogEntry::kTag) return {-1, nullptr};
     const int fd = indexFd(name);
     index = indexPath(name);
     return {fd, &index};
@@ -411,6 +425,23 @@ bool RedoLog::copyEntries(const std::string& logPath, uint32_t gen, uint32_t fro
   // Memo blocks without a copy of the memo file to take them: the copies
   // cannot be brought up to the moment this way.
   return !memo || memoCopy >= 0;
+}
+
+std::vector<std::string> RedoLog::tagsIn(const std::string& logPath, uint32_t gen) {
+  std::vector<std::string> tags;
+  FileGuard fd(openNoAtime(logPath.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return tags;
+  std::string e;
+  for (uint32_t at = kFirst; readEntryAt(fd.get(), at, gen & 0xFFFFFFu, e); at += static_cast<uint32_t>(e.size())) {
+    size_t p = kEntryHead + 2 + nsx::get16(e.data() + kEntryHead);
+    while (p + kPieceHead <= e.size()) {
+      const uint32_t n = nsx::get32(e.data() + p + kPieceLengthAt);
+      if (n > e.size() - p - kPieceHead) break;
+      if (static_cast<uint8_t>(e[p]) == LogEntry::kTag) tags.push_back(e.substr(p + kPieceHead, n));
+      p += kPieceHead + n;
+    }
+  }
+  return tags;
 }
 
 // The writer's own puts: runs of pieces that follow each other in one file

@@ -26,6 +26,7 @@ class LogEntry {
   static constexpr uint8_t kIndex = 1;
   static constexpr uint8_t kTableRun = 2;  // a run of table records, see addRun()
   static constexpr uint8_t kMemo = 3;      // the table's memo file
+  static constexpr uint8_t kTag = 4;       // written into no file: see addTag()
   // Bytes a piece adds before its own (file, length, offset).
   static constexpr size_t kPieceHead = 13;
   void clear(const std::string& indexFile);
@@ -50,6 +51,9 @@ class LogEntry {
   // writes (next to other such pages, in one). `after` must stay as it is
   // until RedoLog::write returns.
   void addWhole(uint8_t file, uint64_t at, const char* before, const char* after, size_t n, size_t keep);
+  // Bytes that name the change (an action's write) and go into no file:
+  // after a power loss the log that came back says whether it holds them.
+  void addTag(const std::string& tag);
   bool empty() const;
   size_t size() const { return m_bytes.size(); }
   std::string& bytes() { return m_bytes; }
@@ -127,6 +131,10 @@ class RedoLog {
   // no memo copy (then some were written).
   static bool copyEntries(const std::string& logPath, uint32_t gen, uint32_t from, uint32_t to, int tableCopy,
                           int memoCopy);
+  // The tags (LogEntry::addTag) of the entries a replay of the log at
+  // `logPath` from its first entry applies for generation `gen`: those
+  // whole, of the generation and one after another. The log is only read.
+  static std::vector<std::string> tagsIn(const std::string& logPath, uint32_t gen);
   // Flushes the table and the index the log names (or `indexFile`).
   void syncFiles(int tableFd, const std::string& indexFile = {});
   // Flushes table and index, then starts the generation after `gen` (its

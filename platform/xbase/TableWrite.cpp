@@ -240,6 +240,9 @@ void Table::Impl::emptyLog(bool shrink) {
 void Table::Impl::writeLogged(uint32_t r, const std::string& plain, bool last, bool sync,
                               const std::vector<MemoPiece>* memoPieces) {
   entry.clear(logIndex);
+  // A commit whose flush waits for a checkpoint names the action's write
+  // it makes: after a power loss the log says whether it reached the disk.
+  if (!sync && !FlushLater::tag().empty()) entry.addTag(FlushLater::tag());
   // The memo's blocks first: the record points into them.
   if (memoPieces)
     for (const MemoPiece& p : *memoPieces) entry.add(LogEntry::kMemo, p.first, p.second.data(), p.second.size());
@@ -270,6 +273,9 @@ bool Table::Impl::recoverLogAtOpen(const std::function<bool()>& alone) {
   if (!dbfLogLive(h) || !alone()) return false;
   const uint32_t gen = dbfLogGeneration(h);
   log.forget();
+  // The actions' writes whose entries came back are on the disk once the
+  // log is emptied: their finishers are told so first.
+  noteLoggedWrites(path, RedoLog::tagsIn(log.path(), gen));
   log.replay(fd, gen, RedoLog::kFirst);
   log.checkpoint(fd, gen, true);
   if (readFully(fd, h, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize)) return true;
