@@ -1163,7 +1163,16 @@ void flushTablesOf(const QString& root, const Plan& plan) {
 // table (upper case), record and field: several actions may have written
 // one field before their checkpoint, and a sector of the last one's write
 // may have reached the disk beside a sector of what the first found.
-using LostValues = std::map<std::tuple<QString, uint32_t, QString>, std::vector<QByteArray>>;
+//
+// And the records (table upper case, number) that each of those journals
+// changes or deletes, with the journal's name and the write's place in it:
+// a write noted as come back from its log (loggedNote) is on the disk, and
+// so is every earlier write of its record, which no finisher may then make
+// again over it.
+struct LostValues {
+  std::map<std::tuple<QString, uint32_t, QString>, std::vector<QByteArray>> fields;
+  std::map<std::pair<QString, uint32_t>, std::vector<std::pair<QString, size_t>>> writes;
+};
 
 // Whether `now` is what a write left, or what it found, or (a sector of it
 // written and the next not, when the power went) a mix of those, byte by
@@ -1185,8 +1194,21 @@ bool lostMix(const QByteArray& now, const QByteArray& before, const QByteArray& 
 const std::vector<QByteArray>* lostValuesOf(const LostValues* lost, const QString& table, uint32_t recno,
                                             const QString& field) {
   if (!lost) return nullptr;
-  const auto it = lost->find({table.toUpper(), recno, field});
-  return it == lost->end() ? nullptr : &it->second;
+  const auto it = lost->fields.find({table.toUpper(), recno, field});
+  return it == lost->fields.end() ? nullptr : &it->second;
+}
+
+// Whether a journal of another boot written after the one named `name`
+// changed or deleted the table's record `recno` in a write that came back
+// from the table's log: the record holds that write or a later one.
+bool loggedLater(const QString& root, const QString& name, const LostValues* lost, const QString& table,
+                 uint32_t recno) {
+  if (!lost) return false;
+  const auto it = lost->writes.find({table.toUpper(), recno});
+  if (it == lost->writes.end()) return false;
+  for (const auto& [journal, write] : it->second)
+    if (journalBase(journal) > journalBase(name) && QFileInfo::exists(loggedNote(root, journal, write))) return true;
+  return false;
 }
 
 QByteArray fieldBytes(xbase::Table& t, const QString& name) {
@@ -1200,7 +1222,7 @@ QByteArray fieldBytes(xbase::Table& t, const QString& name) {
 // lost writes of the field found and left, gets what it left (the last of
 // them, made again after it, leaves its own); a field holding anything
 // else was written since and stays.
-void redoLost(const QString& root, TableSet& set, const Plan& plan, xActionWrite& w,
+void redoLost(const QString& root, const QString& name, TableSet& set, const Plan& plan, xActionWrite& w,
               std::map<QString, std::set<uint32_t>>& taken, const LostValues* lostValues, bool logged) {
   if (namesFile(w)) {
     redoFile(root, w);
@@ -1230,7 +1252,7 @@ void redoLost(const QString& root, TableSet& set, const Plan& plan, xActionWrite
       if (!ours) continue;
       used.insert(r);
       w.recno = r;
-      if (made || logged) return;
+      if (made || logged || loggedLater(root, name, lostValues, w.table, r)) return;
       xActionWrite again = w;
       again.kind = Kind::Change;
       again.before.clear();
@@ -1242,7 +1264,7 @@ void redoLost(const QString& root, TableSet& set, const Plan& plan, xActionWrite
     used.insert(w.recno);
     return;
   }
-  if (logged || w.recno == 0 || w.recno > count) return;
+  if (logged || w.recno == 0 || w.recno > count || loggedLater(root, name, lostValues, w.table, w.recno)) return;
   t.goTo(w.recno);
   if (w.kind == Kind::Delete) {
     if (!t.deleted() && holds(t, w.before)) redo(t, w);
@@ -1355,23 +1377,6 @@ Finish recoverOne(const QString& root, const QString& name, int fd, const xActio
     }
   } notes{root, name, plan};
   const Finish finish = writeThenRemove(root, name, plan, settling, [&]() -> std::optional<Finish> {
-    // The writes whose log entries came back (before the opens below
-    // replay and empty the logs): they are on the disk, and a field of
-    // theirs that holds what they found was set back by a later writer.
-    std::set<size_t> logged;
-    const std::string tagged = writeTag(journalBase(name), 0);
-    const std::string prefix = tagged.substr(0, tagged.size() - 1);
-    for (const TableMark& m : plan.tables) {
-      const std::string path = xbase::resolvePath(xFsPath(QDir(root).filePath(m.table)));
-      if (!QFileInfo::exists(QString::fromStdString(path))) continue;
-      try {
-        for (const std::string& tag : xbase::loggedTagsOf(path))
-          if (tag.size() > prefix.size() && tag.compare(0, prefix.size(), prefix) == 0)
-            logged.insert(std::stoul(tag.substr(prefix.size())));
-      } catch (const std::exception&) {
-        // Unreadable: its writes are compared as below.
-      }
-    }
     for (const TableMark& m : plan.tables) {
       const std::string path = xbase::resolvePath(xFsPath(QDir(root).filePath(m.table)));
       if (!QFileInfo::exists(QString::fromStdString(path)) || xbase::tableInUse(path)) continue;
@@ -1385,14 +1390,17 @@ Finish recoverOne(const QString& root, const QString& name, int fd, const xActio
       const std::string index = xbase::resolvePath(xbase::sideFilePath(path, xbase::SideFile::Index));
       ::unlink(index.c_str());
     }
-    // And those whose entries an opener of their table gave back (noted
-    // before it emptied the log: xbase::noteLoggedWrites).
+    // The writes whose entries the first opener of their table gave back
+    // (noted before it emptied the log: xbase::noteLoggedWrites) are on the
+    // disk, and a field of theirs that holds what they found was set back
+    // by a later writer.
+    std::set<size_t> logged;
     for (size_t i = 0; i < plan.writes.size(); ++i)
       if (QFileInfo::exists(loggedNote(root, name, i))) logged.insert(i);
     TableSet set(root, tables, settling ? 300 : 0);
     std::map<QString, std::set<uint32_t>> taken;
     for (size_t i = 0; i < plan.writes.size(); ++i)
-      redoLost(root, set, plan, plan.writes[i], taken, lostValues, logged.count(i) > 0);
+      redoLost(root, name, set, plan, plan.writes[i], taken, lostValues, logged.count(i) > 0);
     flushTablesOf(root, plan);
     return std::nullopt;
   });
@@ -1490,10 +1498,12 @@ LostValues lostValuesIn(const QString& root, const QStringList& names) {
     Plan plan;
     QString reason;
     if (!f.open(QIODevice::ReadOnly) || !parsePlan(f.readAll(), &plan, &reason)) continue;
-    for (const xActionWrite& w : plan.writes) {
+    for (size_t k = 0; k < plan.writes.size(); ++k) {
+      const xActionWrite& w = plan.writes[k];
+      if (namesRecord(w)) out.writes[{w.table.toUpper(), w.recno}].emplace_back(name, k);
       if (w.kind != Kind::Change) continue;
       for (size_t i = 0; i < w.fields.size(); ++i) {
-        std::vector<QByteArray>& values = out[{w.table.toUpper(), w.recno, w.fields[i].first}];
+        std::vector<QByteArray>& values = out.fields[{w.table.toUpper(), w.recno, w.fields[i].first}];
         values.push_back(w.fields[i].second);
         if (i < w.before.size()) values.push_back(w.before[i].second);
       }
@@ -1655,4 +1665,3 @@ void xSetActionsFlushLater(std::optional<bool> on) { flushLaterSeam() = on; }
 void xCheckpointActions() { xbase::checkpointOwed(); }
 
 double xActionGateLongestWaitMs() { return static_cast<double>(longestGateWaitNs.load()) / 1e6; }
-

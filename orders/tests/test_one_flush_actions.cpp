@@ -39,6 +39,7 @@
 #include "platform/xbase/Flush.h"
 #include "platform/xbase/Table.h"
 #include "platform/xbase/Nsx.h"
+#include "platform/xbase/RedoLog.h"
 #include "platform/xbase/Index.h"
 #include "setup/uDQSet.h"
 #include "tables/xActionJournal.h"
@@ -827,3 +828,57 @@ TEST(OneFlushActions, APaymentWhoseLogAnotherWritersFlushMadeDurableIsNotWritten
   EXPECT_EQ(sum.receivables, 1);
 }
 
+// Two payments of one customer in turn before their checkpoint, then the
+// power goes: the second took the first back (the balance again what the
+// first found), and its commits found their logs past their limit, so
+// that the logs were checkpointed first (the first payment's writes
+// flushed with the tables, its entries voided); another writer's flushes
+// then made the second's entries durable. The first's journal comes back
+// with nothing in the logs to say that its writes are on the disk, but the
+// second's say that theirs are, and with them everything written before in
+// the same records: the first is not made again over the second.
+TEST(OneFlushActions, AnEarlierPaymentIsNotWrittenAgainOverALaterOneWhoseLogEntryCameBackAfterAPowerCut) {
+  ftest::RecordingMessages msgs;
+  addCustomersWithAnOrder(2, 22000);
+  deliverHere(1, "7000");
+  deliverHere(2, "7000");
+  const uint32_t row = ledgerRowOf("1"), other = ledgerRowOf("2");
+  ASSERT_GT(row, 0u);
+  ASSERT_GT(other, 0u);
+  bool acknowledged = false;
+  ASSERT_TRUE(runStopped(
+      Stop::PowerCut, 0,
+      [&] {
+        xbase::setCheckpointDelay(std::chrono::seconds(60));
+        xDataSet guests, dqs;
+        OpenDQMTable(xServerPath(), guests, true);
+        OpenDQSTable(xServerPath(), dqs, true);
+        const uint64_t limit = xbase::redoLogLimit();
+        for (const char* paid : {"3000", "0"}) {
+          dqs.table().goTo(row);
+          if (!xBookMisuPayment(dqs, guests, {"2025.03.08", paid, QString(), QString(), {}})) _exit(3);
+          xbase::setRedoLogLimit(1);
+        }
+        xbase::setRedoLogLimit(limit);
+        // A PC that flushes every commit pays on another customer.
+        const pid_t pc = ::fork();
+        if (pc == 0) {
+          g_killAt = 0;
+          xSetActionsFlushLater(false);
+          _exit(payHere(other, "1000") ? 0 : 3);
+        }
+        int status = 0;
+        ::waitpid(pc, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(3);
+        ::raise(SIGKILL);
+      },
+      acknowledged));
+  const QStringList cameBack =
+      QDir(xActionFolder(xServerPath())).entryList({"L*.ACT", "L*.DONE"}, QDir::Files, QDir::Name);
+  EXPECT_EQ(cameBack.size(), 2) << cameBack.join(",").toStdString();
+  settleAsTheNextProgram(Stop::PowerCut);
+  EXPECT_EQ(ledgerOf("1").balance, 7000);
+  EXPECT_EQ(std::llround(guestValue("1", "DQM18")), 7000);
+  EXPECT_EQ(ledgerOf("2").balance, 6000);
+  EXPECT_EQ(std::llround(guestValue("2", "DQM18")), 6000);
+}

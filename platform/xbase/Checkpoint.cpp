@@ -21,7 +21,6 @@
 #include "HeadMap.h"
 #include "RedoLog.h"
 #include "Table.h"
-#include "TableCopy.h"
 
 namespace xbase {
 
@@ -138,12 +137,6 @@ FlushLater::~FlushLater() { --laterDepth; }
 bool FlushLater::active() { return laterDepth > 0; }
 void FlushLater::tag(std::string tag) { laterTag = std::move(tag); }
 const std::string& FlushLater::tag() { return laterTag; }
-
-std::vector<std::string> loggedTagsOf(const std::string& tablePath) {
-  const LogMark mark = logMarkOf(tablePath);
-  if (!mark.live) return {};
-  return RedoLog::tagsIn(resolvePath(sideFilePath(tablePath, SideFile::RedoLog)), mark.generation);
-}
 
 void oweFlush(const std::string& logPath) {
   Owed& o = owed();

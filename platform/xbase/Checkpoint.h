@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace xbase {
 
@@ -38,12 +37,6 @@ class FlushLater {
   static const std::string& tag();
 };
 
-// The tags of the commits of the table at `tablePath` that its redo log
-// gives back when the table is next opened writable after a power loss
-// (those of the whole entries its header's generation names, one after
-// another from the first): their writes are on the disk whatever a later
-// writer did since. Empty when its log is not live. Read only.
-std::vector<std::string> loggedTagsOf(const std::string& tablePath);
 
 // Notes the redo log at `logPath` as owing a flush (the table calls it for
 // a commit made under FlushLater).
