@@ -1,12 +1,13 @@
 // One durable step per action: an order's save (a known customer's and a
 // new caller's), a delivery, a payment, the board's cancel, stamp and undo
-// of a delivery and the cancelled list's re-accept, whose tables' commits
-// wait for a checkpoint, stopped after each flush the program makes (the journal's,
-// its folder's, a table's first commit, the checkpoint's), by a kill or by
-// a power cut. Afterwards the next program settles what was left: a save
-// that was acknowledged is there whole, one that was not is there whole or
-// not at all, the books agree, and once a backup's moment has passed no
-// journal is left.
+// of a delivery, the cancelled list's re-accept and the customer list's
+// deletion of a customer, whose tables' commits wait for a checkpoint,
+// stopped after each flush the program makes (the journal's, its
+// folder's, a table's first commit, the checkpoint's) and once its
+// checkpoint is through, by a kill or by a power cut. Afterwards the next
+// program settles what was left: a save that was acknowledged is there
+// whole, one that was not is there whole or not at all, the books agree,
+// and once a backup's moment has passed no journal is left.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@
 #include "OrderSaver.h"
 #include "board/uDQDayBoard.h"
 #include "delivery/uDQDayDelList.h"
+#include "orderlib/xGuestRecord.h"
 #include "entry/OrderDraft.h"
 #include "foundation/tests/ActionKillSupport.h"
 #include "orders/peer/SampleOrder.h"
@@ -170,7 +172,8 @@ enum class Stop { Kill, PowerCut };
 int g_lastFlushes = 0;
 
 // Runs `action` in a child that takes one durable step per action and is
-// stopped after its `at`-th flush (0: never); after the action returns it
+// stopped after its `at`-th flush (0: never; past its flushes: once its
+// checkpoint is through); after the action returns it
 // says so, and then makes its checkpoint. Returns whether the child was
 // stopped, and in `acknowledged` whether the action had returned.
 // g_lastFlushes: the flushes of a child that was not stopped.
@@ -207,6 +210,8 @@ bool runStopped(Stop how, int at, const std::function<void()>& action, bool& ack
     xCheckpointActions();
     const unsigned char n = static_cast<unsigned char>(std::min(g_seen.load(), 255));
     (void)!::write(pipeFd[1], &n, 1);
+    // Past its last flush: stopped once its checkpoint is through.
+    if (g_killAt > g_seen) ::raise(SIGKILL);
     _exit(0);
   }
   ::close(pipeFd[1]);
@@ -237,8 +242,8 @@ void settleAsTheNextProgram(Stop how) {
 }
 
 // The stop points of an action: after each flush it makes (the journal's,
-// its folder's, a table's first commit, the checkpoint's), by kill and by
-// power cut. Rounds that run it whole count them; a long run
+// its folder's, a table's first commit, the checkpoint's) and after its
+// checkpoint is through, by kill and by power cut. Rounds that run it whole count them; a long run
 // (ORDERDESK_KILL_POINTS=all) then visits every one, a plain run the first,
 // the last and two between them (ftest::KillPoints). `round` runs the
 // action stopped after flush `at` (0: not stopped), checks the books and
@@ -262,6 +267,10 @@ void everyStop(const std::string& name, const std::function<bool(Stop, int at)>&
       EXPECT_TRUE(stopped || at == flushes) << "it made fewer flushes than its whole run";
       if (::testing::Test::HasFailure()) return;
     }
+    // And once everything is acknowledged and checkpointed, with no flush after.
+    SCOPED_TRACE(what + " after its checkpoint");
+    EXPECT_TRUE(round(how, flushes + 1));
+    if (::testing::Test::HasFailure()) return;
   }
 }
 
@@ -466,11 +475,21 @@ bool stampedWhole(uint32_t recno) {
   return !time.isEmpty();
 }
 
-// An action on the day's order `recno` of a customer who has that one
-// order: what this program does to it first, the action the stopped
-// program takes (through the tables its screen opens, at their levels),
-// and whether the order is in the state the action leaves (checked whole
-// either way).
+// Customer `recno` deleted whole (its row gone, the change-log row
+// written) or there whole (no change-log row). Returns whether it is gone.
+bool guestDeletedWhole(uint32_t recno) {
+  const QString customer = QString::number(recno);
+  const int live = rowsHolding("OpenDQMTable", "KVM05", customer);
+  const int logged = rowsHolding("OpenKVEVENT", "KVEVENT05", customer);
+  EXPECT_EQ(live + logged, 1) << "customer " << recno << ": " << live << " rows, " << logged << " change-log rows";
+  return live == 0;
+}
+
+// An action on the day's order `recno` (or on its customer, numbered the
+// same) of a customer who has that one order: what this program does to
+// it first, the action the stopped program takes (through the tables its
+// screen opens, at their levels), and whether the order or customer is in
+// the state the action leaves (checked whole either way).
 struct DayOrderCase {
   const char* key;  // the test's name
   const char* name;
@@ -510,6 +529,16 @@ const DayOrderCase kDayOrderCases[] = {
      stampedWhole},
     {"Undeliver", "an undo of a delivery", [](uint32_t recno) { deliverHere(recno, "7000"); },
      [](uint32_t recno) { orFail(stampHere(recno, QString())); }, [](uint32_t recno) { return !stampedWhole(recno); }},
+    {"GuestDelete", "a customer's deletion from the customer list", [](uint32_t) {},
+     [](uint32_t recno) {
+       // The list's tables, at the level the customer list opens them.
+       xDataSet rows, events;
+       OpenKVEVENT(xServerPath(), events, false);
+       OpenDQMTable(xServerPath(), rows, false);
+       rows.setOrderByName("KVM05");
+       orFail(rows.seek(xPadLeft(QString::number(recno), 10)) && xDeleteGuest(rows, events, "N"));
+     },
+     guestDeletedWhole},
 };
 
 void PrintTo(const DayOrderCase& c, std::ostream* os) { *os << c.name; }
