@@ -241,6 +241,15 @@ void settleAsTheNextProgram(Stop how) {
   EXPECT_TRUE(left.isEmpty()) << left.join(",").toStdString();
 }
 
+// The books of a customer with one receivable after the next program
+// settled: the ledger's rows and DQM18 both come to `balance`.
+void expectOneReceivableOf(const QString& customer, qint64 balance) {
+  const LedgerSum sum = ledgerOf(customer);
+  EXPECT_EQ(sum.balance, balance);
+  EXPECT_EQ(std::llround(guestValue(customer, "DQM18")), balance);
+  EXPECT_EQ(sum.receivables, 1);
+}
+
 // The stop points of an action: after each flush it makes (the journal's,
 // its folder's, a table's first commit, the checkpoint's) and after its
 // checkpoint is through, by kill and by power cut. Rounds that run it whole count them; a long run
@@ -631,10 +640,7 @@ TEST(OneFlushActions, ABalanceTwoPaymentsWroteTornBetweenSectorsByAPowerCutComes
                  acknowledged, {{"DQM.DBF", tear > 512 ? tear - 512 : 0, tear}});
   ASSERT_TRUE(stopped);
   settleAsTheNextProgram(Stop::PowerCut);
-  const LedgerSum sum = ledgerOf(customer);
-  EXPECT_EQ(sum.balance, 2111);
-  EXPECT_EQ(std::llround(guestValue(customer, "DQM18")), 2111);
-  EXPECT_EQ(sum.receivables, 1);
+  expectOneReceivableOf(customer, 2111);
 }
 
 // A delivery acknowledged, then the power goes before its checkpoint:
@@ -752,10 +758,7 @@ TEST(OneFlushActions, ADoneJournalOfAKilledProgramGoesAtTheNextCheckpointSoThatA
   ASSERT_TRUE(runStopped(
       Stop::PowerCut, 0, [] { ::raise(SIGKILL); }, acknowledged));
   settleAsTheNextProgram(Stop::PowerCut);
-  const LedgerSum sum = ledgerOf(customer);
-  EXPECT_EQ(sum.balance, 7000);
-  EXPECT_EQ(std::llround(guestValue(customer, "DQM18")), 7000);
-  EXPECT_EQ(sum.receivables, 1);
+  expectOneReceivableOf(customer, 7000);
 }
 
 // Payments stopped after a flush picked at random, by kill or power cut,
@@ -851,10 +854,7 @@ TEST(OneFlushActions, APaymentWhoseLogAnotherWritersFlushMadeDurableIsNotWritten
   }
   ::unsetenv("ORDERDESK_BOOT_STAMP");
   settleAsTheNextProgram(Stop::PowerCut);
-  const LedgerSum sum = ledgerOf(customer);
-  EXPECT_EQ(sum.balance, 7000);
-  EXPECT_EQ(std::llround(guestValue(customer, "DQM18")), 7000);
-  EXPECT_EQ(sum.receivables, 1);
+  expectOneReceivableOf(customer, 7000);
 }
 
 // Two payments of one customer in turn before their checkpoint, then the
