@@ -711,10 +711,10 @@ void OrderSaver::writeDays() {
 
 void OrderSaver::renameReceivables() { xRenameGuestReceivables(m_d.Bills, m_d.CustomerNo, stored(m_d, "KVM01")); }
 
-bool OrderSaver::takeRepeats(Held& h, xJournalAction& action) {
+void OrderSaver::takeRepeats(Held& h, xJournalAction& action) {
   OrderDraft& d = m_d;
   xDataSet& a = d.Repeats;
-  if (!a.active()) return false;
+  if (!a.active()) return;
   a.setOrderByName(QStringLiteral("DQA01"));
   xbase::Table& t = a.table();
   if (!a.seek(d.CustomerNo) || t.eof()) {
@@ -727,14 +727,13 @@ bool OrderSaver::takeRepeats(Held& h, xJournalAction& action) {
       a.setFieldText(QStringLiteral("DQA01"), d.CustomerNo);
       fillRepeats();
       action.takeAppend(t);
-      return true;
+      return;
     }
   }
   const uint32_t row = t.recNo();
   h.repeatLock = std::make_unique<xRecordLock>(t, row);  // the row read again under it
   fillRepeats();
   action.takeChange(t);
-  return true;
 }
 
 void OrderSaver::fillRepeats() {
@@ -742,23 +741,21 @@ void OrderSaver::fillRepeats() {
   xDataSet& a = d.Repeats;
   const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
   xbase::Table& t = a.table();
-  {
-    for (int i = 1; i <= kMenuLines; ++i) {
-      if (xIsBlank(d.Lines.Names[i])) continue;
-      const QString code = xTrim(d.Lines.Codes[i]);
-      for (int s = 1; s <= 5; ++s) {
-        const QString p = QStringLiteral("DQA") + QString::number(s);
-        const QString slotCode = xTrim(a.fieldText(p + "1"));
-        // A slot without a code belongs to no product.
-        if (slotCode.isEmpty() || slotCode != code) continue;
-        const QString last = a.fieldText(p + "6");
-        if (!(date > last)) continue;
-        a.setFieldText(p + "4", a.fieldText(p + "5"));
-        a.setFieldText(p + "5", last);
-        a.setFieldText(p + "6", date);
-        const int days = static_cast<int>(t.number((p + "3").toStdString()));
-        a.setFieldText(p + "7", d.OrderDate.date().addDays(days).toString(QStringLiteral("yyyy.MM.dd")));
-      }
+  for (int i = 1; i <= kMenuLines; ++i) {
+    if (xIsBlank(d.Lines.Names[i])) continue;
+    const QString code = xTrim(d.Lines.Codes[i]);
+    for (int s = 1; s <= 5; ++s) {
+      const QString p = QStringLiteral("DQA") + QString::number(s);
+      const QString slotCode = xTrim(a.fieldText(p + "1"));
+      // A slot without a code belongs to no product.
+      if (slotCode.isEmpty() || slotCode != code) continue;
+      const QString last = a.fieldText(p + "6");
+      if (!(date > last)) continue;
+      a.setFieldText(p + "4", a.fieldText(p + "5"));
+      a.setFieldText(p + "5", last);
+      a.setFieldText(p + "6", date);
+      const int days = static_cast<int>(t.number((p + "3").toStdString()));
+      a.setFieldText(p + "7", d.OrderDate.date().addDays(days).toString(QStringLiteral("yyyy.MM.dd")));
     }
   }
 }

@@ -143,7 +143,7 @@ class OrderSaver {
   void renameReceivables();
   // The repeat-order slots of the customer's row, locked (or its new row),
   // into `action`; false when the window has no repeat-order table open.
-  bool takeRepeats(Held& h, xJournalAction& action);
+  void takeRepeats(Held& h, xJournalAction& action);
   void fillRepeats();  // the slots of the current row, on its buffer
   void writeCaller();
 

@@ -462,27 +462,6 @@ class TableSet {
   std::vector<std::pair<xbase::Table*, xbase::CommitLevel>> m_raised;
 };
 
-bool holds(xbase::Table& t, const std::vector<std::pair<QString, QByteArray>>& fields) {
-  for (const auto& [name, bytes] : fields) {
-    const int i = t.fieldIndex(name.toStdString());
-    if (i < 0 || QByteArray::fromStdString(fieldValue(t, i)) != bytes) return false;
-  }
-  return true;
-}
-
-void fill(xbase::Table& t, const xActionWrite& w) {
-  for (const auto& [name, bytes] : w.fields) {
-    const int i = t.fieldIndex(name.toStdString());
-    if (i < 0) throw std::runtime_error(t.path() + ": no field " + name.toStdString());
-    const std::string_view value(bytes.constData(), static_cast<size_t>(bytes.size()));
-    // A memo's text goes to new blocks that the record's commit points
-    // to: the record and its memo are written together.
-    if (t.fields()[static_cast<size_t>(i)].type == 'M')
-      t.replace(i, value);
-    else
-      t.replaceRaw(i, value);
-  }
-}
 
 // One write, as the action makes it and as a finisher makes it again.
 void redo(xbase::Table& t, xActionWrite& w) {
@@ -491,7 +470,7 @@ void redo(xbase::Table& t, xActionWrite& w) {
     // before it leaves no record, and none stands blank.
     t.appendBlank();
     try {
-      fill(t, w);
+      xFillRecord(t, w.fields);
       t.commit();
     } catch (...) {
       // Nothing of a record that failed may reach the file later (the
@@ -510,7 +489,7 @@ void redo(xbase::Table& t, xActionWrite& w) {
     if (w.kind == Kind::Delete) {
       if (!t.deleted()) t.deleteRecord();
     } else {
-      fill(t, w);
+      xFillRecord(t, w.fields);
     }
     t.commit();
   } catch (...) {
@@ -645,7 +624,7 @@ Verdict judge(const QString& root, TableSet& set, const Plan& plan) {
       if (deletes && t.deleted() != (deleted[static_cast<size_t>(j)] != 0)) continue;
       std::vector<std::pair<QString, QByteArray>> fields(states[static_cast<size_t>(j)].begin(),
                                                          states[static_cast<size_t>(j)].end());
-      if (holds(t, fields)) at = j;
+      if (xRecordHolds(t, fields)) at = j;
     }
     if (at < 0) {
       v.conflict = recordName(first) + QStringLiteral(" 다른 곳에서 바뀜");
@@ -677,7 +656,7 @@ Verdict judge(const QString& root, TableSet& set, const Plan& plan) {
     for (uint32_t r = mark->second->count + 1; r <= n && !v.done[i]; ++r) {
       if (used.count(r)) continue;
       t.goTo(r);
-      if (t.deleted() || !holds(t, w.fields)) continue;
+      if (t.deleted() || !xRecordHolds(t, w.fields)) continue;
       used.insert(r);
       v.done[i] = true;
     }
@@ -1267,7 +1246,7 @@ void redoLost(const QString& root, const QString& name, TableSet& set, const Pla
   if (logged || w.recno == 0 || w.recno > count || loggedLater(root, name, lostValues, w.table, w.recno)) return;
   t.goTo(w.recno);
   if (w.kind == Kind::Delete) {
-    if (!t.deleted() && holds(t, w.before)) redo(t, w);
+    if (!t.deleted() && xRecordHolds(t, w.before)) redo(t, w);
     return;
   }
   xActionWrite lost = w;
@@ -1665,3 +1644,25 @@ void xSetActionsFlushLater(std::optional<bool> on) { flushLaterSeam() = on; }
 void xCheckpointActions() { xbase::checkpointOwed(); }
 
 double xActionGateLongestWaitMs() { return static_cast<double>(longestGateWaitNs.load()) / 1e6; }
+
+bool xRecordHolds(xbase::Table& t, const std::vector<std::pair<QString, QByteArray>>& fields) {
+  for (const auto& [name, bytes] : fields) {
+    const int i = t.fieldIndex(name.toStdString());
+    if (i < 0 || QByteArray::fromStdString(fieldValue(t, i)) != bytes) return false;
+  }
+  return true;
+}
+
+void xFillRecord(xbase::Table& t, const std::vector<std::pair<QString, QByteArray>>& fields) {
+  for (const auto& [name, bytes] : fields) {
+    const int i = t.fieldIndex(name.toStdString());
+    if (i < 0) throw std::runtime_error(t.path() + ": no field " + name.toStdString());
+    const std::string_view value(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // A memo's text goes to new blocks that the record's commit points
+    // to: the record and its memo are written together.
+    if (t.fields()[static_cast<size_t>(i)].type == 'M')
+      t.replace(i, value);
+    else
+      t.replaceRaw(i, value);
+  }
+}

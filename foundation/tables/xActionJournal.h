@@ -86,6 +86,12 @@ struct xActionWrite {
   QString to;  // a Rename's new name, relative to the data root
 };
 
+// Fields of the record a table is on as actions name them (padded bytes, a
+// memo's text): whether it holds every one of them, and writing them into
+// its buffer (a memo's text into new blocks its commit points to).
+bool xRecordHolds(xbase::Table& t, const std::vector<std::pair<QString, QByteArray>>& fields);
+void xFillRecord(xbase::Table& t, const std::vector<std::pair<QString, QByteArray>>& fields);
+
 // A file's rename or removal as an action's write (paths absolute or
 // relative to the data root).
 xActionWrite xActionRename(const QString& root, const QString& from, const QString& to);

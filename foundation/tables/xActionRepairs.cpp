@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <map>
-#include <stdexcept>
 
 #include "platform/xbase/Table.h"
 #include "text/xText.h"
@@ -34,23 +33,9 @@ QByteArray fieldNow(xbase::Table& t, const QString& name) {
   return QByteArray::fromStdString(t.fields()[static_cast<size_t>(i)].type == 'M' ? t.memo(i) : t.rawField(i));
 }
 
+// Whether the record holds every field named (and some are named).
 bool holds(xbase::Table& t, const std::vector<std::pair<QString, QByteArray>>& fields) {
-  if (fields.empty()) return false;
-  for (const auto& [name, bytes] : fields)
-    if (t.fieldIndex(name.toStdString()) < 0 || fieldNow(t, name) != bytes) return false;
-  return true;
-}
-
-void fill(xbase::Table& t, const std::vector<std::pair<QString, QByteArray>>& fields) {
-  for (const auto& [name, bytes] : fields) {
-    const int i = t.fieldIndex(name.toStdString());
-    if (i < 0) throw std::runtime_error(t.path() + ": no field " + name.toStdString());
-    const std::string_view v(bytes.constData(), static_cast<size_t>(bytes.size()));
-    if (t.fields()[static_cast<size_t>(i)].type == 'M')
-      t.replace(i, v);
-    else
-      t.replaceRaw(i, v);
-  }
+  return !fields.empty() && xRecordHolds(t, fields);
 }
 
 // Writes record `r` under its lock (kept when the caller holds it) when
@@ -87,7 +72,7 @@ bool editLocked(xbase::Table& t, uint32_t r, const std::function<bool()>& still,
 void append(xbase::Table& t, const std::vector<std::pair<QString, QByteArray>>& fields) {
   t.appendBlank();
   try {
-    fill(t, fields);
+    xFillRecord(t, fields);
     t.commit();
   } catch (...) {
     if (t.appendPending()) t.dropPendingAppend();
@@ -137,7 +122,7 @@ bool move(xbase::Table& t, const xActionNote& n, const QString& tag, bool forwar
   const uint32_t r = static_cast<uint32_t>(number(n, tag + ".row"));
   const auto from = fieldsOf(n, tag, forward ? "was" : "set"), to = fieldsOf(n, tag, forward ? "set" : "was");
   return editLocked(
-      t, r, [&] { return isIt(t, n, tag) && holds(t, from); }, [&] { fill(t, to); });
+      t, r, [&] { return isIt(t, n, tag) && holds(t, from); }, [&] { xFillRecord(t, to); });
 }
 
 xbase::Table& tableOf(const xActionNote& n, const QString& tag, const xActionRepairTables& tables) {
