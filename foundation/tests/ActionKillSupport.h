@@ -96,6 +96,36 @@ class KillPoints {
   std::vector<int> m_visited;
 };
 
+// The lengths to cut a journal of `size` bytes at, or the offsets to change
+// one of its bytes at, that a test of a damaged journal tries: every one in
+// a long run (ORDERDESK_KILL_POINTS=all). Otherwise those of `always` (the
+// ends, and the edges its reader tells apart) and `spread` more, evenly
+// apart from a start that the run's seed and `name` choose, so that every
+// run meets other bytes and the seed repeats a run's choice.
+inline std::vector<int> damagePoints(const std::string& name, int size, const std::vector<int>& always,
+                                     int spread = 160) {
+  const char* every = std::getenv("ORDERDESK_KILL_POINTS");
+  const bool all = every && std::string(every) == "all";
+  std::vector<int> points;
+  if (all || size <= spread + static_cast<int>(always.size())) {
+    for (int i = 0; i < size; ++i) points.push_back(i);
+  } else {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string key = (test ? std::string(test->test_suite_name()) + "." + test->name() : "") + "/" + name;
+    uint64_t h = 1469598103934665603ull ^ KillPoints::seed();
+    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+    const int stride = size / spread;
+    for (int i = static_cast<int>(h % static_cast<uint64_t>(stride)); i < size; i += stride) points.push_back(i);
+    for (int i : always)
+      if (i >= 0 && i < size) points.push_back(i);
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+  }
+  std::printf("damage points of %s: %zu of %d (ORDERDESK_KILL_SEED=%llu%s)\n", name.c_str(), points.size(), size,
+              static_cast<unsigned long long>(KillPoints::seed()), all ? ", every one" : "");
+  return points;
+}
+
 // Runs `round` at the kill points of an action that has `kills` of them
 // (steps -1 .. kills-2, as KillPoints chooses), then once at step kills-1,
 // where the action runs whole. Each round kills the action at its step

@@ -239,12 +239,17 @@ TEST_F(ActionJournal, AJournalCutOrChangedAnywhereIsSetAsideAndNothingIsWritten)
         << msgs.texts[0].toStdString();
     ASSERT_EQ(contents(), before);
   };
-  // Each try reads one small file: every length and every offset is tried.
-  for (int n = 0; n < whole.size(); ++n) {
+  // The first line's end and the last line's start are where the reader
+  // changes what it reads.
+  const int size = static_cast<int>(whole.size());
+  const int headEnd = static_cast<int>(whole.indexOf('\n'));
+  const int lastLine = static_cast<int>(whole.lastIndexOf('\n', size - 2)) + 1;
+  const std::vector<int> edges{0, 1, headEnd - 1, headEnd, headEnd + 1, lastLine - 1, lastLine, size - 1};
+  for (int n : ftest::damagePoints("a cut journal", size, edges)) {
     tryOne(whole.left(n), "cut at " + std::to_string(n));
     if (::testing::Test::HasFatalFailure()) return;
   }
-  for (int at = 0; at < whole.size(); ++at) {
+  for (int at : ftest::damagePoints("a changed journal", size, edges)) {
     for (const char bit : {'\x01', '\x80'}) {
       QByteArray flipped = whole;
       flipped[at] = static_cast<char>(flipped[at] ^ bit);
@@ -353,11 +358,15 @@ TEST_F(ActionJournal, ADamagedJournalsNotePutsTheBalanceRightFromTheTablesOnce) 
       EXPECT_EQ(text.contains(QStringLiteral("고객 1의 미수금을 20,000원에서 15,000원(으)로 맞추었습니다")), step == 1)
           << text.toStdString();
     };
-    for (int n = 0; n < whole.size(); ++n) {
+    const int size = static_cast<int>(whole.size());
+    const int lastLine = static_cast<int>(whole.lastIndexOf('\n', size - 2)) + 1;
+    const std::vector<int> edges{0, 1, headEnd - 1, headEnd, headEnd + 1, lastLine - 1, lastLine, size - 1};
+    const std::string when = "killed after write " + std::to_string(step);
+    for (int n : ftest::damagePoints("a cut journal " + when, size, edges)) {
       tryOne(whole.left(n), n >= headEnd, "cut at " + std::to_string(n));
       if (::testing::Test::HasFatalFailure()) return;
     }
-    for (int at = 0; at < whole.size(); ++at) {
+    for (int at : ftest::damagePoints("a changed journal " + when, size, edges)) {
       QByteArray flipped = whole;
       flipped[at] = static_cast<char>(flipped[at] ^ 0x01);
       tryOne(flipped, true, "flip at " + std::to_string(at));
