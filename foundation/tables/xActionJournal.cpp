@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -218,6 +219,14 @@ QString journalBase(const QString& name) { return name.left(name.lastIndexOf(QLa
 // table's log after a power loss (xbase::noteLoggedWrites).
 QString loggedNote(const QString& root, const QString& name, size_t write) {
   return xActionFolder(root) + QString::fromStdString(writeTag(journalBase(name), write)) + QStringLiteral(".LOGGED");
+}
+
+// Removes the notes of the journal `name`'s `writes` writes (made by the
+// first opener after a power loss, or by a checkpoint that voided their
+// log entries while the journal was there); once the journal has gone
+// they say nothing.
+void dropNotes(const QString& root, const QString& name, size_t writes) {
+  for (size_t i = 0; i < writes; ++i) ::unlink(xFsPath(loggedNote(root, name, i)).c_str());
 }
 
 char kindLetter(Kind k) {
@@ -1112,8 +1121,9 @@ void xJournalAction::run(const xActionTables& tables) {
   close.fd = -1;
   // Once it goes, a done journal that another program of the root left
   // when it died before its checkpoint goes too (its tables flushed).
-  xbase::afterCheckpoint([doneName, held, root = m_root] {
+  xbase::afterCheckpoint([doneName, held, root = m_root, done, writes = m_writes.size()] {
     ::unlink(doneName.c_str());
+    dropNotes(root, QFileInfo(done).fileName(), writes);
     ::close(held);
     flushDeadDoneJournals(root);
   });
@@ -1283,6 +1293,7 @@ Finish writeThenRemove(const QString& root, const QString& name, Plan& plan, boo
     return Finish::SetAside;
   }
   ::unlink(xFsPath(xActionFolder(root) + name).c_str());
+  dropNotes(root, name, plan.writes.size());
   return Finish::Finished;
 }
 
@@ -1400,6 +1411,7 @@ Finish flushDone(const QString& root, const QString& name, int fd) {
   else
     ::syncfs(fd);  // which tables it named is not known: the whole file system
   ::unlink(xFsPath(xActionFolder(root) + name).c_str());
+  dropNotes(root, name, plan.writes.size());
   xSyncFolder(xActionFolder(root));
   return Finish::Finished;
 }
@@ -1489,6 +1501,18 @@ LostValues lostValuesIn(const QString& root, const QStringList& names) {
     }
   }
   return out;
+}
+
+// Notes whose journal went without them (a power cut between the two
+// removals, a journal set aside or removed by hand) go at a moment.
+void dropOrphanNotes(const QString& root) {
+  const QStringList notes = journalFiles(root, {".LOGGED"});
+  if (notes.isEmpty()) return;
+  QSet<QString> journals;
+  for (const QString& name : journalFiles(root, {".ACT", ".DONE"})) journals.insert(journalBase(name));
+  for (const QString& note : notes)
+    if (!journals.contains(note.left(note.indexOf(QLatin1Char('#')))))
+      ::unlink(xFsPath(xActionFolder(root) + note).c_str());
 }
 
 int finishActions(const QString& root, const xActionTables& tables, const std::vector<xActionRecord>& held,
@@ -1596,6 +1620,7 @@ xActionMoment::xActionMoment(const QString& root) : m_fd(openMoment(root)) {
       // reads; their own checkpoint flushes them.)
       xbase::checkpointOwed();
       finishActions(root, {}, {}, true, true, &left, true);
+      dropOrphanNotes(root);
     } catch (...) {
       ::close(m_fd);
       throw;

@@ -857,6 +857,88 @@ TEST(OneFlushActions, APaymentWhoseLogAnotherWritersFlushMadeDurableIsNotWritten
   expectOneReceivableOf(customer, 7000);
 }
 
+// A payment acknowledged and not yet checkpointed; then another program
+// (a PC that flushes every commit) takes it back, and its commits find the
+// shared logs past their limit: the logs are checkpointed first (the
+// payment's writes flushed with the tables, its entries voided), and the
+// take-back's entries are the logs' only ones. Then the power goes before
+// the first program's checkpoint. Its journal comes back from another
+// boot with nothing in the logs to say its writes reached the disk; the
+// checkpoint that voided them said so: they are not made again over the
+// take-back.
+TEST(OneFlushActions, APaymentWhoseLogEntriesACheckpointVoidedIsNotWrittenAgainOverItsTakeBackAfterAPowerCut) {
+  ftest::RecordingMessages msgs;
+  addCustomersWithAnOrder(1, 22000);
+  const QString customer = "1";
+  deliverHere(1, "7000");
+  const uint32_t row = ledgerRowOf(customer);
+  ASSERT_GT(row, 0u);
+  bool acknowledged = false;
+  ASSERT_TRUE(runStopped(
+      Stop::PowerCut, 0,
+      [&] {
+        xbase::setCheckpointDelay(std::chrono::seconds(60));
+        xDataSet guests, dqs;
+        OpenDQMTable(xServerPath(), guests, true);
+        OpenDQSTable(xServerPath(), dqs, true);
+        dqs.table().goTo(row);
+        if (!xBookMisuPayment(dqs, guests, {"2025.03.08", "3000", QString(), QString(), {}})) _exit(3);
+        const pid_t other = ::fork();
+        if (other == 0) {
+          xSetActionsFlushLater(false);
+          xbase::setRedoLogLimit(1);
+          g_killAt = 0;
+          _exit(payHere(row, "0") ? 0 : 3);
+        }
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(3);
+        ::raise(SIGKILL);
+      },
+      acknowledged));
+  settleAsTheNextProgram(Stop::PowerCut);
+  expectOneReceivableOf(customer, 7000);
+}
+
+// The notes a checkpoint of another program made for a running program's
+// payment go with its journal at its own checkpoint.
+TEST(OneFlushActions, NotesOfWritesACheckpointVoidedGoWithTheirJournal) {
+  ftest::RecordingMessages msgs;
+  addCustomersWithAnOrder(2, 22000);
+  deliverHere(1, "7000");
+  deliverHere(2, "7000");
+  const uint32_t row = ledgerRowOf("1"), other = ledgerRowOf("2");
+  auto notes = [] { return QDir(xActionFolder(xServerPath())).entryList({"*.LOGGED"}, QDir::Files); };
+  bool acknowledged = false;
+  EXPECT_FALSE(runStopped(
+      Stop::Kill, 0,
+      [&] {
+        xbase::setCheckpointDelay(std::chrono::seconds(60));
+        xDataSet guests, dqs;
+        OpenDQMTable(xServerPath(), guests, true);
+        OpenDQSTable(xServerPath(), dqs, true);
+        dqs.table().goTo(row);
+        if (!xBookMisuPayment(dqs, guests, {"2025.03.08", "3000", QString(), QString(), {}})) _exit(3);
+        const pid_t pc = ::fork();
+        if (pc == 0) {
+          xSetActionsFlushLater(false);
+          xbase::setRedoLogLimit(1);
+          g_killAt = 0;
+          _exit(payHere(other, "1000") ? 0 : 3);
+        }
+        int status = 0;
+        ::waitpid(pc, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(3);
+        if (notes().isEmpty()) _exit(4);  // the other program's checkpoint noted the payment's writes
+        xCheckpointActions();
+        if (!notes().isEmpty()) _exit(5);
+      },
+      acknowledged));
+  EXPECT_TRUE(acknowledged);
+  EXPECT_TRUE(notes().isEmpty()) << notes().join(",").toStdString();
+  expectOneReceivableOf("1", 4000);
+}
+
 // Two payments of one customer in turn before their checkpoint, then the
 // power goes: the second took the first back (the balance again what the
 // first found), and its commits found their logs past their limit, so

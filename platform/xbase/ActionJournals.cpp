@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <set>
 
 #include "Checkpoint.h"
 #include "FileIo.h"
@@ -148,6 +149,32 @@ void noteLoggedWrites(const std::string& tablePath, const std::vector<std::strin
     made = file;
   }
   if (!made.empty()) trySyncFolder(folder);
+}
+
+void noteCheckpointedWrites(const std::string& tablePath, const std::function<std::vector<std::string>()>& tags) {
+  const std::string root = actionRootOf(tablePath);
+  if (root.empty()) return;
+  const std::string folder = root + "/ACTION/";
+  std::set<std::string> journals;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      const bool running = endsWith(e->d_name, ".ACT"), done = endsWith(e->d_name, ".DONE");
+      if ((running || done) && journalBoot(name) == bootStamp())
+        journals.insert(name.substr(0, name.size() - (running ? 4 : 5)));
+    }
+    ::closedir(dir);
+  }
+  if (journals.empty()) return;
+  bool made = false;
+  for (const std::string& tag : tags()) {
+    if (!journals.count(tag.substr(0, tag.find('#'))) || tag.find('/') != std::string::npos) continue;
+    const int fd = ::open((folder + tag + ".LOGGED").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) continue;
+    ::close(fd);
+    made = true;
+  }
+  if (made) trySyncFolder(folder);
 }
 
 std::string journalBoot(const std::string& name) {

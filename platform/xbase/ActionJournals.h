@@ -63,6 +63,17 @@ std::string journalBoot(const std::string& name);
 // make it again. A failure leaves the finisher to compare instead.
 void noteLoggedWrites(const std::string& tablePath, const std::vector<std::string>& tags);
 
+// What a checkpoint of the redo log of the table at `tablePath` calls once
+// the table's files are flushed and before it voids the log's entries:
+// the writes of actions whose journals of this boot are still in the
+// root's ACTION folder are on the disk now, and after a power cut no entry
+// would say so (a field of theirs set back since by a writer that leaves
+// no journal would be written over again). For each of them
+// `ACTION/<tag>.LOGGED` is made, as the first opener after a power cut
+// makes them, the folder flushed. `tags` reads the log's (RedoLog::tagsIn);
+// it is read only where such a journal is there.
+void noteCheckpointedWrites(const std::string& tablePath, const std::function<std::vector<std::string>()>& tags);
+
 // While one lives, this thread's writes settle nothing: an action running
 // under its own journal, or a settler at work, finishes journals itself.
 class JournalQuiet {

@@ -534,8 +534,9 @@ void RedoLog::syncFiles(int tableFd, const std::string& indexFile) {
   if (!name.empty()) flushFile(indexFd(name), indexPath(name));
 }
 
-uint32_t RedoLog::checkpoint(int tableFd, uint32_t gen, bool shrink) {
+uint32_t RedoLog::checkpoint(int tableFd, uint32_t gen, bool shrink, const std::function<void()>& filesFlushed) {
   syncFiles(tableFd);
+  if (filesFlushed) filesFlushed();
   readHead();
   if (shrink && m_fd >= 0) {
     unmap();

@@ -140,7 +140,7 @@ class RedoLog {
   // Flushes table and index, then starts the generation after `gen` (its
   // header flushed too); returns it. `shrink` (the last writer closes): the
   // log is cut to nothing instead, so no dead bytes stay beside the table.
-  uint32_t checkpoint(int tableFd, uint32_t gen, bool shrink = false);
+  uint32_t checkpoint(int tableFd, uint32_t gen, bool shrink = false, const std::function<void()>& filesFlushed = {});
   // Writes `entry` at `at` as an entry of generation `gen` (flushed when
   // `sync`), then its pieces into the files in order. The index pieces are
   // written while the caller holds the index's write lock. With `own`, the

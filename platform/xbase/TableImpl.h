@@ -375,6 +375,9 @@ struct Table::Impl {
   // of those files that the log does not know of can be lost under an
   // entry). A log past its size is emptied first.
   void prepareLog();
+  // Before a checkpoint voids the log: the actions' writes in it are on the
+  // disk (noteCheckpointedWrites).
+  void noteVoidedWrites();
   // Before a write that does not go through the log: what the log holds
   // is flushed into the files and the log emptied.
   void emptyLog(bool shrink = false);

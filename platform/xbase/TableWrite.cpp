@@ -224,15 +224,19 @@ void Table::Impl::prepareLog() {
     // The header names the new generation on the disk before any entry
     // of it is written over the old ones: a replay after a power loss
     // goes by the header's generation.
-    setLogMark(log.checkpoint(fd, logGeneration()), RedoLog::kFirst);
+    setLogMark(log.checkpoint(fd, logGeneration(), false, [this] { noteVoidedWrites(); }), RedoLog::kFirst);
     writeHeader();
     flushFile(fd, path);
   }
 }
 
+void Table::Impl::noteVoidedWrites() {
+  noteCheckpointedWrites(path, [this] { return RedoLog::tagsIn(log.path(), logGeneration()); });
+}
+
 void Table::Impl::emptyLog(bool shrink) {
   if (!logLive()) return;
-  log.checkpoint(fd, logGeneration(), shrink);
+  log.checkpoint(fd, logGeneration(), shrink, [this] { noteVoidedWrites(); });
   setDbfLogLive(head, false);
   writeHeader();
 }
