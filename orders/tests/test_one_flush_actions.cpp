@@ -18,13 +18,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <mutex>
 #include <random>
 #include <string>
 
@@ -45,201 +41,16 @@
 #include "platform/xbase/Index.h"
 #include "setup/uDQSet.h"
 #include "tables/xActionJournal.h"
-
-// Every flush of the program (the engine's, the journals', a folder's)
-// passes the engine's flush seam: a round stops the program after the n-th,
-// and the power cut keeps what each flush made durable. The checkpoint's
-// thread flushes beside the action's: one flush is told at a time, so that
-// the stop never lands while another thread's flush is half taken into the
-// disk's copy (a state no disk is ever in).
-namespace {
-std::atomic<int> g_killAt{0}, g_seen{0};
-std::function<void(const std::string&)> g_durable;
-std::mutex g_flushTold;
-void flushed(const std::string& path) {
-  std::lock_guard<std::mutex> one(g_flushTold);
-  if (g_durable) g_durable(path);
-  if (++g_seen == g_killAt) ::raise(SIGKILL);
-}
-}  // namespace
+#include "testsupport/PowerCut.h"
 
 using namespace atest;
+using odtest::everyStop;
+using odtest::Reached;
+using odtest::runStopped;
+using odtest::settleAsTheNextProgram;
+using odtest::Stop;
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string rootPath() { return xServerPath().toStdString(); }
-
-// Bytes of a file that reached the disk at a power cut without a flush
-// (the page cache writes dirty pages back when it likes, and a write may
-// stop between two sectors).
-struct Reached {
-  std::string file;   // relative to the data root
-  uint64_t from, to;  // up to the file's end
-};
-
-// What the disk holds of the data root when the power goes: each file as
-// it was at its last flush (as it was before the round when it was not
-// flushed in it, gone when it did not exist then), and the ACTION folder's
-// names as they were at its last flush.
-class Disk {
- public:
-  explicit Disk(std::string store) : m_store(std::move(store)) {
-    ::sync();
-    fs::remove_all(m_store);
-    for (const auto& e : fs::recursive_directory_iterator(rootPath())) {
-      if (!e.is_regular_file()) continue;
-      const std::string rel = fs::relative(e.path(), rootPath()).string();
-      if (data(rel)) keep(rel);
-    }
-  }
-  ~Disk() { fs::remove_all(m_store); }
-
-  // In the program before the cut: what the flush of `path` (a file or
-  // a folder) made durable.
-  void flushed(const std::string& path) {
-    std::error_code ec;
-    const fs::path p = fs::weakly_canonical(path, ec);
-    if (ec) return;
-    const std::string rel = fs::relative(p, fs::weakly_canonical(rootPath()), ec).string();
-    if (ec || rel.empty() || rel.rfind("..", 0) == 0) return;
-    if (fs::is_directory(p)) {
-      if (rel != "ACTION") return;
-      fs::remove_all(m_store + "/ACTION");
-      for (const auto& e : fs::directory_iterator(p))
-        if (e.is_regular_file()) keep("ACTION/" + e.path().filename().string());
-    } else if (data(rel) && rel.rfind("ACTION/", 0) != 0) {
-      keep(rel);
-    }
-  }
-
-  // At the cut: these bytes reached the disk as the program last wrote
-  // them, though their file was not flushed since.
-  void reached(const Reached& r) { m_reached.push_back(r); }
-
-  // After the cut: the root as the disk holds it.
-  void powerBack() {
-    std::vector<std::string> written;
-    for (const Reached& r : m_reached) {
-      const fs::path live = fs::path(rootPath()) / r.file;
-      std::ifstream in(live, std::ios::binary);
-      const uint64_t end = std::min<uint64_t>(r.to, fs::file_size(live));
-      std::string bytes(end > r.from ? end - r.from : 0, '\0');
-      in.seekg(static_cast<std::streamoff>(r.from));
-      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      bytes.resize(static_cast<size_t>(in.gcount()));
-      written.push_back(std::move(bytes));
-    }
-    for (const auto& e : fs::recursive_directory_iterator(rootPath())) {
-      if (!e.is_regular_file()) continue;
-      const std::string rel = fs::relative(e.path(), rootPath()).string();
-      if (data(rel)) fs::remove(e.path());
-    }
-    for (const auto& e : fs::recursive_directory_iterator(m_store)) {
-      if (!e.is_regular_file()) continue;
-      const fs::path to = fs::path(rootPath()) / fs::relative(e.path(), m_store);
-      fs::create_directories(to.parent_path());
-      fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
-    }
-    for (size_t i = 0; i < m_reached.size(); ++i) {
-      std::fstream out(fs::path(rootPath()) / m_reached[i].file, std::ios::binary | std::ios::in | std::ios::out);
-      out.seekp(static_cast<std::streamoff>(m_reached[i].from));
-      out.write(written[i].data(), static_cast<std::streamsize>(written[i].size()));
-    }
-  }
-
- private:
-  // The shop's data: not the program's own folders.
-  static bool data(const std::string& rel) {
-    for (const char* own : {"LOG/", "keep/", "BackUp/"})
-      if (rel.rfind(own, 0) == 0) return false;
-    return true;
-  }
-  void keep(const std::string& rel) {
-    const fs::path to = fs::path(m_store) / rel;
-    fs::create_directories(to.parent_path());
-    std::error_code ec;
-    fs::copy_file(fs::path(rootPath()) / rel, to, fs::copy_options::overwrite_existing, ec);
-  }
-  std::string m_store;
-  std::vector<Reached> m_reached;
-};
-
-enum class Stop { Kill, PowerCut };
-
-// The flushes the last round's program made in all (when not stopped).
-int g_lastFlushes = 0;
-
-// Runs `action` in a child that takes one durable step per action and is
-// stopped after its `at`-th flush (0: never; past its flushes: once its
-// checkpoint is through); after the action returns it
-// says so, and then makes its checkpoint. Returns whether the child was
-// stopped, and in `acknowledged` whether the action had returned.
-// g_lastFlushes: the flushes of a child that was not stopped.
-// `reached`: what of the files reached the disk besides their flushes.
-bool runStopped(Stop how, int at, const std::function<void()>& action, bool& acknowledged,
-                const std::vector<Reached>& reached = {}) {
-  std::unique_ptr<Disk> disk;
-  // What this process's own actions (the round's setting out) left for
-  // its checkpoint is on the disk before the round.
-  xCheckpointActions();
-  // One store a test process: the tests of this file run side by side.
-  if (how == Stop::PowerCut) {
-    disk = std::make_unique<Disk>(QDir::tempPath().toStdString() + "/one-flush-disk-" + std::to_string(::getpid()));
-    for (const Reached& r : reached) disk->reached(r);
-  }
-  int pipeFd[2];
-  if (::pipe(pipeFd) != 0) return false;
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipeFd[0]);
-    xSetActionsFlushLater(true);
-    if (disk) g_durable = [&](const std::string& path) { disk->flushed(path); };
-    g_seen = 0;
-    g_killAt = at;
-    xbase::setFlushObserver(flushed);
-    try {
-      action();
-    } catch (...) {
-      _exit(3);
-    }
-    const char ack = 'A';
-    (void)!::write(pipeFd[1], &ack, 1);
-    xCheckpointActions();
-    const unsigned char n = static_cast<unsigned char>(std::min(g_seen.load(), 255));
-    (void)!::write(pipeFd[1], &n, 1);
-    // Past its last flush: stopped once its checkpoint is through.
-    if (g_killAt > g_seen) ::raise(SIGKILL);
-    _exit(0);
-  }
-  ::close(pipeFd[1]);
-  unsigned char got[2] = {};
-  ssize_t n = 0;
-  for (ssize_t r; n < 2 && (r = ::read(pipeFd[0], got + n, static_cast<size_t>(2 - n))) > 0;) n += r;
-  ::close(pipeFd[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  acknowledged = n >= 1;
-  g_lastFlushes = n >= 2 ? got[1] : 0;
-  const bool stopped = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  EXPECT_TRUE(stopped || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "the action failed";
-  if (disk && stopped) disk->powerBack();
-  return stopped;
-}
-
-// The next program: settles what the stopped one left (after a power cut
-// in a boot of its own), then a backup's moment; no journal is left.
-void settleAsTheNextProgram(Stop how) {
-  if (how == Stop::PowerCut) ::setenv("ORDERDESK_BOOT_STAMP", "0badb007", 1);
-  xFinishActions(xServerPath());
-  { xActionMoment moment(xServerPath()); }
-  ::unsetenv("ORDERDESK_BOOT_STAMP");
-  const QStringList left =
-      QDir(xActionFolder(xServerPath())).entryList({"*.ACT", "*.DONE", "*.ASIDE", "*.NEW", "*.LOGGED"}, QDir::Files);
-  EXPECT_TRUE(left.isEmpty()) << left.join(",").toStdString();
-}
 
 // The books of a customer with one receivable after the next program
 // settled: the ledger's rows and DQM18 both come to `balance`.
@@ -248,39 +59,6 @@ void expectOneReceivableOf(const QString& customer, qint64 balance) {
   EXPECT_EQ(sum.balance, balance);
   EXPECT_EQ(std::llround(guestValue(customer, "DQM18")), balance);
   EXPECT_EQ(sum.receivables, 1);
-}
-
-// The stop points of an action: after each flush it makes (the journal's,
-// its folder's, a table's first commit, the checkpoint's) and after its
-// checkpoint is through, by kill and by power cut. Rounds that run it whole count them; a long run
-// (ORDERDESK_KILL_POINTS=all) then visits every one, a plain run the first,
-// the last and two between them (ftest::KillPoints). `round` runs the
-// action stopped after flush `at` (0: not stopped), checks the books and
-// says whether it was stopped.
-void everyStop(const std::string& name, const std::function<bool(Stop, int at)>& round) {
-  for (Stop how : {Stop::Kill, Stop::PowerCut}) {
-    const std::string what = name + (how == Stop::Kill ? " killed" : " cut off");
-    // The first program of a fresh root makes more (its tables' first
-    // writes): the second counts what a program makes in turn.
-    for (int whole = 0; whole < 2; ++whole) {
-      SCOPED_TRACE(name + " run whole");
-      EXPECT_FALSE(round(how, 0));
-    }
-    const int flushes = g_lastFlushes;
-    if (::testing::Test::HasFailure()) return;
-    EXPECT_GT(flushes, 2) << name << " made fewer flushes than its journal's two";
-    const ftest::KillPoints points(what, 1, flushes);
-    for (int at : points.steps()) {
-      SCOPED_TRACE(what + " after flush " + std::to_string(at));
-      const bool stopped = round(how, at);
-      EXPECT_TRUE(stopped || at == flushes) << "it made fewer flushes than its whole run";
-      if (::testing::Test::HasFailure()) return;
-    }
-    // And once everything is acknowledged and checkpointed, with no flush after.
-    SCOPED_TRACE(what + " after its checkpoint");
-    EXPECT_TRUE(round(how, flushes + 1));
-    if (::testing::Test::HasFailure()) return;
-  }
 }
 
 // A known customer's new order, or a new caller's (`customer` "0",
@@ -494,6 +272,39 @@ bool guestDeletedWhole(uint32_t recno) {
   return live == 0;
 }
 
+// The receivables screen's deletion of customer `recno`'s later ledger
+// row (a payment of 3,000 booked after the delivery's 7,000): deleted
+// whole (the row gone, the delivery's row before it marked "D" for the
+// recomputation) or not at all (both rows, the delivery's with its own
+// mark). Returns whether it is deleted.
+bool ledgerRowDeletedWhole(uint32_t recno) {
+  const QString customer = QString::number(recno);
+  xDataSet dqs;
+  OpenDQSTable(xServerPath(), dqs, false);
+  dqs.setOrder(0);
+  QStringList rows;  // "unpaid/mark" of each live row, in record order
+  for (dqs.table().goTop(); !dqs.table().eof(); dqs.table().skip())
+    if (dqs.fieldText("DQS01").trimmed() == customer)
+      rows << QString::number(std::llround(dqs.table().number("DQS05"))) + "/" + dqs.fieldText("DQS55").trimmed();
+  const bool deleted = rows.size() == 1;
+  EXPECT_EQ(rows, deleted ? QStringList({"7000/D"}) : QStringList({"7000/B", "3000/"})) << "customer " << recno;
+  return deleted;
+}
+
+// Customer `recno`'s ledger: the delivery's row and a later one.
+void addALaterLedgerRow(uint32_t recno) {
+  deliverHere(recno, "7000");
+  xDataSet dqs;
+  OpenDQSTable(xServerPath(), dqs, true);
+  xbase::Table& t = dqs.table();
+  t.appendBlank();
+  dqs.setFieldText("DQS01", xPadLeft(QString::number(recno), 10));
+  dqs.setFieldText("DQS02", "2025.03.09");
+  t.replace("DQS05", 3000.0);
+  t.commit();
+  t.unlockRecord(t.recNo());
+}
+
 // An action on the day's order `recno` (or on its customer, numbered the
 // same) of a customer who has that one order: what this program does to
 // it first, the action the stopped program takes (through the tables its
@@ -548,6 +359,16 @@ const DayOrderCase kDayOrderCases[] = {
        orFail(rows.seek(xPadLeft(QString::number(recno), 10)) && xDeleteGuest(rows, events, "N"));
      },
      guestDeletedWhole},
+    {"LedgerRowDelete", "a ledger row's deletion from the receivables screen", addALaterLedgerRow,
+     [](uint32_t recno) {
+       // The screen's tables: the caller's customer master and the ledger
+       // it opens on the customer's rows, standing on the last.
+       xDataSet guests;
+       OpenDQMTable(xServerPath(), guests, false);
+       Receivables screen(guests, QString::number(recno));
+       orFail(screen.open() && screen.DeleteCurrent());
+     },
+     ledgerRowDeletedWhole},
 };
 
 void PrintTo(const DayOrderCase& c, std::ostream* os) { *os << c.name; }
@@ -565,6 +386,9 @@ TEST_P(OneFlushDayOrderActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceA
   ftest::RecordingMessages msgs;
   addCustomersWithAnOrder(200, 22000);
   uint32_t next = 0;
+  // The last round's orders as it left them: no later round's action, nor
+  // what the next program settles, changes them.
+  std::vector<std::pair<uint32_t, bool>> earlier;
   everyStop(c.name, [&](Stop how, int at) {
     const uint32_t first = ++next, second = ++next;
     for (const uint32_t order : {first, second}) {
@@ -588,6 +412,11 @@ TEST_P(OneFlushDayOrderActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceA
         EXPECT_TRUE(done);
       }
     }
+    for (const auto& [order, was] : earlier) {
+      SCOPED_TRACE("the last round's order " + std::to_string(order));
+      EXPECT_EQ(c.done(order), was);
+    }
+    earlier = {{first, c.done(first)}, {second, c.done(second)}};
     return stopped;
   });
 }
@@ -834,7 +663,7 @@ TEST(OneFlushActions, APaymentWhoseLogAnotherWritersFlushMadeDurableIsNotWritten
         const pid_t other = ::fork();
         if (other == 0) {
           xSetActionsFlushLater(false);
-          g_killAt = 0;
+          odtest::neverStopAtFlush();
           _exit(payHere(row, "0") ? 0 : 3);
         }
         int status = 0;
@@ -887,7 +716,7 @@ TEST(OneFlushActions, APaymentWhoseLogEntriesACheckpointVoidedIsNotWrittenAgainO
         if (other == 0) {
           xSetActionsFlushLater(false);
           xbase::setRedoLogLimit(1);
-          g_killAt = 0;
+          odtest::neverStopAtFlush();
           _exit(payHere(row, "0") ? 0 : 3);
         }
         int status = 0;
@@ -923,7 +752,7 @@ TEST(OneFlushActions, NotesOfWritesACheckpointVoidedGoWithTheirJournal) {
         if (pc == 0) {
           xSetActionsFlushLater(false);
           xbase::setRedoLogLimit(1);
-          g_killAt = 0;
+          odtest::neverStopAtFlush();
           _exit(payHere(other, "1000") ? 0 : 3);
         }
         int status = 0;
@@ -974,7 +803,7 @@ TEST(OneFlushActions, AnEarlierPaymentIsNotWrittenAgainOverALaterOneWhoseLogEntr
         // A PC that flushes every commit pays on another customer.
         const pid_t pc = ::fork();
         if (pc == 0) {
-          g_killAt = 0;
+          odtest::neverStopAtFlush();
           xSetActionsFlushLater(false);
           _exit(payHere(other, "1000") ? 0 : 3);
         }

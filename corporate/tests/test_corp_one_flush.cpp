@@ -1,0 +1,129 @@
+// The company screen's actions with one durable step per action (their
+// tables' commits wait for a checkpoint), stopped after each flush the
+// program makes and once its checkpoint is through, by a kill or by a
+// power cut (testsupport/PowerCut.h); then the next program settles what
+// was left. An acknowledged action is there whole, one that was not is
+// there whole or not at all, and the other companies stay as they were.
+#include <gtest/gtest.h>
+
+#include "CorporateTestSupport.h"
+#include "testsupport/PowerCut.h"
+
+namespace {
+
+using corptest::no;
+using odtest::Stop;
+
+// The master screen's tables, at the level the company window opens them.
+struct ScreenTables {
+  xDataSet kvc, events;
+  ScreenTables() {
+    OpenKVEVENT(xServerPath(), events, true);
+    OpenKVC(xServerPath(), kvc, true);
+    kvc.setOrderByName("KVM05");
+  }
+};
+
+// Live rows of company n, and the change log's rows of its deletion.
+std::pair<int, int> rowsOfCompany(int n) {
+  int live = 0, logged = 0;
+  xDataSet kvc, events;
+  OpenKVC(xServerPath(), kvc, false);
+  kvc.setOrder(0);
+  for (kvc.table().goTop(); !kvc.table().eof(); kvc.table().skip(1))
+    if (kvc.fieldText("KVM05") == no(n)) {
+      ++live;
+      EXPECT_EQ(kvc.fieldText("KVM01").trimmed(), "회사" + QString::number(n)) << "company " << n;
+    }
+  OpenKVEVENT(xServerPath(), events, false);
+  events.setOrder(0);
+  for (events.table().goTop(); !events.table().eof(); events.table().skip(1))
+    if (events.fieldText("KVEVENT05") == no(n) && events.fieldText("KVEVENT04") == "삭제") ++logged;
+  return {live, logged};
+}
+
+// Company n deleted whole (its row gone, its deletion logged once) or
+// there whole (its row as it was, nothing logged). Returns whether it is
+// gone.
+bool deletedWhole(int n) {
+  const auto [live, logged] = rowsOfCompany(n);
+  EXPECT_EQ(live + logged, 1) << "company " << n << ": " << live << " rows, " << logged << " deletions logged";
+  return live == 0;
+}
+
+// In the stopped program: an action that did not happen fails its round.
+void orFail(bool happened) {
+  if (!happened) _exit(4);
+}
+
+// An action on company n: what it does (in the stopped program, through
+// the screen's tables) and whether the company is as the action leaves it
+// (checked whole either way).
+struct CompanyCase {
+  const char* key;  // the test's name
+  const char* name;
+  std::function<void(int n)> action;
+  std::function<bool(int n)> done;
+};
+
+const CompanyCase kCompanyCases[] = {
+    {"Delete", "a company's deletion",
+     [](int n) {
+       ScreenTables t;
+       CorpWriter writer(t.kvc, t.events);
+       orFail(t.kvc.seek(no(n)) && writer.DeleteCorp());
+     },
+     deletedWhole},
+};
+
+void PrintTo(const CompanyCase& c, std::ostream* os) { *os << c.name; }
+
+class OneFlushCompanyActions : public ::testing::TestWithParam<CompanyCase> {};
+
+// Each round takes the action on two companies, the first checkpointed
+// before the second begins; the last round's companies stay as it left
+// them.
+TEST_P(OneFlushCompanyActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceAcknowledged) {
+  const CompanyCase& c = GetParam();
+  ftest::RecordingMessages msgs;
+  {
+    corptest::Tables t;
+    for (int n = 1; n <= 200; ++n) corptest::addCompany(t.kvc, n, {{"KVM01", "회사" + QString::number(n)}});
+  }
+  int next = 0;
+  std::vector<std::pair<int, bool>> earlier;
+  odtest::everyStop(c.name, [&](Stop how, int at) {
+    const int first = ++next, second = ++next;
+    for (const int n : {first, second}) EXPECT_FALSE(c.done(n)) << "company " << n;
+    bool acknowledged = false;
+    const bool stopped = odtest::runStopped(
+        how, at,
+        [&] {
+          c.action(first);
+          xCheckpointActions();
+          c.action(second);
+        },
+        acknowledged);
+    odtest::settleAsTheNextProgram(how);
+    for (const int n : {first, second}) {
+      SCOPED_TRACE("company " + std::to_string(n));
+      const bool done = c.done(n);
+      if (acknowledged) {
+        EXPECT_TRUE(done);
+      }
+    }
+    for (const auto& [n, was] : earlier) {
+      SCOPED_TRACE("the last round's company " + std::to_string(n));
+      EXPECT_EQ(c.done(n), was);
+    }
+    // A company no round has touched yet.
+    EXPECT_FALSE(c.done(second + 1));
+    earlier = {{first, c.done(first)}, {second, c.done(second)}};
+    return stopped;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, OneFlushCompanyActions, ::testing::ValuesIn(kCompanyCases),
+                         [](const ::testing::TestParamInfo<CompanyCase>& i) { return std::string(i.param.key); });
+
+}  // namespace

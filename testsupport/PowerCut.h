@@ -1,0 +1,291 @@
+#pragma once
+// An action of a program that takes one durable step per action, stopped
+// after any flush the program makes (the journal's, its folder's, a
+// table's first commit, the checkpoint's) or once its checkpoint is
+// through, by a kill or by a power cut; then the next program settles what
+// was left. The kill and power-cut tables of the subsystems' tests
+// (orders, corporate, taxdocs) run their actions through it.
+//
+// Every flush of the program (the engine's, the journals', a folder's)
+// passes the engine's flush seam: a round stops the program after the
+// n-th, and the power cut keeps what each flush made durable. The
+// checkpoint's thread flushes beside the action's: one flush is told at a
+// time, so that the stop never lands while another thread's flush is half
+// taken into the disk's copy (a state no disk is ever in).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/tests/ActionKillSupport.h"
+#include "platform/xbase/Flush.h"
+#include "settings/xSettings.h"
+#include "tables/xActionJournal.h"
+
+namespace odtest {
+
+namespace powercut {
+namespace fs = std::filesystem;
+
+inline std::string rootPath() { return xServerPath().toStdString(); }
+
+// The flush after which the program stops (0: never), and the flushes
+// it made so far.
+inline std::atomic<int>& stopAt() {
+  static std::atomic<int> n{0};
+  return n;
+}
+inline std::atomic<int>& seen() {
+  static std::atomic<int> n{0};
+  return n;
+}
+// What a flush makes durable (the power cut's disk), while one is cut off.
+inline std::function<void(const std::string&)>& durable() {
+  static std::function<void(const std::string&)> f;
+  return f;
+}
+inline void flushed(const std::string& path) {
+  static std::mutex told;
+  std::lock_guard<std::mutex> one(told);
+  if (durable()) durable()(path);
+  if (++seen() == stopAt()) ::raise(SIGKILL);
+}
+// The flushes the last round's program made in all (when not stopped).
+inline int& lastFlushes() {
+  static int n = 0;
+  return n;
+}
+}  // namespace powercut
+
+// A process forked inside a stopped program (another PC) is not stopped
+// at its flushes.
+inline void neverStopAtFlush() { powercut::stopAt() = 0; }
+
+// Bytes of a file that reached the disk at a power cut without a flush
+// (the page cache writes dirty pages back when it likes, and a write may
+// stop between two sectors).
+struct Reached {
+  std::string file;   // relative to the data root
+  uint64_t from, to;  // up to the file's end
+};
+
+// What the disk holds of the data root when the power goes: each file as
+// it was at its last flush (as it was before the round when it was not
+// flushed in it, gone when it did not exist then), and the ACTION folder's
+// names as they were at its last flush.
+class PowerCutDisk {
+ public:
+  explicit PowerCutDisk(std::string store) : m_store(std::move(store)) {
+    namespace fs = powercut::fs;
+    ::sync();
+    fs::remove_all(m_store);
+    for (const auto& e : fs::recursive_directory_iterator(powercut::rootPath())) {
+      if (!e.is_regular_file()) continue;
+      const std::string rel = fs::relative(e.path(), powercut::rootPath()).string();
+      if (data(rel)) keep(rel);
+    }
+  }
+  ~PowerCutDisk() { powercut::fs::remove_all(m_store); }
+  PowerCutDisk(const PowerCutDisk&) = delete;
+  PowerCutDisk& operator=(const PowerCutDisk&) = delete;
+
+  // In the program before the cut: what the flush of `path` (a file or
+  // a folder) made durable.
+  void flushed(const std::string& path) {
+    namespace fs = powercut::fs;
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(path, ec);
+    if (ec) return;
+    const std::string rel = fs::relative(p, fs::weakly_canonical(powercut::rootPath()), ec).string();
+    if (ec || rel.empty() || rel.rfind("..", 0) == 0) return;
+    if (fs::is_directory(p)) {
+      if (rel != "ACTION") return;
+      fs::remove_all(m_store + "/ACTION");
+      for (const auto& e : fs::directory_iterator(p))
+        if (e.is_regular_file()) keep("ACTION/" + e.path().filename().string());
+    } else if (data(rel) && rel.rfind("ACTION/", 0) != 0) {
+      keep(rel);
+    }
+  }
+
+  // At the cut: these bytes reached the disk as the program last wrote
+  // them, though their file was not flushed since.
+  void reached(const Reached& r) { m_reached.push_back(r); }
+
+  // After the cut: the root as the disk holds it.
+  void powerBack() {
+    namespace fs = powercut::fs;
+    const std::string root = powercut::rootPath();
+    std::vector<std::string> written;
+    for (const Reached& r : m_reached) {
+      const fs::path live = fs::path(root) / r.file;
+      std::ifstream in(live, std::ios::binary);
+      const uint64_t end = std::min<uint64_t>(r.to, fs::file_size(live));
+      std::string bytes(end > r.from ? end - r.from : 0, '\0');
+      in.seekg(static_cast<std::streamoff>(r.from));
+      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      bytes.resize(static_cast<size_t>(in.gcount()));
+      written.push_back(std::move(bytes));
+    }
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      if (!e.is_regular_file()) continue;
+      const std::string rel = fs::relative(e.path(), root).string();
+      if (data(rel)) fs::remove(e.path());
+    }
+    for (const auto& e : fs::recursive_directory_iterator(m_store)) {
+      if (!e.is_regular_file()) continue;
+      const fs::path to = fs::path(root) / fs::relative(e.path(), m_store);
+      fs::create_directories(to.parent_path());
+      fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
+    }
+    for (size_t i = 0; i < m_reached.size(); ++i) {
+      std::fstream out(fs::path(root) / m_reached[i].file, std::ios::binary | std::ios::in | std::ios::out);
+      out.seekp(static_cast<std::streamoff>(m_reached[i].from));
+      out.write(written[i].data(), static_cast<std::streamsize>(written[i].size()));
+    }
+  }
+
+ private:
+  // The shop's data: not the program's own folders.
+  static bool data(const std::string& rel) {
+    for (const char* own : {"LOG/", "keep/", "BackUp/"})
+      if (rel.rfind(own, 0) == 0) return false;
+    return true;
+  }
+  void keep(const std::string& rel) {
+    namespace fs = powercut::fs;
+    const fs::path to = fs::path(m_store) / rel;
+    fs::create_directories(to.parent_path());
+    std::error_code ec;
+    fs::copy_file(fs::path(powercut::rootPath()) / rel, to, fs::copy_options::overwrite_existing, ec);
+  }
+  std::string m_store;
+  std::vector<Reached> m_reached;
+};
+
+enum class Stop { Kill, PowerCut };
+
+// Runs `action` in a child that takes one durable step per action and is
+// stopped after its `at`-th flush (0: never; past its flushes: once its
+// checkpoint is through); after the action returns it says so, and then
+// makes its checkpoint. Returns whether the child was stopped, and in
+// `acknowledged` whether the action had returned. powercut::lastFlushes():
+// the flushes of a child that was not stopped. `reached`: what of the
+// files reached the disk besides their flushes. An action that throws
+// ends the child with 3: the round fails.
+inline bool runStopped(Stop how, int at, const std::function<void()>& action, bool& acknowledged,
+                       const std::vector<Reached>& reached = {}) {
+  std::unique_ptr<PowerCutDisk> disk;
+  // What this process's own actions (the round's setting out) left for
+  // its checkpoint is on the disk before the round.
+  xCheckpointActions();
+  // One store a test process: the tests of a binary run side by side.
+  if (how == Stop::PowerCut) {
+    disk = std::make_unique<PowerCutDisk>(QDir::tempPath().toStdString() + "/one-flush-disk-" +
+                                          std::to_string(::getpid()));
+    for (const Reached& r : reached) disk->reached(r);
+  }
+  int pipeFd[2];
+  if (::pipe(pipeFd) != 0) return false;
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeFd[0]);
+    xSetActionsFlushLater(true);
+    if (disk) powercut::durable() = [&](const std::string& path) { disk->flushed(path); };
+    powercut::seen() = 0;
+    powercut::stopAt() = at;
+    xbase::setFlushObserver(powercut::flushed);
+    try {
+      action();
+    } catch (...) {
+      _exit(3);
+    }
+    const char ack = 'A';
+    (void)!::write(pipeFd[1], &ack, 1);
+    xCheckpointActions();
+    const unsigned char n = static_cast<unsigned char>(std::min(powercut::seen().load(), 255));
+    (void)!::write(pipeFd[1], &n, 1);
+    // Past its last flush: stopped once its checkpoint is through.
+    if (powercut::stopAt() > powercut::seen()) ::raise(SIGKILL);
+    _exit(0);
+  }
+  ::close(pipeFd[1]);
+  unsigned char got[2] = {};
+  ssize_t n = 0;
+  for (ssize_t r; n < 2 && (r = ::read(pipeFd[0], got + n, static_cast<size_t>(2 - n))) > 0;) n += r;
+  ::close(pipeFd[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  acknowledged = n >= 1;
+  powercut::lastFlushes() = n >= 2 ? got[1] : 0;
+  const bool stopped = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  EXPECT_TRUE(stopped || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+      << "the action failed (exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ")";
+  if (disk && stopped) disk->powerBack();
+  return stopped;
+}
+
+// The next program: settles what the stopped one left (after a power cut
+// in a boot of its own), then a backup's moment; no journal is left.
+inline void settleAsTheNextProgram(Stop how) {
+  if (how == Stop::PowerCut) ::setenv("ORDERDESK_BOOT_STAMP", "0badb007", 1);
+  xFinishActions(xServerPath());
+  { xActionMoment moment(xServerPath()); }
+  ::unsetenv("ORDERDESK_BOOT_STAMP");
+  const QStringList left =
+      QDir(xActionFolder(xServerPath())).entryList({"*.ACT", "*.DONE", "*.ASIDE", "*.NEW", "*.LOGGED"}, QDir::Files);
+  EXPECT_TRUE(left.isEmpty()) << left.join(",").toStdString();
+}
+
+// The stop points of an action: after each flush it makes (the journal's,
+// its folder's, a table's first commit, the checkpoint's) and after its
+// checkpoint is through, by kill and by power cut. Rounds that run it
+// whole count them; a long run (ORDERDESK_KILL_POINTS=all) then visits
+// every one, a plain run the first, the last and two between them
+// (ftest::KillPoints). `round` runs the action stopped after flush `at`
+// (0: not stopped), checks what the next program finds and says whether
+// it was stopped.
+inline void everyStop(const std::string& name, const std::function<bool(Stop, int at)>& round) {
+  for (Stop how : {Stop::Kill, Stop::PowerCut}) {
+    const std::string what = name + (how == Stop::Kill ? " killed" : " cut off");
+    // The first program of a fresh root makes more (its tables' first
+    // writes): the second counts what a program makes in turn.
+    for (int whole = 0; whole < 2; ++whole) {
+      SCOPED_TRACE(name + " run whole");
+      EXPECT_FALSE(round(how, 0));
+    }
+    const int flushes = powercut::lastFlushes();
+    if (::testing::Test::HasFailure()) return;
+    EXPECT_GT(flushes, 2) << name << " made fewer flushes than its journal's two";
+    const ftest::KillPoints points(what, 1, flushes);
+    for (int at : points.steps()) {
+      SCOPED_TRACE(what + " after flush " + std::to_string(at));
+      const bool stopped = round(how, at);
+      EXPECT_TRUE(stopped || at == flushes) << "it made fewer flushes than its whole run";
+      if (::testing::Test::HasFailure()) return;
+    }
+    // And once everything is acknowledged and checkpointed, with no flush after.
+    SCOPED_TRACE(what + " after its checkpoint");
+    EXPECT_TRUE(round(how, flushes + 1));
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+}  // namespace odtest
