@@ -1200,9 +1200,39 @@ bool loggedLater(const QString& root, const QString& name, const LostValues* los
   return false;
 }
 
-QByteArray fieldBytes(xbase::Table& t, const QString& name) {
+// What a record's field holds as a journal names it: its bytes, or a
+// memo's text. A memo that cannot be read holds its pointer's bytes,
+// which are no text a write found or left.
+struct Held {
+  QByteArray value;
+  bool memo = false;
+};
+
+Held heldIn(xbase::Table& t, const QString& name) {
+  Held h;
   const int i = t.fieldIndex(name.toStdString());
-  return i < 0 ? QByteArray() : QByteArray::fromStdString(t.rawField(i));
+  if (i < 0) return h;
+  h.memo = t.fields()[static_cast<size_t>(i)].type == 'M';
+  try {
+    h.value = QByteArray::fromStdString(fieldValue(t, i));
+  } catch (const xbase::Error&) {
+    h.value = QByteArray::fromStdString(t.rawField(i));
+  }
+  return h;
+}
+
+// Whether a field holds what a lost write found or left, as lostMix tells
+// for the bytes of a field. A memo's text is never half written (its
+// record points to whole blocks, M1): it is the text the write found or
+// left, or that another lost write of it found or left.
+bool lostHolds(const Held& now, const QByteArray& before, const QByteArray& after,
+               const std::vector<QByteArray>* others) {
+  if (!now.memo) return lostMix(now.value, before, after, others);
+  if (now.value == before || now.value == after) return true;
+  if (others)
+    for (const QByteArray& v : *others)
+      if (now.value == v) return true;
+  return false;
 }
 
 // A write of a done action made again after its writer's page cache was
@@ -1234,9 +1264,11 @@ void redoLost(const QString& root, const QString& name, TableSet& set, const Pla
       if (t.deleted()) continue;
       bool made = true, ours = true;
       for (const auto& [name, after] : w.fields) {
-        const QByteArray now = fieldBytes(t, name);
-        made = made && now == after;
-        ours = ours && lostMix(now, QByteArray(after.size(), ' '), after, lostValuesOf(lostValues, w.table, r, name));
+        const Held now = heldIn(t, name);
+        made = made && now.value == after;
+        // A new record's field was blank (a memo without text) before the write.
+        const QByteArray blank = now.memo ? QByteArray() : QByteArray(after.size(), ' ');
+        ours = ours && lostHolds(now, blank, after, lostValuesOf(lostValues, w.table, r, name));
       }
       if (!ours) continue;
       used.insert(r);
@@ -1262,10 +1294,10 @@ void redoLost(const QString& root, const QString& name, TableSet& set, const Pla
   xActionWrite lost = w;
   lost.fields.clear();
   for (size_t i = 0; i < w.fields.size(); ++i) {
-    const QByteArray now = fieldBytes(t, w.fields[i].first);
+    const Held now = heldIn(t, w.fields[i].first);
     const QByteArray before = i < w.before.size() ? w.before[i].second : QByteArray();
-    if (now != w.fields[i].second &&
-        lostMix(now, before, w.fields[i].second, lostValuesOf(lostValues, w.table, w.recno, w.fields[i].first)))
+    if (now.value != w.fields[i].second &&
+        lostHolds(now, before, w.fields[i].second, lostValuesOf(lostValues, w.table, w.recno, w.fields[i].first)))
       lost.fields.push_back(w.fields[i]);
   }
   if (!lost.fields.empty()) redo(t, lost);
