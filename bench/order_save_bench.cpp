@@ -7,7 +7,8 @@
 //   SQLite's transactions (aim: at most 2 and 3), with the folders listed
 //   (opendir) and the names looked at (access) in the same save;
 // - the median of each save beside SQLite's (aim: at most 3 times), the
-//   two saving in turns in the same folder;
+//   two saving in turns in the same folder, and the median processor time
+//   of the saving thread (what the save costs besides its waits);
 // - four order PCs (processes) saving at once on two cores, each its own
 //   customer's orders into the same day table and history: p50, p99 and
 //   the longest save of the engine and of SQLite side by side (aim: the
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,13 +88,21 @@ namespace {
 
 using benchsupport::small;
 
+// The processor time of the calling thread (user and system), ns.
+long threadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1000000000L + t.tv_nsec;
+}
+
 // What one save did besides its writes.
 struct Counts {
   long flushes = 0, listings = 0, looks = 0;
-  long all = 0;  // flushes of every thread
-  static Counts now() { return {t_flushes, t_listings, t_looks, g_flushes.load()}; }
+  long all = 0;    // flushes of every thread
+  long cpuNs = 0;  // the saving thread's processor time
+  static Counts now() { return {t_flushes, t_listings, t_looks, g_flushes.load(), threadCpuNs()}; }
   Counts since(const Counts& b) const {
-    return {flushes - b.flushes, listings - b.listings, looks - b.looks, all - b.all};
+    return {flushes - b.flushes, listings - b.listings, looks - b.looks, all - b.all, cpuNs - b.cpuNs};
   }
 };
 using Clock = std::chrono::steady_clock;
@@ -278,6 +288,7 @@ double percentile(std::vector<double> v, double p) {
 // One kind of save, measured once per iteration.
 struct Saves {
   std::vector<double> times;  // ms
+  std::vector<double> cpu;    // ms of the saving thread's processor time
   std::vector<long> flushes;
   long listings = 0, looks = 0;  // summed
   long elsewhere = 0;            // flushes of other threads meanwhile (the checkpoint), summed
@@ -301,6 +312,7 @@ double saveOnce(Side& side, const std::string& name, bool known, int n) {
   Counts counts;
   const Clock::duration took = side.save(known ? 1 + n % kCustomers : 0, n, counts);
   s.times.push_back(ms(took));
+  s.cpu.push_back(static_cast<double>(counts.cpuNs) / 1e6);
   s.flushes.push_back(counts.flushes);
   s.listings += counts.listings;
   s.looks += counts.looks;
@@ -488,18 +500,20 @@ void printFigures() {
               xActionsFlushLater(dataRoot()) ? "on" : "off (ORDERDESK_ACTION_FLUSH=now, or the data root on a share)");
   std::printf("  %ld saves of each kind, the engine's and SQLite's in turns; cores %s, load %.1f\n", singleSaves(),
               twoCores().c_str(), loadAverage());
-  std::printf("  %-34s %8s %8s %12s %9s %9s %11s\n", "", "flushes", "(most)", "median ms", "listings", "access",
-              "checkpoint");
+  std::printf("  %-34s %8s %8s %12s %9s %9s %9s %11s\n", "", "flushes", "(most)", "median ms", "cpu ms", "listings",
+              "access", "checkpoint");
   for (const char* name : {"engine known", "engine new", "sqlite known", "sqlite new"}) {
     auto s = g_saves.find(name);
     if (s == g_saves.end() || s->second.times.empty()) continue;
-    std::printf("  %-34s %8.2f %8ld %12.3f %9.2f %9.2f %11.2f\n", name, s->second.meanFlushes(),
-                s->second.mostFlushes(), s->second.median(), s->second.perSave(s->second.listings),
-                s->second.perSave(s->second.looks), s->second.perSave(s->second.elsewhere));
+    std::printf("  %-34s %8.2f %8ld %12.3f %9.3f %9.2f %9.2f %11.2f\n", name, s->second.meanFlushes(),
+                s->second.mostFlushes(), s->second.median(), percentile(s->second.cpu, 0.5),
+                s->second.perSave(s->second.listings), s->second.perSave(s->second.looks),
+                s->second.perSave(s->second.elsewhere));
   }
   std::printf(
-      "  (flushes: those the save waits for, the first save's included; checkpoint: flushes of the\n"
-      "   engine's checkpoint thread during the saves, per save, which no save waits for)\n");
+      "  (flushes: those the save waits for, the first save's included; cpu: the median processor time,\n"
+      "   user and system, of the saving thread; checkpoint: flushes of the engine's checkpoint thread\n"
+      "   during the saves, per save, which no save waits for)\n");
   auto ratio = [](const char* engine, const char* sqlite) {
     auto e = g_saves.find(engine), q = g_saves.find(sqlite);
     if (e == g_saves.end() || q == g_saves.end() || q->second.median() <= 0) return 0.0;

@@ -15,6 +15,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -66,13 +67,17 @@ std::function<void(const QString&, int)>& stepHook() {
   return hook;
 }
 
+// The CRC-32 of zip and PNG (reflected 0xEDB88320), zlib's table-driven
+// one: a journal's lines are sealed one by one and the whole text again.
 uint32_t crc32Of(const char* p, qsizetype n) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (qsizetype i = 0; i < n; ++i) {
-    c ^= static_cast<unsigned char>(p[i]);
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  uLong c = ::crc32(0L, Z_NULL, 0);
+  while (n > 0) {
+    const uInt piece = static_cast<uInt>(std::min<qsizetype>(n, qsizetype(1) << 30));
+    c = ::crc32(c, reinterpret_cast<const Bytef*>(p), piece);
+    p += piece;
+    n -= piece;
   }
-  return ~c;
+  return static_cast<uint32_t>(c);
 }
 uint32_t crc32Of(const QByteArray& b) { return crc32Of(b.constData(), b.size()); }
 

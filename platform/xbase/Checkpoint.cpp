@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <new>
 #include <set>
@@ -225,8 +227,30 @@ void checkpointOwed() {
 }
 
 bool onLocalDisk(const std::string& path) {
+  // Asked at every action: the answer of a path is kept with the device
+  // it lay on, and a look at the path's device (one stat) stands for
+  // opening it and asking its file system again. Another device there (a
+  // share mounted over the folder) is asked afresh.
+  struct Known {
+    dev_t dev;
+    bool local;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Known> known;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  {
+    std::lock_guard<std::mutex> hold(mutex);
+    if (auto it = known.find(path); it != known.end() && it->second.dev == st.st_dev) return it->second.local;
+  }
   FileGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  return fd.get() >= 0 && HeadMap::localDisk(fd.get());
+  struct stat opened {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0) return false;
+  const bool local = HeadMap::localDisk(fd.get());
+  std::lock_guard<std::mutex> hold(mutex);
+  if (known.size() >= 64) known.clear();  // a test's many roots
+  known[path] = {opened.st_dev, local};
+  return local;
 }
 
 void flushLogOf(const std::string& tablePath) {

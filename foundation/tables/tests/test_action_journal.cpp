@@ -267,6 +267,55 @@ TEST_F(ActionJournal, AJournalCutOrChangedAnywhereIsSetAsideAndNothingIsWritten)
 
 namespace {
 
+// The CRC-32 of zip and PNG worked bit by bit: what the seals of journals
+// already on a disk were made with.
+uint32_t bitwiseCrc32(const QByteArray& b) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (const char ch : b) {
+    c ^= static_cast<unsigned char>(ch);
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+QByteArray hex8(uint32_t v) { return QByteArray::number(v, 16).rightJustified(8, '0'); }
+
+}  // namespace
+
+// The seals are the CRC-32 of zip, every line's and the END line's sum of
+// the bytes before it, as journals left on a disk by earlier versions were
+// sealed: those are read and finished, and what is written now is read by
+// them.
+TEST_F(ActionJournal, ASealIsTheCrc32OfZipAsJournalsAlreadyOnADiskHaveIt) {
+  ASSERT_TRUE(ftest::killedAtStep("payment", 0, [] { book(2, 5000); }));
+  const QStringList journals = files("*.ACT");
+  ASSERT_EQ(journals.size(), 1);
+  const QByteArray whole = ftest::readFile(xActionFolder(journalRoot()) + journals[0]);
+  ASSERT_TRUE(whole.endsWith('\n'));
+  const QList<QByteArray> lines = whole.chopped(1).split('\n');
+  ASSERT_GE(lines.size(), 2);
+  qsizetype at = 0;
+  for (const QByteArray& line : lines) {
+    SCOPED_TRACE(line.left(40).toStdString());
+    const qsizetype seal = line.lastIndexOf(" #");
+    ASSERT_EQ(line.size() - seal, 10);
+    EXPECT_EQ(line.mid(seal + 2), hex8(bitwiseCrc32(line.left(seal))));
+    if (line.startsWith("END ")) {
+      const QList<QByteArray> e = line.left(seal).split(' ');
+      ASSERT_GE(e.size(), 4);
+      EXPECT_EQ(e[2].toLongLong(), at);
+      EXPECT_EQ(e[3], hex8(bitwiseCrc32(whole.left(at))));
+    }
+    at += line.size() + 1;
+  }
+  EXPECT_TRUE(lines.last().startsWith("END "));
+  EXPECT_EQ(xFinishActions(journalRoot()), 1);
+  EXPECT_TRUE(msgs.texts.isEmpty());
+  EXPECT_TRUE(contents().contains(QStringLiteral("BAL.DBF 2 2 7000")));
+}
+
+namespace {
+
 // A payment as the receivables book it: the ledger row's payment (write
 // 1), then the customer's balance DQM18 (write 2), with the note a repair
 // reads.
