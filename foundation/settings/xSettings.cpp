@@ -73,10 +73,9 @@ QString xLogFolder() { return xProgramFolder() + "LOG/"; }
 bool xEnsureLogFolder() {
   QDir dir;
   const QString log = xLogFolder();
-  if (!dir.exists(log)) {
-    QDir().mkpath(xProgramFolder());
-    dir.mkdir(log);
-  }
+  if (dir.exists(log)) return true;  // one look, at every read of a setting
+  QDir().mkpath(xProgramFolder());
+  dir.mkdir(log);
   return dir.exists(log);
 }
 

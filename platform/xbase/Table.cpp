@@ -420,8 +420,29 @@ void Table::Impl::closeFiles() {
   bulkFirst = bulkRecords = bulkLimit = 0;
 }
 
+namespace {
+// Field names are ASCII: a-z fold to A-Z, whatever the locale.
+std::string fieldKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  return key;
+}
+}  // namespace
+
+void Table::Impl::numberFields() {
+  fieldNumbers.clear();
+  for (size_t i = 0; i < layout.fields.size(); ++i)
+    fieldNumbers.emplace(fieldKey(layout.fields[i].name), static_cast<int>(i));
+}
+
+int Table::Impl::findField(std::string_view name) const {
+  const auto it = fieldNumbers.find(fieldKey(name));
+  return it == fieldNumbers.end() ? -1 : it->second;
+}
+
 int Table::Impl::fieldByName(std::string_view name) const {
-  int i = viewOf(rec, recno).find(name);
+  int i = findField(name);
   if (i < 0) throw Error("Field " + std::string(name) + " does not exist in " + path);
   return i;
 }
@@ -650,6 +671,7 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
       }
       if (!head.empty()) refuseForeignMemo(path, static_cast<uint8_t>(head[kDbfVersionAt]), false);
       d->layout = parseDbfHeader(head, size, path);
+      d->numberFields();
       std::memcpy(d->head, head.data(), kDbfHeadSize);
     };
     readLayout();
@@ -767,7 +789,7 @@ const std::string& Table::memoPath() const { return d->memoPath; }
 
 const std::vector<Field>& Table::fields() const { return d->layout.fields; }
 
-int Table::fieldIndex(std::string_view name) const { return d->viewOf(d->rec, 0).find(name); }
+int Table::fieldIndex(std::string_view name) const { return d->findField(name); }
 
 int Table::recordLength() const { return d->layout.recordLength; }
 

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "BatchRead.h"
@@ -58,6 +59,12 @@ struct Table::Impl {
   std::string actionRoot;
   bool exclusive = false, readOnly = false;
   DbfLayout layout;
+  // The field numbers by name in capitals (the first field of a name, as
+  // RecordView::find answers), made with the layout: a save looks fields
+  // up by name some hundred times, in tables of a hundred fields.
+  std::unordered_map<std::string, int> fieldNumbers;
+  void numberFields();
+  int findField(std::string_view name) const;
   unsigned char head[kDbfHeadSize] = {};
   uint32_t count = 0;    // records known to exist (header count, bounded by the file)
   uint32_t counter = 0;  // change counter
