@@ -27,6 +27,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -827,9 +828,27 @@ QString xActionTableName(const QString& root, const xbase::Table& table) {
 }
 
 xActionTables xActionTablesOf(const QString& root, std::vector<xbase::Table*> tables) {
-  return [root, tables = std::move(tables)](const QString& name) -> xbase::Table* {
-    for (xbase::Table* t : tables)
-      if (t && t->isOpen() && xActionTableName(root, *t).compare(name, Qt::CaseInsensitive) == 0) return t;
+  // Each table's name is worked out once for its file, again only when
+  // the table is reopened on another: an action looks its tables up some
+  // dozens of times.
+  struct Names {
+    std::mutex lock;
+    std::vector<std::pair<std::string, QString>> of;  // the path each was worked out for, and the name
+  };
+  auto names = std::make_shared<Names>();
+  names->of.resize(tables.size());
+  return [root, tables = std::move(tables), names](const QString& name) -> xbase::Table* {
+    std::lock_guard<std::mutex> hold(names->lock);
+    for (size_t i = 0; i < tables.size(); ++i) {
+      xbase::Table* t = tables[i];
+      if (!t || !t->isOpen()) continue;
+      auto& [path, known] = names->of[i];
+      if (known.isNull() || path != t->path()) {
+        path = t->path();
+        known = xActionTableName(root, *t);
+      }
+      if (known.compare(name, Qt::CaseInsensitive) == 0) return t;
+    }
     return nullptr;
   };
 }
