@@ -84,7 +84,6 @@ uint32_t crc32Of(const QByteArray& b) { return crc32Of(b.constData(), b.size());
 
 QByteArray hex8(uint32_t v) { return QByteArray::number(v, 16).rightJustified(8, '0'); }
 
-QByteArray sealed(const QByteArray& line) { return line + " #" + hex8(crc32Of(line)) + '\n'; }
 
 // The line without its seal; false when the seal does not hold.
 bool unseal(const QByteArray& raw, QByteArray* line) {
@@ -281,7 +280,12 @@ QString unb64(const QByteArray& b) { return QString::fromUtf8(QByteArray::fromBa
 // A note as one base64 token: "name=value" lines, the values base64.
 QByteArray noteText(const xActionNote& note) {
   QByteArray b;
-  for (const auto& [name, value] : note) b += name.toUtf8() + '=' + value.toBase64() + '\n';
+  for (const auto& [name, value] : note) {
+    b += name.toUtf8();
+    b += '=';
+    b += value.toBase64();
+    b += '\n';
+  }
   return b.toBase64();
 }
 
@@ -297,26 +301,73 @@ bool parseNote(const QByteArray& token, xActionNote* note) {
 }
 
 QByteArray planText(const Plan& plan) {
+  // Built in place, piece by piece: a new caller's order is some 9 KB of
+  // lines, each sealed as it ends.
+  QByteArray b, line;
+  auto seal = [&] {
+    b += line;
+    b += " #";
+    b += hex8(crc32Of(line));
+    b += '\n';
+    line.clear();
+  };
   const QByteArray who = b64(plan.kind) + ' ' + b64(plan.subject);
   const QByteArray note = plan.note.empty() ? QByteArray() : ' ' + noteText(plan.note);
-  QByteArray b = sealed("ODACT2 " + who + note);
-  for (const TableMark& m : plan.tables)
-    b += sealed("T " + b64(m.table) + ' ' + QByteArray::number(m.stamp) + ' ' + QByteArray::number(m.count));
-  for (const xActionWrite& w : plan.writes) {
-    QByteArray line = "W " + QByteArray(1, kindLetter(w.kind)) + ' ' + QByteArray::number(w.recno) + ' ' + b64(w.table);
-    if (w.kind == Kind::Delete) {
-      for (const auto& [name, bytes] : w.before) line += ' ' + name.toLatin1() + "=:" + bytes.toBase64();
-    } else {
-      for (size_t i = 0; i < w.fields.size(); ++i)
-        line += ' ' + w.fields[i].first.toLatin1() + '=' + w.fields[i].second.toBase64() + ':' +
-                (i < w.before.size() ? w.before[i].second.toBase64() : QByteArray());
-    }
-    if (w.kind == Kind::Rename) line += " TO=" + b64(w.to);
-    b += sealed(line);
+  line += "ODACT2 ";
+  line += who;
+  line += note;
+  seal();
+  for (const TableMark& m : plan.tables) {
+    line += "T ";
+    line += b64(m.table);
+    line += ' ';
+    line += QByteArray::number(m.stamp);
+    line += ' ';
+    line += QByteArray::number(m.count);
+    seal();
   }
-  b += sealed("END " + QByteArray::number(static_cast<qulonglong>(plan.writes.size())) + ' ' +
-              QByteArray::number(b.size()) + ' ' + hex8(crc32Of(b)) +
-              (note.isEmpty() ? QByteArray() : ' ' + who + note));
+  for (const xActionWrite& w : plan.writes) {
+    line += "W ";
+    line += kindLetter(w.kind);
+    line += ' ';
+    line += QByteArray::number(w.recno);
+    line += ' ';
+    line += b64(w.table);
+    if (w.kind == Kind::Delete) {
+      for (const auto& [name, bytes] : w.before) {
+        line += ' ';
+        line += name.toLatin1();
+        line += "=:";
+        line += bytes.toBase64();
+      }
+    } else {
+      for (size_t i = 0; i < w.fields.size(); ++i) {
+        line += ' ';
+        line += w.fields[i].first.toLatin1();
+        line += '=';
+        line += w.fields[i].second.toBase64();
+        line += ':';
+        if (i < w.before.size()) line += w.before[i].second.toBase64();
+      }
+    }
+    if (w.kind == Kind::Rename) {
+      line += " TO=";
+      line += b64(w.to);
+    }
+    seal();
+  }
+  line += "END ";
+  line += QByteArray::number(static_cast<qulonglong>(plan.writes.size()));
+  line += ' ';
+  line += QByteArray::number(b.size());
+  line += ' ';
+  line += hex8(crc32Of(b));
+  if (!note.isEmpty()) {
+    line += ' ';
+    line += who;
+    line += note;
+  }
+  seal();
   return b;
 }
 
