@@ -13,6 +13,7 @@
 // time, so that the stop never lands while another thread's flush is half
 // taken into the disk's copy (a state no disk is ever in).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,8 +90,10 @@ struct Reached {
 
 // What the disk holds of the data root when the power goes: each file as
 // it was at its last flush (as it was before the round when it was not
-// flushed in it, gone when it did not exist then), and the ACTION folder's
-// names as they were at its last flush.
+// flushed in it, gone when it did not exist then), the ACTION folder's
+// names as they were at its last flush, and another folder's names as at
+// its last flush (a file renamed before it under its new name, with what
+// it held on the disk under its old one).
 class PowerCutDisk {
  public:
   explicit PowerCutDisk(std::string store) : m_store(std::move(store)) {
@@ -115,10 +120,50 @@ class PowerCutDisk {
     const std::string rel = fs::relative(p, fs::weakly_canonical(powercut::rootPath()), ec).string();
     if (ec || rel.empty() || rel.rfind("..", 0) == 0) return;
     if (fs::is_directory(p)) {
-      if (rel != "ACTION") return;
-      fs::remove_all(m_store + "/ACTION");
-      for (const auto& e : fs::directory_iterator(p))
-        if (e.is_regular_file()) keep("ACTION/" + e.path().filename().string());
+      if (rel == "ACTION") {
+        fs::remove_all(m_store + "/ACTION");
+        for (const auto& e : fs::directory_iterator(p))
+          if (e.is_regular_file()) keep("ACTION/" + e.path().filename().string());
+        return;
+      }
+      // Another folder of the data root (the root itself: "."): its names.
+      // A name that still names the file it named keeps what that file held
+      // at its last flush; a file renamed to a name takes with it what it
+      // held on the disk under its old name; a file made since holds what
+      // it holds now.
+      const std::string in = rel == "." ? std::string() : rel + "/";
+      std::map<std::string, std::string> named;  // name -> the stored copy it takes
+      for (const auto& e : fs::directory_iterator(p)) {
+        const std::string name = in + e.path().filename().string();
+        if (!e.is_regular_file() || !data(name)) continue;
+        const uint64_t ino = inodeOf(e.path());
+        const auto was = m_inode.find(name);
+        if (was != m_inode.end() && was->second == ino) continue;
+        named[name] = std::string();
+        for (const auto& [other, otherIno] : m_inode)
+          if (otherIno == ino && other.rfind(in, 0) == 0 && other.find('/', in.size()) == std::string::npos)
+            named[name] = other;
+      }
+      const fs::path stored = fs::path(m_store) / in;
+      std::map<std::string, std::string> bytes;
+      for (const auto& [name, from] : named)
+        if (!from.empty()) bytes[name] = readAll(fs::path(m_store) / from);
+      if (fs::is_directory(stored))
+        for (const auto& e : fs::directory_iterator(stored)) {
+          const std::string name = in + e.path().filename().string();
+          if (e.is_regular_file() && !fs::exists(p / e.path().filename())) {
+            fs::remove(e.path());
+            m_inode.erase(name);
+          }
+        }
+      for (const auto& [name, from] : named) {
+        if (from.empty()) {
+          keep(name);
+          continue;
+        }
+        std::ofstream(fs::path(m_store) / name, std::ios::binary | std::ios::trunc) << bytes[name];
+        m_inode[name] = inodeOf(p / fs::path(name).filename());
+      }
     } else if (data(rel) && rel.rfind("ACTION/", 0) != 0) {
       keep(rel);
     }
@@ -173,9 +218,21 @@ class PowerCutDisk {
     const fs::path to = fs::path(m_store) / rel;
     fs::create_directories(to.parent_path());
     std::error_code ec;
-    fs::copy_file(fs::path(powercut::rootPath()) / rel, to, fs::copy_options::overwrite_existing, ec);
+    const fs::path live = fs::path(powercut::rootPath()) / rel;
+    fs::copy_file(live, to, fs::copy_options::overwrite_existing, ec);
+    m_inode[rel] = inodeOf(live);
+  }
+  static uint64_t inodeOf(const powercut::fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+  }
+  static std::string readAll(const powercut::fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::string m_store;
+  // The file (its inode) each stored name held when it was kept.
+  std::map<std::string, uint64_t> m_inode;
   std::vector<Reached> m_reached;
 };
 

@@ -1,11 +1,14 @@
 #pragma once
 // What the corporate tests share: the screen's tables on the test's data
 // root and companies put in as fixtures.
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "company/CorpWriter.h"
@@ -14,8 +17,10 @@
 #include "settings/xSettings.h"
 #include "tables/uKVEvent.h"
 #include "tables/uLibKV.h"
+#include "tables/xMemoFiles.h"
 #include "testsupport/RowElsewhere.h"
 #include "testsupport/TestPaths.h"
+#include "text/xCodePage.h"
 #include "text/xText.h"
 
 namespace corptest {
@@ -147,6 +152,77 @@ inline int countRows(xDataSet& ds, const QString& field, const QString& text) {
   for (t.goTop(); !t.eof(); t.skip(1))
     if (ds.fieldText(field) == text) ++n;
   return n;
+}
+
+// The tables beside the roster that carry a company's number, created
+// empty when missing (with the screens' own, createTables).
+inline void createCarrierTables() {
+  createTables();
+  for (const char* name : {"KVLST", "KVCOM", "KVCMEM", "KVMODEL", "KVREL", "KVDOC", "EJDOC", "KVCIDT", "KVCID"}) {
+    const QString path = xServerPath() + "/" + QString::fromLatin1(name) + ".DBF";
+    if (QFileInfo::exists(path)) continue;
+    xDataSet ds;
+    xCreateTable(ds, path, name);
+  }
+}
+
+// Company n with every row and file that carries its number (and a
+// customer's registration and call of the same number, which stay), two
+// ledger rows of 10,000 and 4,000 and a memo that a deleted company left at
+// `leftAt`.
+inline void seedCompany(int n, int leftAt) {
+  const QString root = xServerPath();
+  const QString o = no(n);
+  Tables t;
+  addCompany(t.kvc, n, {{"KVM01", "회사" + QString::number(n)}});
+  xDataSet lst;
+  OpenKVLST(root, lst, false);
+  ftest::appendRow(lst, {{"KVLST01", o + "C"}, {"KVLST02", "2025.03.08"}, {"KVLST05", "10000"}, {"KVLST07", "10000"}});
+  ftest::appendRow(lst, {{"KVLST01", o + "C"}, {"KVLST02", "2025.03.09"}, {"KVLST05", "4000"}, {"KVLST07", "14000"}});
+  addRowsCarrying(o);
+  QDir().mkpath(root + "/IMAGE");
+  QDir().mkpath(root + "/MEMO");
+  ftest::writeFile(xCorpPicturePath(o), "picture");
+  ftest::writeFile(xCorpMemoPath(o), xToCP949("회사 메모"));
+  ftest::writeFile(xCorpMemoPath(no(leftAt)), xToCP949("남은 메모"));
+}
+
+// Live rows carrying company n's number, by table (the customer's rows of
+// the same number left out), and its picture and memo.
+inline std::map<QString, int> companyRows(int n) {
+  const QString root = xServerPath();
+  const QString k = no(n);
+  struct Carrier {
+    const char* table;
+    void (*opener)(const QString&, xDataSet&, bool, bool);
+    const char* field;
+    QString value;
+    const char* mode;  // a second field that must hold "C"
+  } carriers[] = {
+      {"KVC", &OpenKVC, "KVM05", k, nullptr},
+      {"KVLST", &OpenKVLST, "KVLST01", k + "C", nullptr},
+      {"KVCOM", &OpenKVCOM, "KVCOM01", k + "C", nullptr},
+      {"KVCMEM", &OpenKVCMEM, "KVCMEM06", k, nullptr},
+      {"KVMODEL", &OpenKVMODEL, "KVMODEL07", k, nullptr},
+      {"KVREL", &OpenKVREL, "KVREL01", k + "C", nullptr},
+      {"KVDOC", &OpenKVDOC, "KVDOC01", "C" + k, nullptr},
+      {"EJDOC", &OpenEJDOC, "EJDOC01", k, "EJDOC35"},
+      {"KVCIDT", &OpenKVCIDT, "CIDSERI", k, "CIDMODE"},
+      {"KVCID", &OpenKVCID, "CIDSERI", k, "CIDMODE"},
+  };
+  std::map<QString, int> out;
+  for (const Carrier& c : carriers) {
+    xDataSet ds;
+    c.opener(root, ds, false, false);
+    ds.setOrder(0);
+    int rows = 0;
+    for (ds.table().goTop(); !ds.table().eof(); ds.table().skip(1))
+      if (ds.fieldText(c.field) == c.value && (!c.mode || ds.fieldText(c.mode) == "C")) ++rows;
+    out[c.table] = rows;
+  }
+  out["picture"] = QFile::exists(xCorpPicturePath(k)) ? 1 : 0;
+  out["memo"] = QFile::exists(xCorpMemoPath(k)) ? 1 : 0;
+  return out;
 }
 
 }  // namespace corptest

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "CorporateTestSupport.h"
+#include "customers/ledger/LedgerListKit.h"
+#include "tables/uLibProcChange.h"
 #include "testsupport/PowerCut.h"
 
 namespace {
@@ -56,12 +58,40 @@ void orFail(bool happened) {
   if (!happened) _exit(4);
 }
 
-// An action on company n: what it does (in the stopped program, through
-// the screen's tables) and whether the company is as the action leaves it
-// (checked whole either way).
+// The number a renumbering gives company n.
+int renumbered(int n) { return n + 5000; }
+
+// Company n renumbered whole: every row and file under the new number, none
+// under the old, the memo a deleted company left at the new number put
+// aside and the change logged once; or there whole under its old number,
+// the left memo where it was and nothing logged. Returns whether it is
+// renumbered.
+bool renumberedWhole(int n) {
+  const int to = renumbered(n);
+  const std::map<QString, int> under = corptest::companyRows(n), moved = corptest::companyRows(to);
+  const bool done = under.at("KVC") == 0;
+  for (const auto& [table, rows] : done ? under : moved)
+    EXPECT_EQ(rows, !done && table == "memo" ? 1 : 0)
+        << table.toStdString() << " under the number it " << (done ? "left" : "did not take");
+  for (const auto& [table, rows] : done ? moved : under)
+    EXPECT_EQ(rows, table == "KVLST" ? 2 : 1) << table.toStdString() << " under the number it holds";
+  EXPECT_EQ(xFromCP949(ftest::readFile(xCorpMemoPath(no(to)))), done ? "회사 메모" : "남은 메모");
+  const QStringList aside = QDir(xServerPath() + "/MEMO").entryList({"KVC-" + QString::number(to) + ".replaced-*"});
+  EXPECT_EQ(aside.size(), done ? 1 : 0);
+  xDataSet events;
+  OpenKVEVENT(xServerPath(), events, false);
+  EXPECT_EQ(corptest::countRows(events, "KVEVENT05", no(n)), done ? 1 : 0) << "the change logged";
+  return done;
+}
+
+// An action on company n: what this program does to it first, the action
+// (in the stopped program, through the tables its screen opens, at their
+// levels) and whether the company is as the action leaves it (checked
+// whole either way).
 struct CompanyCase {
   const char* key;  // the test's name
   const char* name;
+  std::function<void(int n)> before;
   std::function<void(int n)> action;
   std::function<bool(int n)> done;
 };
@@ -69,11 +99,28 @@ struct CompanyCase {
 const CompanyCase kCompanyCases[] = {
     {"Delete", "a company's deletion",
      [](int n) {
+       corptest::Tables t;
+       corptest::addCompany(t.kvc, n, {{"KVM01", "회사" + QString::number(n)}});
+     },
+     [](int n) {
        ScreenTables t;
        CorpWriter writer(t.kvc, t.events);
        orFail(t.kvc.seek(no(n)) && writer.DeleteCorp());
      },
      deletedWhole},
+    {"Renumber", "a company's renumbering from the roster", [](int n) { corptest::seedCompany(n, renumbered(n)); },
+     [](int n) {
+       // The roster's tables, at the level it opens them.
+       xDataSet kvc, events;
+       OpenKVC(xServerPath(), kvc, false);
+       OpenKVEVENT(xServerPath(), events, false);
+       kvc.setOrderByName("KVM05");
+       orFail(kvc.seek(no(n)));
+       orFail(xWithLedgerRenumbering<xCorpRenumbering>(kvc, events, xServerPath(), [&](TLibProcChange& p) {
+         return p.ChangeOneTo(kvc.table().recNo(), no(n), no(renumbered(n)));
+       }));
+     },
+     renumberedWhole},
 };
 
 void PrintTo(const CompanyCase& c, std::ostream* os) { *os << c.name; }
@@ -86,15 +133,15 @@ class OneFlushCompanyActions : public ::testing::TestWithParam<CompanyCase> {};
 TEST_P(OneFlushCompanyActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceAcknowledged) {
   const CompanyCase& c = GetParam();
   ftest::RecordingMessages msgs;
-  {
-    corptest::Tables t;
-    for (int n = 1; n <= 200; ++n) corptest::addCompany(t.kvc, n, {{"KVM01", "회사" + QString::number(n)}});
-  }
+  corptest::createCarrierTables();
   int next = 0;
   std::vector<std::pair<int, bool>> earlier;
   odtest::everyStop(c.name, [&](Stop how, int at) {
     const int first = ++next, second = ++next;
-    for (const int n : {first, second}) EXPECT_FALSE(c.done(n)) << "company " << n;
+    for (const int n : {first, second}) {
+      c.before(n);
+      EXPECT_FALSE(c.done(n)) << "company " << n << " is as the action leaves it before it";
+    }
     bool acknowledged = false;
     const bool stopped = odtest::runStopped(
         how, at,
@@ -116,8 +163,6 @@ TEST_P(OneFlushCompanyActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceAc
       SCOPED_TRACE("the last round's company " + std::to_string(n));
       EXPECT_EQ(c.done(n), was);
     }
-    // A company no round has touched yet.
-    EXPECT_FALSE(c.done(second + 1));
     earlier = {{first, c.done(first)}, {second, c.done(second)}};
     return stopped;
   });

@@ -19,76 +19,9 @@ namespace {
 
 using corptest::no;
 
-// Company n with every row and file that carries its number (and a
-// customer's registration and call of the same number, which stay), two
-// ledger rows of 10,000 and 4,000 and a memo that a deleted company left at
-// `leftAt`.
-void seedCompany(int n, int leftAt) {
-  const QString root = xServerPath();
-  const QString o = no(n);
-  corptest::Tables t;
-  corptest::addCompany(t.kvc, n, {{"KVM01", "회사" + QString::number(n)}});
-  xDataSet lst;
-  OpenKVLST(root, lst, false);
-  ftest::appendRow(lst, {{"KVLST01", o + "C"}, {"KVLST02", "2025.03.08"}, {"KVLST05", "10000"}, {"KVLST07", "10000"}});
-  ftest::appendRow(lst, {{"KVLST01", o + "C"}, {"KVLST02", "2025.03.09"}, {"KVLST05", "4000"}, {"KVLST07", "14000"}});
-  corptest::addRowsCarrying(o);
-  QDir().mkpath(root + "/IMAGE");
-  QDir().mkpath(root + "/MEMO");
-  ftest::writeFile(xCorpPicturePath(o), "picture");
-  ftest::writeFile(xCorpMemoPath(o), xToCP949("회사 메모"));
-  ftest::writeFile(xCorpMemoPath(no(leftAt)), xToCP949("남은 메모"));
-}
-
-// Live rows carrying company n's number, by table (the customer's rows of
-// the same number left out), and its picture and memo.
-std::map<QString, int> companyRows(int n) {
-  const QString root = xServerPath();
-  const QString k = no(n);
-  struct Carrier {
-    const char* table;
-    void (*opener)(const QString&, xDataSet&, bool, bool);
-    const char* field;
-    QString value;
-    const char* mode;  // a second field that must hold "C"
-  } carriers[] = {
-      {"KVC", &OpenKVC, "KVM05", k, nullptr},
-      {"KVLST", &OpenKVLST, "KVLST01", k + "C", nullptr},
-      {"KVCOM", &OpenKVCOM, "KVCOM01", k + "C", nullptr},
-      {"KVCMEM", &OpenKVCMEM, "KVCMEM06", k, nullptr},
-      {"KVMODEL", &OpenKVMODEL, "KVMODEL07", k, nullptr},
-      {"KVREL", &OpenKVREL, "KVREL01", k + "C", nullptr},
-      {"KVDOC", &OpenKVDOC, "KVDOC01", "C" + k, nullptr},
-      {"EJDOC", &OpenEJDOC, "EJDOC01", k, "EJDOC35"},
-      {"KVCIDT", &OpenKVCIDT, "CIDSERI", k, "CIDMODE"},
-      {"KVCID", &OpenKVCID, "CIDSERI", k, "CIDMODE"},
-  };
-  std::map<QString, int> out;
-  for (const Carrier& c : carriers) {
-    xDataSet ds;
-    c.opener(root, ds, false, false);
-    ds.setOrder(0);
-    int rows = 0;
-    for (ds.table().goTop(); !ds.table().eof(); ds.table().skip(1))
-      if (ds.fieldText(c.field) == c.value && (!c.mode || ds.fieldText(c.mode) == "C")) ++rows;
-    out[c.table] = rows;
-  }
-  out["picture"] = QFile::exists(xCorpPicturePath(k)) ? 1 : 0;
-  out["memo"] = QFile::exists(xCorpMemoPath(k)) ? 1 : 0;
-  return out;
-}
-
 class CorpKill : public ::testing::Test {
  protected:
-  void SetUp() override {
-    corptest::createTables();
-    for (const char* name : {"KVLST", "KVCOM", "KVCMEM", "KVMODEL", "KVREL", "KVDOC", "EJDOC", "KVCIDT", "KVCID"}) {
-      const QString path = xServerPath() + "/" + QString::fromLatin1(name) + ".DBF";
-      if (QFileInfo::exists(path)) continue;
-      xDataSet ds;
-      xCreateTable(ds, path, name);
-    }
-  }
+  void SetUp() override { corptest::createCarrierTables(); }
   ftest::RecordingMessages messages;
 };
 
@@ -105,7 +38,7 @@ TEST_F(CorpKill, ARenumberingKilledAtAnyStepIsFinishedWholeByTheNextPc) {
   ftest::killAtSteps("renumbering", 17, [&](int step, bool& killed) {
     const int oldNo = 20 + step, newNo = 900 + step;
     SCOPED_TRACE("renumbering killed at step " + std::to_string(step));
-    seedCompany(oldNo, newNo);
+    corptest::seedCompany(oldNo, newNo);
     killed = ftest::killedAtStep("renumber", step, [&] {
       xDataSet kvc, events;
       OpenKVC(xServerPath(), kvc, false);
@@ -125,9 +58,9 @@ TEST_F(CorpKill, ARenumberingKilledAtAnyStepIsFinishedWholeByTheNextPc) {
     EXPECT_EQ(rc, step < 0 && killed ? 0 : 3);
     if (rc == 3) xActionMoment moment(xServerPath());
 
-    for (const auto& [table, rows] : companyRows(oldNo))
+    for (const auto& [table, rows] : corptest::companyRows(oldNo))
       EXPECT_EQ(rows, 0) << table.toStdString() << " under the old number";
-    for (const auto& [table, rows] : companyRows(newNo))
+    for (const auto& [table, rows] : corptest::companyRows(newNo))
       EXPECT_EQ(rows, table == "KVLST" ? 2 : 1) << table.toStdString() << " under the new number";
     xDataSet lst;
     OpenKVLST(xServerPath(), lst, false);
@@ -163,7 +96,7 @@ TEST_F(CorpKill, ADeletionKilledAtAnyStepIsFinishedWholeByTheNextPc) {
   ftest::killAtSteps("deletion", 4, [&](int step, bool& killed) {
     const int n = 60 + step;
     SCOPED_TRACE("deletion killed at step " + std::to_string(step));
-    seedCompany(n, 0);
+    corptest::seedCompany(n, 0);
     killed = ftest::killedAtStep("corpdel", step, [&] {
       corptest::Tables t;
       CorpWriter writer(t.kvc, t.events);
@@ -175,7 +108,7 @@ TEST_F(CorpKill, ADeletionKilledAtAnyStepIsFinishedWholeByTheNextPc) {
     // root (its tables' open) finishes the deletion: the company is gone.
     EXPECT_EQ(rc, step < 0 && killed ? 0 : 3);
     if (rc == 3) xActionMoment moment(xServerPath());
-    for (const auto& [table, rows] : companyRows(n))
+    for (const auto& [table, rows] : corptest::companyRows(n))
       EXPECT_EQ(rows, table == "KVC" ? 0 : table == "KVLST" ? 2 : 1) << table.toStdString();
     xDataSet events;
     OpenKVEVENT(xServerPath(), events, false);

@@ -588,6 +588,22 @@ void redoFile(const QString& root, const xActionWrite& w) {
   if (!QFile::rename(from, to)) throw std::runtime_error("Cannot rename " + xFsPath(from));
 }
 
+// The folders whose names a journal's file writes make or remove (the
+// old name's and the new one's): a rename is on the disk once they are.
+std::set<QString> foldersOfFiles(const QString& root, const std::vector<xActionWrite>& writes) {
+  std::set<QString> out;
+  for (const xActionWrite& w : writes) {
+    if (!namesFile(w)) continue;
+    out.insert(QFileInfo(QDir(root).filePath(w.table)).absolutePath());
+    if (w.kind == Kind::Rename) out.insert(QFileInfo(QDir(root).filePath(w.to)).absolutePath());
+  }
+  return out;
+}
+
+void syncFoldersOfFiles(const QString& root, const std::vector<xActionWrite>& writes) {
+  for (const QString& folder : foldersOfFiles(root, writes)) xSyncFolder(folder);
+}
+
 // One write of a journal, into its table or on its file.
 void redoWrite(const QString& root, TableSet& set, xActionWrite& w) {
   if (namesFile(w))
@@ -1181,6 +1197,14 @@ void xJournalAction::run(const xActionTables& tables) {
     if (stepHook()) stepHook()(m_kind, static_cast<int>(i + 1));
   }
   flushLater.reset();
+  // The files it renamed or removed are on the disk once their folders
+  // are: with its tables at the checkpoint, or now, before the journal goes.
+  for (const QString& folder : foldersOfFiles(m_root, m_writes)) {
+    if (later)
+      xbase::oweFolderFlush(xFsPath(folder));
+    else
+      xSyncFolder(folder);
+  }
   if (!later || !xbase::flushesOwed()) {
     ::unlink(xFsPath(path).c_str());
     return;
@@ -1215,11 +1239,13 @@ enum class Finish { Finished, SetAside, Left };
 // it sets it aside there instead of failing the caller's write.
 // Flushes the redo logs of the tables a journal names: what its writer
 // committed without a flush is on the disk once they are.
+// And the folders of the files it renamed or removed.
 void flushTablesOf(const QString& root, const Plan& plan) {
   for (const TableMark& m : plan.tables) {
     const std::string path = xbase::resolvePath(xFsPath(QDir(root).filePath(m.table)));
     if (QFileInfo::exists(QString::fromStdString(path))) xbase::flushLogOf(path);
   }
+  syncFoldersOfFiles(root, plan.writes);
 }
 
 // The values each field of a record took in the journals of another boot
@@ -1570,7 +1596,10 @@ Finish finishOne(const QString& root, const QString& name, int fd, const xAction
       if (!v.done[i]) redoWrite(root, set, plan.writes[i]);
     // What the dead writer committed without a flush goes to the disk
     // before its journal does.
-    if (!xbase::journalBoot(name.toStdString()).empty()) flushTablesOf(root, plan);
+    if (!xbase::journalBoot(name.toStdString()).empty())
+      flushTablesOf(root, plan);
+    else
+      syncFoldersOfFiles(root, plan.writes);  // its tables' commits were flushed as made
     return std::nullopt;
   });
 }

@@ -1,6 +1,7 @@
 #include "Checkpoint.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +130,13 @@ void flushPath(const std::string& path) {
     if (errno == ENOENT) return;
     throw Error("Cannot open " + path + ": " + std::strerror(errno));
   }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    // A folder owed (oweFolderFlush): its names.
+    if (int e = trySyncFolder(path); e != 0 && e != ENOENT)
+      throw Error("Cannot write " + path + ": " + std::strerror(e));
+    return;
+  }
   flushFile(fd.get(), path);
 }
 
@@ -149,6 +157,8 @@ void oweFlush(const std::string& logPath) {
     std::atexit(checkpointAtExit);
   }
 }
+
+void oweFolderFlush(const std::string& folder) { oweFlush(folder); }
 
 bool owesFlush(const std::string& logPath) {
   Owed& o = owed();

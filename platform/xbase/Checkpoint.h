@@ -41,6 +41,10 @@ class FlushLater {
 // Notes the redo log at `logPath` as owing a flush (the table calls it for
 // a commit made under FlushLater).
 void oweFlush(const std::string& logPath);
+// Notes the folder `folder` as owing a flush: names an action made,
+// renamed or removed in it (a file's rename under an action journal) reach
+// the disk at the next checkpoint, before the journals it covers go.
+void oweFolderFlush(const std::string& folder);
 // Whether this process owes a flush of the log at `logPath` / of any log.
 bool owesFlush(const std::string& logPath);
 bool flushesOwed();

@@ -150,3 +150,25 @@ TEST(Checkpoint, ClosingATableThatOwesAFlushCheckpointsAndRunsTheWaitingTasks) {
   setFlushObserver(nullptr);
   EXPECT_EQ(keysOf(p), (std::vector<std::string>{"FIRST", "LATER"}));
 }
+
+// A folder owed (a file an action renamed in it) is flushed by the
+// checkpoint, once, before what waited for it runs; one removed since is
+// passed by.
+TEST(Checkpoint, AnOwedFolderIsFlushedOnceBeforeTheTasksThatWaitForIt) {
+  const std::string folder = odtest::home() + "/IMAGE", gone = odtest::home() + "/GONE";
+  fs::create_directories(folder);
+  fs::create_directories(gone);
+  std::vector<std::string> told;
+  setFlushObserver([&](const std::string& f) { told.push_back(fileName(f)); });
+  oweFolderFlush(folder);
+  oweFolderFlush(folder);
+  oweFolderFlush(gone);
+  fs::remove(gone);
+  EXPECT_TRUE(flushesOwed());
+  afterCheckpoint([&] { told.push_back("task"); });
+  EXPECT_TRUE(told.empty());
+  checkpointOwed();
+  EXPECT_EQ(told, (std::vector<std::string>{"IMAGE", "task"}));
+  EXPECT_FALSE(flushesOwed());
+  setFlushObserver(nullptr);
+}
