@@ -192,7 +192,10 @@ void afterCheckpoint(std::function<void()> task) {
       if (o.tasks.empty()) o.firstTask = std::chrono::steady_clock::now();
       o.tasks.push_back(std::move(task));
       startCheckpointThread(o);
-      o.wake.notify_all();
+      // The thread waits for a first task, then for the time after it or
+      // for a full count: only those wake it (a wake-up between would find
+      // its wait's condition as it was, at the cost of a switch per action).
+      if (o.tasks.size() == 1 || o.tasks.size() == kCheckpointEvery) o.wake.notify_all();
       return;
     }
   }
