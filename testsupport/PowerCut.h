@@ -4,7 +4,7 @@
 // table's first commit, the checkpoint's) or once its checkpoint is
 // through, by a kill or by a power cut; then the next program settles what
 // was left. The kill and power-cut tables of the subsystems' tests
-// (orders, corporate, taxdocs) run their actions through it.
+// (orders, corporate, customers, taxdocs) run their actions through it.
 //
 // Every flush of the program (the engine's, the journals', a folder's)
 // passes the engine's flush seam: a round stops the program after the
