@@ -5,7 +5,10 @@
 // (testsupport/PowerCut.h); then the next program settles what was left.
 // An acknowledged action is there whole (every row and file under the new
 // number, or gone), one that was not is there whole or not at all, and the
-// other customers stay as they were.
+// other customers stay as they were. The files' folders are flushed by the
+// checkpoint, before the journal goes: without that, a power cut after the
+// first action's checkpoint kept its rows under the new number and its
+// picture and memo under the old (a deleted customer's picture came back).
 #include <gtest/gtest.h>
 
 #include "CustomersTestSupport.h"
@@ -47,8 +50,8 @@ bool renumberedWhole(int n) {
         << table.toStdString() << " under the number it " << (done ? "left" : "did not take");
   for (const auto& [table, rows] : done ? moved : under)
     EXPECT_EQ(rows, seeded(table)) << table.toStdString() << " under the number it holds";
-  EXPECT_EQ(xReadMemoLines(xCustomerMemoPath(no(to))),
-            QStringList{done ? "메모" + QString::number(n) : QStringLiteral("남은메모")});
+  EXPECT_EQ(xReadMemoLines(xCustomerMemoPath(no(to))).join('\n').toStdString(),
+            (done ? "메모" + QString::number(n) : QStringLiteral("남은메모")).toStdString());
   const QStringList aside = QDir(xServerPath() + "/MEMO").entryList({"DQM-" + QString::number(to) + ".replaced-*"});
   EXPECT_EQ(aside.size(), done ? 1 : 0);
   EXPECT_EQ(ctest::eventsOf("변경", n), done ? 1 : 0) << "the change logged";
