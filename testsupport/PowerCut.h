@@ -345,4 +345,53 @@ inline void everyStop(const std::string& name, const std::function<bool(Stop, in
   }
 }
 
+// everyStop of a case of a table of actions taken on numbered records
+// (`c.name`; `c.before(n)` lays record n out, `c.action(n)` takes the
+// action on it, `c.done(n)` says whether it stands as the action leaves
+// it). Each round takes the action on two records, the first checkpointed
+// before the second begins: the second's journal, its name flushed, makes
+// the removal of the first's durable, so that a stop after it finds no
+// journal left to make the first whole again. Once acknowledged both are
+// done; the last round's records stay as it left them (no later round's
+// action, nor what the next program settles, changes them) unless
+// `lastRoundKept` is false (an action that takes every record from a number
+// on). `what` names a record in the messages.
+template <class Number, class Case>
+void everyStopOnTwoRecords(const Case& c, const std::string& what, bool lastRoundKept = true) {
+  Number next = 0;
+  std::vector<std::pair<Number, bool>> earlier;
+  everyStop(c.name, [&](Stop how, int at) {
+    const Number first = ++next, second = ++next;
+    for (const Number n : {first, second}) {
+      c.before(n);
+      EXPECT_FALSE(c.done(n)) << what << " " << n << " is as the action leaves it before it";
+    }
+    bool acknowledged = false;
+    const bool stopped = runStopped(
+        how, at,
+        [&] {
+          c.action(first);
+          xCheckpointActions();
+          c.action(second);
+        },
+        acknowledged);
+    settleAsTheNextProgram(how);
+    for (const Number n : {first, second}) {
+      SCOPED_TRACE(what + " " + std::to_string(n));
+      const bool done = c.done(n);
+      if (acknowledged) {
+        EXPECT_TRUE(done);
+      }
+    }
+    if (lastRoundKept) {
+      for (const auto& [n, was] : earlier) {
+        SCOPED_TRACE("the last round's " + what + " " + std::to_string(n));
+        EXPECT_EQ(c.done(n), was);
+      }
+    }
+    earlier = {{first, c.done(first)}, {second, c.done(second)}};
+    return stopped;
+  });
+}
+
 }  // namespace odtest

@@ -134,38 +134,7 @@ TEST_P(OneFlushCompanyActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceAc
   const CompanyCase& c = GetParam();
   ftest::RecordingMessages msgs;
   corptest::createCarrierTables();
-  int next = 0;
-  std::vector<std::pair<int, bool>> earlier;
-  odtest::everyStop(c.name, [&](Stop how, int at) {
-    const int first = ++next, second = ++next;
-    for (const int n : {first, second}) {
-      c.before(n);
-      EXPECT_FALSE(c.done(n)) << "company " << n << " is as the action leaves it before it";
-    }
-    bool acknowledged = false;
-    const bool stopped = odtest::runStopped(
-        how, at,
-        [&] {
-          c.action(first);
-          xCheckpointActions();
-          c.action(second);
-        },
-        acknowledged);
-    odtest::settleAsTheNextProgram(how);
-    for (const int n : {first, second}) {
-      SCOPED_TRACE("company " + std::to_string(n));
-      const bool done = c.done(n);
-      if (acknowledged) {
-        EXPECT_TRUE(done);
-      }
-    }
-    for (const auto& [n, was] : earlier) {
-      SCOPED_TRACE("the last round's company " + std::to_string(n));
-      EXPECT_EQ(c.done(n), was);
-    }
-    earlier = {{first, c.done(first)}, {second, c.done(second)}};
-    return stopped;
-  });
+  odtest::everyStopOnTwoRecords<int>(c, "company");
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, OneFlushCompanyActions, ::testing::ValuesIn(kCompanyCases),

@@ -139,38 +139,7 @@ class OneFlushGuestActions : public ::testing::TestWithParam<GuestCase> {
 // them.
 TEST_P(OneFlushGuestActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceAcknowledged) {
   const GuestCase& c = GetParam();
-  int next = 0;
-  std::vector<std::pair<int, bool>> earlier;
-  odtest::everyStop(c.name, [&](Stop how, int at) {
-    const int first = ++next, second = ++next;
-    for (const int n : {first, second}) {
-      c.before(n);
-      EXPECT_FALSE(c.done(n)) << "customer " << n << " is as the action leaves it before it";
-    }
-    bool acknowledged = false;
-    const bool stopped = odtest::runStopped(
-        how, at,
-        [&] {
-          c.action(first);
-          xCheckpointActions();
-          c.action(second);
-        },
-        acknowledged);
-    odtest::settleAsTheNextProgram(how);
-    for (const int n : {first, second}) {
-      SCOPED_TRACE("customer " + std::to_string(n));
-      const bool done = c.done(n);
-      if (acknowledged) {
-        EXPECT_TRUE(done);
-      }
-    }
-    for (const auto& [n, was] : earlier) {
-      SCOPED_TRACE("the last round's customer " + std::to_string(n));
-      EXPECT_EQ(c.done(n), was);
-    }
-    earlier = {{first, c.done(first)}, {second, c.done(second)}};
-    return stopped;
-  });
+  odtest::everyStopOnTwoRecords<int>(c, "customer");
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, OneFlushGuestActions, ::testing::ValuesIn(kGuestCases),

@@ -45,6 +45,7 @@
 
 using namespace atest;
 using odtest::everyStop;
+using odtest::everyStopOnTwoRecords;
 using odtest::Reached;
 using odtest::runStopped;
 using odtest::settleAsTheNextProgram;
@@ -385,40 +386,7 @@ TEST_P(OneFlushDayOrderActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceA
   const DayOrderCase& c = GetParam();
   ftest::RecordingMessages msgs;
   addCustomersWithAnOrder(200, 22000);
-  uint32_t next = 0;
-  // The last round's orders as it left them: no later round's action, nor
-  // what the next program settles, changes them.
-  std::vector<std::pair<uint32_t, bool>> earlier;
-  everyStop(c.name, [&](Stop how, int at) {
-    const uint32_t first = ++next, second = ++next;
-    for (const uint32_t order : {first, second}) {
-      c.before(order);
-      EXPECT_FALSE(c.done(order)) << "order " << order << " is as the action leaves it before it";
-    }
-    bool acknowledged = false;
-    const bool stopped = runStopped(
-        how, at,
-        [&] {
-          c.action(first);
-          xCheckpointActions();
-          c.action(second);
-        },
-        acknowledged);
-    settleAsTheNextProgram(how);
-    for (const uint32_t order : {first, second}) {
-      SCOPED_TRACE("order " + std::to_string(order));
-      const bool done = c.done(order);
-      if (acknowledged) {
-        EXPECT_TRUE(done);
-      }
-    }
-    for (const auto& [order, was] : earlier) {
-      SCOPED_TRACE("the last round's order " + std::to_string(order));
-      EXPECT_EQ(c.done(order), was);
-    }
-    earlier = {{first, c.done(first)}, {second, c.done(second)}};
-    return stopped;
-  });
+  everyStopOnTwoRecords<uint32_t>(c, "order");
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, OneFlushDayOrderActions, ::testing::ValuesIn(kDayOrderCases),
@@ -631,6 +599,37 @@ TEST(OneFlushActions, PaymentsStoppedAtRandomWhileTheCheckpointThreadRunsAtAnyTi
   xbase::setCheckpointDelay(std::chrono::seconds(1));
 }
 
+namespace {
+
+// In a program runStopped runs: pays 3,000 on the ledger row `row`, its
+// checkpoint held off and its tables kept open (their close would make
+// it); then another program, its own process flushing every commit, pays
+// `paidThere` on `otherRow`, its logs' limit one byte when `pastLimit` (its
+// commits checkpoint the shared logs first); then `then` runs, the tables
+// still open.
+void payHereThenElsewhere(uint32_t row, uint32_t otherRow, const char* paidThere, bool pastLimit,
+                          const std::function<void()>& then) {
+  xbase::setCheckpointDelay(std::chrono::seconds(60));
+  xDataSet guests, dqs;
+  OpenDQMTable(xServerPath(), guests, true);
+  OpenDQSTable(xServerPath(), dqs, true);
+  dqs.table().goTo(row);
+  if (!xBookMisuPayment(dqs, guests, {"2025.03.08", "3000", QString(), QString(), {}})) _exit(3);
+  const pid_t other = ::fork();
+  if (other == 0) {
+    xSetActionsFlushLater(false);
+    if (pastLimit) xbase::setRedoLogLimit(1);
+    odtest::neverStopAtFlush();
+    _exit(payHere(otherRow, paidThere) ? 0 : 3);
+  }
+  int status = 0;
+  ::waitpid(other, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(3);
+  then();
+}
+
+}  // namespace
+
 // A payment acknowledged and not yet checkpointed; then another program
 // (a PC that flushes every commit) takes it back, so that the balance is
 // again exactly what the first payment found, and its commit flushes the
@@ -650,27 +649,9 @@ TEST(OneFlushActions, APaymentWhoseLogAnotherWritersFlushMadeDurableIsNotWritten
   ASSERT_TRUE(runStopped(
       Stop::PowerCut, 0,
       [&] {
-        // This program's checkpoint does not come before the power cut.
-        xbase::setCheckpointDelay(std::chrono::seconds(60));
-        xDataSet guests, dqs;
-        OpenDQMTable(xServerPath(), guests, true);
-        OpenDQSTable(xServerPath(), dqs, true);
-        dqs.table().goTo(row);
-        if (!xBookMisuPayment(dqs, guests, {"2025.03.08", "3000", QString(), QString(), {}})) _exit(3);
-        // Acknowledged, its journal done and its tables' logs not flushed
-        // (they stay open: their close would make the checkpoint).
-        // The other program: its own process, each commit flushed.
-        const pid_t other = ::fork();
-        if (other == 0) {
-          xSetActionsFlushLater(false);
-          odtest::neverStopAtFlush();
-          _exit(payHere(row, "0") ? 0 : 3);
-        }
-        int status = 0;
-        ::waitpid(other, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(3);
-        // The power goes before this program's checkpoint.
-        ::raise(SIGKILL);
+        // Acknowledged, its journal done and its tables' logs not flushed;
+        // the power goes before this program's checkpoint.
+        payHereThenElsewhere(row, row, "0", false, [] { ::raise(SIGKILL); });
       },
       acknowledged));
   // The next program opens the customers' table to write first: its log
@@ -704,27 +685,7 @@ TEST(OneFlushActions, APaymentWhoseLogEntriesACheckpointVoidedIsNotWrittenAgainO
   ASSERT_GT(row, 0u);
   bool acknowledged = false;
   ASSERT_TRUE(runStopped(
-      Stop::PowerCut, 0,
-      [&] {
-        xbase::setCheckpointDelay(std::chrono::seconds(60));
-        xDataSet guests, dqs;
-        OpenDQMTable(xServerPath(), guests, true);
-        OpenDQSTable(xServerPath(), dqs, true);
-        dqs.table().goTo(row);
-        if (!xBookMisuPayment(dqs, guests, {"2025.03.08", "3000", QString(), QString(), {}})) _exit(3);
-        const pid_t other = ::fork();
-        if (other == 0) {
-          xSetActionsFlushLater(false);
-          xbase::setRedoLogLimit(1);
-          odtest::neverStopAtFlush();
-          _exit(payHere(row, "0") ? 0 : 3);
-        }
-        int status = 0;
-        ::waitpid(other, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(3);
-        ::raise(SIGKILL);
-      },
-      acknowledged));
+      Stop::PowerCut, 0, [&] { payHereThenElsewhere(row, row, "0", true, [] { ::raise(SIGKILL); }); }, acknowledged));
   settleAsTheNextProgram(Stop::PowerCut);
   expectOneReceivableOf(customer, 7000);
 }
@@ -742,25 +703,11 @@ TEST(OneFlushActions, NotesOfWritesACheckpointVoidedGoWithTheirJournal) {
   EXPECT_FALSE(runStopped(
       Stop::Kill, 0,
       [&] {
-        xbase::setCheckpointDelay(std::chrono::seconds(60));
-        xDataSet guests, dqs;
-        OpenDQMTable(xServerPath(), guests, true);
-        OpenDQSTable(xServerPath(), dqs, true);
-        dqs.table().goTo(row);
-        if (!xBookMisuPayment(dqs, guests, {"2025.03.08", "3000", QString(), QString(), {}})) _exit(3);
-        const pid_t pc = ::fork();
-        if (pc == 0) {
-          xSetActionsFlushLater(false);
-          xbase::setRedoLogLimit(1);
-          odtest::neverStopAtFlush();
-          _exit(payHere(other, "1000") ? 0 : 3);
-        }
-        int status = 0;
-        ::waitpid(pc, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(3);
-        if (notes().isEmpty()) _exit(4);  // the other program's checkpoint noted the payment's writes
-        xCheckpointActions();
-        if (!notes().isEmpty()) _exit(5);
+        payHereThenElsewhere(row, other, "1000", true, [&] {
+          if (notes().isEmpty()) _exit(4);  // the other program's checkpoint noted the payment's writes
+          xCheckpointActions();
+          if (!notes().isEmpty()) _exit(5);
+        });
       },
       acknowledged));
   EXPECT_TRUE(acknowledged);

@@ -426,40 +426,7 @@ class OneFlushDocumentActions : public ::testing::TestWithParam<DocumentCase> {}
 TEST_P(OneFlushDocumentActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceAcknowledged) {
   const DocumentCase& c = GetParam();
   ftest::RecordingMessages msgs;
-  int next = 0;
-  std::vector<std::pair<int, bool>> earlier;
-  odtest::everyStop(c.name, [&](Stop how, int at) {
-    const int first = ++next, second = ++next;
-    for (const int n : {first, second}) {
-      c.before(n);
-      EXPECT_FALSE(c.done(n)) << "document " << n << " is as the action leaves it before it";
-    }
-    bool acknowledged = false;
-    const bool stopped = odtest::runStopped(
-        how, at,
-        [&] {
-          c.action(first);
-          xCheckpointActions();
-          c.action(second);
-        },
-        acknowledged);
-    odtest::settleAsTheNextProgram(how);
-    for (const int n : {first, second}) {
-      SCOPED_TRACE("document " + std::to_string(n));
-      const bool done = c.done(n);
-      if (acknowledged) {
-        EXPECT_TRUE(done);
-      }
-    }
-    if (!c.sweeps) {
-      for (const auto& [n, was] : earlier) {
-        SCOPED_TRACE("the last round's document " + std::to_string(n));
-        EXPECT_EQ(c.done(n), was);
-      }
-    }
-    earlier = {{first, c.done(first)}, {second, c.done(second)}};
-    return stopped;
-  });
+  odtest::everyStopOnTwoRecords<int>(c, "document", !c.sweeps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, OneFlushDocumentActions, ::testing::ValuesIn(kDocumentCases),
