@@ -2,6 +2,8 @@
 // The quote tables of a fresh data root, and a few rows for them.
 #include <QFileInfo>
 #include <QString>
+#include <utility>
+#include <vector>
 
 #include "foundation/tests/FoundationTestSupport.h"
 #include "platform/xbase/Filter.h"
@@ -13,6 +15,19 @@
 namespace qtest {
 
 inline QString no(int n) { return xPadLeft(QString::number(n), 10); }
+
+// A quote's lines as the item window fills them: one of each named item
+// at its price.
+inline TQuoteSlots quoteLines(const std::vector<std::pair<QString, qint64>>& items) {
+  TQuoteSlots s;
+  for (size_t i = 0; i < items.size(); ++i) {
+    s[i].Name = items[i].first;
+    s[i].Price = items[i].second;
+    s[i].Quantity = 1;
+    s[i].Amount = items[i].second;
+  }
+  return s;
+}
 
 struct QuoteTables {
   xDataSet quotes, lines;

@@ -18,17 +18,7 @@
 namespace quotekill {
 
 using qtest::no;
-
-TQuoteSlots quoteLines(const std::vector<std::pair<QString, qint64>>& items) {
-  TQuoteSlots s;
-  for (size_t i = 0; i < items.size(); ++i) {
-    s[i].Name = items[i].first;
-    s[i].Price = items[i].second;
-    s[i].Quantity = 1;
-    s[i].Amount = items[i].second;
-  }
-  return s;
-}
+using qtest::quoteLines;
 
 TQuoteHeader header(int n) {
   TQuoteHeader h;

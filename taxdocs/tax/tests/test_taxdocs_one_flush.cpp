@@ -66,17 +66,6 @@ QuoteSeen quoteOf(int n) {
   return s;
 }
 
-TQuoteSlots quoteSlots(const std::vector<std::pair<QString, qint64>>& items) {
-  TQuoteSlots s;
-  for (size_t i = 0; i < items.size(); ++i) {
-    s[i].Name = items[i].first;
-    s[i].Price = items[i].second;
-    s[i].Quantity = 1;
-    s[i].Amount = items[i].second;
-  }
-  return s;
-}
-
 // Remarks of two lines (the memo's blocks) that name the quote.
 QString remarks(const char* what, int n) {
   return QStringLiteral("%1 %2\r\n납기 3일, 현장 설치 포함").arg(what).arg(n);
@@ -106,7 +95,7 @@ bool saveQuote(int n, const char* what) {
   h.Customer = "판매처";
   h.VatMode = "별도";
   h.Remarks = remarks(what, n);
-  return store.SaveQuote(mode, h, quoteSlots({{"가", 1000}, {"나", 2000}, {"다", 3000}})) ==
+  return store.SaveQuote(mode, h, qtest::quoteLines({{"가", 1000}, {"나", 2000}, {"다", 3000}})) ==
          QuoteStore::SaveResult::Saved;
 }
 
@@ -137,7 +126,7 @@ void changeQuote(int n) {
   TQuoteHeader h = store.ReadHeader();
   h.Remarks = remarks("바뀜", n);
   QuoteMode mode = QuoteMode::Change;
-  orFail(store.SaveQuote(mode, h, quoteSlots({{"가", 1000}, {"다", 3000}})) == QuoteStore::SaveResult::Saved);
+  orFail(store.SaveQuote(mode, h, qtest::quoteLines({{"가", 1000}, {"다", 3000}})) == QuoteStore::SaveResult::Saved);
 }
 
 // Quote n as the change leaves it (its lines, supply and remarks), or
