@@ -131,9 +131,21 @@ xbase::OpenOptions exclusiveOpen() {
   return o;
 }
 
+// Opens the table; an open that another user's open refuses is tried
+// again for `timeoutMs`, as a lock is waited for: over a network mount the
+// other side's close may reach the file server a moment after it returned.
 void openWith(xbase::Table& t, const fs::path& path, const xbase::OpenOptions& o, int timeoutMs) {
   xbase::Table::setDefaultLockTimeoutMs(timeoutMs);
-  t.open(path.string(), o);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    try {
+      t.open(path.string(), o);
+      break;
+    } catch (const xbase::Error& e) {
+      if (e.kind() != xbase::ErrorKind::InUse || std::chrono::steady_clock::now() >= deadline) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   t.setLockTimeoutMs(timeoutMs);
 }
 
