@@ -40,11 +40,14 @@ TFormMainCallDesk::TFormMainCallDesk(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FormMainCallDesk"));
   setWindowTitle(QStringLiteral(" 주문배달(CID)"));
   setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowDoesNotAcceptFocus);
   setFixedSize(210, 46);
-  // The small bar beside the work never takes the keys when it appears
-  // (the window manager is told so too): at start they go to the call log
-  // it opens; the bar has them only when the worker goes to it.
+  // The small bar beside the work never takes the keys: not when it
+  // appears (at start they go to the call log it opens), and not when a
+  // window of a call closes, whose owner it is (the window manager would
+  // hand them to the owner for a moment, and a key typed then would press
+  // its button). Its button answers a click.
   setAttribute(Qt::WA_ShowWithoutActivating);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);

@@ -230,6 +230,14 @@ class Desktop:
         return (x - left, y - top, w + left + right, h + top + bottom)
 
     # ---- waits ----------------------------------------------------------
+    def follow_keys(self):
+        """Follows every window that gets the keys from now on, however
+        briefly (the window manager's _NET_ACTIVE_WINDOW, as xprop reports
+        each change); returns a KeysTrail."""
+        name = "active-windows-%d" % len(self.procs)
+        self.start(["xprop", "-root", "-spy", "_NET_ACTIVE_WINDOW"], name)
+        return KeysTrail(os.path.join(self.log_dir, name + ".out"))
+
     def wait_active(self, title, timeout=30.0):
         """Waits until the active window's title holds `title`; returns its id."""
         def check():
@@ -359,6 +367,31 @@ def check_whole(desk, wid, what, timeout=15.0):
     except WalkFailed:
         x, y, w, h = last[0]
         raise WalkFailed("%s is not whole on the screen: frame %dx%d at %d,%d" % (what, w, h, x, y))
+
+
+class KeysTrail:
+    """The windows that had the keys, in turn, as Desktop.follow_keys
+    records them."""
+
+    def __init__(self, path):
+        self.path = path
+        self.read = 0
+
+    def since(self):
+        """The window ids that got the keys since the last call (0: none)."""
+        if not os.path.exists(self.path):
+            return []
+        with open(self.path, "rb") as f:
+            f.seek(self.read)
+            data = f.read()
+        end = data.rfind(b"\n") + 1  # a line being written is read next time
+        self.read += end
+        ids = []
+        for line in data[:end].decode("utf-8", "replace").splitlines():
+            word = line.rsplit(" ", 1)[-1]
+            if word.startswith("0x"):
+                ids.append(int(word, 16))
+        return ids
 
 
 def program_of(pid):

@@ -53,6 +53,7 @@ from call_walk import BIG, CALL_LOG, CALLER, COMPANY, COMPANY_CALLER, CONFIRM, M
 from order_walk import BOARD, ORDER, SEARCH  # noqa: E402
 
 CASH_LIST = " 현금영수증 관리"
+BAR = "주문배달\\(CID\\)"  # CallDesk's small bar, top right (a pattern of xdotool search)
 QUESTION = "확인"  # the question before an order is dropped
 ROUNDS = int(os.environ.get("ORDERDESK_CALL_KEYS_ROUNDS", "10"))
 HOLD = 0.5  # how long a window must keep the keys it was given
@@ -95,6 +96,11 @@ class Walk:
         self.calldesk_pid = None
         self.round = 0
         self.setting = ""
+        # CallDesk's small bar has the keys only when the worker goes to it,
+        # which this walk never does: not even for a moment as a window of
+        # a call closes.
+        self.keys = desk.follow_keys()
+        self.bars = set()
 
     def fail(self, what):
         raise xdesk.WalkFailed("round %d, %s settings: %s" % (self.round, self.setting, what))
@@ -112,7 +118,13 @@ class Walk:
         except xdesk.WalkFailed:
             self.fail("%s does not have the keys: '%s' has them" % (what, desk.active_title()))
         self.hold(wid, what, hold)
+        self.check_bar(what)
         return wid
+
+    def check_bar(self, what):
+        if any(w in self.bars for w in self.keys.since()):
+            self.fail("CallDesk's small bar had the keys on its own (the worker never went to it) before "
+                      + what)
 
     def hold(self, wid, what, seconds):
         desk = self.desk
@@ -135,6 +147,8 @@ class Walk:
         desk = self.desk
         call_walk.write_settings(self.home, settings)
         call_log, self.calldesk_pid = call_walk.start_calldesk(desk, settle=False)
+        self.bars.update(xdesk.wait_for("CallDesk's small bar", lambda: [
+            w for w in desk.windows(BAR) if desk.pid(w) == self.calldesk_pid], 30))
         self.keys_on(CALL_LOG, self.calldesk_pid, "CallDesk's call log", hold=0)
         xdesk.check_above(desk, call_log, self.board, "CallDesk's call log")
         return call_log
