@@ -91,7 +91,8 @@ struct Reached {
 // What the disk holds of the data root when the power goes: each file as
 // it was at its last flush (as it was before the round when it was not
 // flushed in it, gone when it did not exist then), the ACTION folder's
-// names as they were at its last flush, and another folder's names as at
+// names as they were at its last flush (a file of it flushed since under
+// the name it had then), and another folder's names as at
 // its last flush (a file renamed before it under its new name, with what
 // it held on the disk under its old one).
 class PowerCutDisk {
@@ -122,6 +123,8 @@ class PowerCutDisk {
     if (fs::is_directory(p)) {
       if (rel == "ACTION") {
         fs::remove_all(m_store + "/ACTION");
+        for (auto it = m_inode.begin(); it != m_inode.end();)
+          it = it->first.rfind("ACTION/", 0) == 0 ? m_inode.erase(it) : std::next(it);
         for (const auto& e : fs::directory_iterator(p))
           if (e.is_regular_file()) keep("ACTION/" + e.path().filename().string());
         return;
@@ -166,6 +169,16 @@ class PowerCutDisk {
       }
     } else if (data(rel) && rel.rfind("ACTION/", 0) != 0) {
       keep(rel);
+    } else if (data(rel)) {
+      // A file of ACTION keeps its name as at the folder's last flush: what
+      // it holds now is on the disk under the name it had then (a spare
+      // written over by a journal and renamed since), or under none.
+      const uint64_t ino = inodeOf(p);
+      for (const auto& [name, stored] : m_inode)
+        if (stored == ino && name.rfind("ACTION/", 0) == 0 && fs::exists(fs::path(m_store) / name)) {
+          std::error_code copied;
+          fs::copy_file(p, fs::path(m_store) / name, fs::copy_options::overwrite_existing, copied);
+        }
     }
   }
 
@@ -306,8 +319,11 @@ inline void settleAsTheNextProgram(Stop how) {
   xFinishActions(xServerPath());
   { xActionMoment moment(xServerPath()); }
   ::unsetenv("ORDERDESK_BOOT_STAMP");
-  const QStringList left =
+  QStringList left =
       QDir(xActionFolder(xServerPath())).entryList({"*.ACT", "*.DONE", "*.ASIDE", "*.NEW", "*.LOGGED"}, QDir::Files);
+  // Spares: only this program's own (live, in its pool) stay.
+  for (const QString& spare : QDir(xActionFolder(xServerPath())).entryList({"*.SPR"}, QDir::Files))
+    if (!spare.contains(QStringLiteral("-%1-").arg(::getpid()))) left << spare;
   EXPECT_TRUE(left.isEmpty()) << left.join(",").toStdString();
 }
 
@@ -349,9 +365,9 @@ inline void everyStop(const std::string& name, const std::function<bool(Stop, in
 // (`c.name`; `c.before(n)` lays record n out, `c.action(n)` takes the
 // action on it, `c.done(n)` says whether it stands as the action leaves
 // it). Each round takes the action on two records, the first checkpointed
-// before the second begins: the second's journal, its name flushed, makes
-// the removal of the first's durable, so that a stop after it finds no
-// journal left to make the first whole again. Once acknowledged both are
+// before the second begins: the checkpoint, its ACTION folder flushed,
+// makes the removal of the first's journal durable, so that a stop after
+// it finds no journal left to make the first whole again. Once acknowledged both are
 // done; the last round's records stay as it left them (no later round's
 // action, nor what the next program settles, changes them) unless
 // `lastRoundKept` is false (an action that takes every record from a number

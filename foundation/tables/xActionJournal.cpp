@@ -12,6 +12,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +48,7 @@
 // the line (" #xxxxxxxx"), written whole and flushed under a name no
 // finisher reads, and only then named .ACT; nothing is added to it later:
 //   ODACT2 <kind, base64> <subject, base64> [<note, base64>]
+//   N <its own file name without its ending>          (journals written before it lack it)
 //   T <table, base64> <layout stamp> <record count>    every table written, as the action found it
 //   W <C|D|A> <recno> <table, base64> [<field>=<after, base64>:<before, base64> ...]
 //   W <R|X> 0 <file, base64> [TO=<new name, base64>]  a file renamed or removed
@@ -55,6 +57,8 @@
 // Delete names every field of the record as it stood; an Append its
 // non-blank fields (its record goes past the count the T line gives). A
 // memo field's values are its texts, compared and written as texts.
+// A journal written over a spare file (see SparePool) is followed by the
+// spare's zeros up to the file's end; they are not part of its text.
 // A journal that is not exactly this (cut, one byte changed, unreadable)
 // is damaged: it is set aside and named, never acted on. Its note (the
 // action's own account of what a repair needs, xActionRepairs.h), in the
@@ -234,6 +238,171 @@ void dropNotes(const QString& root, const QString& name, size_t writes) {
   for (size_t i = 0; i < writes; ++i) ::unlink(xFsPath(loggedNote(root, name, i)).c_str());
 }
 
+// Spare journal files: a journal made anew costs its action the making of
+// a file (the kernel's look for a free inode) and a flush of the ACTION
+// folder for its name, besides its own flush. So a process that takes one
+// durable step per action makes files ahead, off its actions' way (after
+// a checkpoint, on the checkpoint's thread): ACTION/S<boot>-<pid>-<n>.SPR,
+// each kSpareBytes of zeros, written and flushed, their names flushed with
+// the folder once for the batch, and each held under its lock for as long
+// as the process keeps it. An action writes its journal over one from its
+// start (no size change: its flush writes its data only), flushes it and
+// renames it to its journal's name, without a flush of the folder: a
+// power cut may keep the spare's name, and the journal in it names itself
+// (its N line), so that the settler gives it back its name before anything
+// reads the journals of that boot (settleSpares). The pool is the
+// process's own memory: no listing of the folder finds one.
+constexpr qsizetype kSpareBytes = 32 * 1024;
+constexpr size_t kSparesKept = 12;  // after each checkpoint
+constexpr size_t kFirstSpares = 2;  // made by the first action of a process itself
+
+struct Spare {
+  int fd = -1;
+  QString path;
+};
+
+struct SparePool {
+  std::mutex lock;
+  std::map<QString, std::vector<Spare>> of;  // by ACTION folder
+  std::set<QString> begun;                   // folders whose first spares were made
+  unsigned serial = 0;
+  bool ending = false;
+};
+
+void dropSpare(const Spare& spare) {
+  ::unlink(xFsPath(spare.path).c_str());
+  ::close(spare.fd);
+}
+
+SparePool& spares() {
+  static SparePool* pool = [] {
+    auto* made = new SparePool;
+    // A forked child keeps nothing of its parent's (the parent's locks stay
+    // the parent's: the child only lets go of its copies).
+    ::pthread_atfork([] { spares().lock.lock(); }, [] { spares().lock.unlock(); },
+                     [] {
+                       SparePool& p = spares();
+                       for (auto& [folder, list] : p.of)
+                         for (const Spare& spare : list) ::close(spare.fd);
+                       p.of.clear();
+                       p.begun.clear();
+                       p.lock.unlock();
+                     });
+    // At the program's end its spares go (one its end missed, a kill's,
+    // is cleared away by the next backup's moment).
+    std::atexit([] {
+      SparePool& p = spares();
+      std::lock_guard<std::mutex> hold(p.lock);
+      p.ending = true;
+      for (auto& [folder, list] : p.of)
+        for (const Spare& spare : list) dropSpare(spare);
+      p.of.clear();
+    });
+    return made;
+  }();
+  return *pool;
+}
+
+// Makes up to `count` spares in `folder`, flushes the folder once (their
+// names, and what the checkpoint removed there) and only then gives them
+// to the pool: a journal written over a spare whose name could still be
+// lost would be lost with it.
+void makeSpares(const QString& folder, size_t count) {
+  SparePool& pool = spares();
+  std::vector<Spare> made;
+  const QByteArray zeros(kSpareBytes, '\0');
+  for (size_t i = 0, attempts = 0; i < count && attempts < count + 20; ++attempts) {
+    unsigned n;
+    {
+      std::lock_guard<std::mutex> hold(pool.lock);
+      if (pool.ending) break;
+      n = ++pool.serial;
+    }
+    Spare spare;
+    spare.path =
+        folder +
+        QStringLiteral("S%1-%2-%3.SPR").arg(QString::fromStdString(xbase::bootStamp())).arg(::getpid()).arg(n, 0, 16);
+    spare.fd = ::open(xFsPath(spare.path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (spare.fd < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    // A backup's moment that took it before its lock did clears it away.
+    if (!lockedWithName(spare.fd)) {
+      ::close(spare.fd);
+      continue;
+    }
+    try {
+      xWriteWhole(spare.fd, zeros, spare.path);
+      xFlushFile(spare.fd, spare.path);
+    } catch (const std::exception&) {
+      dropSpare(spare);
+      break;
+    }
+    made.push_back(spare);
+    ++i;
+  }
+  xSyncFolder(folder);
+  std::lock_guard<std::mutex> hold(pool.lock);
+  for (const Spare& spare : made) {
+    if (pool.ending)
+      dropSpare(spare);
+    else
+      pool.of[folder].push_back(spare);
+  }
+}
+
+// A spare of this process's pool in `folder`, unless none is left; the
+// first action of a process there makes its first ones itself.
+std::optional<Spare> takeSpare(const QString& folder) {
+  SparePool& pool = spares();
+  for (bool first = true;; first = false) {
+    {
+      std::lock_guard<std::mutex> hold(pool.lock);
+      std::vector<Spare>& list = pool.of[folder];
+      while (!list.empty()) {
+        const Spare spare = list.back();
+        list.pop_back();
+        struct stat st {};
+        if (::fstat(spare.fd, &st) == 0 && st.st_nlink > 0) return spare;
+        ::close(spare.fd);  // taken away by hand: its name is gone
+      }
+      if (!first || pool.ending || !pool.begun.insert(folder).second) return std::nullopt;
+    }
+    makeSpares(folder, kFirstSpares);
+  }
+}
+
+// A spare the action did not use goes back to the pool as it was.
+void giveBack(const QString& folder, const Spare& spare) {
+  SparePool& pool = spares();
+  std::lock_guard<std::mutex> hold(pool.lock);
+  if (pool.ending)
+    dropSpare(spare);
+  else
+    pool.of[folder].push_back(spare);
+}
+
+// After a checkpoint that removed done journals of `folder`: their
+// removal made durable (a journal that came back after a power cut would
+// be made again over what later writers left), and, on the checkpoint's
+// thread, the pool filled up again with the same flush of the folder.
+void afterCheckpointIn(const QString& folder) {
+  size_t wanted = 0;
+  if (xbase::onCheckpointThread()) {
+    SparePool& pool = spares();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    const auto it = pool.of.find(folder);
+    const size_t kept = it == pool.of.end() ? 0 : it->second.size();
+    if (!pool.ending && kept < kSparesKept) wanted = kSparesKept - kept;
+  }
+  try {
+    makeSpares(folder, wanted);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  }
+}
+
 char kindLetter(Kind k) {
   switch (k) {
     case Kind::Change:
@@ -268,6 +437,7 @@ struct TableMark {
 };
 
 struct Plan {
+  QString name;  // the journal's own name, without its ending (empty in older journals)
   QString kind, subject;
   xActionNote note;
   std::vector<TableMark> tables;
@@ -317,6 +487,11 @@ QByteArray planText(const Plan& plan) {
   line += who;
   line += note;
   seal();
+  if (!plan.name.isEmpty()) {
+    line += "N ";
+    line += plan.name.toLatin1();
+    seal();
+  }
   for (const TableMark& m : plan.tables) {
     line += "T ";
     line += b64(m.table);
@@ -373,11 +548,15 @@ QByteArray planText(const Plan& plan) {
 
 // The plan of a journal's text; false with the reason when it is not
 // exactly what a writer wrote.
-bool parsePlan(const QByteArray& text, Plan* plan, QString* reason) {
+bool parsePlan(const QByteArray& file, Plan* plan, QString* reason) {
   auto bad = [&](const char* why) {
     *reason = QString::fromLatin1(why);
     return false;
   };
+  // A journal's text holds no zero byte: those after it are a spare's.
+  qsizetype length = file.size();
+  while (length > 0 && file[length - 1] == '\0') --length;
+  const QByteArray text = QByteArray::fromRawData(file.constData(), length);
   if (text.isEmpty()) return bad("empty");
   if (!text.endsWith('\n')) return bad("cut short");
   const qsizetype endAt = text.lastIndexOf('\n', text.size() - 2) + 1;
@@ -396,6 +575,8 @@ bool parsePlan(const QByteArray& text, Plan* plan, QString* reason) {
       plan->kind = unb64(p[1]);
       plan->subject = unb64(p[2]);
       if (p.size() == 4 && !parseNote(p[3], &plan->note)) return bad("note");
+    } else if (i == 1 && p[0] == "N" && p.size() == 2) {
+      plan->name = QString::fromLatin1(p[1]);
     } else if (p[0] == "T" && p.size() == 4) {
       plan->tables.push_back({unb64(p[1]), p[2].toInt(), p[3].toUInt()});
     } else if (p[0] == "W" && p.size() >= 4 && p[1].size() == 1) {
@@ -1095,13 +1276,33 @@ void xJournalAction::run(const xActionTables& tables) {
   // The journal is made under a name no finisher reads, locked and written
   // whole, and only then takes its own name: a finisher never meets a
   // journal that is still unlocked or empty and takes it for a dead one.
+  const QString folder = xActionFolder(m_root);
   QString born, path;
+  QByteArray text;
   int fd = -1;
+  // Where the process keeps spares, the journal is written over one of
+  // them, which needs no new file and no flush of the folder for its name.
+  bool spare = false;
+  if (later)
+    if (const std::optional<Spare> taken = takeSpare(folder)) {
+      plan.name =
+          laterJournalPrefix() + QStringLiteral("%1-%2").arg(::getpid()).arg(reinterpret_cast<quintptr>(this), 0, 16);
+      path = folder + plan.name + QStringLiteral(".ACT");
+      text = planText(plan);
+      if (text.size() <= kSpareBytes && !QFileInfo::exists(path)) {
+        fd = taken->fd;
+        born = taken->path;
+        spare = true;
+      } else {
+        giveBack(folder, *taken);
+      }
+    }
   for (int attempt = 0; fd < 0; ++attempt) {
     QString name = QStringLiteral("%1-%2").arg(::getpid()).arg(reinterpret_cast<quintptr>(this) + attempt, 0, 16);
     if (later) name = laterJournalPrefix() + name;
-    born = xActionFolder(m_root) + name + QStringLiteral(".NEW");
-    path = xActionFolder(m_root) + name + QStringLiteral(".ACT");
+    born = folder + name + QStringLiteral(".NEW");
+    path = folder + name + QStringLiteral(".ACT");
+    plan.name = name;
     fd = ::open(xFsPath(born).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno == ENOENT && attempt == 0) {
       // The first action of a root that was never laid out makes its folder.
@@ -1144,11 +1345,18 @@ void xJournalAction::run(const xActionTables& tables) {
     }
   } unborn{&born};
   if (stepHook()) stepHook()(m_kind, -1);
-  writeAll(fd, planText(plan), born);
+  if (!spare) text = planText(plan);
+  // Over a spare from its start: its zeros after the text stay.
+  if (spare && ::lseek(fd, 0, SEEK_SET) != 0)
+    throw std::runtime_error("Cannot write " + xFsPath(born) + ": " + std::strerror(errno));
+  writeAll(fd, text, born);
   if (::rename(xFsPath(born).c_str(), xFsPath(path).c_str()) != 0)
     throw std::runtime_error("Cannot rename " + xFsPath(born) + ": " + std::strerror(errno));
   unborn.name = nullptr;
-  xSyncFolder(xActionFolder(m_root));  // the journal's name is on the disk before the first write
+  // A new journal's name is on the disk before the first write. A spare's
+  // name was: after a power cut the settler finds the journal under it and
+  // gives it back its own name (settleSpares).
+  if (!spare) xSyncFolder(folder);
   m_journaled = true;
   if (stepHook()) stepHook()(m_kind, 0);
   // Only the writes pass the backup's gate: the journal is on the disk
@@ -1220,12 +1428,14 @@ void xJournalAction::run(const xActionTables& tables) {
   close.fd = -1;
   // Once it goes, a done journal that another program of the root left
   // when it died before its checkpoint goes too (its tables flushed).
-  xbase::afterCheckpoint([doneName, held, root = m_root, done, writes = m_writes.size()] {
-    ::unlink(doneName.c_str());
-    dropNotes(root, QFileInfo(done).fileName(), writes);
-    ::close(held);
-    flushDeadDoneJournals(root);
-  });
+  xbase::afterCheckpoint(
+      [doneName, held, root = m_root, done, writes = m_writes.size()] {
+        ::unlink(doneName.c_str());
+        dropNotes(root, QFileInfo(done).fileName(), writes);
+        ::close(held);
+        flushDeadDoneJournals(root);
+      },
+      "spares " + xFsPath(folder), [folder] { afterCheckpointIn(folder); });
 }
 
 namespace {
@@ -1651,10 +1861,53 @@ void dropOrphanNotes(const QString& root) {
       ::unlink(xFsPath(xActionFolder(root) + note).c_str());
 }
 
+// Spares (see SparePool) whose lock is free: their maker is dead. One of
+// this boot was killed before a journal in it took its name, so before the
+// action's first write: it goes. One of another boot may hold a whole
+// journal whose flush returned and whose name the power took: it takes
+// that name back (from then on it is that journal), before the journals
+// of that boot are read; anything else in it (zeros, a text cut short)
+// is an action that never began, and goes. Nothing here is set aside or
+// told to the clerk. The folder is flushed after: a removed spare whose
+// journal came back would be made again.
+void settleSpares(const QString& root) {
+  const QString folder = xActionFolder(root);
+  bool changed = false;
+  for (const QString& name : journalFiles(root, {".SPR"})) {
+    const std::string boot = xbase::spareBoot(name.toStdString());
+    if (boot.empty()) continue;
+    const std::string path = xFsPath(folder + name);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;
+    xFdCloser close{fd};
+    if (!lockedWithName(fd)) continue;  // its maker runs, or another settler has it
+    if (boot != xbase::bootStamp()) {
+      QByteArray text;
+      Plan plan;
+      QString reason;
+      const bool whole = readAll(fd, &text) && parsePlan(text, &plan, &reason);
+      const std::string own = plan.name.toStdString();
+      if (whole && xbase::journalBoot(own) == boot && own.find('/') == std::string::npos &&
+          own.find('.') == std::string::npos) {
+        const QString named = folder + plan.name;
+        if (!QFileInfo::exists(named + QStringLiteral(".ACT")) && !QFileInfo::exists(named + QStringLiteral(".DONE")) &&
+            ::rename(path.c_str(), xFsPath(named + QStringLiteral(".ACT")).c_str()) == 0) {
+          changed = true;
+          continue;
+        }
+      }
+    }
+    ::unlink(path.c_str());
+    changed = true;
+  }
+  if (changed) xSyncFolder(folder);
+}
+
 int finishActions(const QString& root, const xActionTables& tables, const std::vector<xActionRecord>& held,
                   bool underMoment, bool settling = false, int* left = nullptr, bool allDone = false) {
   int finished = 0;
   const QString folder = xActionFolder(root);
+  settleSpares(root);
   xbase::JournalQuiet quiet;  // what a finisher writes settles nothing in turn
   // The gate is passed before any journal's lock is taken, so that no
   // finisher holds a journal while a backup's moment keeps it waiting.

@@ -213,6 +213,9 @@ TEST(ActionKill, AJournalBeingMadeIsLeftToItsWriterAndAKillThereLeavesNothing) {
   EXPECT_EQ(xFinishActions(xServerPath()), 0);
   { xActionMoment moment(xServerPath()); }
   EXPECT_TRUE(QDir(xActionFolder(xServerPath())).entryList({"*.NEW", "*.ACT"}, QDir::Files).isEmpty());
+  // Nor a spare of the killed program (this one keeps its own).
+  for (const QString& spare : QDir(xActionFolder(xServerPath())).entryList({"*.SPR"}, QDir::Files))
+    EXPECT_TRUE(spare.contains(QStringLiteral("-%1-").arg(::getpid()))) << spare.toStdString();
   EXPECT_EQ(guestValue("2", "DQM18"), 0);
   EXPECT_EQ(ledgerOf("2").receivables, 0);
   xDataSet day;
@@ -243,23 +246,27 @@ TEST(ActionKill, ABackupsMomentWaitsForNoJournalBeingWrittenAndLeavesItToItsWrit
     if (fd >= 0) ::close(fd);
     return shared;
   };
-  std::map<int, QStringList> journalsUnderTheMoment;
+  // Being made, a journal is a birth (.NEW) or the spare file it is
+  // written over (one of the program's spares, all held by it).
+  std::map<int, QStringList> journalsUnderTheMoment, before;
+  auto journals = [] { return QDir(xActionFolder(xServerPath())).entryList({"*.NEW", "*.SPR", "*.ACT"}, QDir::Files); };
   xJournalAction::setStepHook([&](const QString&, int s) {
     if (s > 0) return;
     if (gateShared()) {
       ADD_FAILURE() << "the action holds the gate at step " << s;
       return;
     }
+    before[s] = journals();
     xActionMoment moment(xServerPath());
-    journalsUnderTheMoment[s] = QDir(xActionFolder(xServerPath())).entryList({"*.NEW", "*.ACT"}, QDir::Files);
+    journalsUnderTheMoment[s] = journals();
   });
   EXPECT_NO_THROW(deliverHere(1, "7000"));
   xJournalAction::setStepHook({});
   ASSERT_EQ(journalsUnderTheMoment.size(), 2u);
-  EXPECT_EQ(journalsUnderTheMoment[-1].size(), 1);
-  EXPECT_TRUE(journalsUnderTheMoment[-1].value(0).endsWith(".NEW"));
-  EXPECT_EQ(journalsUnderTheMoment[0].size(), 1);
-  EXPECT_TRUE(journalsUnderTheMoment[0].value(0).endsWith(".ACT"));
+  EXPECT_FALSE(before[-1].isEmpty());
+  EXPECT_EQ(journalsUnderTheMoment[-1], before[-1]);
+  EXPECT_EQ(journalsUnderTheMoment[0].filter(".ACT").size(), 1);
+  EXPECT_TRUE(journalsUnderTheMoment[0].filter(".NEW").isEmpty());
   EXPECT_EQ(guestValue("1", "DQM18"), 7000);
   EXPECT_EQ(ledgerOf("1").balance, 7000);
   EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());

@@ -191,6 +191,79 @@ TEST(OneFlushActions, ANewCallersOrderStoppedAfterAnyFlushIsWholeOrAbsentAndTher
   });
 }
 
+namespace {
+
+// Whether the file at `path` is a spare journal file that holds a journal
+// (its text written over its zeros).
+bool aJournalInASpare(const std::string& path) {
+  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".SPR") != 0) return false;
+  QFile f(QString::fromStdString(path));
+  return f.open(QIODevice::ReadOnly) && f.read(6) == "ODACT2";
+}
+
+QStringList sparesWithAJournal() {
+  QStringList out;
+  const QString folder = xActionFolder(xServerPath());
+  for (const QString& name : QDir(folder).entryList({"*.SPR"}, QDir::Files))
+    if (aJournalInASpare((folder + name).toStdString())) out << name;
+  return out;
+}
+
+}  // namespace
+
+// A save's journal is written over a spare file and renamed to its own
+// name without a flush of the folder. Stopped once the journal is flushed:
+// killed before its name, nothing of it was written and the spare goes;
+// after a power cut that kept the spare's name (the journal's flush
+// returned, its name did not reach the disk), the journal is finished
+// from the spare, also when the save's later writes reached the disk in
+// part through their logs.
+TEST(OneFlushActions, AJournalInASpareWhoseNameWasLostIsFinishedAndOneKilledBeforeItsNameIsNot) {
+  ftest::RecordingMessages msgs;
+  layOutCustomers(1, 3);
+  struct Case {
+    const char* what;
+    Stop how;
+    bool atLog;  // stopped at the first flush of a table's log after the journal's
+    int orders;
+  } cases[] = {
+      {"killed once its journal is flushed", Stop::Kill, false, 0},
+      {"cut off once its journal is flushed", Stop::PowerCut, false, 1},
+      {"cut off at a log's flush after its journal's", Stop::PowerCut, true, 1},
+  };
+  int next = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString customer = QString::number(++next);
+    bool acknowledged = false;
+    const bool atLog = c.atLog;
+    EXPECT_TRUE(runStopped(
+        c.how, 0,
+        [&] {
+          xbase::setFlushObserver([atLog](const std::string& path) {
+            static bool journal = false;
+            odtest::powercut::flushed(path);
+            if (aJournalInASpare(path)) {
+              journal = true;
+              if (!atLog) ::raise(SIGKILL);
+            } else if (journal && atLog && QString::fromStdString(path).endsWith(".NSW", Qt::CaseInsensitive)) {
+              ::raise(SIGKILL);
+            }
+          });
+          saveOrderHere(customer);
+        },
+        acknowledged));
+    // The journal is in its spare, under no name of its own.
+    EXPECT_EQ(sparesWithAJournal().size(), 1);
+    EXPECT_TRUE(QDir(xActionFolder(xServerPath())).entryList({"*.ACT", "*.DONE"}, QDir::Files).isEmpty());
+    settleAsTheNextProgram(c.how);
+    EXPECT_EQ(ordersOf(customer), c.orders);
+    EXPECT_TRUE(sparesWithAJournal().isEmpty());
+    EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join("\n").toStdString();
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 TEST(OneFlushActions, ADeliveryOrAPaymentStoppedAfterAnyFlushIsWholeOrAbsentAndTheBooksAgree) {
   ftest::RecordingMessages msgs;
   const int rounds = 130;
@@ -484,6 +557,10 @@ TEST(OneFlushActions, ALedgerIndexAnotherProgramReadsWhileALostDeliveryIsWritten
       acknowledged, firstSectors);
   ASSERT_TRUE(stopped);
   QProcess reader;
+  // After the power cut every program runs in the boot that follows it.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ORDERDESK_BOOT_STAMP", "0badb007");
+  reader.setProcessEnvironment(env);
   reader.start(ORDERS_PEER, {xServerPath(), "2025.03.08", "hold", "dqsread"});
   ASSERT_TRUE(reader.waitForReadyRead(10000)) << reader.readAllStandardError().toStdString();
   ASSERT_EQ(reader.readLine().trimmed(), "held");

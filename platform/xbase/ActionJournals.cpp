@@ -48,6 +48,10 @@ bool endsWith(const char* name, const char* tail) {
 // program reads.
 bool mayNeedFinishing(const char* name) {
   if (endsWith(name, ".ACT")) return true;
+  // A spare of another boot may hold a journal whose name the power took;
+  // a dead one of this boot holds nothing that was written (a backup's
+  // moment clears it away, as it does a birth's .NEW).
+  if (const std::string boot = spareBoot(name); !boot.empty()) return boot != bootStamp();
   if (!endsWith(name, ".DONE")) return false;
   return journalBoot(name) != bootStamp();
 }
@@ -136,12 +140,34 @@ void noteLoggedWrites(const std::string& tablePath, const std::vector<std::strin
   const std::string root = actionRootOf(tablePath);
   if (root.empty()) return;
   const std::string folder = root + "/ACTION/";
+  // The spares' names of another boot ("S<boot>-<pid>-"), read once: a
+  // journal whose own name the power took is still in one of its writer's.
+  std::set<std::string> spareOwners;
+  bool listed = false;
+  auto inSpare = [&](const std::string& journal, const std::string& boot) {
+    if (!listed) {
+      listed = true;
+      if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+          const std::string name = e->d_name;
+          if (spareBoot(name).empty()) continue;
+          const size_t pidEnd = name.find('-', 10);
+          if (pidEnd != std::string::npos) spareOwners.insert(name.substr(1, pidEnd - 1));
+        }
+        ::closedir(dir);
+      }
+    }
+    // "L<time>-<boot>-<pid>-..." written by the process "<boot>-<pid>".
+    const size_t pidEnd = journal.find('-', 27);
+    return pidEnd != std::string::npos && spareOwners.count(boot + "-" + journal.substr(27, pidEnd - 27)) > 0;
+  };
   std::string made;
   for (const std::string& tag : tags) {
     const std::string journal = tag.substr(0, tag.find('#'));
     const std::string boot = journalBoot(journal);
     if (boot.empty() || boot == bootStamp() || journal.find('/') != std::string::npos) continue;
-    if (!pathExists(folder + journal + ".DONE") && !pathExists(folder + journal + ".ACT")) continue;
+    if (!pathExists(folder + journal + ".DONE") && !pathExists(folder + journal + ".ACT") && !inSpare(journal, boot))
+      continue;
     const std::string file = folder + tag + ".LOGGED";
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) continue;
@@ -181,6 +207,12 @@ std::string journalBoot(const std::string& name) {
   // "L" + 16 hex digits of its time + "-" + the boot stamp + "-" ...
   if (name.size() < 28 || name[0] != 'L' || name[17] != '-' || name[26] != '-') return {};
   return name.substr(18, 8);
+}
+
+std::string spareBoot(const std::string& name) {
+  // "S" + the boot stamp + "-" + the writer's pid + "-" + its number + ".SPR"
+  if (name.size() < 16 || name[0] != 'S' || name[9] != '-' || !endsWith(name.c_str(), ".SPR")) return {};
+  return name.substr(1, 8);
 }
 
 JournalQuiet::JournalQuiet() { ++quietDepth; }

@@ -54,12 +54,21 @@ void settleJournalsBeforeRewrite(const std::string& root, const std::string& tab
 // empty for any other journal.
 std::string journalBoot(const std::string& name);
 
+// The boot stamp in the name of a spare journal file ("S<boot>-<pid>-<n>.SPR",
+// made ahead by a process that takes one durable step per action, and
+// written over by one of its actions' journals): empty for any other name.
+// A spare of another boot whose lock is free may hold a whole journal
+// whose own name was lost with the power; the settler gives it back that
+// name before it reads the journals of that boot.
+std::string spareBoot(const std::string& name);
+
 // What the first writable open of the table at `tablePath` after a power
 // loss or a crash calls before it empties the table's redo log: `tags` are
 // those of the entries its log gave back (RedoLog::tagsIn), each the name
 // of an action's write. For each of a journal of another boot still in the
-// root's ACTION folder an empty file `ACTION/<tag>.LOGGED` is made (the
-// folder flushed): that write is on the disk, and its finisher does not
+// root's ACTION folder (or held in a spare of its writer that the settler
+// has yet to give its name back) an empty file `ACTION/<tag>.LOGGED` is
+// made (the folder flushed): that write is on the disk, and its finisher does not
 // make it again. A failure leaves the finisher to compare instead.
 void noteLoggedWrites(const std::string& tablePath, const std::vector<std::string>& tags);
 

@@ -31,6 +31,7 @@ namespace {
 
 thread_local int laterDepth = 0;
 thread_local std::string laterTag;
+thread_local bool checkpointThread = false;
 
 // A checkpoint runs on its own thread once this many done tasks wait, or
 // this long after the first of them, so that no action waits for one.
@@ -43,6 +44,8 @@ struct Owed {
   std::condition_variable wake;
   std::set<std::string> logs;
   std::vector<std::function<void()>> tasks;
+  // What runs once after the tasks of a checkpoint, by key.
+  std::map<std::string, std::function<void()>> ends;
   std::chrono::steady_clock::time_point firstTask;
   bool atExit = false;
   pid_t worker = 0;  // the process whose checkpoint thread runs
@@ -77,6 +80,7 @@ Owed& owed() {
           new (&o.wake) std::condition_variable;
           o.logs.clear();
           o.tasks.clear();
+          o.ends.clear();
           o.inFlight = 0;
           o.worker = 0;
           o.mutex.unlock();
@@ -88,6 +92,7 @@ Owed& owed() {
 }
 
 void checkpointLoop() {
+  checkpointThread = true;
   Owed& o = owed();
   for (;;) {
     std::unique_lock<std::mutex> lock(o.mutex);
@@ -184,13 +189,16 @@ size_t waitingTaskCount() {
   return o.tasks.size();
 }
 
-void afterCheckpoint(std::function<void()> task) {
+void afterCheckpoint(std::function<void()> task) { afterCheckpoint(std::move(task), {}, {}); }
+
+void afterCheckpoint(std::function<void()> task, const std::string& endKey, std::function<void()> atEnd) {
   {
     Owed& o = owed();
     std::lock_guard<std::mutex> g(o.mutex);
     if (!o.logs.empty() || o.inFlight > 0) {
       if (o.tasks.empty()) o.firstTask = std::chrono::steady_clock::now();
       o.tasks.push_back(std::move(task));
+      if (atEnd) o.ends.emplace(endKey, std::move(atEnd));
       startCheckpointThread(o);
       // The thread waits for a first task, then for the time after it or
       // for a full count: only those wake it (a wake-up between would find
@@ -200,7 +208,10 @@ void afterCheckpoint(std::function<void()> task) {
     }
   }
   task();
+  if (atEnd) atEnd();
 }
+
+bool onCheckpointThread() { return checkpointThread; }
 
 void setCheckpointDelay(std::chrono::microseconds after) { checkpointAfterUs = after.count(); }
 
@@ -209,10 +220,12 @@ void checkpointOwed() {
   std::lock_guard<std::mutex> one(o.serial);
   std::set<std::string> logs;
   std::vector<std::function<void()>> tasks;
+  std::map<std::string, std::function<void()>> ends;
   {
     std::lock_guard<std::mutex> g(o.mutex);
     logs.swap(o.logs);
     tasks.swap(o.tasks);
+    ends.swap(o.ends);
     ++o.inFlight;
   }
   std::exception_ptr failure;
@@ -233,10 +246,12 @@ void checkpointOwed() {
       // that cover it.
       o.logs.insert(failed.begin(), failed.end());
       o.tasks.insert(o.tasks.begin(), tasks.begin(), tasks.end());
+      o.ends.insert(ends.begin(), ends.end());
     }
   }
   if (failure) std::rethrow_exception(failure);
   for (auto& task : tasks) task();
+  for (auto& [key, end] : ends) end();
 }
 
 bool onLocalDisk(const std::string& path) {

@@ -54,6 +54,15 @@ bool flushesOwed();
 // of the process runs the checkpoint once eight tasks wait or a second
 // after the first, so that nobody waits for it.
 void afterCheckpoint(std::function<void()> task);
+// The same, and `atEnd` once after every task of that checkpoint has run,
+// however many tasks give it under the same `endKey` before the checkpoint
+// takes them: what the tasks did together is finished once (the folder
+// whose journals they removed flushed once for all of them).
+void afterCheckpoint(std::function<void()> task, const std::string& endKey, std::function<void()> atEnd);
+// Whether this thread is the process's checkpoint thread (work that may
+// take a while is done there, never at a close, a backup's moment or the
+// program's end).
+bool onCheckpointThread();
 // Test seam: how long the checkpoint thread waits after the first task
 // before it runs (a second unless set), so that a test can make it run
 // while the action's own tables are still being written or closed.

@@ -7,14 +7,19 @@
 // name, nor a value it does not hold.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <cstdlib>
 
 #include "platform/xbase/ActionJournals.h"
 #include "platform/xbase/Table.h"
 #include "settings/xSettings.h"
 #include "tables/xActionJournal.h"
+#include "tables/xJournalFile.h"
 #include "text/xCodePage.h"
 #include "tests/ActionKillSupport.h"
 #include "tests/FoundationTestSupport.h"
@@ -92,6 +97,12 @@ void writeElsewhere() {
   bal.lockRecord(3);
   bal.replace("AMT", bal.number("AMT") + 1);
   bal.unlockRecord(3);
+}
+
+// A journal's text: one written over a spare is followed by its zeros.
+QByteArray journalText(const QString& path) {
+  const QByteArray file = ftest::readFile(path);
+  return file.left(file.contains('\0') ? file.indexOf('\0') : file.size());
 }
 
 QStringList files(const char* pattern) {
@@ -222,7 +233,7 @@ TEST_F(ActionJournal, AJournalCutOrChangedAnywhereIsSetAsideAndNothingIsWritten)
   const QStringList journals = files("*.ACT");
   ASSERT_EQ(journals.size(), 1);
   const QString path = xActionFolder(journalRoot()) + journals[0];
-  const QByteArray whole = ftest::readFile(path);
+  const QByteArray whole = journalText(path);
   QFile::remove(path);
   const QStringList before = contents();
   auto tryOne = [&](const QByteArray& bytes, const std::string& what) {
@@ -267,6 +278,135 @@ TEST_F(ActionJournal, AJournalCutOrChangedAnywhereIsSetAsideAndNothingIsWritten)
 
 namespace {
 
+// The text of a payment's journal (book(1, 30000)) as its program wrote
+// it over a spare before it was killed with the journal on the disk, and
+// the journal's name without its ending. The journal is taken away.
+struct SpareJournal {
+  QByteArray file, text;
+  QString base;
+};
+SpareJournal aJournalOverASpare() {
+  SpareJournal j;
+  xSetActionsFlushLater(true);
+  const bool killed = ftest::killedAtStep("payment", 0, [] { book(1, 30000); });
+  xSetActionsFlushLater(std::nullopt);
+  EXPECT_TRUE(killed);
+  const QStringList journals = files("*.ACT");
+  EXPECT_EQ(journals.size(), 1);
+  if (journals.size() != 1) return j;
+  const QString path = xActionFolder(journalRoot()) + journals[0];
+  j.file = ftest::readFile(path);
+  j.text = journalText(path);
+  j.base = journals[0].chopped(4);
+  QFile::remove(path);
+  // The killed program's spares go with the next backup's moment.
+  { xActionMoment moment(journalRoot()); }
+  EXPECT_TRUE(files("*.SPR").isEmpty()) << files("*.SPR").join(",").toStdString();
+  return j;
+}
+
+// The boot stamp in a journal's name ("L<time>-<boot>-<pid>-...").
+QString bootOf(const QString& base) { return base.mid(18, 8); }
+
+}  // namespace
+
+// A journal written over a spare keeps the spare's zeros after its END
+// line and names itself; it is finished as any other.
+TEST_F(ActionJournal, AJournalWrittenOverASpareNamesItselfAndEndsAtItsEndLine) {
+  const SpareJournal j = aJournalOverASpare();
+  ASSERT_FALSE(j.text.isEmpty());
+  EXPECT_GT(j.file.size(), j.text.size()) << "not written over a spare";
+  EXPECT_EQ(j.file.count('\0'), j.file.size() - j.text.size());
+  EXPECT_TRUE(j.text.contains("\nN " + j.base.toLatin1() + " #")) << j.text.left(200).toStdString();
+  ftest::writeFile(xActionFolder(journalRoot()) + j.base + ".ACT", j.file);
+  EXPECT_EQ(xFinishActions(journalRoot()), 1);
+  EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join("\n").toStdString();
+  EXPECT_TRUE(contents().contains(QStringLiteral("BAL.DBF 1 1 31000")));
+  EXPECT_TRUE(files("*.ASIDE").isEmpty());
+}
+
+// A spare whose maker is gone, as the next program meets it. Of this boot
+// (a kill) nothing it holds was acted on: it goes. Of another boot (a
+// power cut) a whole journal in it lost only its name and is finished
+// under it; zeros or a text cut or changed are an action that never
+// began. None is set aside or told to the clerk, and a spare whose maker
+// runs (its lock held) is left alone.
+TEST_F(ActionJournal, ASpareLeftByADeadProgramIsRemovedOrGivenBackTheJournalItHolds) {
+  const SpareJournal j = aJournalOverASpare();
+  ASSERT_FALSE(j.text.isEmpty());
+  // A spare of the killed program that wrote the journal.
+  const QString spare =
+      xActionFolder(journalRoot()) + "S" + bootOf(j.base) + "-" + j.base.mid(27).section('-', 0, 0) + "-7f.SPR";
+  auto over = [&](const QByteArray& text) { return text + QByteArray(32 * 1024 - text.size(), '\0'); };
+  QByteArray changed = j.text;
+  changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 0x01);
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    bool powerCut, held, finished;
+  } cases[] = {
+      {"zeros, killed", over({}), false, false, false},
+      {"a whole journal, killed before its name", over(j.text), false, false, false},
+      {"zeros, power cut", over({}), true, false, false},
+      {"a journal cut short, power cut", over(j.text.left(j.text.size() / 2)), true, false, false},
+      {"a journal with a byte changed, power cut", over(changed), true, false, false},
+      {"a whole journal, power cut", over(j.text), true, false, true},
+      {"a whole journal, its maker running", over(j.text), false, true, false},
+  };
+  const QStringList before = contents();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    msgs.texts.clear();
+    ftest::writeFile(spare, c.bytes);
+    int held = -1;
+    if (c.held) {
+      held = ::open(QFile::encodeName(spare).constData(), O_RDWR | O_CLOEXEC);
+      ASSERT_TRUE(xLockFileByte(held, 0, F_WRLCK, false));
+    }
+    if (c.powerCut) ::setenv("ORDERDESK_BOOT_STAMP", "0badb007", 1);
+    // Only a spare of another boot may hold a journal to finish.
+    EXPECT_EQ(xbase::hasDeadJournal(QFile::encodeName(journalRoot()).toStdString()), c.powerCut);
+    if (c.finished) {
+      // Before it has its name back, the first opener after the power cut
+      // notes a write that came back from its table's log.
+      xbase::noteLoggedWrites(tablePath("BAL.DBF"), {(j.base + "#0").toStdString()});
+      const QString note = xActionFolder(journalRoot()) + j.base + "#0.LOGGED";
+      EXPECT_TRUE(QFile::exists(note));
+      QFile::remove(note);
+    }
+    xFinishActions(journalRoot());
+    { xActionMoment moment(journalRoot()); }
+    ::unsetenv("ORDERDESK_BOOT_STAMP");
+    EXPECT_EQ(QFile::exists(spare), c.held);
+    EXPECT_TRUE(files("*.ACT").isEmpty());
+    EXPECT_TRUE(files("*.ASIDE").isEmpty()) << files("*.ASIDE").join(",").toStdString();
+    EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join("\n").toStdString();
+    const QStringList now = contents();
+    if (c.finished) {
+      EXPECT_TRUE(now.contains(QStringLiteral("BAL.DBF 1 1 31000"))) << now.join("\n").toStdString();
+      EXPECT_EQ(now.filter(QRegularExpression("^LEDGER.DBF .* 1 30000$")).size(), 1);
+    } else {
+      EXPECT_EQ(now, before);
+    }
+    if (held >= 0) ::close(held);
+    QFile::remove(spare);
+    if (::testing::Test::HasFatalFailure()) return;
+    // The next case starts from the same tables.
+    if (c.finished) {
+      xbase::Table bal, ledger;
+      bal.open(tablePath("BAL.DBF"), {true});
+      bal.goTo(1);
+      bal.replace("AMT", 1000);
+      bal.commit();
+      ledger.open(tablePath("LEDGER.DBF"), {true});
+      ledger.zap();
+    }
+    ASSERT_EQ(contents(), before);
+  }
+}
+
+namespace {
+
 // The CRC-32 of zip and PNG worked bit by bit: what the seals of journals
 // already on a disk were made with.
 uint32_t bitwiseCrc32(const QByteArray& b) {
@@ -290,7 +430,7 @@ TEST_F(ActionJournal, ASealIsTheCrc32OfZipAsJournalsAlreadyOnADiskHaveIt) {
   ASSERT_TRUE(ftest::killedAtStep("payment", 0, [] { book(2, 5000); }));
   const QStringList journals = files("*.ACT");
   ASSERT_EQ(journals.size(), 1);
-  const QByteArray whole = ftest::readFile(xActionFolder(journalRoot()) + journals[0]);
+  const QByteArray whole = journalText(xActionFolder(journalRoot()) + journals[0]);
   ASSERT_TRUE(whole.endsWith('\n'));
   const QList<QByteArray> lines = whole.chopped(1).split('\n');
   ASSERT_GE(lines.size(), 2);
@@ -380,7 +520,7 @@ TEST_F(ActionJournal, ADamagedJournalsNotePutsTheBalanceRightFromTheTablesOnce) 
     const QStringList journals = files("*.ACT");
     ASSERT_EQ(journals.size(), 1);
     const QString path = xActionFolder(journalRoot()) + journals[0];
-    const QByteArray whole = ftest::readFile(path);
+    const QByteArray whole = journalText(path);
     QFile::remove(path);
     QList<QByteArray> killed;
     for (const QString& f : tableFiles) killed << ftest::readFile(f);
