@@ -368,6 +368,17 @@ std::optional<Spare> takeSpare(const QString& folder) {
         ::close(spare.fd);  // taken away by hand: its name is gone
       }
       if (!first || pool.ending || !pool.begun.insert(folder).second) return std::nullopt;
+      // A new data root for this process: the spares of a root that went
+      // meanwhile (a test's, a restored one's) are let go.
+      for (auto& [other, list] : pool.of)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [](const Spare& spare) {
+                                    struct stat st {};
+                                    if (::fstat(spare.fd, &st) == 0 && st.st_nlink > 0) return false;
+                                    ::close(spare.fd);
+                                    return true;
+                                  }),
+                   list.end());
     }
     makeSpares(folder, kFirstSpares);
   }
@@ -1818,10 +1829,12 @@ Finish finishOne(const QString& root, const QString& name, int fd, const xAction
 // written): every running one, the done ones written before this boot,
 // and with `ownBoot` this boot's done ones too (whose dead writers left
 // only flushes to make). One listing of the folder.
-QStringList journalsToLookAt(const QString& root, bool ownBoot) {
+QStringList journalsToLookAt(const QStringList& files, bool ownBoot) {
   QStringList out;
-  for (const QString& name : journalFiles(root, {".ACT", ".DONE"}))
-    if (name.endsWith(QLatin1String(".ACT")) || ownBoot || writtenBeforeABoot(name)) out << name;
+  for (const QString& name : files) {
+    const bool done = name.endsWith(QLatin1String(".DONE"));
+    if (name.endsWith(QLatin1String(".ACT")) || (done && (ownBoot || writtenBeforeABoot(name)))) out << name;
+  }
   return out;
 }
 
@@ -1869,13 +1882,17 @@ void dropOrphanNotes(const QString& root) {
 // of that boot are read; anything else in it (zeros, a text cut short)
 // is an action that never began, and goes. Nothing here is set aside or
 // told to the clerk. The folder is flushed after: a removed spare whose
-// journal came back would be made again.
-void settleSpares(const QString& root) {
+// journal came back would be made again. Of the `files` of the folder,
+// only spares of another boot are looked at, unless `ownBoot` (a backup's
+// moment, which clears away the leftovers of killed programs): every
+// program's live spares are of this boot, and a settler that runs at each
+// save opens none of them. Whether anything changed.
+bool settleSpares(const QString& root, const QStringList& files, bool ownBoot) {
   const QString folder = xActionFolder(root);
   bool changed = false;
-  for (const QString& name : journalFiles(root, {".SPR"})) {
+  for (const QString& name : files) {
     const std::string boot = xbase::spareBoot(name.toStdString());
-    if (boot.empty()) continue;
+    if (boot.empty() || (!ownBoot && boot == xbase::bootStamp())) continue;
     const std::string path = xFsPath(folder + name);
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) continue;
@@ -1901,20 +1918,23 @@ void settleSpares(const QString& root) {
     changed = true;
   }
   if (changed) xSyncFolder(folder);
+  return changed;
 }
 
 int finishActions(const QString& root, const xActionTables& tables, const std::vector<xActionRecord>& held,
                   bool underMoment, bool settling = false, int* left = nullptr, bool allDone = false) {
   int finished = 0;
   const QString folder = xActionFolder(root);
-  settleSpares(root);
   xbase::JournalQuiet quiet;  // what a finisher writes settles nothing in turn
   // The gate is passed before any journal's lock is taken, so that no
   // finisher holds a journal while a backup's moment keeps it waiting.
   std::unique_ptr<GatePass> pass;
   // In the order they were written: a later action's write of a record
   // goes after an earlier one's.
-  const QStringList journals = journalsToLookAt(root, allDone);
+  // One listing of the folder; again only when a spare took its journal's name.
+  QStringList files = journalFiles(root, {".ACT", ".DONE", ".SPR"});
+  if (settleSpares(root, files, underMoment)) files = journalFiles(root, {".ACT", ".DONE"});
+  const QStringList journals = journalsToLookAt(files, allDone);
   const LostValues lostValues = lostValuesIn(root, journals);
   for (const QString& name : journals) {
     if (!underMoment && !pass) pass = std::make_unique<GatePass>(root);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -464,6 +465,8 @@ void walk(const Killed& k) {
         ASSERT_EQ(left.size(), 1);
         journalPath = xActionFolder(root()) + left[0];
         journalBytes = ftest::readFile(journalPath);
+        // Its text: one written over a spare file is followed by zeros.
+        if (journalBytes.contains('\0')) journalBytes.truncate(journalBytes.indexOf('\0'));
         if (cuts.empty()) {
           cuts = ftest::KillPoints(std::string(k.what) + "/cut", 0, static_cast<int>(journalBytes.size()) - 1).steps();
           flips =
@@ -478,6 +481,12 @@ void walk(const Killed& k) {
       SCOPED_TRACE(said ? "the program had said it was done" : "the program had not said it was done");
       n.run(k);
       if (::testing::Test::HasFatalFailure()) return;
+      if (n.restored || n.emptied) {
+        // Under its moment the killed program's spare journal files went,
+        // as a journal being born does (this program keeps its own).
+        for (const QString& spare : journals("*.SPR"))
+          EXPECT_TRUE(spare.contains(QStringLiteral("-%1-").arg(::getpid()))) << spare.toStdString();
+      }
       if (n.restored) {
         EXPECT_TRUE(journals("*.ACT").isEmpty());
         EXPECT_EQ(books(), archived);

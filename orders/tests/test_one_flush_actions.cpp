@@ -452,13 +452,14 @@ void PrintTo(const DayOrderCase& c, std::ostream* os) { *os << c.name; }
 class OneFlushDayOrderActions : public ::testing::TestWithParam<DayOrderCase> {};
 
 // Each round takes the action on two orders, the first checkpointed before
-// the second begins: the second's journal, its name flushed, makes the
-// removal of the first's durable, so that a stop after it finds no journal
-// left to make the first whole again.
+// the second begins: the checkpoint, its ACTION folder flushed, makes the
+// removal of the first's journal durable, so that a stop after it finds no
+// journal left to make the first whole again. A long run takes two orders
+// for each of some fifty flushes, killed and cut off.
 TEST_P(OneFlushDayOrderActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceAcknowledged) {
   const DayOrderCase& c = GetParam();
   ftest::RecordingMessages msgs;
-  addCustomersWithAnOrder(200, 22000);
+  addCustomersWithAnOrder(300, 22000);
   everyStopOnTwoRecords<uint32_t>(c, "order");
 }
 
