@@ -217,7 +217,7 @@ void setCheckpointDelay(std::chrono::microseconds after) { checkpointAfterUs = a
 
 void checkpointOwed() {
   Owed& o = owed();
-  std::lock_guard<std::mutex> one(o.serial);
+  std::unique_lock<std::mutex> one(o.serial);
   std::set<std::string> logs;
   std::vector<std::function<void()>> tasks;
   std::map<std::string, std::function<void()>> ends;
@@ -251,6 +251,11 @@ void checkpointOwed() {
   }
   if (failure) std::rethrow_exception(failure);
   for (auto& task : tasks) task();
+  // What ends the checkpoint (spare journal files made again) may take a
+  // lock that a fork handler of the program takes before the checkpoint's
+  // own: a fork waits for a checkpoint under way, so none of its locks is
+  // held here.
+  one.unlock();
   for (auto& [key, end] : ends) end();
 }
 

@@ -6,10 +6,19 @@
 // them; closing a table that owes a flush checkpoints.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Checkpoint.h"
 #include "Index.h"
@@ -171,4 +180,57 @@ TEST(Checkpoint, AnOwedFolderIsFlushedOnceBeforeTheTasksThatWaitForIt) {
   EXPECT_EQ(told, (std::vector<std::string>{"IMAGE", "task"}));
   EXPECT_FALSE(flushesOwed());
   setFlushObserver(nullptr);
+}
+
+namespace {
+
+// A lock that a fork handler of the program takes, as the pool of spare
+// journal files does, and that the work at a checkpoint's end takes too.
+std::mutex g_heldAtFork;
+
+// In a process of its own: the checkpoint thread, at the end of its work,
+// takes g_heldAtFork a moment after the process began a fork. 0 once the
+// fork went through.
+int forkWhileACheckpointEnds() {
+  static std::once_flag once;
+  oweFolderFlush(odtest::home());  // the checkpoint's own fork handler first
+  std::call_once(once, [] {
+    ::pthread_atfork([] { g_heldAtFork.lock(); }, [] { g_heldAtFork.unlock(); }, [] { g_heldAtFork.unlock(); });
+  });
+  setCheckpointDelay(std::chrono::microseconds(0));
+  std::atomic<bool> ending{false};
+  afterCheckpoint([] {}, "end", [&] {
+    ending = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::lock_guard<std::mutex> hold(g_heldAtFork);
+  });
+  while (!ending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child ? 0 : 2;
+}
+
+}  // namespace
+
+// The work a checkpoint ends with (the spare journal files made again)
+// may take a lock that the program's fork handlers take too: the
+// checkpoint holds none of its own locks then, so a fork waits for
+// nobody who waits for it.
+TEST(Checkpoint, AForkWhileTheCheckpointThreadEndsItsWorkGoesThrough) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) ::_exit(forkWhileACheckpointEnds());
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the fork waited for the checkpoint, which waited for the fork's lock";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
