@@ -199,11 +199,12 @@ int forkWhileACheckpointEnds() {
   });
   setCheckpointDelay(std::chrono::microseconds(0));
   std::atomic<bool> ending{false};
-  afterCheckpoint([] {}, "end", [&] {
-    ending = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::lock_guard<std::mutex> hold(g_heldAtFork);
-  });
+  afterCheckpoint([] {}, "end",
+                  [&] {
+                    ending = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    std::lock_guard<std::mutex> hold(g_heldAtFork);
+                  });
   while (!ending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
