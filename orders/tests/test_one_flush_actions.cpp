@@ -466,6 +466,18 @@ TEST_P(OneFlushDayOrderActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceA
 INSTANTIATE_TEST_SUITE_P(Actions, OneFlushDayOrderActions, ::testing::ValuesIn(kDayOrderCases),
                          [](const ::testing::TestParamInfo<DayOrderCase>& i) { return std::string(i.param.key); });
 
+namespace {
+
+// Customer 1 with an order of 22,000 delivered here, 7,000 of it unpaid:
+// the row of its receivable in the ledger (0 when there is none).
+uint32_t deliveredWithAReceivable() {
+  addCustomersWithAnOrder(1, 22000);
+  deliverHere(1, "7000");
+  return ledgerRowOf(QStringLiteral("1"));
+}
+
+}  // namespace
+
 // Two payments on one customer's ledger row, both acknowledged, then the
 // power goes before their checkpoint: the customer's balance, which both
 // wrote, reached the disk torn between two sectors, the one before the
@@ -474,10 +486,8 @@ INSTANTIATE_TEST_SUITE_P(Actions, OneFlushDayOrderActions, ::testing::ValuesIn(k
 // own two values). The books come back as the second payment left them.
 TEST(OneFlushActions, ABalanceTwoPaymentsWroteTornBetweenSectorsByAPowerCutComesBackAsTheLastLeftIt) {
   ftest::RecordingMessages msgs;
-  addCustomersWithAnOrder(1, 22000);
   const QString customer = "1";
-  deliverHere(1, "7000");
-  const uint32_t row = ledgerRowOf(customer);
+  const uint32_t row = deliveredWithAReceivable();
   ASSERT_GT(row, 0u);
   uint64_t balanceAt = 0, width = 0;
   {
@@ -608,10 +618,8 @@ TEST(OneFlushActions, ALedgerIndexAnotherProgramReadsWhileALostDeliveryIsWritten
 // again over the later payment: the books stay as the later one left them.
 TEST(OneFlushActions, ADoneJournalOfAKilledProgramGoesAtTheNextCheckpointSoThatAPowerCutKeepsLaterPayments) {
   ftest::RecordingMessages msgs;
-  addCustomersWithAnOrder(1, 22000);
   const QString customer = "1";
-  deliverHere(1, "7000");
-  const uint32_t row = ledgerRowOf(customer);
+  const uint32_t row = deliveredWithAReceivable();
   ASSERT_GT(row, 0u);
   bool acknowledged = false;
   ASSERT_TRUE(runStopped(
@@ -718,10 +726,8 @@ void payHereThenElsewhere(uint32_t row, uint32_t otherRow, const char* paidThere
 // them.
 TEST(OneFlushActions, APaymentWhoseLogAnotherWritersFlushMadeDurableIsNotWrittenAgainOverItsTakeBackAfterAPowerCut) {
   ftest::RecordingMessages msgs;
-  addCustomersWithAnOrder(1, 22000);
   const QString customer = "1";
-  deliverHere(1, "7000");
-  const uint32_t row = ledgerRowOf(customer);
+  const uint32_t row = deliveredWithAReceivable();
   ASSERT_GT(row, 0u);
   bool acknowledged = false;
   ASSERT_TRUE(runStopped(
@@ -756,10 +762,8 @@ TEST(OneFlushActions, APaymentWhoseLogAnotherWritersFlushMadeDurableIsNotWritten
 // take-back.
 TEST(OneFlushActions, APaymentWhoseLogEntriesACheckpointVoidedIsNotWrittenAgainOverItsTakeBackAfterAPowerCut) {
   ftest::RecordingMessages msgs;
-  addCustomersWithAnOrder(1, 22000);
   const QString customer = "1";
-  deliverHere(1, "7000");
-  const uint32_t row = ledgerRowOf(customer);
+  const uint32_t row = deliveredWithAReceivable();
   ASSERT_GT(row, 0u);
   bool acknowledged = false;
   ASSERT_TRUE(runStopped(

@@ -29,6 +29,18 @@ namespace {
 QString journalRoot() { return xServerPath(); }
 std::string tablePath(const char* name) { return QFile::encodeName(journalRoot() + "/" + name).toStdString(); }
 
+// The balance back at 1,000 and the ledger empty: the next case starts
+// from the same tables.
+void startAgainFromABalanceOf1000() {
+  xbase::Table bal, ledger;
+  bal.open(tablePath("BAL.DBF"), {true});
+  bal.goTo(1);
+  bal.replace("AMT", 1000);
+  bal.commit();
+  ledger.open(tablePath("LEDGER.DBF"), {true});
+  ledger.zap();
+}
+
 // A balance table with three customers (record n is customer n) and an
 // empty ledger, in a data root with its ACTION folder.
 void layOut() {
@@ -138,13 +150,7 @@ TEST_F(ActionJournal, AKilledActionIsFinishedByTheNextWriteOfTheRootOnItsOwnReco
     EXPECT_TRUE(now.contains(QStringLiteral("BAL.DBF 2 2 2000")));
     EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join("\n").toStdString();
     // The next round starts from the same balance.
-    xbase::Table bal, ledger;
-    bal.open(tablePath("BAL.DBF"), {true});
-    bal.goTo(1);
-    bal.replace("AMT", 1000);
-    bal.commit();
-    ledger.open(tablePath("LEDGER.DBF"), {true});
-    ledger.zap();
+    startAgainFromABalanceOf1000();
   });
 }
 
@@ -392,15 +398,7 @@ TEST_F(ActionJournal, ASpareLeftByADeadProgramIsRemovedOrGivenBackTheJournalItHo
     QFile::remove(spare);
     if (::testing::Test::HasFatalFailure()) return;
     // The next case starts from the same tables.
-    if (c.finished) {
-      xbase::Table bal, ledger;
-      bal.open(tablePath("BAL.DBF"), {true});
-      bal.goTo(1);
-      bal.replace("AMT", 1000);
-      bal.commit();
-      ledger.open(tablePath("LEDGER.DBF"), {true});
-      ledger.zap();
-    }
+    if (c.finished) startAgainFromABalanceOf1000();
     ASSERT_EQ(contents(), before);
   }
 }
