@@ -92,6 +92,15 @@ struct Program {
 };
 
 TEST(CallDeskProgram, OneCopyPerProgramFolder) {
+  // The program folder as a copy that ran its start through leaves it: the
+  // copy killed below dies in its start, not half-way through making the
+  // tables of a new folder (whose repair the next start would show, and
+  // wait for the clerk before it ends on a signal).
+  {
+    Program laidOut(home(), {QStringLiteral("1"), QStringLiteral("--close-after"), QStringLiteral("0")});
+    ASSERT_TRUE(laidOut.p.waitForFinished(180000));
+    ASSERT_EQ(laidOut.p.exitCode(), 0);
+  }
   Program first(home());
   ASSERT_TRUE(first.holdsLock(home()));
 
