@@ -13,6 +13,7 @@
 // time, so that the stop never lands while another thread's flush is half
 // taken into the disk's copy (a state no disk is ever in).
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,7 +38,9 @@
 #include <vector>
 
 #include "foundation/tests/ActionKillSupport.h"
+#include "platform/xbase/Checkpoint.h"
 #include "platform/xbase/Flush.h"
+#include "platform/xbase/Table.h"
 #include "settings/xSettings.h"
 #include "tables/xActionJournal.h"
 
@@ -48,8 +51,10 @@ namespace fs = std::filesystem;
 
 inline std::string rootPath() { return xServerPath().toStdString(); }
 
-// The flush after which the program stops (0: never), and the flushes
-// it made so far.
+// The flush after which the program stops (0: never; kAtCheckpoint: as
+// its checkpoint begins, before the checkpoint's first flush reaches the
+// disk), and the flushes it made so far.
+constexpr int kAtCheckpoint = -1;
 inline std::atomic<int>& stopAt() {
   static std::atomic<int> n{0};
   return n;
@@ -66,6 +71,7 @@ inline std::function<void(const std::string&)>& durable() {
 inline void flushed(const std::string& path) {
   static std::mutex told;
   std::lock_guard<std::mutex> one(told);
+  if (stopAt() == kAtCheckpoint && xbase::checkpointUnderWay()) ::raise(SIGKILL);
   if (durable()) durable()(path);
   if (++seen() == stopAt()) ::raise(SIGKILL);
 }
@@ -186,6 +192,35 @@ class PowerCutDisk {
   // them, though their file was not flushed since.
   void reached(const Reached& r) { m_reached.push_back(r); }
 
+  // Each 512-byte sector of the data root's tables' files that the
+  // program wrote since its file's last flush: what the kernel may have
+  // written back on its own before the cut. A file the disk holds under
+  // no name yet is left out (its name was never flushed).
+  std::vector<Reached> unflushedSectors() const {
+    namespace fs = powercut::fs;
+    constexpr uint64_t kSector = 512;
+    std::vector<Reached> out;
+    const std::string root = powercut::rootPath();
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      if (!e.is_regular_file()) continue;
+      const std::string rel = fs::relative(e.path(), root).string();
+      if (data(rel) && table(rel) && fs::exists(fs::path(m_store) / rel)) names.push_back(rel);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& rel : names) {
+      const std::string live = readAll(fs::path(root) / rel), disk = readAll(fs::path(m_store) / rel);
+      for (uint64_t at = 0; at < live.size(); at += kSector) {
+        const std::string now = live.substr(at, kSector);
+        // Zeros past the file's end on the disk are what it reads there
+        // anyway (a log made room for ahead of its entries).
+        const bool zeros = now.find_first_not_of('\0') == std::string::npos;
+        if (at >= disk.size() ? !zeros : disk.substr(at, kSector) != now) out.push_back({rel, at, at + now.size()});
+      }
+    }
+    return out;
+  }
+
   // After the cut: the root as the disk holds it.
   void powerBack() {
     namespace fs = powercut::fs;
@@ -220,6 +255,13 @@ class PowerCutDisk {
   }
 
  private:
+  // A table's file: its records, memos, index or redo log.
+  static bool table(const std::string& rel) {
+    const std::string ext = powercut::fs::path(rel).extension().string();
+    for (const char* e : {".DBF", ".SMT", ".NSX", ".NSW"})
+      if (::strcasecmp(ext.c_str(), e) == 0) return true;
+    return false;
+  }
   // The shop's data: not the program's own folders.
   static bool data(const std::string& rel) {
     for (const char* own : {"LOG/", "keep/", "BackUp/"})
@@ -253,14 +295,16 @@ enum class Stop { Kill, PowerCut };
 
 // Runs `action` in a child that takes one durable step per action and is
 // stopped after its `at`-th flush (0: never; past its flushes: once its
-// checkpoint is through); after the action returns it says so, and then
+// checkpoint is through; powercut::kAtCheckpoint: as its checkpoint
+// begins); after the action returns it says so, and then
 // makes its checkpoint. Returns whether the child was stopped, and in
 // `acknowledged` whether the action had returned. powercut::lastFlushes():
 // the flushes of a child that was not stopped. `reached`: what of the
-// files reached the disk besides their flushes. An action that throws
-// ends the child with 3: the round fails.
+// files reached the disk besides their flushes; `unflushed`, when given,
+// gets the sectors that could have (PowerCutDisk::unflushedSectors). An
+// action that throws ends the child with 3: the round fails.
 inline bool runStopped(Stop how, int at, const std::function<void()>& action, bool& acknowledged,
-                       const std::vector<Reached>& reached = {}) {
+                       const std::vector<Reached>& reached = {}, std::vector<Reached>* unflushed = nullptr) {
   std::unique_ptr<PowerCutDisk> disk;
   // What this process's own actions (the round's setting out) left for
   // its checkpoint is on the disk before the round.
@@ -308,6 +352,7 @@ inline bool runStopped(Stop how, int at, const std::function<void()>& action, bo
   const bool stopped = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   EXPECT_TRUE(stopped || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
       << "the action failed (exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ")";
+  if (disk && stopped && unflushed) *unflushed = disk->unflushedSectors();
   if (disk && stopped) disk->powerBack();
   return stopped;
 }
@@ -408,6 +453,119 @@ void everyStopOnTwoRecords(const Case& c, const std::string& what, bool lastRoun
     earlier = {{first, c.done(first)}, {second, c.done(second)}};
     return stopped;
   });
+}
+
+// An action cut off by a power cut as its checkpoint begins (its journal
+// on the disk, its tables' commits not flushed), with what of the tables'
+// files the kernel may have written back on its own meanwhile: each sector
+// the action wrote alone (a table's header, a record, an index page, a
+// piece of a log), a file's first sector with each later one, each file
+// whole, every file but one. Each round starts
+// from the files as they are now, so that a sector is the same bytes of
+// the same record or page in every round; a long run
+// (ORDERDESK_KILL_POINTS=all) takes every round, a plain run some.
+// `check` looks at what the next program finds once it settled.
+inline void everyWriteBack(const std::string& name, const std::function<void()>& action,
+                           const std::function<void()>& check) {
+  namespace fs = powercut::fs;
+  xCheckpointActions();
+  const fs::path root = powercut::rootPath();
+  const fs::path kept = QDir::tempPath().toStdString() + "/write-back-" + std::to_string(::getpid());
+  fs::remove_all(kept);
+  fs::create_directories(kept);
+  auto data = [](const fs::path& rel) {
+    const std::string top = rel.begin()->string();
+    return top != "ACTION" && top != "LOG" && top != "keep" && top != "BackUp";
+  };
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const fs::path rel = fs::relative(e.path(), root);
+    if (!e.is_regular_file() || !data(rel)) continue;
+    fs::create_directories((kept / rel).parent_path());
+    fs::copy_file(e.path(), kept / rel);
+  }
+  auto round = [&](const std::vector<Reached>& reached, std::vector<Reached>* unflushed) {
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      const fs::path rel = fs::relative(e.path(), root);
+      if (e.is_regular_file() && data(rel) && !fs::exists(kept / rel)) fs::remove(e.path());
+    }
+    for (const auto& e : fs::recursive_directory_iterator(kept))
+      if (e.is_regular_file())
+        fs::copy_file(e.path(), root / fs::relative(e.path(), kept), fs::copy_options::overwrite_existing);
+    bool acknowledged = false;
+    const auto heldOpen = [&] {
+      // Another window of the program keeps every table open, as the
+      // program's main window does: the action's own close is not its
+      // tables' last, which would empty their logs into them.
+      std::vector<std::unique_ptr<xbase::Table>> held;
+      for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const fs::path rel = fs::relative(e.path(), root);
+        if (!e.is_regular_file() || !data(rel) || ::strcasecmp(e.path().extension().c_str(), ".DBF") != 0) continue;
+        auto t = std::make_unique<xbase::Table>();
+        try {
+          t->open(e.path().string());
+        } catch (const xbase::Error&) {
+          continue;  // a ciphered table (its password is the screens' own): no action writes it
+        }
+        held.push_back(std::move(t));
+      }
+      action();
+      xCheckpointActions();  // cut off here, the tables still open
+    };
+    const bool stopped =
+        runStopped(Stop::PowerCut, powercut::kAtCheckpoint, heldOpen, acknowledged, reached, unflushed);
+    settleAsTheNextProgram(Stop::PowerCut);
+    check();
+    return stopped;
+  };
+  std::vector<Reached> sectors;
+  if (!round({}, &sectors)) {
+    // Nothing was left to a checkpoint: every commit was flushed as it was
+    // made (a table written around its log), so nothing waits for the kernel.
+    std::printf("%s: every commit flushed at once, nothing to write back\n", name.c_str());
+    fs::remove_all(kept);
+    return;
+  }
+  EXPECT_FALSE(sectors.empty()) << name << " wrote nothing its checkpoint would flush";
+  std::map<std::string, std::vector<Reached>> byFile;
+  for (const Reached& r : sectors) byFile[r.file].push_back(r);
+  std::vector<std::pair<std::string, std::vector<Reached>>> rounds;
+  for (const Reached& r : sectors) rounds.push_back({r.file + " from " + std::to_string(r.from) + " alone", {r}});
+  for (const auto& [file, whole] : byFile) {
+    // Its header's sector with a later one (the count on the disk with
+    // some of the records it counts).
+    if (whole.front().from == 0)
+      for (size_t i = 1; i < whole.size(); ++i)
+        rounds.push_back({file + " from 0 with " + std::to_string(whole[i].from), {whole.front(), whole[i]}});
+    rounds.push_back({file + " whole", whole});
+    std::vector<Reached> allBut;
+    for (const Reached& r : sectors)
+      if (r.file != file) allBut.push_back(r);
+    rounds.push_back({"every file but " + file, allBut});
+  }
+  if (!rounds.empty() && !::testing::Test::HasFailure()) {
+    const ftest::KillPoints points(name + " written back", 1, static_cast<int>(rounds.size()));
+    for (const int at : points.steps()) {
+      SCOPED_TRACE(name + ": " + rounds[static_cast<size_t>(at - 1)].first);
+      round(rounds[static_cast<size_t>(at - 1)].second, nullptr);
+      if (::testing::Test::HasFailure()) break;
+    }
+  }
+  fs::remove_all(kept);
+}
+
+// everyWriteBack of a case of a table of actions taken on numbered records
+// (as everyStopOnTwoRecords): record `n` laid out, the action taken on it
+// in every round; afterwards it stands as the action leaves it. The action
+// is first taken on record n + 1, so that its tables are there and their
+// logs live, as in a program that has run a while.
+template <class Number, class Case>
+void everyWriteBackOn(const Case& c, Number n, const std::string& what) {
+  c.before(n + 1);
+  c.action(n + 1);
+  c.before(n);
+  everyWriteBack(
+      c.name, [&] { c.action(n); },
+      [&] { EXPECT_TRUE(c.done(n)) << what << " " << n << " is not as " << c.name << " leaves it"; });
 }
 
 }  // namespace odtest

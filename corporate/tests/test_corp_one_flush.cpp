@@ -137,6 +137,15 @@ TEST_P(OneFlushCompanyActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceAc
   odtest::everyStopOnTwoRecords<int>(c, "company");
 }
 
+// The same action cut off as its checkpoint begins, with what of its
+// tables' files the kernel may have written back on its own.
+TEST_P(OneFlushCompanyActions, WithAnyOfItsWritesWrittenBackBeforeItsCheckpointIsWhole) {
+  const CompanyCase& c = GetParam();
+  ftest::RecordingMessages msgs;
+  corptest::createCarrierTables();
+  odtest::everyWriteBackOn<int>(c, 1, "company");
+}
+
 INSTANTIATE_TEST_SUITE_P(Actions, OneFlushCompanyActions, ::testing::ValuesIn(kCompanyCases),
                          [](const ::testing::TestParamInfo<CompanyCase>& i) { return std::string(i.param.key); });
 

@@ -142,6 +142,13 @@ TEST_P(OneFlushGuestActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceAckn
   odtest::everyStopOnTwoRecords<int>(c, "customer");
 }
 
+// The same action cut off as its checkpoint begins, with what of its
+// tables' files the kernel may have written back on its own.
+TEST_P(OneFlushGuestActions, WithAnyOfItsWritesWrittenBackBeforeItsCheckpointIsWhole) {
+  const GuestCase& c = GetParam();
+  odtest::everyWriteBackOn<int>(c, 1, "customer");
+}
+
 INSTANTIATE_TEST_SUITE_P(Actions, OneFlushGuestActions, ::testing::ValuesIn(kGuestCases),
                          [](const ::testing::TestParamInfo<GuestCase>& i) { return std::string(i.param.key); });
 

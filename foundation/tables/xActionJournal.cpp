@@ -765,6 +765,22 @@ void redo(xbase::Table& t, xActionWrite& w) {
   if (!mine) t.unlockRecord(w.recno);
 }
 
+// A lost append made again in its own place, a record the header counts
+// whose page the disk never got: blank, then its fields.
+void redoInto(xbase::Table& t, const xActionWrite& w) {
+  t.goTo(w.recno);
+  t.lockRecord(w.recno);
+  try {
+    t.blankRecord();
+    xFillRecord(t, w.fields);
+    t.commit();
+  } catch (...) {
+    t.releaseRecord(w.recno);
+    throw;
+  }
+  t.unlockRecord(w.recno);
+}
+
 // A file's write, made again the same way: a rename is done while the file
 // stands at its old name and nothing at the new one, a removal while the
 // file is there.
@@ -1583,6 +1599,15 @@ void redoLost(const QString& root, const QString& name, TableSet& set, const Pla
     for (uint32_t r = mark->count + 1; r <= count; ++r) {
       if (used.count(r)) continue;
       t.goTo(r);
+      if (t.unwritten()) {
+        // The count that takes this record in reached the disk, its page
+        // did not (zeros): the first lost append looked for that is not
+        // found before it is made here, in its own place.
+        used.insert(r);
+        w.recno = r;
+        redoInto(t, w);
+        return;
+      }
       if (t.deleted()) continue;
       bool made = true, ours = true;
       for (const auto& [name, after] : w.fields) {

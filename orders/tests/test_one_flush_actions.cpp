@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 
@@ -46,6 +48,7 @@
 using namespace atest;
 using odtest::everyStop;
 using odtest::everyStopOnTwoRecords;
+using odtest::everyWriteBack;
 using odtest::Reached;
 using odtest::runStopped;
 using odtest::settleAsTheNextProgram;
@@ -189,6 +192,47 @@ TEST(OneFlushActions, ANewCallersOrderStoppedAfterAnyFlushIsWholeOrAbsentAndTher
       EXPECT_NE(day.fieldText("DQD1G").trimmed(), made.isEmpty() ? name : QString("-"));
     return stopped;
   });
+}
+
+// A new caller's order, a delivery and a payment cut off as their
+// checkpoint begins, with what of their tables' files the kernel may have
+// written back on its own (odtest::everyWriteBack): each is there whole,
+// once.
+TEST(OneFlushActions, ANewCallersOrderWithAnyOfItsWritesWrittenBackBeforeItsCheckpointIsThereWholeOnce) {
+  ftest::RecordingMessages msgs;
+  layOutCustomers(1, 3);
+  saveOrderHere("1");  // the tables made and their logs live
+  const QString name = QStringLiteral("섹터손님");
+  everyWriteBack(
+      "a new caller's order", [&] { saveOrderHere("0", name); },
+      [&] {
+        const QStringList made = customersNamed(name);
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(ordersOf(made.front()), 1);
+        EXPECT_EQ(ordersOf("1"), 1);
+      });
+}
+
+TEST(OneFlushActions, ADeliveryOrAPaymentWithAnyOfItsWritesWrittenBackBeforeItsCheckpointIsThereWholeOnce) {
+  ftest::RecordingMessages msgs;
+  addCustomersWithAnOrder(2, 22000);
+  deliverHere(2, "5000");  // the tables' logs live
+  everyWriteBack(
+      "a delivery", [] { deliverHere(1, "7000"); },
+      [] {
+        EXPECT_TRUE(deliveredWhole(1, "1"));
+        expectOneReceivableOf("1", 7000);
+        expectOneReceivableOf("2", 5000);
+      });
+  if (::testing::Test::HasFailure()) return;
+  deliverHere(1, "7000");
+  const uint32_t row = ledgerRowOf("1");
+  everyWriteBack(
+      "a payment", [&] { payHere(row, "3000"); },
+      [] {
+        expectOneReceivableOf("1", 4000);
+        expectOneReceivableOf("2", 5000);
+      });
 }
 
 namespace {
@@ -461,6 +505,15 @@ TEST_P(OneFlushDayOrderActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceA
   ftest::RecordingMessages msgs;
   addCustomersWithAnOrder(300, 22000);
   everyStopOnTwoRecords<uint32_t>(c, "order");
+}
+
+// The same action cut off as its checkpoint begins, with what of its
+// tables' files the kernel may have written back on its own.
+TEST_P(OneFlushDayOrderActions, WithAnyOfItsWritesWrittenBackBeforeItsCheckpointIsWhole) {
+  const DayOrderCase& c = GetParam();
+  ftest::RecordingMessages msgs;
+  addCustomersWithAnOrder(2, 22000);
+  odtest::everyWriteBackOn<uint32_t>(c, 1, "order");
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, OneFlushDayOrderActions, ::testing::ValuesIn(kDayOrderCases),

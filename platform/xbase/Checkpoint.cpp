@@ -177,6 +177,12 @@ bool flushesOwed() {
   return !o.logs.empty() || o.inFlight > 0;
 }
 
+bool checkpointUnderWay() {
+  Owed& o = owed();
+  std::lock_guard<std::mutex> g(o.mutex);
+  return o.inFlight > 0;
+}
+
 size_t owedFlushCount() {
   Owed& o = owed();
   std::lock_guard<std::mutex> g(o.mutex);

@@ -75,6 +75,9 @@ void setCheckpointDelay(std::chrono::microseconds after);
 // Also run at the program's end (when it ends by returning from main or
 // by exit) and by the close of a table that owes one.
 void checkpointOwed();
+// Whether a checkpoint of this process is flushing the logs it took (a
+// test's power cut stops the program there, before its first flush).
+bool checkpointUnderWay();
 // How many logs are owed, and tasks waiting.
 size_t owedFlushCount();
 size_t waitingTaskCount();

@@ -317,6 +317,30 @@ void Table::Impl::report(const std::string& what, const std::string& keptIn) {
   reportRepair(r);
 }
 
+bool Table::Impl::wholeOnDisk(uint64_t at, const std::string& rec) {
+  constexpr uint64_t kSector = 512;
+  const uint64_t end = at + rec.size();
+  for (uint64_t from = at; from < end;) {
+    const uint64_t to = std::min<uint64_t>(end, (from / kSector + 1) * kSector);
+    const auto piece = rec.begin() + static_cast<std::ptrdiff_t>(from - at);
+    if (std::all_of(piece, piece + static_cast<std::ptrdiff_t>(to - from), [](char c) { return c == '\0'; }))
+      return false;
+    from = to;
+  }
+  return true;
+}
+
+uint32_t Table::Impl::writtenThrough(uint32_t counted, uint32_t phys) const {
+  const size_t len = static_cast<size_t>(recLen());
+  std::string rec(len, '\0');
+  for (uint32_t r = counted + 1; r <= phys; ++r) {
+    const uint64_t at = offsetOf(r);
+    if (readFully(fd, rec.data(), len, at) != len) return r - 1;
+    if ((rec[0] != ' ' && rec[0] != '*') || !wholeOnDisk(at, rec)) return r - 1;
+  }
+  return phys;
+}
+
 void Table::Impl::mend(uint32_t headerCount) {
   // The common case in one small read: the file ends right after the
   // records the header counts (with or without the end-of-file mark);
@@ -342,7 +366,14 @@ void Table::Impl::mend(uint32_t headerCount) {
   setDbfCountLags(head, false);
   const uint64_t physical = fileSize();
   const uint64_t size = lagged ? dataEnd(physical) : physical;
-  const uint32_t phys = physicalCount(size);
+  uint32_t phys = physicalCount(size);
+  // Records past the count count only where the disk got every sector of
+  // them: after a power cut the kernel may have written back a later page
+  // of appends without an earlier one, and the file then reaches past
+  // records that hold zeros (or the old end mark) where their bytes never
+  // arrived. From the first such record on the bytes go aside as a record
+  // cut short.
+  if (headerCount < phys) phys = writtenThrough(headerCount, phys);
   const uint64_t whole = offsetOf(phys + 1);
   if (headerCount == phys && size <= whole + 1 && !lagged) return;
   // The zeros an exclusive writer's mapped appends left past the records

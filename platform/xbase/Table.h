@@ -302,6 +302,14 @@ class Table {
   void deleteRecord();
   void recall();
   bool deleted() const;
+  // Whether the current record's bytes never reached the disk whole: its
+  // mark byte is no mark, or a part of it within one sector of the file
+  // holds only zeros (a power cut that kept the table's header, or a later
+  // page of appends, without the page of this record).
+  bool unwritten() const;
+  // Makes the current record (locked) blank and live, as appendBlank
+  // makes a new one; written by the next commit.
+  void blankRecord();
   bool dirty() const;
   // Writes the pending edits (memos first, then the change counter, then
   // the record) while the record lock is held. In a shared table edits need

@@ -122,6 +122,13 @@ struct Table::Impl {
   // file, and every such repair is reported. `headerCount` is the count the
   // header holds.
   void mend(uint32_t headerCount);
+  // The last record up to `phys` past the `counted` ones before which every
+  // record was written whole on the disk: its mark byte a mark, no sector
+  // of it zeros.
+  uint32_t writtenThrough(uint32_t counted, uint32_t phys) const;
+  // Whether no part of the record `rec`, stored at file offset `at`, that
+  // lies within one sector of the file holds only zeros.
+  static bool wholeOnDisk(uint64_t at, const std::string& rec);
   void closeFiles();
   const Field& field(int i) const {
     if (i < 0 || static_cast<size_t>(i) >= layout.fields.size())

@@ -437,6 +437,21 @@ void Table::recall() {
 
 bool Table::deleted() const { return !d->atEof && d->rec[0] == '*'; }
 
+bool Table::unwritten() const {
+  if (d->atEof) return false;
+  if (d->rec[0] != ' ' && d->rec[0] != '*') return true;
+  return !d->wholeOnDisk(d->offsetOf(d->recno), d->rec);
+}
+
+void Table::blankRecord() {
+  d->ensureWritable();
+  d->requireLocked();
+  d->beginEdit();
+  d->rec = d->blank;
+  d->pendingMemo.clear();
+  d->isDirty = true;
+}
+
 bool Table::dirty() const { return d->isDirty; }
 
 void Table::commit() {
@@ -452,6 +467,7 @@ void Table::commit() {
   uint32_t taken = 0;
   bool told = false, written = false;
   const bool memoChanged = !d->pendingMemo.empty();
+  bool pointerMoved = false;  // a memo field points elsewhere (or at no memo) now
   std::vector<Impl::MemoPiece>& memoPieces = d->memoPieces;
   std::string recBefore;
   std::map<int, std::string> memoBefore;
@@ -482,6 +498,7 @@ void Table::commit() {
                                                  memoPieces.emplace_back(at, std::string(bytes, n));
                                                })
                                : d->memo.write(was, text);
+      if (ptr != was) pointerMoved = true;
       std::memcpy(d->rec.data() + 1 + f.offset, ptr.data(), 10);
     }
     d->pendingMemo.clear();
@@ -508,8 +525,14 @@ void Table::commit() {
     d->counter += appending ? 2 : 1;  // the append and its first commit
     if (quiet) put32(d->head + kDbfQuietChangesAt, oldQuiet + 1);
     if (logged) {
-      // Under an action's journal the log's flush waits for the checkpoint.
-      const bool later = FlushLater::active();
+      // Under an action's journal the log's flush waits for the checkpoint,
+      // but not a commit that moves a memo's pointer: the record and the
+      // memo's new blocks lie in two files, and the kernel may write the
+      // record's page back before the blocks, or the pointer torn between
+      // two sectors, so that after a power cut the record points at blocks
+      // that neither the memo file nor the log holds: a text no journal can
+      // tell from another writer's. Flushed, the log gives both back whole.
+      const bool later = FlushLater::active() && !pointerMoved;
       d->writeLogged(d->recno, d->rec, appending, !later, memoPieces.empty() ? nullptr : &memoPieces);
       if (later) oweFlush(d->log.path());
     } else if (d->gathers(appending)) {

@@ -103,6 +103,51 @@ TEST(Checkpoint, CommitsUnderFlushLaterFlushNothingUntilTheCheckpointFlushesEach
   setFlushObserver(nullptr);
 }
 
+// A commit under FlushLater that moves a memo field's pointer (a new text,
+// or none) flushes its log at once: the record and the memo's blocks lie in
+// two files that the kernel may write back one without the other, or the
+// pointer torn, before the checkpoint. One that leaves every pointer where
+// it was (another field, the same text) waits for the checkpoint.
+TEST(Checkpoint, ACommitThatMovesAMemoPointerFlushesItsLogAtOnce) {
+  const std::string p = odtest::home() + "/LATERM.DBF";
+  Table::create(p, {{"KEY", 'C', 12}, {"NOTE", 'M', 10}});
+  Table t;
+  t.open(p);
+  t.setCommitLevel(CommitLevel::Full);
+  appendKey(t, "FIRST");  // the log made live: its flushes come before
+  checkpointOwed();
+  struct Step {
+    const char* what;
+    const char* field;
+    std::string value;
+    int flushes;  // of the log, at the commit
+  };
+  const Step steps[] = {{"a new text", "NOTE", std::string(300, 'a'), 1},
+                        {"another field", "KEY", "SECOND", 0},
+                        {"the same text", "NOTE", std::string(300, 'a'), 0},
+                        {"another text", "NOTE", "b", 1},
+                        {"no text", "NOTE", "", 1}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    int flushes = 0;
+    setFlushObserver([&](const std::string& f) { flushes += fileName(f) == "LATERM.NSW" ? 1 : 0; });
+    {
+      FlushLater later;
+      t.goTo(1);
+      t.lockRecord(1);
+      t.replace(step.field, step.value);
+      t.commit();
+      t.unlockRecord(1);
+    }
+    setFlushObserver(nullptr);
+    EXPECT_EQ(flushes, step.flushes);
+    checkpointOwed();
+  }
+  t.goTo(1);
+  EXPECT_EQ(t.memo("NOTE"), "");
+  EXPECT_EQ(t.text("KEY"), "SECOND");
+}
+
 TEST(Checkpoint, APowerLossBeforeTheCheckpointTakesTheLaterCommitsAndOneAfterItKeepsThem) {
   for (bool checkpointed : {false, true}) {
     SCOPED_TRACE(checkpointed ? "after the checkpoint" : "before the checkpoint");

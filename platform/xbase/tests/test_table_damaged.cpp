@@ -363,6 +363,115 @@ TEST(Damaged, AnAppendAfterAnotherWritersTraceKeepsEveryRecord) {
   }
 }
 
+// After a power cut the disk may hold a sector of records appended past
+// the count without the sectors before it (the kernel writes pages back
+// in any order): the file reaches past those records, with zeros where
+// the disk never got their bytes. A record past the count is kept only
+// where every sector of it was written (its mark byte a mark, no sector
+// of it zeros); from the first that is not, the rest goes aside with a
+// report, and the next append comes after the records kept.
+TEST(Damaged, RecordsPastTheCountThatTheDiskGotOnlyInPartGoAside) {
+  struct Case {
+    const char* name;
+    uint64_t from, to;              // the bytes of the appends that reached the disk
+    std::vector<std::string> kept;  // past a1..a3
+    bool aside;
+  };
+  // Records of 200 bytes from byte 65: a4 at 665, a5 at 865, a6 at 1065,
+  // a7 at 1265, the end mark at 1465.
+  const Case cases[] = {
+      {"a4 whole, a5 begun", 512, 1024, {"a4"}, true},
+      {"a5 ended, a6 and a7 whole", 1024, 1536, {}, true},
+      {"every sector", 512, 1536, {"a4", "a5", "a6", "a7"}, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = odtest::home() + "/PART" + std::to_string(++n) + ".DBF";
+    Table::create(p, {{"NAME", 'C', 199}});
+    std::string before, after;
+    {
+      Table t;
+      t.open(p);
+      auto append = [&](const std::string& name) {
+        t.appendBlank();
+        t.replace("NAME", name);
+        t.commit();
+      };
+      for (const char* name : {"a1", "a2", "a3"}) append(name);
+      ASSERT_EQ(t.recordLength(), 200);
+      ASSERT_EQ(t.headerLength(), 65);
+      before = tableDamagedSlurp(p);
+      for (const char* name : {"a4", "a5", "a6", "a7"}) append(name);
+      after = tableDamagedSlurp(p);
+    }
+    std::string disk = before;
+    disk.resize(std::max<size_t>(disk.size(), std::min<size_t>(c.to, after.size())), '\0');
+    for (uint64_t i = c.from; i < std::min<uint64_t>(c.to, after.size()); ++i) disk[i] = after[i];
+    spit(p, disk);
+    Repairs repairs;
+    {
+      Table t;
+      t.open(p);
+      t.appendBlank();
+      t.replace("NAME", "new");
+      t.commit();
+    }
+    Table t;
+    t.open(p);
+    std::vector<std::string> want{"a1", "a2", "a3"};
+    want.insert(want.end(), c.kept.begin(), c.kept.end());
+    want.push_back("new");
+    EXPECT_EQ(names(t), want);
+    EXPECT_FALSE(repairs.seen.empty());
+    bool wentAside = false;
+    for (const Repair& r : repairs.seen) wentAside = wentAside || !r.keptIn.empty();
+    EXPECT_EQ(wentAside, c.aside);
+  }
+}
+
+// A count that reached the disk with a later record's page but not an
+// earlier one's: the record in between holds zeros. It reads as unwritten
+// (so does one whose mark byte never arrived), the others do not; made
+// blank and written under its lock, it is a record like any other.
+TEST(Damaged, ARecordTheCountTakesInWhosePageNeverArrivedReadsAsUnwritten) {
+  const std::string p = odtest::home() + "/HOLE.DBF";
+  Table::create(p, {{"NAME", 'C', 199}});
+  std::string after;
+  {
+    Table t;
+    t.open(p);
+    for (const char* name : {"a1", "a2", "a3", "a4", "a5", "a6"}) {
+      t.appendBlank();
+      t.replace("NAME", name);
+      t.commit();
+    }
+    after = tableDamagedSlurp(p);
+  }
+  // a4 at 665..865 and a5 at 865..1065: the sector 512..1024 never arrived.
+  for (size_t i = 512; i < 1024; ++i) after[i] = '\0';
+  spit(p, after);
+  Table t;
+  t.open(p);
+  ASSERT_EQ(t.recCount(), 6u);
+  std::vector<bool> unwritten;
+  for (uint32_t r = 1; r <= 6; ++r) {
+    t.goTo(r);
+    unwritten.push_back(t.unwritten());
+  }
+  EXPECT_EQ(unwritten, (std::vector<bool>{false, false, true, true, true, false}));
+  t.goTo(4);
+  t.lockRecord(4);
+  t.blankRecord();
+  t.replace("NAME", "again");
+  t.commit();
+  t.unlockRecord(4);
+  t.goTo(4);
+  EXPECT_FALSE(t.unwritten());
+  EXPECT_FALSE(t.deleted());
+  EXPECT_EQ(t.text("NAME"), "again");
+}
+
 TEST(Damaged, ARecordCutShortIsKeptInASideFileAndReported) {
   std::string p = goodTable("CUT");
   std::string bytes = tableDamagedSlurp(p);

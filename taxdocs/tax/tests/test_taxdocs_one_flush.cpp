@@ -11,7 +11,9 @@
 // documents stay as they were.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QStringList>
+#include <csignal>
 #include <functional>
 
 #include "TaxTestSupport.h"
@@ -115,18 +117,21 @@ bool quoteSavedWhole(int n) {
 }
 
 // The quote window's change: loaded, "가 다" at 1,000 and 3,000 with new
-// remarks.
-void changeQuote(int n) {
-  QuoteScreen s;
+// remarks (`cleared`: none).
+void changeQuoteOn(QuoteScreen& s, int n, bool cleared = false) {
   orFail(s.seek(n));
   xLoadedRecord loaded;
   loaded.load(s.quotes, QStringLiteral("견적서 ") + QString::number(n));
   QuoteStore store(s.quotes, s.lines);
   store.setLoaded(&loaded);
   TQuoteHeader h = store.ReadHeader();
-  h.Remarks = remarks("바뀜", n);
+  h.Remarks = cleared ? QString() : remarks("바뀜", n);
   QuoteMode mode = QuoteMode::Change;
   orFail(store.SaveQuote(mode, h, qtest::quoteLines({{"가", 1000}, {"다", 3000}})) == QuoteStore::SaveResult::Saved);
+}
+void changeQuote(int n) {
+  QuoteScreen s;
+  changeQuoteOn(s, n);
 }
 
 // Quote n as the change leaves it (its lines, supply and remarks), or
@@ -418,7 +423,69 @@ TEST_P(OneFlushDocumentActions, StoppedAfterAnyFlushIsWholeOrAbsentAndThereOnceA
   odtest::everyStopOnTwoRecords<int>(c, "document", !c.sweeps);
 }
 
+// The same action cut off as its checkpoint begins, with what of its
+// tables' files the kernel may have written back on its own.
+TEST_P(OneFlushDocumentActions, WithAnyOfItsWritesWrittenBackBeforeItsCheckpointIsWhole) {
+  const DocumentCase& c = GetParam();
+  ftest::RecordingMessages msgs;
+  odtest::everyWriteBackOn<int>(c, 1, "document");
+}
+
 INSTANTIATE_TEST_SUITE_P(Actions, OneFlushDocumentActions, ::testing::ValuesIn(kDocumentCases),
                          [](const ::testing::TestParamInfo<DocumentCase>& i) { return std::string(i.param.key); });
+
+// A quote's change acknowledged, then the power goes before its
+// checkpoint: the sector of the quote table that holds the remarks'
+// pointer reached the disk (the pointer whole, or torn where a sector
+// ends inside it: after the first bytes of its length, after the first of
+// its first block), the memo file's new blocks and the table's log did
+// not. The next program finds the changed remarks (or none, where the
+// change cleared them), never a pointer into blocks the disk does not
+// hold nor one torn between two.
+TEST(OneFlushDocumentMemos, RemarksWhosePointerReachedTheDiskBeforeTheirBlocksComeBackWhole) {
+  ftest::RecordingMessages msgs;
+  struct Tear {
+    const char* what;
+    uint64_t kept;  // bytes of the pointer that reached the disk
+    bool cleared;   // the change cleared the remarks
+  };
+  const Tear tears[] = {{"whole", 10, false},
+                        {"torn in its length", 4, false},
+                        {"torn in its first block", 8, false},
+                        {"cleared, torn in its length", 4, true}};
+  int n = 900;
+  for (const Tear& tear : tears) {
+    SCOPED_TRACE(tear.what);
+    ++n;
+    ASSERT_TRUE(saveQuote(n, "처음"));
+    std::string file;
+    uint64_t pointerAt = 0;
+    {
+      QuoteScreen s;
+      ASSERT_TRUE(s.seek(n));
+      xbase::Table& t = s.quotes.table();
+      const xbase::Field& f = t.fields()[static_cast<size_t>(t.fieldIndex("KVGJ88"))];
+      pointerAt = static_cast<uint64_t>(t.headerLength()) + (t.recNo() - 1) * static_cast<uint64_t>(t.recordLength()) +
+                  1 + static_cast<uint64_t>(f.offset);
+      file = QDir(xServerPath()).relativeFilePath(QString::fromStdString(t.path())).toStdString();
+    }
+    const uint64_t sectorEnd = pointerAt + tear.kept;
+    bool acknowledged = false;
+    const bool stopped = odtest::runStopped(Stop::PowerCut, 0,
+                                            [&] {
+                                              // Acknowledged; the power goes with the window still open,
+                                              // before the checkpoint.
+                                              QuoteScreen s;
+                                              changeQuoteOn(s, n, tear.cleared);
+                                              ::raise(SIGKILL);
+                                            },
+                                            acknowledged, {{file, sectorEnd > 512 ? sectorEnd - 512 : 0, sectorEnd}});
+    ASSERT_TRUE(stopped);
+    odtest::settleAsTheNextProgram(Stop::PowerCut);
+    const QuoteSeen seen = quoteOf(n);
+    EXPECT_EQ(seen.lines, QStringList({"1:가", "2:다"}));
+    EXPECT_EQ(seen.remarks, tear.cleared ? QString() : remarks("바뀜", n));
+  }
+}
 
 }  // namespace
