@@ -48,7 +48,7 @@ constexpr size_t kRunHead = 8;
 // The byte of the .NSX file that index writers lock (as the index does).
 constexpr off_t kRedoLogIndexLock = lock::kHeader;
 
-std::mutex gSeamMutex;
+std::mutex gIndexStepMutex;
 std::function<void(IndexStep, const std::string&)> gIndexStep;
 std::atomic<uint64_t> gLimit{4u << 20};
 
@@ -73,14 +73,14 @@ void setRedoLogLimit(uint64_t bytes) { gLimit = bytes; }
 uint64_t redoLogLimit() { return gLimit; }
 
 void setIndexStepObserver(std::function<void(IndexStep, const std::string&)> observer) {
-  std::lock_guard<std::mutex> g(gSeamMutex);
+  std::lock_guard<std::mutex> g(gIndexStepMutex);
   gIndexStep = std::move(observer);
 }
 
 void indexStep(IndexStep step, const std::string& indexFile) {
   std::function<void(IndexStep, const std::string&)> o;
   {
-    std::lock_guard<std::mutex> g(gSeamMutex);
+    std::lock_guard<std::mutex> g(gIndexStepMutex);
     o = gIndexStep;
   }
   if (o) o(step, indexFile);
