@@ -317,15 +317,15 @@ void Table::Impl::report(const std::string& what, const std::string& keptIn) {
   reportRepair(r);
 }
 
-bool Table::Impl::wholeOnDisk(uint64_t at, const std::string& rec) {
+bool Table::Impl::wholeOnDisk(uint64_t at, size_t len) const {
+  // A sector is written whole or not at all; one that holds only zeros was
+  // never written. A record's own bytes may hold a few zeros (a memo
+  // pointer's high bytes), but no sector of records is zeros throughout.
   constexpr uint64_t kSector = 512;
-  const uint64_t end = at + rec.size();
-  for (uint64_t from = at; from < end;) {
-    const uint64_t to = std::min<uint64_t>(end, (from / kSector + 1) * kSector);
-    const auto piece = rec.begin() + static_cast<std::ptrdiff_t>(from - at);
-    if (std::all_of(piece, piece + static_cast<std::ptrdiff_t>(to - from), [](char c) { return c == '\0'; }))
-      return false;
-    from = to;
+  char sector[kSector];
+  for (uint64_t s = at / kSector * kSector; s < at + len; s += kSector) {
+    const size_t got = readFully(fd, sector, kSector, s);
+    if (std::all_of(sector, sector + got, [](char c) { return c == '\0'; })) return false;
   }
   return true;
 }
@@ -336,7 +336,7 @@ uint32_t Table::Impl::writtenThrough(uint32_t counted, uint32_t phys) const {
   for (uint32_t r = counted + 1; r <= phys; ++r) {
     const uint64_t at = offsetOf(r);
     if (readFully(fd, rec.data(), len, at) != len) return r - 1;
-    if ((rec[0] != ' ' && rec[0] != '*') || !wholeOnDisk(at, rec)) return r - 1;
+    if ((rec[0] != ' ' && rec[0] != '*') || !wholeOnDisk(at, len)) return r - 1;
   }
   return phys;
 }

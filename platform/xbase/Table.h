@@ -303,9 +303,9 @@ class Table {
   void recall();
   bool deleted() const;
   // Whether the current record's bytes never reached the disk whole: its
-  // mark byte is no mark, or a part of it within one sector of the file
+  // mark byte is no mark, or a sector of the file that holds a part of it
   // holds only zeros (a power cut that kept the table's header, or a later
-  // page of appends, without the page of this record).
+  // page of appends, without the page of this record). Reads the file.
   bool unwritten() const;
   // Makes the current record (locked) blank and live, as appendBlank
   // makes a new one; written by the next commit.

@@ -126,9 +126,9 @@ struct Table::Impl {
   // record was written whole on the disk: its mark byte a mark, no sector
   // of it zeros.
   uint32_t writtenThrough(uint32_t counted, uint32_t phys) const;
-  // Whether no part of the record `rec`, stored at file offset `at`, that
-  // lies within one sector of the file holds only zeros.
-  static bool wholeOnDisk(uint64_t at, const std::string& rec);
+  // Whether every sector of the file that holds a part of the `len` bytes
+  // from `at` holds something besides zeros (was ever written).
+  bool wholeOnDisk(uint64_t at, size_t len) const;
   void closeFiles();
   const Field& field(int i) const {
     if (i < 0 || static_cast<size_t>(i) >= layout.fields.size())

@@ -440,7 +440,7 @@ bool Table::deleted() const { return !d->atEof && d->rec[0] == '*'; }
 bool Table::unwritten() const {
   if (d->atEof) return false;
   if (d->rec[0] != ' ' && d->rec[0] != '*') return true;
-  return !d->wholeOnDisk(d->offsetOf(d->recno), d->rec);
+  return !d->wholeOnDisk(d->offsetOf(d->recno), d->rec.size());
 }
 
 void Table::blankRecord() {

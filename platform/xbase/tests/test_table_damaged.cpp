@@ -430,6 +430,52 @@ TEST(Damaged, RecordsPastTheCountThatTheDiskGotOnlyInPartGoAside) {
   }
 }
 
+// Records past the count that the disk got whole are all kept, also where
+// a sector of the file begins with the last byte of a record, the high
+// byte of a memo pointer's first block: a zero that a written record holds.
+TEST(Damaged, RecordsPastTheCountWithZerosOfTheirOwnAtASectorsStartAreKept) {
+  const std::string p = odtest::home() + "/OWNZERO.DBF";
+  Table::create(p, {{"NAME", 'C', 189}, {"NOTE", 'M', 10}});
+  uint64_t header = 0;
+  {
+    Table t;
+    t.open(p);
+    ASSERT_EQ(t.recordLength(), 200);
+    header = static_cast<uint64_t>(t.headerLength());
+    for (int i = 1; i <= 120; ++i) {
+      t.appendBlank();
+      t.replace("NAME", "n" + std::to_string(i));
+      t.replace("NOTE", "memo " + std::to_string(i));
+      t.commit();
+    }
+  }
+  std::string bytes = tableDamagedSlurp(p);
+  // A record past the lagging count that ends with the first byte of a
+  // sector (a zero).
+  uint32_t r = 41;
+  while (r <= 120 && (header + r * 200 - 1) % 512 != 0) ++r;
+  ASSERT_LE(r, 120u);
+  ASSERT_EQ(bytes[header + r * 200 - 1], '\0');
+  bytes[4] = 40;  // the count on the disk lags
+  bytes[5] = 0;
+  spit(p, bytes);
+  Repairs repairs;
+  {
+    Table t;
+    t.open(p);
+    t.appendBlank();
+    t.replace("NAME", "new");
+    t.commit();
+    EXPECT_EQ(t.recNo(), 121u);
+  }
+  Table t;
+  t.open(p);
+  t.goTo(r);
+  EXPECT_EQ(t.text("NAME"), "n" + std::to_string(r));
+  EXPECT_EQ(t.memo("NOTE"), "memo " + std::to_string(r));
+  for (const Repair& rep : repairs.seen) EXPECT_TRUE(rep.keptIn.empty()) << rep.what;
+}
+
 // A count that reached the disk with a later record's page but not an
 // earlier one's: the record in between holds zeros. It reads as unwritten
 // (so does one whose mark byte never arrived), the others do not; made
