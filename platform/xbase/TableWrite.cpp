@@ -244,9 +244,10 @@ void Table::Impl::emptyLog(bool shrink) {
 void Table::Impl::writeLogged(uint32_t r, const std::string& plain, bool last, bool sync,
                               const std::vector<MemoPiece>* memoPieces) {
   entry.clear(logIndex);
-  // A commit whose flush waits for a checkpoint names the action's write
-  // it makes: after a power loss the log says whether it reached the disk.
-  if (!sync && !FlushLater::tag().empty()) entry.addTag(FlushLater::tag());
+  // A commit of an action names the action's write it makes (also one
+  // flushed at once, a memo's): after a power loss the log says that it
+  // reached the disk, and it is not made again over a later writer's.
+  if (!FlushLater::tag().empty()) entry.addTag(FlushLater::tag());
   // The memo's blocks first: the record points into them.
   if (memoPieces)
     for (const MemoPiece& p : *memoPieces) entry.add(LogEntry::kMemo, p.first, p.second.data(), p.second.size());

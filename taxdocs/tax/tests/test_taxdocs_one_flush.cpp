@@ -13,8 +13,12 @@
 
 #include <QDir>
 #include <QStringList>
+#include <chrono>
 #include <csignal>
 #include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TaxTestSupport.h"
 #include "oldstyle/SGPartnerStore.h"
@@ -25,6 +29,7 @@
 #include "tax/uKVTaxListOps.h"
 #include "tax/uKVTaxRecords.h"
 #include "testsupport/PowerCut.h"
+#include "text/xCodePage.h"
 
 namespace {
 
@@ -486,6 +491,49 @@ TEST(OneFlushDocumentMemos, RemarksWhosePointerReachedTheDiskBeforeTheirBlocksCo
     EXPECT_EQ(seen.lines, QStringList({"1:가", "2:다"}));
     EXPECT_EQ(seen.remarks, tear.cleared ? QString() : remarks("바뀜", n));
   }
+}
+
+// A quote's change acknowledged and not yet checkpointed (its remarks'
+// commit flushed its log at once); then another program, flushing every
+// commit, puts the remarks back exactly as the change found them; then the
+// power goes. The change's journal comes back from another boot, yet its
+// write of the remarks reached the disk in the log: it is not made again
+// over the later one.
+TEST(OneFlushDocumentMemos, RemarksPutBackByAnotherProgramAfterAChangeStayAfterAPowerCut) {
+  ftest::RecordingMessages msgs;
+  const int n = 950;
+  ASSERT_TRUE(saveQuote(n, "처음"));
+  bool acknowledged = false;
+  ASSERT_TRUE(odtest::runStopped(
+      Stop::PowerCut, 0,
+      [&] {
+        xbase::setCheckpointDelay(std::chrono::seconds(60));
+        QuoteScreen s;
+        changeQuoteOn(s, n);
+        const pid_t other = ::fork();
+        if (other == 0) {
+          xSetActionsFlushLater(false);
+          odtest::neverStopAtFlush();
+          QuoteScreen there;
+          if (!there.seek(n)) _exit(3);
+          xbase::Table& q = there.quotes.table();
+          q.lockRecord(q.recNo());
+          const QByteArray memo = xToCP949(remarks("처음", n));
+          q.replace("KVGJ88", std::string_view(memo.constData(), size_t(memo.size())));
+          q.commit();
+          q.unlockRecord(q.recNo());
+          _exit(0);
+        }
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(3);
+        ::raise(SIGKILL);  // the tables still open, before the checkpoint
+      },
+      acknowledged));
+  odtest::settleAsTheNextProgram(Stop::PowerCut);
+  const QuoteSeen seen = quoteOf(n);
+  EXPECT_EQ(seen.lines, QStringList({"1:가", "2:다"}));
+  EXPECT_EQ(seen.remarks, remarks("처음", n));
 }
 
 }  // namespace
