@@ -259,6 +259,17 @@ struct Repairs {
   ~Repairs() { setRepairHandler(nullptr); }
 };
 
+// A writer's next append of a record named "new" to the table at `p`: its
+// number.
+uint32_t appendNew(const std::string& p) {
+  Table t;
+  t.open(p);
+  t.appendBlank();
+  t.replace("NAME", "new");
+  t.commit();
+  return t.recNo();
+}
+
 std::vector<std::string> names(Table& t) {
   std::vector<std::string> out;
   for (t.goTop(); !t.eof(); t.skip()) out.push_back(t.text("NAME"));
@@ -410,13 +421,7 @@ TEST(Damaged, RecordsPastTheCountThatTheDiskGotOnlyInPartGoAside) {
     for (uint64_t i = c.from; i < std::min<uint64_t>(c.to, after.size()); ++i) disk[i] = after[i];
     spit(p, disk);
     Repairs repairs;
-    {
-      Table t;
-      t.open(p);
-      t.appendBlank();
-      t.replace("NAME", "new");
-      t.commit();
-    }
+    appendNew(p);
     Table t;
     t.open(p);
     std::vector<std::string> want{"a1", "a2", "a3"};
@@ -460,14 +465,7 @@ TEST(Damaged, RecordsPastTheCountWithZerosOfTheirOwnAtASectorsStartAreKept) {
   bytes[5] = 0;
   spit(p, bytes);
   Repairs repairs;
-  {
-    Table t;
-    t.open(p);
-    t.appendBlank();
-    t.replace("NAME", "new");
-    t.commit();
-    EXPECT_EQ(t.recNo(), 121u);
-  }
+  EXPECT_EQ(appendNew(p), 121u);
   Table t;
   t.open(p);
   t.goTo(r);
