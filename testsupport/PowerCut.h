@@ -221,6 +221,13 @@ class PowerCutDisk {
     return out;
   }
 
+  // The shop's data: not the program's own folders.
+  static bool data(const std::string& rel) {
+    for (const char* own : {"LOG/", "keep/", "BackUp/"})
+      if (rel.rfind(own, 0) == 0) return false;
+    return true;
+  }
+
   // After the cut: the root as the disk holds it.
   void powerBack() {
     namespace fs = powercut::fs;
@@ -261,12 +268,6 @@ class PowerCutDisk {
     for (const char* e : {".DBF", ".SMT", ".NSX", ".NSW"})
       if (::strcasecmp(ext.c_str(), e) == 0) return true;
     return false;
-  }
-  // The shop's data: not the program's own folders.
-  static bool data(const std::string& rel) {
-    for (const char* own : {"LOG/", "keep/", "BackUp/"})
-      if (rel.rfind(own, 0) == 0) return false;
-    return true;
   }
   void keep(const std::string& rel) {
     namespace fs = powercut::fs;
@@ -473,10 +474,7 @@ inline void everyWriteBack(const std::string& name, const std::function<void()>&
   const fs::path kept = QDir::tempPath().toStdString() + "/write-back-" + std::to_string(::getpid());
   fs::remove_all(kept);
   fs::create_directories(kept);
-  auto data = [](const fs::path& rel) {
-    const std::string top = rel.begin()->string();
-    return top != "ACTION" && top != "LOG" && top != "keep" && top != "BackUp";
-  };
+  auto data = [](const fs::path& rel) { return PowerCutDisk::data(rel.string()) && rel.begin()->string() != "ACTION"; };
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     const fs::path rel = fs::relative(e.path(), root);
     if (!e.is_regular_file() || !data(rel)) continue;
