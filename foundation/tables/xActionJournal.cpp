@@ -175,18 +175,70 @@ std::optional<bool>& flushLaterSeam() {
 }
 
 // The start of the name of a journal whose action's commits wait for a
-// checkpoint: "L", its time (16 hex digits of ns, so that names sort in
-// the order the journals were written), "-", this boot's stamp, "-".
+// checkpoint: "L", its time (16 hex digits of ns since the boot, so that
+// the names of one boot sort in the order the journals were written), "-",
+// this boot's stamp, "-". Not the wall clock: NTP or a clerk setting the
+// date moves it back, and a later action's journal would sort before an
+// earlier one's, whose writes a finisher after a power cut then makes
+// over the later's. The boot's clock is one for every process of the boot
+// and never goes back (it counts a suspend too).
 QString laterJournalPrefix() {
   timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
+  ::clock_gettime(CLOCK_BOOTTIME, &ts);
   const quint64 ns = static_cast<quint64>(ts.tv_sec) * 1000000000ull + static_cast<quint64>(ts.tv_nsec);
   return QStringLiteral("L%1-%2-").arg(ns, 16, 16, QLatin1Char('0')).arg(QString::fromStdString(xbase::bootStamp()));
 }
 
+// Journals of several boots in the order they were written: those of
+// another boot (a power cut's) before this boot's, each boot's by its own
+// clock (its names sort so); two other boots by the older of their
+// journals' times on the disk (their clocks say nothing of each other).
+// Other names keep their place by name. Only when a name of another boot
+// is there is anything besides the names looked at.
+void orderByBoot(const QString& root, QStringList& names) {
+  std::map<std::string, qint64> boots;  // another boot -> its first journal's time on the disk
+  for (const QString& name : names) {
+    const std::string boot = xbase::journalBoot(name.toStdString());
+    if (!boot.empty() && boot != xbase::bootStamp()) boots.emplace(boot, 0);
+  }
+  if (boots.empty()) return;
+  if (boots.size() > 1)
+    for (const QString& name : names) {
+      const auto it = boots.find(xbase::journalBoot(name.toStdString()));
+      struct stat st {};
+      if (it == boots.end() || ::stat(xFsPath(xActionFolder(root) + name).c_str(), &st) != 0) continue;
+      const qint64 t = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+      if (it->second == 0 || t < it->second) it->second = t;
+    }
+  // The rank of a name: 0 not a later journal's (stays where it is), then
+  // the other boots, then this boot's; among the other boots by their first
+  // time.
+  std::vector<std::pair<qint64, std::string>> order;
+  for (const auto& [boot, first] : boots) order.emplace_back(first, boot);
+  std::sort(order.begin(), order.end());
+  auto rank = [&](const QString& name) -> size_t {
+    const std::string boot = xbase::journalBoot(name.toStdString());
+    if (boot.empty()) return 0;
+    for (size_t i = 0; i < order.size(); ++i)
+      if (order[i].second == boot) return i + 1;
+    return order.size() + 1;
+  };
+  // The later journals' places keep theirs, in their new order.
+  std::vector<qsizetype> places;
+  QStringList later;
+  for (qsizetype i = 0; i < names.size(); ++i)
+    if (rank(names[i]) > 0) {
+      places.push_back(i);
+      later << names[i];
+    }
+  std::stable_sort(later.begin(), later.end(), [&](const QString& a, const QString& b) { return rank(a) < rank(b); });
+  for (size_t i = 0; i < places.size(); ++i) names[places[i]] = later[static_cast<qsizetype>(i)];
+}
+
 // The files of the data root's ACTION folder whose names end in one of
 // `suffixes` (in any case), sorted: the order the journals were written
-// in. One read of the folder; nothing else is looked at.
+// in (orderByBoot). One read of the folder; nothing else is looked at
+// unless a journal of another boot is there.
 QStringList journalFiles(const QString& root, std::initializer_list<const char*> suffixes) {
   QStringList out;
   DIR* dir = ::opendir(xFsPath(xActionFolder(root)).c_str());
@@ -204,6 +256,7 @@ QStringList journalFiles(const QString& root, std::initializer_list<const char*>
   }
   ::closedir(dir);
   out.sort();
+  orderByBoot(root, out);
   return out;
 }
 
@@ -1499,6 +1552,7 @@ void flushTablesOf(const QString& root, const Plan& plan) {
 struct LostValues {
   std::map<std::tuple<QString, uint32_t, QString>, std::vector<QByteArray>> fields;
   std::map<std::pair<QString, uint32_t>, std::vector<std::pair<QString, size_t>>> writes;
+  std::map<QString, size_t> place;  // each journal's place in the order they were written
 };
 
 // Whether `now` is what a write left, or what it found, or (a sector of it
@@ -1533,8 +1587,10 @@ bool loggedLater(const QString& root, const QString& name, const LostValues* los
   if (!lost) return false;
   const auto it = lost->writes.find({table.toUpper(), recno});
   if (it == lost->writes.end()) return false;
+  const auto mine = lost->place.find(name);
+  if (mine == lost->place.end()) return false;
   for (const auto& [journal, write] : it->second)
-    if (journalBase(journal) > journalBase(name) && QFileInfo::exists(loggedNote(root, journal, write))) return true;
+    if (lost->place.at(journal) > mine->second && QFileInfo::exists(loggedNote(root, journal, write))) return true;
   return false;
 }
 
@@ -1650,8 +1706,18 @@ void redoLost(const QString& root, const QString& name, TableSet& set, const Pla
   if (!lost.fields.empty()) redo(t, lost);
 }
 
+// Whether a finisher's failure is of the moment, not of the journal or its
+// tables: a record or table another program holds, or no room left on the
+// disk (another program filled it). The journal is then left for a later
+// write, which finishes it once the records are free or there is room;
+// setting it aside would leave its action half made for good.
+bool forLater(const xbase::Error& e) {
+  return e.kind() == xbase::ErrorKind::LockTimeout || e.kind() == xbase::ErrorKind::InUse ||
+         e.kind() == xbase::ErrorKind::DiskFull;
+}
+
 // Makes a finisher's `writes` of `plan`, then removes the journal. A
-// record another program holds leaves the journal for later in a settler;
+// record another program holds, or a full disk, leaves the journal for later in a settler;
 // any other error sets it aside there; outside a settler both go to the
 // caller. `writes` may end the finish itself (a journal it set aside).
 template <class Writes>
@@ -1659,7 +1725,7 @@ Finish writeThenRemove(const QString& root, const QString& name, Plan& plan, boo
   try {
     if (const std::optional<Finish> ended = writes()) return *ended;
   } catch (const xbase::Error& e) {
-    if (e.kind() == xbase::ErrorKind::LockTimeout || e.kind() == xbase::ErrorKind::InUse) {
+    if (forLater(e)) {
       if (settling) return Finish::Left;
       throw;
     }
@@ -1702,7 +1768,7 @@ Finish setAsideDamaged(const QString& root, const QString& name, int fd, const Q
     try {
       repaired = xRepairFromTables(said.kind, said.note, tableOf);
     } catch (const xbase::Error& e) {
-      if (e.kind() == xbase::ErrorKind::LockTimeout || e.kind() == xbase::ErrorKind::InUse) {
+      if (forLater(e)) {
         if (settling) return Finish::Left;
         throw;
       }
@@ -1863,12 +1929,14 @@ QStringList journalsToLookAt(const QStringList& files, bool ownBoot) {
   return out;
 }
 
-// What the fields took in the journals of another boot among `names`
-// (read without their locks: a journal is never written again once named).
+// What the fields took in the journals of another boot among `names`, in
+// the order they were written (read without their locks: a journal is
+// never written again once named).
 LostValues lostValuesIn(const QString& root, const QStringList& names) {
   LostValues out;
   for (const QString& name : names) {
     if (!writtenBeforeABoot(name)) continue;
+    out.place.emplace(name, out.place.size());
     QFile f(xActionFolder(root) + name);
     Plan plan;
     QString reason;

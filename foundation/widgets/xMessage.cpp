@@ -323,6 +323,13 @@ QString tableNamed(const QString& path) {
   return korean.isEmpty() ? file : korean + QLatin1Char('(') + file + QLatin1Char(')');
 }
 
+// The disk (or the user's quota) full: `table` names the table, with a
+// blank after it, or is empty.
+QString diskFullText(const QString& table) {
+  return QStringLiteral("디스크에 빈 공간이 없어 %1자료를 저장하지 못하였습니다.\r빈 공간을 만든 뒤 다시 하십시오.")
+      .arg(table);
+}
+
 // Any other failure (the engine's or the system's, in English): what it
 // means for the clerk, naming the table when the text names one of its
 // files.
@@ -332,8 +339,7 @@ QString otherFailureText(const QString& own) {
   const QRegularExpressionMatch m = fileInText.match(own);
   const QString table = m.hasMatch() ? tableNamed(m.captured(1)) + QLatin1Char(' ') : QString();
   if (own.contains(QLatin1String("No space left on device")) || own.contains(QLatin1String("Disk quota exceeded")))
-    return QStringLiteral("디스크에 빈 공간이 없어 %1자료를 저장하지 못하였습니다.\r빈 공간을 만든 뒤 다시 하십시오.")
-        .arg(table);
+    return diskFullText(table);
   if (own.startsWith(QLatin1String("Invalid password")))
     return QStringLiteral("%1파일의 암호가 맞지 않아 열 수 없습니다.").arg(table);
   for (const char* io : {"Cannot read", "Cannot write", "Cannot open", "Cannot create", "Cannot flush", "Cannot empty",
@@ -400,6 +406,9 @@ QString xEngineErrorText(const std::exception& error) {
       break;
     case xbase::ErrorKind::LockTimeout:
       text = QStringLiteral("%1 자료를 다른 사용자가 사용하고 있습니다.\r잠시 후 다시 하십시오.").arg(table);
+      break;
+    case xbase::ErrorKind::DiskFull:
+      text = diskFullText(table + QLatin1Char(' '));
       break;
     case xbase::ErrorKind::Other:
       break;

@@ -44,6 +44,9 @@
 #include "setup/uDQSet.h"
 #include "tables/xActionJournal.h"
 #include "testsupport/PowerCut.h"
+#include "testsupport/WallClock.h"
+#include "testsupport/DiskFull.h"
+#include "widgets/xMessage.h"
 
 using namespace atest;
 using odtest::everyStop;
@@ -903,4 +906,105 @@ TEST(OneFlushActions, AnEarlierPaymentIsNotWrittenAgainOverALaterOneWhoseLogEntr
   EXPECT_EQ(std::llround(guestValue("1", "DQM18")), 7000);
   EXPECT_EQ(ledgerOf("2").balance, 6000);
   EXPECT_EQ(std::llround(guestValue("2", "DQM18")), 6000);
+}
+
+// Two payments on one customer's ledger row, both acknowledged, with the
+// machine's clock set back an hour between them (NTP, or a clerk setting
+// the date), then the power goes before their checkpoint. The next program
+// makes them again in the order they were made, not in the order the wall
+// clock gives them: the books come back as the second left them.
+TEST(OneFlushActions, PaymentsWithTheClockSetBackBetweenThemComeBackInTheOrderTheyWereMadeAfterAPowerCut) {
+  ftest::RecordingMessages msgs;
+  const uint32_t row = deliveredWithAReceivable();
+  ASSERT_GT(row, 0u);
+  bool acknowledged = false;
+  ASSERT_TRUE(runStopped(
+      Stop::PowerCut, 0,
+      [&] {
+        xbase::setCheckpointDelay(std::chrono::seconds(60));
+        xDataSet guests, dqs;
+        OpenDQMTable(xServerPath(), guests, true);
+        OpenDQSTable(xServerPath(), dqs, true);
+        for (const char* paid : {"1234", "4889"}) {
+          dqs.table().goTo(row);
+          if (!xBookMisuPayment(dqs, guests, {"2025.03.08", paid, QString(), QString(), {}})) _exit(3);
+          odtest::stepWallClock(-std::chrono::hours(1));
+        }
+        ::raise(SIGKILL);
+      },
+      acknowledged));
+  settleAsTheNextProgram(Stop::PowerCut);
+  expectOneReceivableOf("1", 2111);
+}
+
+// The disk fills at any write of a delivery that makes a file larger (a
+// journal that did not find a spare, a log, the receivable's row in the
+// ledger): the clerk is told the disk is full, and the clerk's retry on
+// the still full disk sets nothing aside and books nothing twice. Once
+// there is room the next write of the ledger (another order's delivery)
+// finishes a delivery whose journal was made; one that never began is
+// delivered again by the clerk. Either way: delivered once, one
+// receivable, the balance as it books it.
+TEST(OneFlushActions, ADeliveryTheDiskFillsUnderIsWholeOnceThereIsRoomAgain) {
+  ftest::RecordingMessages msgs;
+  constexpr int kOrders = 240;
+  addCustomersWithAnOrder(kOrders, 22000);
+  // The writes of a delivery that make a file larger, on a first one with room.
+  int growing = 0;
+  {
+    odtest::DiskFull counting(1 << 30);
+    ASSERT_EQ(deliverHere(kOrders, "7000").Outcome, TDeliveryOutcome::Delivered);
+    growing = counting.grown();
+  }
+  ASSERT_GT(growing, 0);
+  ASSERT_LT(growing, kOrders / 2 - 1);
+  const QString fullText = QStringLiteral("디스크에 빈 공간이 없어");
+  int halfWay = 0;  // rounds whose delivery the next write finished
+  uint32_t order = 0;
+  // Every point under ORDERDESK_KILL_POINTS=all; otherwise every eighth
+  // from one the run's seed picks (a plain run meets each file a delivery
+  // makes larger: the tables' logs, the ledger), and the last.
+  const char* every = std::getenv("ORDERDESK_KILL_POINTS");
+  const int stride = every && std::string(every) == "all" ? 1 : 8;
+  std::vector<int> points;
+  for (int p = static_cast<int>(ftest::KillPoints::seed() % static_cast<uint64_t>(stride)); p < growing; p += stride)
+    points.push_back(p);
+  points.push_back(growing);
+  for (const int point : points) {
+    SCOPED_TRACE("the disk full after " + std::to_string(point) + " growing writes");
+    const uint32_t mine = ++order, next = ++order;
+    const QString customer = QString::number(mine), other = QString::number(next);
+    msgs.texts.clear();
+    bool refused = false;
+    {
+      odtest::DiskFull disk(point);
+      for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        try {
+          if (deliverHere(mine, "7000").Outcome == TDeliveryOutcome::Delivered) break;
+        } catch (const std::exception& e) {
+          refused = true;
+          EXPECT_TRUE(xEngineErrorText(e).contains(fullText)) << e.what();
+        }
+      }
+    }
+    EXPECT_TRUE(QDir(xActionFolder(xServerPath())).entryList({"*.ASIDE"}, QDir::Files).isEmpty());
+    EXPECT_EQ(deliverHere(next, "1000").Outcome, TDeliveryOutcome::Delivered);
+    for (const QString& m : msgs.texts)
+      EXPECT_FALSE(m.contains(QStringLiteral("마무리하지 못했습니다"))) << m.toStdString();
+    if (!deliveredWhole(mine, customer)) {
+      // It never began: the clerk delivers it again.
+      EXPECT_EQ(std::llround(guestValue(customer, "DQM18")), 0);
+      EXPECT_EQ(deliverHere(mine, "7000").Outcome, TDeliveryOutcome::Delivered);
+    } else if (refused) {
+      ++halfWay;
+    }
+    EXPECT_TRUE(deliveredWhole(mine, customer));
+    expectOneReceivableOf(customer, 7000);
+    expectOneReceivableOf(other, 1000);
+    EXPECT_TRUE(QDir(xActionFolder(xServerPath())).entryList({"*.ACT", "*.ASIDE"}, QDir::Files).isEmpty());
+    if (::testing::Test::HasFailure()) return;
+  }
+  std::printf("a delivery: %d writes that make a file larger, %d rounds finished by the next write\n", growing,
+              halfWay);
 }

@@ -30,16 +30,29 @@ inline size_t readFully(int fd, void* data, size_t n, uint64_t at) {
   return done;
 }
 
+// A write or flush of `what` ("table /data/KVM.DBF", "memo file ...",
+// "index file ...", or a path alone) that failed with `err`: Error("Cannot
+// write <what>: <reason>"), of kind DiskFull naming the file when the disk
+// (or the user's quota) has no room left.
+[[noreturn]] inline void writeFailed(const std::string& what, int err) {
+  const std::string text = "Cannot write " + what + ": " + std::strerror(err);
+  if (err == ENOSPC || err == EDQUOT) {
+    const size_t slash = what.find('/');
+    const size_t space = slash == std::string::npos || slash == 0 ? std::string::npos : what.rfind(' ', slash);
+    throw Error(text, ErrorKind::DiskFull, space == std::string::npos ? what : what.substr(space + 1));
+  }
+  throw Error(text);
+}
+
 // Writes all `n` bytes at `at`, going on after short writes and
-// interruptions; a failure throws Error("Cannot write <what>: <reason>")
-// (`what`: "table /data/KVM.DBF", "memo file ...", "index file ...").
+// interruptions; a failure throws as writeFailed says.
 inline void writeFully(int fd, const void* data, size_t n, uint64_t at, const std::string& what) {
   auto* p = static_cast<const char*>(data);
   size_t done = 0;
   while (done < n) {
     ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(at + done));
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) throw Error("Cannot write " + what + ": " + std::strerror(w < 0 ? errno : EIO));
+    if (w <= 0) writeFailed(what, w < 0 ? errno : EIO);
     done += static_cast<size_t>(w);
   }
 }

@@ -65,14 +65,14 @@ int tryFlushFile(int fd, const std::string& file) {
 }
 
 void flushFile(int fd, const std::string& file) {
-  if (int e = tryFlushFile(fd, file)) throw Error("Cannot write " + file + ": " + std::strerror(e));
+  if (int e = tryFlushFile(fd, file)) writeFailed(file, e);
 }
 
 void syncFolderOf(const std::string& path, const std::string& what) {
   const std::string dir = folderOf(path);
   FileGuard fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return;
-  if (int e = flushFolder(fd.get(), dir)) throw Error("Cannot write " + what + ": " + std::strerror(e));
+  if (int e = flushFolder(fd.get(), dir)) writeFailed(what, e);
 }
 
 int trySyncFolder(const std::string& folder) {

@@ -19,6 +19,7 @@ enum class ErrorKind {
   InUse,         // in use by another user: cannot be opened exclusively, or opened exclusively elsewhere
   LockTimeout,   // a lock was not given within the lock time-out
   FieldValue,    // a value its field cannot hold (a number too wide, a text for a number field)
+  DiskFull,      // no room left on the disk (or in the user's quota): the write was not made, and can be once there is
 };
 
 // Every failure of the engine is one exception type carrying the engine's

@@ -235,7 +235,11 @@ std::string RedoLog::nameFor(const std::string& indexPath) const {
 bool RedoLog::open(bool create) {
   if (m_fd >= 0) return true;
   m_fd = openNoAtime(m_path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
-  if (m_fd < 0 && create) throw Error("Cannot open the log " + m_path + ": " + std::strerror(errno));
+  if (m_fd < 0 && create) {
+    if (errno == ENOSPC || errno == EDQUOT)
+      throw Error("Cannot open the log " + m_path + ": " + std::strerror(errno), ErrorKind::DiskFull, m_path);
+    throw Error("Cannot open the log " + m_path + ": " + std::strerror(errno));
+  }
   return m_fd >= 0;
 }
 
@@ -484,7 +488,7 @@ void writeRun(int fd, const struct iovec* iov, int n, uint64_t at, const std::st
   do {
     w = ::pwritev(fd, iov, n, static_cast<off_t>(at));
   } while (w < 0 && errno == EINTR);
-  if (w < 0) throw Error("Cannot write " + file + ": " + std::strerror(errno));
+  if (w < 0) writeFailed(file, errno);
   // A short write: the rest piece by piece.
   size_t done = static_cast<size_t>(w);
   for (size_t j = 0, from = 0; j < static_cast<size_t>(n) && done < total; from += iov[j].iov_len, ++j) {

@@ -165,8 +165,7 @@ void Table::Impl::settleCount() {
     unmapTail();
     // The file ends after the last record's end mark again, before the
     // header says the count is whole.
-    if (::ftruncate(fd, static_cast<off_t>(offsetOf(knownPhys + 1) + 1)) != 0)
-      throw Error("Cannot write table " + path + ": " + std::strerror(errno));
+    if (::ftruncate(fd, static_cast<off_t>(offsetOf(knownPhys + 1) + 1)) != 0) writeFailed("table " + path, errno);
   }
   setDbfCountLags(head, false);
   writeHeader();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 
 #include "platform/xbase/ActionJournals.h"
+#include "platform/xbase/Checkpoint.h"
 #include "platform/xbase/Table.h"
 #include "settings/xSettings.h"
 #include "tables/xActionJournal.h"
@@ -424,6 +426,38 @@ QByteArray hex8(uint32_t v) { return QByteArray::number(v, 16).rightJustified(8,
 // the bytes before it, as journals left on a disk by earlier versions were
 // sealed: those are read and finished, and what is written now is read by
 // them.
+// The journals of one boot are named by the boot's own clock, which no
+// setting of the date moves back; journals of several boots (left by
+// power cuts) are taken in the order they were written: every other
+// boot's before this boot's, two other boots by the older of their
+// journals' times on the disk. Journals not named by a boot keep their
+// place by name.
+TEST_F(ActionJournal, JournalsOfSeveralBootsAreTakenInTheOrderTheyWereWritten) {
+  const QString folder = xActionFolder(journalRoot());
+  const QString self = QString::fromStdString(xbase::bootStamp());
+  struct Made {
+    QString name;
+    qint64 age;  // seconds before now, its time on the disk
+  };
+  const Made made[] = {
+      {"L0000000000000500-aaaaaaa1-7-1.ACT", 300}, {"L0000000000000100-bbbbbbb2-8-1.ACT", 100},
+      {"L0000000000000200-aaaaaaa1-7-2.ACT", 200}, {"L0000000000000050-" + self + "-9-1.ACT", 0},
+      {"L0000000000000020-bbbbbbb2-8-2.ACT", 50},  {"1234-abc.ACT", 10},
+  };
+  for (const Made& m : made) {
+    ftest::writeFile(folder + m.name, "x");
+    const timespec t{::time(nullptr) - m.age, 0};
+    const timespec times[2] = {t, t};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder + m.name).constData(), times, 0), 0);
+  }
+  EXPECT_EQ(xActionJournals(journalRoot()).join(' ').toStdString(),
+            "1234-abc.ACT L0000000000000200-aaaaaaa1-7-2.ACT L0000000000000500-aaaaaaa1-7-1.ACT "
+            "L0000000000000020-bbbbbbb2-8-2.ACT L0000000000000100-bbbbbbb2-8-1.ACT "
+            "L0000000000000050-" +
+                self.toStdString() + "-9-1.ACT");
+  for (const Made& m : made) QFile::remove(folder + m.name);
+}
+
 TEST_F(ActionJournal, ASealIsTheCrc32OfZipAsJournalsAlreadyOnADiskHaveIt) {
   ASSERT_TRUE(ftest::killedAtStep("payment", 0, [] { book(2, 5000); }));
   const QStringList journals = files("*.ACT");
