@@ -45,7 +45,7 @@
 #include "tables/xActionJournal.h"
 #include "testsupport/PowerCut.h"
 #include "testsupport/WallClock.h"
-#include "testsupport/DiskFull.h"
+#include "testsupport/FaultyDisk.h"
 #include "widgets/xMessage.h"
 
 using namespace atest;

@@ -30,6 +30,25 @@ inline size_t readFully(int fd, void* data, size_t n, uint64_t at) {
   return done;
 }
 
+// As readFully, for a caller that decides from what it read (where a
+// table's records end, which of them reached the disk, what a log holds):
+// a read the disk fails (a failing sector, a share whose server went away
+// for a moment) throws Error("Cannot read <what>: <reason>") instead of
+// reading as the end of the file, which such a caller would mend the file
+// to.
+inline size_t readOrFail(int fd, void* data, size_t n, uint64_t at, const std::string& what) {
+  auto* p = static_cast<char*>(data);
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(at + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) throw Error("Cannot read " + what + ": " + std::strerror(errno));
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return done;
+}
+
 // A write or flush of `what` ("table /data/KVM.DBF", "memo file ...",
 // "index file ...", or a path alone) that failed with `err`: Error("Cannot
 // write <what>: <reason>"), of kind DiskFull naming the file when the disk

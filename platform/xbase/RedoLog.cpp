@@ -312,22 +312,24 @@ int RedoLog::memoFd() {
 namespace {
 
 // The whole entry of generation `gen` at `at` of the log `fd`: false when
-// it is not there whole.
-bool readEntryAt(int fd, uint32_t at, uint32_t gen, std::string& out) {
+// it is not there whole. A read the disk fails throws (readOrFail): the
+// log's end decides which entries a replay makes and the log is emptied
+// after it.
+bool readEntryAt(int fd, uint32_t at, uint32_t gen, std::string& out, const std::string& path) {
   char h[kEntryHead];
-  if (readFully(fd, h, sizeof h, at) != sizeof h) return false;
+  if (readOrFail(fd, h, sizeof h, at, "the log " + path) != sizeof h) return false;
   const uint32_t total = nsx::get32(h + kEntryLengthAt);
   if (nsx::get32(h) != kEntryMagic || nsx::get32(h + kEntryGenerationAt) != gen ||
       nsx::get32(h + kEntryOffsetAt) != at || total < kEntryHead + 2 || total > (256u << 20))
     return false;
   out.resize(total);
-  if (readFully(fd, out.data(), total, at) != total) return false;
+  if (readOrFail(fd, out.data(), total, at, "the log " + path) != total) return false;
   return sumWithHole(out, kEntrySumAt) == nsx::get32(out.data() + kEntrySumAt);
 }
 
 }  // namespace
 
-bool RedoLog::readEntry(uint32_t at, uint32_t gen, std::string& out) { return readEntryAt(m_fd, at, gen, out); }
+bool RedoLog::readEntry(uint32_t at, uint32_t gen, std::string& out) { return readEntryAt(m_fd, at, gen, out, m_path); }
 
 namespace {
 
@@ -436,7 +438,8 @@ std::vector<std::string> RedoLog::tagsIn(const std::string& logPath, uint32_t ge
   FileGuard fd(openNoAtime(logPath.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return tags;
   std::string e;
-  for (uint32_t at = kFirst; readEntryAt(fd.get(), at, gen & 0xFFFFFFu, e); at += static_cast<uint32_t>(e.size())) {
+  for (uint32_t at = kFirst; readEntryAt(fd.get(), at, gen & 0xFFFFFFu, e, logPath);
+       at += static_cast<uint32_t>(e.size())) {
     size_t p = kEntryHead + 2 + nsx::get16(e.data() + kEntryHead);
     while (p + kPieceHead <= e.size()) {
       const uint32_t n = nsx::get32(e.data() + p + kPieceLengthAt);

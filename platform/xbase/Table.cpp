@@ -268,7 +268,7 @@ uint64_t Table::Impl::dataEnd(uint64_t size) const {
   char chunk[64 << 10];
   for (uint64_t end = size; end > floor;) {
     const uint64_t from = end - std::min<uint64_t>(sizeof chunk, end - floor);
-    const size_t n = readFully(fd, chunk, static_cast<size_t>(end - from), from);
+    const size_t n = readOrFail(fd, chunk, static_cast<size_t>(end - from), from, "table " + path);
     if (n != end - from) return size;  // the file changed under us: as it stands
     for (size_t i = n; i > 0; --i)
       if (chunk[i - 1] != 0) return from + i;
@@ -324,7 +324,7 @@ bool Table::Impl::wholeOnDisk(uint64_t at, size_t len) const {
   constexpr uint64_t kSector = 512;
   char sector[kSector];
   for (uint64_t s = at / kSector * kSector; s < at + len; s += kSector) {
-    const size_t got = readFully(fd, sector, kSector, s);
+    const size_t got = readOrFail(fd, sector, kSector, s, "table " + path);
     if (std::all_of(sector, sector + got, [](char c) { return c == '\0'; })) return false;
   }
   return true;
@@ -335,7 +335,7 @@ uint32_t Table::Impl::writtenThrough(uint32_t counted, uint32_t phys) const {
   std::string rec(len, '\0');
   for (uint32_t r = counted + 1; r <= phys; ++r) {
     const uint64_t at = offsetOf(r);
-    if (readFully(fd, rec.data(), len, at) != len) return r - 1;
+    if (readOrFail(fd, rec.data(), len, at, "table " + path) != len) return r - 1;
     if ((rec[0] != ' ' && rec[0] != '*') || !wholeOnDisk(at, len)) return r - 1;
   }
   return phys;
@@ -356,7 +356,8 @@ void Table::Impl::mend(uint32_t headerCount) {
       got = ::pread(fd, probe, sizeof probe, static_cast<off_t>(end - 1));
     } while (got < 0 && errno == EINTR);
     // The last byte of the last record, then the end-of-file mark or
-    // nothing (a short read is the answer).
+    // nothing (a short read is the answer; a failed one none).
+    if (got < 0) throw Error("Cannot read table " + path + ": " + std::strerror(errno));
     if ((got == 1 || (got == 2 && probe[1] == '\x1A')) && !dbfCountLags(head)) return;
   }
   // Records past a count marked as lagging are an exclusive writer's
@@ -387,7 +388,7 @@ void Table::Impl::mend(uint32_t headerCount) {
   std::string cut;
   if (size > whole + 1) {
     cut.resize(static_cast<size_t>(size - whole));
-    cut.resize(readFully(fd, cut.data(), cut.size(), whole));
+    cut.resize(readOrFail(fd, cut.data(), cut.size(), whole, "table " + path));
   }
   bool changed = false;
   if (headerCount < phys) {
@@ -687,7 +688,7 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
       size = d->fileSize();
       constexpr size_t kFirstRead = 4096;
       std::string head(static_cast<size_t>(std::min<uint64_t>(size, kFirstRead)), '\0');
-      head.resize(readFully(fd, head.data(), head.size(), 0));
+      head.resize(readOrFail(fd, head.data(), head.size(), 0, "table " + path));
       if (head.size() >= static_cast<size_t>(kDbfHeadSize)) {
         size_t hlen = le16(reinterpret_cast<const unsigned char*>(head.data()) + kDbfHeaderLengthAt);
         if (hlen <= kDbfHeadSize || hlen > size) {
@@ -697,7 +698,7 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
         } else {
           const size_t had = head.size();
           head.resize(hlen);
-          head.resize(had + readFully(fd, head.data() + had, hlen - had, had));
+          head.resize(had + readOrFail(fd, head.data() + had, hlen - had, had, "table " + path));
         }
       }
       if (!head.empty()) refuseForeignMemo(path, static_cast<uint8_t>(head[kDbfVersionAt]), false);

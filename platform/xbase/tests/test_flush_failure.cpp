@@ -9,12 +9,15 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Index.h"
 #include "RedoLog.h"
 #include "Table.h"
+#include "testsupport/FaultyDisk.h"
 #include "testsupport/TestHome.h"
 
 using namespace xbase;
@@ -254,5 +257,59 @@ TEST(FlushFailure, AWriteTheDiskRefusesFailsTheCommitNamingTheFile) {
     EXPECT_EQ(back.text("KEY"), "NEW");
     back.goTo(1);
     EXPECT_EQ(back.memo("NOTE"), "the old memo");
+  }
+}
+
+// A read the disk fails for a moment (a failing sector, a share whose
+// server went away) is no end of the file. A table whose header counts
+// fewer records than the file holds (its writer killed between its records
+// and its header) is opened to itself, which mends it, while some of its
+// reads fail: the open fails naming the file, or goes on where the failed
+// read decided nothing, but it never mends the table from what it could
+// not read. Once the disk reads again, every record is kept.
+TEST(FlushFailure, AReadTheDiskFailsIsNoEndOfTheFile) {
+  const std::string p = odtest::home() + "/R1.DBF";
+  Table::create(p, {{"KEY", 'C', 10}});
+  {
+    Table t;
+    t.open(p);
+    for (const char* key : {"ONE", "TWO", "THREE"}) {
+      t.appendBlank();
+      t.replace("KEY", key);
+      t.commit();
+    }
+  }
+  // The header's count says one record.
+  std::string bytes;
+  {
+    std::ifstream in(p, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bytes[4] = 1;
+  bytes[5] = bytes[6] = bytes[7] = 0;
+  OpenOptions exclusive;
+  exclusive.exclusive = true;
+  // One read fails, after `passed` that did not, up to one past every read
+  // the open makes.
+  for (int passed = 0; passed <= 16; ++passed) {
+    SCOPED_TRACE("the read after " + std::to_string(passed) + " failed");
+    for (const auto& e : fs::directory_iterator(odtest::home()))
+      if (e.path().filename().string().rfind("R1", 0) == 0) fs::remove(e.path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    {
+      odtest::ReadErrors errors("/R1.DBF", 1, passed);
+      try {
+        Table t;
+        t.open(p, exclusive);
+      } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
+        EXPECT_NE(e.kind(), ErrorKind::TableDamaged) << e.what();
+      }
+    }
+    Table back;
+    back.open(p, exclusive);
+    ASSERT_EQ(back.recCount(), 3u);
+    back.goTo(3);
+    EXPECT_EQ(back.text("KEY"), "THREE");
   }
 }

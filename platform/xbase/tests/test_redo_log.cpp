@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "RedoLog.h"
 #include "Table.h"
 #include "PowerLoss.h"
+#include "testsupport/FaultyDisk.h"
 #include "testsupport/TestHome.h"
 
 using namespace xbase;
@@ -231,6 +233,48 @@ TEST(RedoLog, APowerLossAfterTheLogFlushLosesNoReturnedCommit) {
     uint32_t quiet = 0;
     for (int i = 0; i < (c.cutLastEntry ? kOps - 1 : kOps); ++i) quiet += i % 5 == 4;
     EXPECT_EQ(t.keyCounter(), t.changeCounter() - quiet);
+  }
+}
+
+// A power loss after the last flush, then the first open's reads of the
+// log fail once, at any of them (a failing sector, a share whose server
+// went away for a moment): a read that failed is no end of the log, whose
+// entries after it would be lost when the replay empties it. The open
+// fails; the next one replays every returned commit.
+TEST(RedoLog, AReadOfTheLogTheDiskFailsIsNoEndOfTheLog) {
+  constexpr int kOps = 12;
+  const std::string p = redoLogMakeTable();
+  const std::vector<std::string> files = {p, odtest::home() + "/WAL.NSX", odtest::home() + "/WAL.NSW"};
+  odtest::runUntilPowerLoss(files, odtest::home() + "/durable", [&] {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, kRedoLogTags);
+    t.setCommitLevel(CommitLevel::Full);
+    for (int i = 0; i < kOps; ++i) run(t, i);
+    odtest::powerFails();
+  });
+  if (HasFatalFailure()) return;
+  Model m;
+  for (int i = 0; i < kOps; ++i) m.apply(i);
+  std::map<std::string, std::string> lost;
+  for (const std::string& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    lost[f].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (int passed = 0; passed <= 2 * kOps + 2; ++passed) {
+    SCOPED_TRACE("the log's read after " + std::to_string(passed) + " failed");
+    for (const auto& [f, bytes] : lost) std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
+    {
+      odtest::ReadErrors errors("/WAL.NSW", 1, passed);
+      try {
+        Table t;
+        t.open(p);
+      } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot read the log " + files[2]), std::string::npos) << e.what();
+      }
+    }
+    expectTable(p, m, false);
+    if (HasFailure()) return;
   }
 }
 

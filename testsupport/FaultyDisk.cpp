@@ -1,4 +1,4 @@
-#include "DiskFull.h"
+#include "FaultyDisk.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -8,8 +8,11 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -49,9 +52,53 @@ ssize_t refuse() {
   return -1;
 }
 
+// The file whose reads fail (empty: none), and the reads failed.
+std::mutex gReadMutex;
+std::string gUnreadable;
+std::atomic<bool> gReadErrors{false};
+std::atomic<int> gReadsFailed{0};
+std::atomic<int> gReadsToFail{-1};  // negative: every one
+int gReadsToPass = 0;
+
+using PRead = ssize_t (*)(int, void*, size_t, off_t);
+
+bool unreadable(int fd) {
+  if (!gReadErrors.load(std::memory_order_relaxed)) return false;
+  char link[64], path[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, path, sizeof path - 1);
+  if (n <= 0) return false;
+  const std::string named(path, static_cast<size_t>(n));
+  std::lock_guard<std::mutex> g(gReadMutex);
+  if (gUnreadable.empty() || named.size() < gUnreadable.size() ||
+      named.compare(named.size() - gUnreadable.size(), gUnreadable.size(), gUnreadable) != 0)
+    return false;
+  if (gReadsToPass > 0) {
+    --gReadsToPass;
+    return false;
+  }
+  if (gReadsToFail == 0) return false;
+  if (gReadsToFail > 0) --gReadsToFail;
+  return true;
+}
+
 }  // namespace
 
 namespace odtest {
+
+ReadErrors::ReadErrors(std::string file, int count, int after) {
+  std::lock_guard<std::mutex> g(gReadMutex);
+  gUnreadable = std::move(file);
+  gReadsToFail = count;
+  gReadsToPass = after;
+  gReadErrors = true;
+}
+ReadErrors::~ReadErrors() {
+  std::lock_guard<std::mutex> g(gReadMutex);
+  gUnreadable.clear();
+  gReadErrors = false;
+}
+int ReadErrors::failed() { return gReadsFailed.load(); }
 
 DiskFull::DiskFull(int growing) : m_growing(growing) {
   gGrowing = growing;
@@ -105,3 +152,15 @@ extern "C" ssize_t write(int fd, const void* data, size_t n) {
   }
   return real(fd, data, n);
 }
+
+extern "C" ssize_t pread(int fd, void* data, size_t n, off_t at) {
+  static const PRead real = machine<PRead>("pread");
+  if (unreadable(fd)) {
+    ++gReadsFailed;
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, data, n, at);
+}
+
+extern "C" ssize_t pread64(int fd, void* data, size_t n, off_t at) { return pread(fd, data, n, at); }
