@@ -1707,13 +1707,15 @@ void redoLost(const QString& root, const QString& name, TableSet& set, const Pla
 }
 
 // Whether a finisher's failure is of the moment, not of the journal or its
-// tables: a record or table another program holds, or no room left on the
-// disk (another program filled it). The journal is then left for a later
-// write, which finishes it once the records are free or there is room;
-// setting it aside would leave its action half made for good.
+// tables: a record or table another program holds, no room left on the
+// disk (another program filled it), a read or write the disk or the share
+// failed (a server gone away for a moment). The journal is then left for a
+// later write, which finishes it once the records are free, there is room
+// or the disk answers; setting it aside would leave its action half made
+// for good.
 bool forLater(const xbase::Error& e) {
   return e.kind() == xbase::ErrorKind::LockTimeout || e.kind() == xbase::ErrorKind::InUse ||
-         e.kind() == xbase::ErrorKind::DiskFull;
+         e.kind() == xbase::ErrorKind::DiskFull || e.kind() == xbase::ErrorKind::Io;
 }
 
 // Makes a finisher's `writes` of `plan`, then removes the journal. A

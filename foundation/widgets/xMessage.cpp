@@ -330,6 +330,14 @@ QString diskFullText(const QString& table) {
       .arg(table);
 }
 
+// A file that could not be read or written: `table` as diskFullText's.
+QString ioFailureText(const QString& table) {
+  return QStringLiteral(
+             "%1파일을 읽거나 쓰지 못하였습니다.\r데이터 폴더에 연결되어 있는지, 쓸 수 있는 권한이 있는지 "
+             "확인한 뒤 다시 하십시오.")
+      .arg(table);
+}
+
 // Any other failure (the engine's or the system's, in English): what it
 // means for the clerk, naming the table when the text names one of its
 // files.
@@ -344,11 +352,7 @@ QString otherFailureText(const QString& own) {
     return QStringLiteral("%1파일의 암호가 맞지 않아 열 수 없습니다.").arg(table);
   for (const char* io : {"Cannot read", "Cannot write", "Cannot open", "Cannot create", "Cannot flush", "Cannot empty",
                          "Cannot lock", "Lock error on", "Cannot mend", "Cannot keep"})
-    if (own.startsWith(QLatin1String(io)))
-      return QStringLiteral(
-                 "%1파일을 읽거나 쓰지 못하였습니다.\r데이터 폴더에 연결되어 있는지, 쓸 수 있는 권한이 있는지 "
-                 "확인한 뒤 다시 하십시오.")
-          .arg(table);
+    if (own.startsWith(QLatin1String(io))) return ioFailureText(table);
   return QStringLiteral(
              "%1자료를 처리하는 중에 프로그램 오류가 발생하여 작업을 마치지 못하였습니다.\r"
              "자세한 내용은 LOG 폴더의 ENGINE.LOG 파일에 기록하였습니다.")
@@ -409,6 +413,9 @@ QString xEngineErrorText(const std::exception& error) {
       break;
     case xbase::ErrorKind::DiskFull:
       text = diskFullText(table + QLatin1Char(' '));
+      break;
+    case xbase::ErrorKind::Io:
+      text = ioFailureText(table + QLatin1Char(' '));
       break;
     case xbase::ErrorKind::Other:
       break;

@@ -30,6 +30,37 @@ inline size_t readFully(int fd, void* data, size_t n, uint64_t at) {
   return done;
 }
 
+// The file named in `what` ("table /data/KVM.DBF", or a path alone).
+inline std::string fileIn(const std::string& what) {
+  const size_t slash = what.find('/');
+  const size_t space = slash == std::string::npos || slash == 0 ? std::string::npos : what.rfind(' ', slash);
+  return space == std::string::npos ? what : what.substr(space + 1);
+}
+
+// Whether a failed read, write or flush is of the disk or the share at the
+// moment (a failing sector, a server gone away) rather than of the call.
+inline bool ioFailure(int err) {
+  switch (err) {
+    case EIO:
+    case ENXIO:
+    case ENOTCONN:
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ENOLINK:
+    case EREMOTEIO:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // As readFully, for a caller that decides from what it read (where a
 // table's records end, which of them reached the disk, what a log holds):
 // a read the disk fails (a failing sector, a share whose server went away
@@ -42,7 +73,12 @@ inline size_t readOrFail(int fd, void* data, size_t n, uint64_t at, const std::s
   while (done < n) {
     const ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(at + done));
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) throw Error("Cannot read " + what + ": " + std::strerror(errno));
+    if (r < 0) {
+      const int err = errno;
+      const std::string text = "Cannot read " + what + ": " + std::strerror(err);
+      if (ioFailure(err)) throw Error(text, ErrorKind::Io, fileIn(what));
+      throw Error(text);
+    }
     if (r == 0) break;
     done += static_cast<size_t>(r);
   }
@@ -52,14 +88,12 @@ inline size_t readOrFail(int fd, void* data, size_t n, uint64_t at, const std::s
 // A write or flush of `what` ("table /data/KVM.DBF", "memo file ...",
 // "index file ...", or a path alone) that failed with `err`: Error("Cannot
 // write <what>: <reason>"), of kind DiskFull naming the file when the disk
-// (or the user's quota) has no room left.
+// (or the user's quota) has no room left, Io when the disk or the share
+// failed it.
 [[noreturn]] inline void writeFailed(const std::string& what, int err) {
   const std::string text = "Cannot write " + what + ": " + std::strerror(err);
-  if (err == ENOSPC || err == EDQUOT) {
-    const size_t slash = what.find('/');
-    const size_t space = slash == std::string::npos || slash == 0 ? std::string::npos : what.rfind(' ', slash);
-    throw Error(text, ErrorKind::DiskFull, space == std::string::npos ? what : what.substr(space + 1));
-  }
+  if (err == ENOSPC || err == EDQUOT) throw Error(text, ErrorKind::DiskFull, fileIn(what));
+  if (ioFailure(err)) throw Error(text, ErrorKind::Io, fileIn(what));
   throw Error(text);
 }
 

@@ -20,6 +20,8 @@ enum class ErrorKind {
   LockTimeout,   // a lock was not given within the lock time-out
   FieldValue,    // a value its field cannot hold (a number too wide, a text for a number field)
   DiskFull,      // no room left on the disk (or in the user's quota): the write was not made, and can be once there is
+  Io,            // the disk or the share failed a read or write (a failing sector, a lost connection): nothing was
+                 // decided from it, and the same work can be tried again
 };
 
 // Every failure of the engine is one exception type carrying the engine's

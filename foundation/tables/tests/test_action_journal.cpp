@@ -25,6 +25,7 @@
 #include "text/xCodePage.h"
 #include "tests/ActionKillSupport.h"
 #include "tests/FoundationTestSupport.h"
+#include "testsupport/FaultyDisk.h"
 
 namespace {
 
@@ -154,6 +155,32 @@ TEST_F(ActionJournal, AKilledActionIsFinishedByTheNextWriteOfTheRootOnItsOwnReco
     // The next round starts from the same balance.
     startAgainFromABalanceOf1000();
   });
+}
+
+// The next write of the root meets a dead journal while the disk cannot
+// read one of the journal's tables for a moment (a failing read, a share
+// whose server went away): the journal is left, not set aside, which would
+// leave its action half made for good. The next write once the disk reads
+// again finishes it, once.
+TEST_F(ActionJournal, ADeadJournalMetWhileItsTableCannotBeReadIsFinishedOnceItCan) {
+  ASSERT_TRUE(ftest::killedAtStep("payment", 1, [] { book(1, 30000); }));
+  {
+    odtest::ReadErrors errors("/LEDGER.DBF");
+    try {
+      writeElsewhere();
+    } catch (const std::exception& e) {
+      // Its own write may fail as well; nothing is written then.
+      std::printf("the write while the ledger could not be read: %s\n", e.what());
+    }
+    EXPECT_GT(odtest::ReadErrors::failed(), 0);
+  }
+  EXPECT_TRUE(files("*.ASIDE").isEmpty());
+  writeElsewhere();
+  EXPECT_TRUE(files("*.ACT").isEmpty());
+  const QStringList now = contents();
+  EXPECT_EQ(now.filter(QRegularExpression("^LEDGER.DBF .* 1 30000$")).size(), 1) << now.join("\n").toStdString();
+  EXPECT_TRUE(now.contains(QStringLiteral("BAL.DBF 1 1 31000"))) << now.join("\n").toStdString();
+  EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join("\n").toStdString();
 }
 
 // What the next PC meets between the kill (the ledger row written, the

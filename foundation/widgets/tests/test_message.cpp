@@ -195,6 +195,10 @@ TEST(Message, EngineFailuresOfTheKindsStaffMeetAreShownInKorean) {
        "DQD20", "일일주문(P261216.DBF) 자료의 'DQD20' 칸에 넣기에는 숫자가 너무 커서"},
       {xbase::ErrorKind::FieldValue, "/data/KVBANK.DBF", "Data type mismatch: [x] for field KVB11 of KVBANK.DBF",
        "KVB11", "예금출납부(KVBANK.DBF) 자료의 '수 입' 칸에는 숫자만 넣을 수 있어"},
+      {xbase::ErrorKind::DiskFull, "/data/DQM.NSW", "Cannot write /data/DQM.NSW: No space left on device", "",
+       "디스크에 빈 공간이 없어 고객(DQM.NSW) 자료를 저장하지 못하였습니다."},
+      {xbase::ErrorKind::Io, "/data/DQM.DBF", "Cannot read table /data/DQM.DBF: Input/output error", "",
+       "고객(DQM.DBF) 파일을 읽거나 쓰지 못하였습니다."},
   };
   // The captions of the screen or import that runs.
   xFieldCaptionScope outer(QList<std::pair<QString, QString>>{{"KVB12", "바깥"}, {"KVB11", "수 입"}});
