@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -96,9 +97,14 @@ bool Table::Impl::mapTail(uint64_t at, uint64_t end) {
   const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
   const uint64_t from = at / page * page, to = (std::max(end, from + kSpan) + page - 1) / page * page;
   // The header already marks the count as lagging (it went with the first
-  // append): zeros past the end mark are the opener's to drop.
-  if (::ftruncate(fd, static_cast<off_t>(to)) != 0) {
+  // append): zeros past the end mark are the opener's to drop. The span's
+  // blocks are taken now, not at the first store into each page: a disk
+  // that has no room left then fails this (the records go through plain
+  // writes, which say the disk is full) instead of killing the program with
+  // SIGBUS in the middle of a store.
+  if (::posix_fallocate(fd, static_cast<off_t>(from), static_cast<off_t>(to - from)) != 0) {
     tailRefused = true;
+    (void)!::ftruncate(fd, static_cast<off_t>(at + 1));
     return false;
   }
   void* m = ::mmap(nullptr, to - from, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(from));

@@ -4,9 +4,14 @@
 // once the disk does.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -312,4 +317,79 @@ TEST(FlushFailure, AReadTheDiskFailsIsNoEndOfTheFile) {
     back.goTo(3);
     EXPECT_EQ(back.text("KEY"), "THREE");
   }
+}
+
+// A disk with no room left under a table a report or a label run fills
+// alone at the normal level (its appends go through a mapping of the
+// file's end): the append that finds no room fails, saying the disk is
+// full, and every record before it is there once the disk has room again;
+// the program is never killed by the kernel in the middle of a store. A real file system that fills: a
+// small tmpfs, mounted in a mount namespace of a child process of its own.
+TEST(FlushFailure, AppendsOfATableHeldAloneOnADiskThatFillsUpSayItIsFull) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const std::string where = odtest::home() + "/full";
+  fs::create_directories(where);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(out[0]);
+    auto say = [&](const std::string& text, int code) {
+      (void)!::write(out[1], text.data(), text.size());
+      ::_exit(code);
+    };
+    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+      say(std::string("no mount namespace: ") + std::strerror(errno), 77);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=256k") != 0)
+      say(std::string("no tmpfs: ") + std::strerror(errno), 77);
+    // Room taken by another file, made again below.
+    const std::string ballast = where + "/BALLAST";
+    std::ofstream(ballast, std::ios::binary) << std::string(64 << 10, 'b');
+    const std::string p = where + "/FULL.DBF";
+    uint32_t made = 0;
+    std::string error;
+    try {
+      Table::create(p, {{"KEY", 'C', 100}, {"N", 'N', 10}});
+      Table t;
+      OpenOptions alone;
+      alone.exclusive = true;
+      t.open(p, alone);
+      t.setCommitLevel(CommitLevel::Normal);
+      for (;; ++made) {
+        t.appendBlank();
+        t.replace("KEY", "ROW" + std::to_string(made));
+        t.replace("N", static_cast<double>(made));
+        t.commit();
+      }
+    } catch (const Error& e) {
+      if (e.kind() != ErrorKind::DiskFull) say(std::string("not a full disk: ") + e.what(), 1);
+      error = e.what();
+    }
+    // Once there is room again, every record committed before is there.
+    fs::remove(ballast);
+    try {
+      Table back;
+      back.open(p);
+      if (back.recCount() < made)
+        say("records kept: " + std::to_string(back.recCount()) + " of " + std::to_string(made), 1);
+      back.goTo(made);
+      if (back.text("KEY") != "ROW" + std::to_string(made - 1)) say("the last record: " + back.text("KEY"), 1);
+    } catch (const std::exception& e) {
+      say(std::string("reopened: ") + e.what(), 1);
+    }
+    say(std::to_string(made) + " records, then: " + error, 0);
+  }
+  ::close(out[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << said;
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+  EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+  std::printf("%s\n", said.c_str());
 }
