@@ -1091,17 +1091,29 @@ Salvage salvage(const QByteArray& text) {
 // and tells the clerk. `plan` is null for a journal that could not be read
 // whole; `said` is what it still says of its action, `repaired` what its
 // repair did.
-void setAside(const QString& root, const QString& name, const Plan* plan, const QString& reason,
-              const Salvage* said = nullptr, const xActionRepairOutcome* repaired = nullptr) {
+// Renames the journal `name` to its .ASIDE name (a number added where one
+// stands already) and returns that name.
+QString moveAside(const QString& root, const QString& name) {
   const QString folder = xActionFolder(root);
-  const QString base = name.left(name.size() - 4);
+  const QString base = name.left(name.lastIndexOf(QLatin1Char('.')));
   QString aside = base + QStringLiteral(".ASIDE");
   for (int n = 2; QFileInfo::exists(folder + aside); ++n) aside = base + QStringLiteral("-%1.ASIDE").arg(n);
   if (::rename(xFsPath(folder + name).c_str(), xFsPath(folder + aside).c_str()) != 0)
     throw std::runtime_error("Cannot rename " + xFsPath(folder + name) + ": " + std::strerror(errno));
+  return aside;
+}
+
+QStringList recordsOf(const Plan* plan) {
   QStringList records;
   if (plan)
     for (const xActionWrite& w : plan->writes) records << recordName(w);
+  return records;
+}
+
+void setAside(const QString& root, const QString& name, const Plan* plan, const QString& reason,
+              const Salvage* said = nullptr, const xActionRepairOutcome* repaired = nullptr) {
+  const QString aside = moveAside(root, name);
+  const QStringList records = recordsOf(plan);
   // A damaged journal still names what it was for when its first line (or
   // its copy in the last) is whole: the clerk is told which action and
   // whom to check.
@@ -2100,7 +2112,7 @@ namespace {
 const bool kSettlerInstalled = (xInstallActionSettler(), true);
 }  // namespace
 
-xActionMoment::xActionMoment(const QString& root) : m_fd(openMoment(root)) {
+xActionMoment::xActionMoment(const QString& root) : m_root(root), m_fd(openMoment(root)) {
   for (int attempt = 0;; ++attempt) {
     if (!xLockFileByte(m_fd, kTurnstile, F_WRLCK, true) || !xLockFileByte(m_fd, kGate, F_WRLCK, true)) {
       ::close(m_fd);
@@ -2130,6 +2142,7 @@ xActionMoment::xActionMoment(const QString& root) : m_fd(openMoment(root)) {
       throw;
     }
     if (left == 0 || attempt >= 50) {
+      m_left = left;
       m_quiet = std::make_unique<xbase::JournalQuiet>();
       break;
     }
@@ -2143,6 +2156,49 @@ xActionMoment::xActionMoment(const QString& root) : m_fd(openMoment(root)) {
 }
 
 xActionMoment::~xActionMoment() { ::close(m_fd); }
+
+int xActionMoment::setAsideOn(const QStringList& tables, const QString& why) {
+  auto named = [&](const QString& table) {
+    for (const QString& t : tables)
+      if (QDir(m_root).relativeFilePath(t).compare(table, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  };
+  int count = 0;
+  for (const QString& name : journalFiles(m_root, {".ACT", ".DONE"})) {
+    const QString path = xActionFolder(m_root) + name;
+    const int fd = ::open(xFsPath(path).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;
+    xFdCloser close{fd};
+    // A live writer's (it waits at the gate, on tables the caller does
+    // not hold) is its own.
+    if (!lockedWithName(fd)) continue;
+    QByteArray text;
+    Plan plan;
+    QString reason;
+    const bool whole = readAll(fd, &text) && parsePlan(text, &plan, &reason);
+    bool on = !whole;  // which tables it was for is not known
+    for (const TableMark& m : plan.tables) on = on || named(m.table);
+    if (!on) continue;
+    if (name.endsWith(QLatin1String(".DONE"))) {
+      // Done, on tables that are gone: nothing of it is to be had.
+      ::unlink(xFsPath(path).c_str());
+    } else {
+      const QString aside = moveAside(m_root, name);
+      xAppendLogLine(QStringLiteral("ENGINE.LOG"),
+                     QStringLiteral("중단된 작업의 표가 %1(으)로 바뀌어 따로 두었습니다: ACTION/%2, %3, %4, 자료 %5")
+                         .arg(why, aside, whole ? kindName(plan.kind) : QStringLiteral("알 수 없는 작업"),
+                              plan.subject.isEmpty() ? QStringLiteral("-") : plan.subject,
+                              recordsOf(whole ? &plan : nullptr).join(QStringLiteral(", "))));
+    }
+    dropNotes(m_root, name, plan.writes.size());
+    ++count;
+  }
+  if (count > 0) {
+    dropOrphanNotes(m_root);
+    xSyncFolder(xActionFolder(m_root));
+  }
+  return count;
+}
 
 std::unique_ptr<xActionMoment> xActionMoment::ofLaidOutRoot(const QString& root) {
   if (!QFileInfo(xActionFolder(root)).isDir()) return nullptr;

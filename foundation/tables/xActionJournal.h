@@ -219,7 +219,9 @@ int xFinishActions(const QString& root, const xActionTables& tables = {}, const 
 // to its removal.
 //
 // A journal that cannot be finished is set aside (as a writer's settler
-// does), so that none is left once the moment is had; while it is held,
+// does), so that none is left once the moment is had, except one the disk
+// kept from being finished (full, a failed read), which is left for a
+// later write after some tries (see setAsideOn); while it is held,
 // what this thread writes settles nothing (there is nothing left to
 // settle, and the gate is closed to it). A restore and delete-all hold it
 // from before they hold their tables until they are done.
@@ -235,8 +237,24 @@ class xActionMoment {
   // added to it).
   static std::unique_ptr<xActionMoment> ofLaidOutRoot(const QString& root);
 
+  // For a restore and delete-all, once their tables (`tables`: paths, or
+  // names below the root) are replaced or emptied: a dead journal the
+  // moment could not finish (the disk failed, or was full) that names one
+  // of them, or that cannot be read, would be finished on tables it was
+  // never written for; it is set aside and named in the log, without a
+  // word to the clerk (what the tables held before is gone on purpose).
+  // A done one of them goes. Returns how many.
+  int setAsideOn(const QStringList& tables, const QString& why);
+
+  // The dead journals the moment had to leave (the disk full or failing a
+  // read, or a record held by a program that never let it go): their
+  // actions are half-done in the tables it holds still.
+  int left() const { return m_left; }
+
  private:
+  QString m_root;
   int m_fd = -1;
+  int m_left = 0;
   std::unique_ptr<xbase::JournalQuiet> m_quiet;
 };
 

@@ -134,6 +134,13 @@ QString BackupRun::SizeText(qint64 bytes) {
   return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
 }
 
+QString BackupRun::UnfinishedText() {
+  return QStringLiteral(
+      "다른 컴퓨터에서 중간에 멈춘 작업을 마무리하지 못하여 백업을 하지 않았습니다.\r"
+      "디스크가 가득 찼거나 읽히지 않는지, 다른 컴퓨터가 그 고객이나 주문을 열어 두고 있는지 확인한 뒤 "
+      "다시 백업하여 주십시오.");
+}
+
 QString BackupRun::NoSpaceMessage(const QString& folder, qint64 neededBytes) {
   constexpr qint64 mb = 1024 * 1024;
   QString shown = QDir::cleanPath(folder);
@@ -292,7 +299,8 @@ struct TableGroup {
     int dbf = -1, memo = -1;
   };
   QString name;
-  QString root;  // the data root, whose action moment is held with the header locks
+  QString root;                              // the data root, whose action moment is held with the header locks
+  std::function<void(const QString&)> step;  // told "moment <group>" and "held <group>" around asking for the moment
   std::vector<Member> members;
   bool read = false;
   bool leftOut = false;
@@ -345,8 +353,14 @@ struct TableGroup {
     {
       // No action is half-done while the moment is held: running ones end
       // first, new ones wait, dead ones are finished (xActionJournal.h).
+      if (step) step(QStringLiteral("moment ") + name);
       const auto asked = std::chrono::steady_clock::now();
       xActionMoment moment(root);
+      if (step) step(QStringLiteral("held ") + name);
+      // An action a killed program left that the moment could not finish
+      // is half-done in the tables; the archive has no journal to finish
+      // it with, so no archive is made of them.
+      if (moment.left() > 0) throw std::runtime_error(BackupRun::UnfinishedText().toLocal8Bit().toStdString());
       std::vector<std::unique_ptr<xbase::Table::HeaderLock>> locks;
       for (size_t i : order) locks.push_back(std::make_unique<xbase::Table::HeaderLock>(*tables[i]));
       const auto held = std::chrono::steady_clock::now();
@@ -475,6 +489,7 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
         g = std::make_shared<TableGroup>();
         g->name = momentGroup(e.name);
         g->root = m_root;
+        g->step = [this](const QString& name) { step(name); };
       }
       xbase::TableCopySpec s{local(e.source), {}, {}};
       if (e.name.compare(QLatin1String("KVPASS21.DBF"), Qt::CaseInsensitive) == 0)
@@ -596,7 +611,8 @@ BackupOutcome BackupRun::RunBackup() {
   BackupOutcome out;
   QString why;
   if (!ZipFiles(path, password, &why)) {
-    if (!why.isEmpty() && (why.contains(QStringLiteral(".DBF"), Qt::CaseInsensitive) || m_shortOfSpace))
+    if (!why.isEmpty() &&
+        (why.contains(QStringLiteral(".DBF"), Qt::CaseInsensitive) || m_shortOfSpace || why.contains(UnfinishedText())))
       out.messages << why;
     out.label = QStringLiteral("파일압축에 실패하였습니다");
     return out;

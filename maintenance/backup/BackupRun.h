@@ -70,7 +70,8 @@ class BackupRun {
   // Free bytes of the file system that holds a folder (a test's stand-in
   // for a full disk); the system's figure when not set.
   void setFreeSpace(std::function<qint64(const QString&)> probe) { m_free = std::move(probe); }
-  // Told each step by name ("collected", "read DQM.DBF", "read DQH+DATA",
+  // Told each step by name ("collected", "moment tables" and "held tables"
+  // around taking the data root's action moment, "read tables",
   // "compress 57", "rename"): where a test stops the run.
   void setStepHook(std::function<void(const QString&)> hook) { m_hook = std::move(hook); }
 
@@ -102,6 +103,9 @@ class BackupRun {
   // The refusal of a backup short of space: the folder and the megabytes
   // it needs there.
   static QString NoSpaceMessage(const QString& folder, qint64 neededBytes);
+  // The refusal of a backup whose moment could not finish what a killed
+  // program left half-done (the disk full or failing, a record held).
+  static QString UnfinishedText();
 
   // Tables left out of the last archive (DQP.DBF while another PC holds it).
   const QStringList& leftOut() const { return m_leftOut; }

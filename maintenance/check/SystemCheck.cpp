@@ -513,6 +513,7 @@ bool SystemCheck::DeleteAllData() {
     releaseAll();
     return false;
   }
+  QStringList gone;
   for (int i = 0; i < all.size(); ++i) {
     const QString& path = all.at(i);
     step(QFileInfo(path).fileName());
@@ -527,12 +528,19 @@ bool SystemCheck::DeleteAllData() {
              {sideFileOf(path, xbase::SideFile::Memo), sideFileOf(index, xbase::SideFile::Journal), index,
               sideFileOf(path, xbase::SideFile::RedoLog)})
           removeIfThere(side);
-        if (!QFile::remove(path)) addProblem(QFileInfo(path).fileName());
+        if (!QFile::remove(path)) {
+          addProblem(QFileInfo(path).fileName());
+          continue;
+        }
       }
+      gone << path;
     } catch (const std::exception&) {
       addProblem(QFileInfo(path).fileName());
     }
   }
+  // What the moment could not finish (the disk failed it) was written for
+  // rows that are gone.
+  if (moment) moment->setAsideOn(gone, QStringLiteral("모든자료삭제"));
   releaseAll();
   return m_problemCount == 0;
 }

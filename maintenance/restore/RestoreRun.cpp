@@ -412,10 +412,19 @@ bool RestoreRun::Run() {
     return refuse(QStringLiteral("파일을 옮기지 못하여 복구 전의 자료로 되돌렸습니다.\r\r") + why + kUnchanged);
   }
 
-  // 8. The restore stands; then the locks go.
+  // 8. The restore stands; then the locks go. A journal the moment could
+  // not finish (the disk failed it) was written for the tables now moved
+  // aside and goes aside too: finished on the restored ones, it would put
+  // back what the archive never held.
   journal.close();
   step(QStringLiteral("closed"));
   journal.finish();
+  if (moment) {
+    QStringList restored;
+    for (const RestoreArchive::Entry& e : archive.entries())
+      if (isTable(e.name)) restored << target.value(e.name);
+    moment->setAsideOn(restored, QStringLiteral("자료복구"));
+  }
   m_restored = count;
   if (!asideFolders.isEmpty()) m_aside = m_root + QLatin1Char('/') + asideName;
   progress(100, QStringLiteral("%p% 복구"));

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "foundation/tests/ActionKillSupport.h"
@@ -41,9 +42,12 @@
 #include "orders/peer/SampleOrder.h"
 #include "orders/setup/uDQSet.h"
 #include "orders/tests/ActionTestSupport.h"
+#include "platform/xbase/ActionJournals.h"
 #include "platform/xbase/Table.h"
 #include "shell/xHandOff.h"
 #include "tables/xActionJournal.h"
+#include "testsupport/FaultyDisk.h"
+#include "testsupport/ForkedChild.h"
 #include "testsupport/TestPaths.h"
 
 using namespace atest;
@@ -379,6 +383,26 @@ void walk(const Killed& k) {
          EXPECT_TRUE(run.Run()) << run.message().toStdString();
        },
        false, false, true},
+      {"an earlier archive restored while the customers could not be read",
+       [](const Killed&) {
+         // The disk fails the customers' reads while the restore's moment
+         // finishes what the killed program left (a share's server away
+         // for a moment): the journal is left for later, and the restore
+         // goes on and puts back tables that hold what it found before.
+         RestoreRun run(xProgramFolder() + "keep/before.zip", root());
+         const int failedBefore = odtest::ReadErrors::failed();
+         const bool halfDone = !journals("*.ACT").isEmpty();
+         std::unique_ptr<odtest::ReadErrors> errors;
+         run.setStepHook([&](const QString& step) {
+           if (step == "checked") errors = std::make_unique<odtest::ReadErrors>("/DQM.DBF");
+           if (step == "held") errors.reset();
+         });
+         EXPECT_TRUE(run.Run()) << run.message().toStdString();
+         if (halfDone) {
+           EXPECT_GT(odtest::ReadErrors::failed(), failedBefore);
+         }
+       },
+       false, false, true},
       {"delete-all",
        [](const Killed&) {
          xTableRegistry reg;
@@ -675,4 +699,69 @@ TEST(HalfDoneActions, ANewCallersOrderKilledAtAnyFlushIsSavedOnceWithOneCustomer
               return QStringList{"save", "new", "1", "새손님"};
             },
         .here = [] { saveHere(true, "새손님1"); }});
+}
+
+// A backup while what a killed delivery left half-done cannot be finished
+// (a record another program never lets go; the disk failing or full under
+// the moment does the same). The archive would hold the order's
+// receivable without the customer's balance, and no journal to finish it
+// with: no archive is made, and the clerk is told why. Once the record is
+// let go the backup finishes the delivery first, and its archive restores
+// books that agree.
+TEST(HalfDoneActions, ABackupThatCannotFinishAKilledDeliveryMakesNoArchiveOfIt) {
+  ftest::RecordingMessages msgs;
+  layOutShop();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  resetRoot();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  // Killed with the order row and the ledger row written, the balance not.
+  ASSERT_TRUE(ftest::killedAtStep("delivery", 2, [] { deliverHere(1, "30000"); }));
+  ASSERT_EQ(journals("*.ACT").size(), 1);
+  auto archives = [] { return QDir(root()).entryList({"*.zip"}, QDir::Files); };
+  auto restored = [](const QString& archive) {
+    const QString kept = xProgramFolder() + "keep/" + archive;
+    QFile::remove(kept);
+    EXPECT_TRUE(QFile::rename(QDir(root()).filePath(archive), kept));
+    RestoreRun run(kept, root());
+    EXPECT_TRUE(run.Run()) << run.message().toStdString();
+  };
+  {
+    // Another program keeps the customer's record locked and never lets it
+    // go, as a program that does not finish journals would (the disk
+    // failing or full under the moment leaves the journal the same way).
+    odtest::ForkedChild holder([](int ready) {
+      xbase::JournalQuiet quiet;
+      xbase::Table other;
+      other.open(QFile::encodeName(xResolvePath("DQM.DBF", root())).toStdString());
+      for (other.goTop(); !other.eof(); other.skip())
+        if (QString::fromStdString(other.text("KVM05")).trimmed() == "1") other.lockRecord(other.recNo());
+      odtest::ForkedChild::say(ready, "y");
+      return odtest::ForkedChild::waitForSignal();
+    });
+    ASSERT_EQ(holder.read(1), "y");
+    ASSERT_EQ(journals("*.ACT").size(), 1);
+    BackupRun run;
+    run.Skip = true;
+    const BackupOutcome out = run.RunBackup();
+    EXPECT_EQ(out.label, QStringLiteral("파일압축에 실패하였습니다"));
+    EXPECT_TRUE(out.messages.contains(BackupRun::UnfinishedText())) << out.messages.join("\n").toStdString();
+    holder.end(SIGKILL);
+  }
+  for (const QString& made : archives()) {
+    ADD_FAILURE() << "an archive of the half-done delivery: " << made.toStdString();
+    restored(made);
+    expectBalancesAgree();
+    resetRoot();
+    ASSERT_TRUE(ftest::killedAtStep("delivery", 2, [] { deliverHere(1, "30000"); }));
+  }
+  BackupRun run;
+  run.Skip = true;
+  run.RunBackup();
+  const QStringList made = archives();
+  ASSERT_EQ(made.size(), 1);
+  EXPECT_TRUE(journals("*.ACT").isEmpty());
+  restored(made[0]);
+  expectBalancesAgree();
+  EXPECT_EQ(ledgers()["1"].receivables, 1);
+  EXPECT_EQ(guestValue("1", "DQM18"), 30000);
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/xbase/ActionJournals.h"
 #include "platform/xbase/Checkpoint.h"
@@ -180,6 +181,40 @@ TEST_F(ActionJournal, ADeadJournalMetWhileItsTableCannotBeReadIsFinishedOnceItCa
   const QStringList now = contents();
   EXPECT_EQ(now.filter(QRegularExpression("^LEDGER.DBF .* 1 30000$")).size(), 1) << now.join("\n").toStdString();
   EXPECT_TRUE(now.contains(QStringLiteral("BAL.DBF 1 1 31000"))) << now.join("\n").toStdString();
+  EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join("\n").toStdString();
+}
+
+// A restore or delete-all replaces or empties tables under the data root's
+// moment. A dead journal the moment could not finish (the disk failed the
+// ledger's reads meanwhile) was written for the tables before: finished on
+// the new ones it would write what they never held. It goes aside, named
+// in the log (the clerk chose to lose what the old tables held); one on
+// other tables stays for its next writer.
+TEST_F(ActionJournal, AJournalTheMomentCouldNotFinishGoesAsideWithTheTablesReplacedUnderIt) {
+  ASSERT_TRUE(ftest::killedAtStep("payment", 1, [] { book(1, 30000); }));
+  const QStringList killed = contents();
+  std::unique_ptr<xActionMoment> moment;
+  {
+    odtest::ReadErrors errors("/LEDGER.DBF");
+    moment = std::make_unique<xActionMoment>(journalRoot());
+  }
+  ASSERT_EQ(files("*.ACT").size(), 1);
+  EXPECT_EQ(moment->setAsideOn({QStringLiteral("OTHER.DBF")}, QStringLiteral("자료복구")), 0);
+  EXPECT_EQ(files("*.ACT").size(), 1);
+  EXPECT_EQ(moment->setAsideOn({journalRoot() + QStringLiteral("/ledger.dbf")}, QStringLiteral("자료복구")), 1);
+  moment.reset();
+  EXPECT_TRUE(files("*.ACT").isEmpty());
+  EXPECT_EQ(files("*.ASIDE").size(), 1);
+  const QString log = xFromCP949(ftest::readFile(xLogFile(QStringLiteral("ENGINE.LOG"))));
+  EXPECT_TRUE(log.contains(QStringLiteral("중단된 작업의 표가 자료복구(으)로 바뀌어 따로 두었습니다: ACTION/")))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("미수금 입금, 고객 1, 자료 LEDGER.DBF 새 자료, BAL.DBF 1번")))
+      << log.toStdString();
+  // Nothing of it is written by the next write.
+  writeElsewhere();
+  QStringList expected = killed;
+  expected.replaceInStrings(QRegularExpression("^BAL.DBF 3 3 (\\d+)$"), "BAL.DBF 3 3 3001");
+  EXPECT_EQ(contents(), expected);
   EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join("\n").toStdString();
 }
 
