@@ -2183,7 +2183,17 @@ int xActionMoment::setAsideOn(const QStringList& tables, const QString& why) {
       // Done, on tables that are gone: nothing of it is to be had.
       ::unlink(xFsPath(path).c_str());
     } else {
-      const QString aside = moveAside(m_root, name);
+      // The restore or the deletion stands whatever happens here: a
+      // journal that cannot be renamed is named in the log.
+      QString aside;
+      try {
+        aside = moveAside(m_root, name);
+      } catch (const std::exception& e) {
+        xAppendLogLine(QStringLiteral("ENGINE.LOG"),
+                       QStringLiteral("중단된 작업을 따로 두지 못했습니다: ACTION/%1 (%2)")
+                           .arg(name, QString::fromLocal8Bit(e.what())));
+        continue;
+      }
       xAppendLogLine(QStringLiteral("ENGINE.LOG"),
                      QStringLiteral("중단된 작업의 표가 %1(으)로 바뀌어 따로 두었습니다: ACTION/%2, %3, %4, 자료 %5")
                          .arg(why, aside, whole ? kindName(plan.kind) : QStringLiteral("알 수 없는 작업"),
