@@ -42,12 +42,10 @@
 #include "orders/peer/SampleOrder.h"
 #include "orders/setup/uDQSet.h"
 #include "orders/tests/ActionTestSupport.h"
-#include "platform/xbase/ActionJournals.h"
 #include "platform/xbase/Table.h"
 #include "shell/xHandOff.h"
 #include "tables/xActionJournal.h"
 #include "testsupport/FaultyDisk.h"
-#include "testsupport/ForkedChild.h"
 #include "testsupport/TestPaths.h"
 
 using namespace atest;
@@ -729,23 +727,18 @@ TEST(HalfDoneActions, ABackupThatCannotFinishAKilledDeliveryMakesNoArchiveOfIt) 
     // Another program keeps the customer's record locked and never lets it
     // go, as a program that does not finish journals would (the disk
     // failing or full under the moment leaves the journal the same way).
-    odtest::ForkedChild holder([](int ready) {
-      xbase::JournalQuiet quiet;
-      xbase::Table other;
-      other.open(QFile::encodeName(xResolvePath("DQM.DBF", root())).toStdString());
-      for (other.goTop(); !other.eof(); other.skip())
-        if (QString::fromStdString(other.text("KVM05")).trimmed() == "1") other.lockRecord(other.recNo());
-      odtest::ForkedChild::say(ready, "y");
-      return odtest::ForkedChild::waitForSignal();
-    });
-    ASSERT_EQ(holder.read(1), "y");
+    QProcess holder;
+    holder.start(ORDERS_PEER, {root(), "2025.03.08", "hold", "guestquiet", "1"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
     ASSERT_EQ(journals("*.ACT").size(), 1);
     BackupRun run;
     run.Skip = true;
     const BackupOutcome out = run.RunBackup();
     EXPECT_EQ(out.label, QStringLiteral("파일압축에 실패하였습니다"));
     EXPECT_TRUE(out.messages.contains(BackupRun::UnfinishedText())) << out.messages.join("\n").toStdString();
-    holder.end(SIGKILL);
+    holder.write("\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
   }
   for (const QString& made : archives()) {
     ADD_FAILURE() << "an archive of the half-done delivery: " << made.toStdString();

@@ -29,7 +29,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
+#include "platform/xbase/ActionJournals.h"
 #include "tables/uLibDQ.h"
 #include "text/xText.h"
 #include "board/uDQDayBoard.h"
@@ -174,6 +176,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // "hold guestquiet": a program that does not finish what killed programs
+  // left (an older one, another maker's) takes the customer past a dead
+  // journal; nothing it opens or locks settles it.
+  std::optional<xbase::JournalQuiet> quiet;
+  if (verb == QLatin1String("hold") && rest.value(0) == QLatin1String("guestquiet")) quiet.emplace();
   try {
     QDir().mkpath(root + QStringLiteral("/DATA"));
     xDataSet day, guests, history;

@@ -4,6 +4,8 @@
 //   orders_peer <root> <date> save new <count> <name prefix> [<seconds>]
 //   orders_peer <root> <date> save known <count> <customer no> [<seconds>]
 //   orders_peer <root> <date> hold guest <customer no>   (its record lock)
+//   orders_peer <root> <date> hold guestquiet <customer no>
+//                                   (the same, past a dead journal: settles nothing)
 //   orders_peer <root> <date> hold dayappend             (the day table's append lock)
 //   orders_peer <root> <date> hold dqhappend             (DQH.DBF's append lock)
 //   orders_peer <root> <date> hold cidt <caller key>     (the KVCIDT row's lock)
@@ -81,7 +83,7 @@ int hold(const QString& root, const QDate& date, const QStringList& a) {
   if (a.isEmpty()) return 2;
   const QString what = a.at(0);
   xDataSet ds;
-  if (what == QLatin1String("guest") && a.size() > 1) {
+  if ((what == QLatin1String("guest") || what == QLatin1String("guestquiet")) && a.size() > 1) {
     OpenDQMTable(root, ds, true);
     ds.setOrderByName(QStringLiteral("KVM05"));
     if (!ds.seek(xPadLeft(a.at(1), 10))) return 1;
