@@ -532,6 +532,23 @@ uint32_t deliveredWithAReceivable() {
   return ledgerRowOf(QStringLiteral("1"));
 }
 
+// In a program runStopped runs: pays `amounts` on the ledger row `row`
+// one after another, as the payment screen books them, `between` run after
+// each; then `then` runs with the customers and the ledger still open
+// (their close would checkpoint them). A refused payment ends the program.
+void payInTurn(uint32_t row, std::initializer_list<const char*> amounts, const std::function<void()>& between,
+               const std::function<void()>& then) {
+  xDataSet guests, dqs;
+  OpenDQMTable(xServerPath(), guests, true);
+  OpenDQSTable(xServerPath(), dqs, true);
+  for (const char* paid : amounts) {
+    dqs.table().goTo(row);
+    if (!xBookMisuPayment(dqs, guests, {"2025.03.08", paid, QString(), QString(), {}})) _exit(3);
+    between();
+  }
+  then();
+}
+
 }  // namespace
 
 // Two payments on one customer's ledger row, both acknowledged, then the
@@ -561,20 +578,13 @@ TEST(OneFlushActions, ABalanceTwoPaymentsWroteTornBetweenSectorsByAPowerCutComes
   // The sector that ends three bytes before the field's end reached the disk.
   const uint64_t tear = balanceAt + width - 3;
   bool acknowledged = false;
-  const bool stopped =
-      runStopped(Stop::PowerCut, 0,
-                 [&] {
-                   xDataSet guests, dqs;
-                   OpenDQMTable(xServerPath(), guests, true);
-                   OpenDQSTable(xServerPath(), dqs, true);
-                   for (const char* paid : {"1234", "4889"}) {
-                     dqs.table().goTo(row);
-                     if (!xBookMisuPayment(dqs, guests, {"2025.03.08", paid, QString(), QString(), {}})) _exit(3);
-                   }
-                   // Both acknowledged; the power goes with the tables still open.
-                   ::raise(SIGKILL);
-                 },
-                 acknowledged, {{"DQM.DBF", tear > 512 ? tear - 512 : 0, tear}});
+  const bool stopped = runStopped(Stop::PowerCut, 0,
+                                  [&] {
+                                    // Both acknowledged; the power goes with the tables still open.
+                                    payInTurn(
+                                        row, {"1234", "4889"}, [] {}, [] { ::raise(SIGKILL); });
+                                  },
+                                  acknowledged, {{"DQM.DBF", tear > 512 ? tear - 512 : 0, tear}});
   ASSERT_TRUE(stopped);
   settleAsTheNextProgram(Stop::PowerCut);
   expectOneReceivableOf(customer, 2111);
@@ -681,13 +691,9 @@ TEST(OneFlushActions, ADoneJournalOfAKilledProgramGoesAtTheNextCheckpointSoThatA
   ASSERT_TRUE(runStopped(
       Stop::Kill, 0,
       [&] {
-        xDataSet guests, dqs;
-        OpenDQMTable(xServerPath(), guests, true);
-        OpenDQSTable(xServerPath(), dqs, true);
-        dqs.table().goTo(row);
-        if (!xBookMisuPayment(dqs, guests, {"2025.03.08", "3000", QString(), QString(), {}})) _exit(3);
         // Acknowledged; killed with its tables open, before its checkpoint.
-        ::raise(SIGKILL);
+        payInTurn(
+            row, {"3000"}, [] {}, [] { ::raise(SIGKILL); });
       },
       acknowledged));
   EXPECT_EQ(ledgerOf(customer).balance, 4000);
@@ -752,22 +758,21 @@ namespace {
 void payHereThenElsewhere(uint32_t row, uint32_t otherRow, const char* paidThere, bool pastLimit,
                           const std::function<void()>& then) {
   xbase::setCheckpointDelay(std::chrono::seconds(60));
-  xDataSet guests, dqs;
-  OpenDQMTable(xServerPath(), guests, true);
-  OpenDQSTable(xServerPath(), dqs, true);
-  dqs.table().goTo(row);
-  if (!xBookMisuPayment(dqs, guests, {"2025.03.08", "3000", QString(), QString(), {}})) _exit(3);
-  const pid_t other = ::fork();
-  if (other == 0) {
-    xSetActionsFlushLater(false);
-    if (pastLimit) xbase::setRedoLogLimit(1);
-    odtest::neverStopAtFlush();
-    _exit(payHere(otherRow, paidThere) ? 0 : 3);
-  }
-  int status = 0;
-  ::waitpid(other, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(3);
-  then();
+  payInTurn(
+      row, {"3000"}, [] {},
+      [&] {
+        const pid_t other = ::fork();
+        if (other == 0) {
+          xSetActionsFlushLater(false);
+          if (pastLimit) xbase::setRedoLogLimit(1);
+          odtest::neverStopAtFlush();
+          _exit(payHere(otherRow, paidThere) ? 0 : 3);
+        }
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(3);
+        then();
+      });
 }
 
 }  // namespace
@@ -875,27 +880,23 @@ TEST(OneFlushActions, AnEarlierPaymentIsNotWrittenAgainOverALaterOneWhoseLogEntr
       Stop::PowerCut, 0,
       [&] {
         xbase::setCheckpointDelay(std::chrono::seconds(60));
-        xDataSet guests, dqs;
-        OpenDQMTable(xServerPath(), guests, true);
-        OpenDQSTable(xServerPath(), dqs, true);
         const uint64_t limit = xbase::redoLogLimit();
-        for (const char* paid : {"3000", "0"}) {
-          dqs.table().goTo(row);
-          if (!xBookMisuPayment(dqs, guests, {"2025.03.08", paid, QString(), QString(), {}})) _exit(3);
-          xbase::setRedoLogLimit(1);
-        }
-        xbase::setRedoLogLimit(limit);
-        // A PC that flushes every commit pays on another customer.
-        const pid_t pc = ::fork();
-        if (pc == 0) {
-          odtest::neverStopAtFlush();
-          xSetActionsFlushLater(false);
-          _exit(payHere(other, "1000") ? 0 : 3);
-        }
-        int status = 0;
-        ::waitpid(pc, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(3);
-        ::raise(SIGKILL);
+        payInTurn(
+            row, {"3000", "0"}, [] { xbase::setRedoLogLimit(1); },
+            [&] {
+              xbase::setRedoLogLimit(limit);
+              // A PC that flushes every commit pays on another customer.
+              const pid_t pc = ::fork();
+              if (pc == 0) {
+                odtest::neverStopAtFlush();
+                xSetActionsFlushLater(false);
+                _exit(payHere(other, "1000") ? 0 : 3);
+              }
+              int status = 0;
+              ::waitpid(pc, &status, 0);
+              if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(3);
+              ::raise(SIGKILL);
+            });
       },
       acknowledged));
   const QStringList cameBack =
@@ -922,15 +923,8 @@ TEST(OneFlushActions, PaymentsWithTheClockSetBackBetweenThemComeBackInTheOrderTh
       Stop::PowerCut, 0,
       [&] {
         xbase::setCheckpointDelay(std::chrono::seconds(60));
-        xDataSet guests, dqs;
-        OpenDQMTable(xServerPath(), guests, true);
-        OpenDQSTable(xServerPath(), dqs, true);
-        for (const char* paid : {"1234", "4889"}) {
-          dqs.table().goTo(row);
-          if (!xBookMisuPayment(dqs, guests, {"2025.03.08", paid, QString(), QString(), {}})) _exit(3);
-          odtest::stepWallClock(-std::chrono::hours(1));
-        }
-        ::raise(SIGKILL);
+        payInTurn(
+            row, {"1234", "4889"}, [] { odtest::stepWallClock(-std::chrono::hours(1)); }, [] { ::raise(SIGKILL); });
       },
       acknowledged));
   settleAsTheNextProgram(Stop::PowerCut);

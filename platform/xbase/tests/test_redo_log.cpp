@@ -131,6 +131,25 @@ struct FlushCount {
   }
 };
 
+
+// The files of the table at `p` (its index and its log) once `ops` of
+// run's commits were made at the full level and the power failed after
+// the last flush, the log's size limit set to `logLimit` first (0: as it
+// is).
+std::vector<std::string> committedThenThePowerFailed(const std::string& p, int ops, uint64_t logLimit = 0) {
+  const std::vector<std::string> files = {p, odtest::home() + "/WAL.NSX", odtest::home() + "/WAL.NSW"};
+  odtest::runUntilPowerLoss(files, odtest::home() + "/durable", [&] {
+    if (logLimit) setRedoLogLimit(logLimit);
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, kRedoLogTags);
+    t.setCommitLevel(CommitLevel::Full);
+    for (int i = 0; i < ops; ++i) run(t, i);
+    odtest::powerFails();
+  });
+  return files;
+}
+
 }  // namespace
 
 TEST(RedoLog, AFullCommitOnASharedIndexedTableFlushesOnce) {
@@ -205,16 +224,7 @@ TEST(RedoLog, APowerLossAfterTheLogFlushLosesNoReturnedCommit) {
     fs::remove_all(odtest::home());
     fs::create_directories(odtest::home());
     const std::string p = redoLogMakeTable();
-    const std::vector<std::string> files = {p, odtest::home() + "/WAL.NSX", odtest::home() + "/WAL.NSW"};
-    odtest::runUntilPowerLoss(files, odtest::home() + "/durable", [&] {
-      setRedoLogLimit(c.logLimit);
-      Table t;
-      Index idx(t);
-      openIndexed(t, idx, p, kRedoLogTags);
-      t.setCommitLevel(CommitLevel::Full);
-      for (int i = 0; i < kOps; ++i) run(t, i);
-      odtest::powerFails();
-    });
+    const std::vector<std::string> files = committedThenThePowerFailed(p, kOps, c.logLimit);
     if (HasFatalFailure()) return;
     Model m;
     for (int i = 0; i < kOps; ++i) m.apply(i);
@@ -244,15 +254,7 @@ TEST(RedoLog, APowerLossAfterTheLogFlushLosesNoReturnedCommit) {
 TEST(RedoLog, AReadOfTheLogTheDiskFailsIsNoEndOfTheLog) {
   constexpr int kOps = 12;
   const std::string p = redoLogMakeTable();
-  const std::vector<std::string> files = {p, odtest::home() + "/WAL.NSX", odtest::home() + "/WAL.NSW"};
-  odtest::runUntilPowerLoss(files, odtest::home() + "/durable", [&] {
-    Table t;
-    Index idx(t);
-    openIndexed(t, idx, p, kRedoLogTags);
-    t.setCommitLevel(CommitLevel::Full);
-    for (int i = 0; i < kOps; ++i) run(t, i);
-    odtest::powerFails();
-  });
+  const std::vector<std::string> files = committedThenThePowerFailed(p, kOps);
   if (HasFatalFailure()) return;
   Model m;
   for (int i = 0; i < kOps; ++i) m.apply(i);
