@@ -1730,6 +1730,15 @@ bool forLater(const xbase::Error& e) {
          e.kind() == xbase::ErrorKind::DiskFull || e.kind() == xbase::ErrorKind::Io;
 }
 
+// What kept this thread's last journal left for later (forLater): a pack
+// or zap refused for it says so in its kind.
+thread_local std::optional<xbase::Error> leftBecause;
+
+Finish leftFor(const xbase::Error& e) {
+  leftBecause = e;
+  return Finish::Left;
+}
+
 // Makes a finisher's `writes` of `plan`, then removes the journal. A
 // record another program holds, or a full disk, leaves the journal for later in a settler;
 // any other error sets it aside there; outside a settler both go to the
@@ -1740,7 +1749,7 @@ Finish writeThenRemove(const QString& root, const QString& name, Plan& plan, boo
     if (const std::optional<Finish> ended = writes()) return *ended;
   } catch (const xbase::Error& e) {
     if (forLater(e)) {
-      if (settling) return Finish::Left;
+      if (settling) return leftFor(e);
       throw;
     }
     if (!settling) throw;
@@ -1783,7 +1792,7 @@ Finish setAsideDamaged(const QString& root, const QString& name, int fd, const Q
       repaired = xRepairFromTables(said.kind, said.note, tableOf);
     } catch (const xbase::Error& e) {
       if (forLater(e)) {
-        if (settling) return Finish::Left;
+        if (settling) return leftFor(e);
         throw;
       }
       failed = QString::fromLocal8Bit(e.what());
@@ -2028,8 +2037,15 @@ bool settleSpares(const QString& root, const QStringList& files, bool ownBoot) {
   return changed;
 }
 
+// A journal a settler left for later, and what kept it.
+struct LeftJournal {
+  QString name;
+  xbase::Error why;
+};
+
 int finishActions(const QString& root, const xActionTables& tables, const std::vector<xActionRecord>& held,
-                  bool underMoment, bool settling = false, int* left = nullptr, bool allDone = false) {
+                  bool underMoment, bool settling = false, int* left = nullptr, bool allDone = false,
+                  std::vector<LeftJournal>* leftOnes = nullptr) {
   int finished = 0;
   const QString folder = xActionFolder(root);
   xbase::JournalQuiet quiet;  // what a finisher writes settles nothing in turn
@@ -2062,12 +2078,34 @@ int finishActions(const QString& root, const xActionTables& tables, const std::v
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_nlink == 0) continue;  // another finisher was first
-    if (finishOne(root, name, fd, tables, settling, &lostValues) != Finish::Left)
+    leftBecause.reset();
+    if (finishOne(root, name, fd, tables, settling, &lostValues) != Finish::Left) {
       ++finished;
-    else if (left)
-      ++*left;
+      continue;
+    }
+    if (left) ++*left;
+    if (leftOnes)
+      leftOnes->push_back(
+          {name, leftBecause.value_or(xbase::Error("left for later", xbase::ErrorKind::LockTimeout, std::string()))});
   }
   return finished;
+}
+
+// Whether the journal `name` names the table `table` (its name in
+// journals), or cannot be read to tell.
+bool journalNames(const QString& root, const QString& name, const QString& table) {
+  const int fd = ::open(xFsPath(xActionFolder(root) + name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;  // finished meanwhile
+  xFdCloser close{fd};
+  QByteArray text;
+  Plan plan;
+  QString reason;
+  if (!readAll(fd, &text) || !parsePlan(text, &plan, &reason)) return true;
+  for (const TableMark& m : plan.tables)
+    if (m.table.compare(table, Qt::CaseInsensitive) == 0) return true;
+  for (const xActionWrite& w : plan.writes)
+    if (w.table.compare(table, Qt::CaseInsensitive) == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -2095,14 +2133,25 @@ void xInstallActionSettler() {
     if (caller) tables = xActionTablesOf(r, {caller});
     // The caller's write goes on whatever happens here: a journal that
     // cannot be finished is set aside, one whose records are busy is left.
+    // A pack or zap does not: it would move the records a left journal
+    // names by number, which then could only be set aside.
+    const bool rewrite = caller && xbase::rewriteUnderWay();
+    std::vector<LeftJournal> leftOnes;
     try {
       const uint32_t at = caller ? caller->recNo() : 0;
-      finishActions(r, tables, {}, false, true);
+      finishActions(r, tables, {}, false, true, nullptr, false, rewrite ? &leftOnes : nullptr);
       if (caller && at > 0) caller->goTo(at);
     } catch (const std::exception& e) {
       xAppendLogLine(
           QStringLiteral("ENGINE.LOG"),
           QStringLiteral("중단된 작업을 마무리하지 못했습니다: %1 (%2)").arg(r, QString::fromLocal8Bit(e.what())));
+    }
+    for (const LeftJournal& l : leftOnes) {
+      if (!journalNames(r, l.name, xActionTableName(r, *caller))) continue;
+      throw xbase::Error("Cannot rewrite table " + caller->path() + ": the half-done action " +
+                             xFsPath(xActionFolder(r) + l.name) + " names it and could not be finished yet (" +
+                             l.why.what() + ")",
+                         l.why.kind(), l.why.file());
     }
   });
 }

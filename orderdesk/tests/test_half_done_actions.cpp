@@ -758,3 +758,51 @@ TEST(HalfDoneActions, ABackupThatCannotFinishAKilledDeliveryMakesNoArchiveOfIt) 
   EXPECT_EQ(ledgers()["1"].receivables, 1);
   EXPECT_EQ(guestValue("1", "DQM18"), 30000);
 }
+
+// A pack of the ledger a killed delivery wrote, while another program holds
+// the delivery's customer so that the pack's own settling must leave the
+// journal: the pack would move the rows the journal names by number, and
+// the journal could then only be set aside with the delivery half made
+// (the receivable booked, the customer's balance not). The pack is refused
+// with what kept the journal (the customer in use); once the record is let
+// go the next action finishes the delivery, and the pack goes on.
+TEST(HalfDoneActions, APackWhileAKilledDeliverysCustomerIsHeldWaitsUntilTheDeliveryIsFinished) {
+  ftest::RecordingMessages msgs;
+  layOutShop();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  resetRoot();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  // Killed with the order row and the ledger row written, the balance not.
+  ASSERT_TRUE(ftest::killedAtStep("delivery", 2, [] { deliverHere(1, "30000"); }));
+  ASSERT_EQ(journals("*.ACT").size(), 1);
+  const QString ledger = xResolvePath(QStringLiteral("DQS.DBF"), root());
+  {
+    QProcess holder;
+    holder.start(ORDERS_PEER, {root(), "2025.03.08", "hold", "guestquiet", "1"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    xbase::Table t;
+    xbase::OpenOptions o;
+    o.exclusive = true;
+    t.open(QFile::encodeName(ledger).toStdString(), o);
+    try {
+      t.pack();
+      ADD_FAILURE() << "the ledger was packed under the half-done delivery";
+    } catch (const xbase::Error& e) {
+      EXPECT_EQ(e.kind(), xbase::ErrorKind::LockTimeout) << e.what();
+      EXPECT_NE(std::string(e.what()).find("DQM.DBF"), std::string::npos) << e.what();
+    }
+    t.close();
+    EXPECT_EQ(journals("*.ACT").size(), 1);
+    holder.write("\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+  }
+  EXPECT_EQ(deliverHere(4, "1000").Outcome, TDeliveryOutcome::Delivered);
+  EXPECT_TRUE(journals("*.ACT").isEmpty());
+  EXPECT_TRUE(msgs.firstShown(QString()));
+  expectBalancesAgree();
+  EXPECT_EQ(ledgers()["1"].receivables, 1);
+  EXPECT_EQ(guestValue("1", "DQM18"), 30000);
+  packShopTables();
+  expectBalancesAgree();
+}

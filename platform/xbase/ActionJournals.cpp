@@ -27,6 +27,7 @@ JournalSettler& settlerSlot() {
   return s;
 }
 thread_local int quietDepth = 0;
+thread_local bool rewriting = false;
 
 bool isDirectory(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -132,8 +133,15 @@ void settleJournalsBeforeRewrite(const std::string& root, const std::string& tab
   if (!registered && hasDeadJournal(root))
     throw Error("Table " + tablePath + " is named by a half-done action in " + root +
                 "/ACTION: open it with the program that finishes actions first");
+  struct Rewriting {
+    bool before = rewriting;
+    Rewriting() { rewriting = true; }
+    ~Rewriting() { rewriting = before; }
+  } during;
   settleJournalsOf(root, tablePath, caller);
 }
+
+bool rewriteUnderWay() { return rewriting; }
 
 void noteLoggedWrites(const std::string& tablePath, const std::vector<std::string>& tags) {
   if (tags.empty()) return;

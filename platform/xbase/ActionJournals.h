@@ -46,8 +46,15 @@ void settleJournalsOf(const std::string& root, const std::string& tablePath, Tab
 // What a pack or zap calls: as settleJournalsOf, and in a process without
 // a settler (a tool) a dead journal of the root refuses the rewrite with
 // an Error, since moving records under a journal that names them by
-// number would leave it naming other records.
+// number would leave it naming other records. With a settler, one it had
+// to leave for later (a record of it held by another program, the disk
+// full or failing for the moment) that names `caller`'s table refuses the
+// rewrite the same way: the settler throws, with the kind of what kept it.
 void settleJournalsBeforeRewrite(const std::string& root, const std::string& tablePath, Table* caller);
+// Whether this thread's settler runs for a pack or zap of its caller's
+// table (settleJournalsBeforeRewrite): then a journal it leaves that names
+// that table must refuse the rewrite.
+bool rewriteUnderWay();
 
 // The boot stamp (bootStamp(), Checkpoint.h) in the name of a journal
 // whose action's commits wait for a checkpoint ("L<time>-<boot>-..."):
