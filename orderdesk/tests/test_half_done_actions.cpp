@@ -699,6 +699,46 @@ TEST(HalfDoneActions, ANewCallersOrderKilledAtAnyFlushIsSavedOnceWithOneCustomer
         .here = [] { saveHere(true, "새손님1"); }});
 }
 
+namespace {
+
+// The killed delivery the tests below start from: the shop laid out, the
+// delivery of order 1 (customer 1, 30,000) killed with the order row and
+// the ledger row written, the balance not.
+void killADeliveryAfterItsLedgerRow() {
+  layOutShop();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  resetRoot();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_TRUE(ftest::killedAtStep("delivery", 2, [] { deliverHere(1, "30000"); }));
+  ASSERT_EQ(journals("*.ACT").size(), 1);
+}
+
+// Another program that keeps customer `no`'s record locked and finishes no
+// journal (the orders peer's "hold guestquiet"), until it lets go.
+class CustomerHeldElsewhere {
+ public:
+  explicit CustomerHeldElsewhere(const QString& no) {
+    m_peer.start(ORDERS_PEER, {root(), "2025.03.08", "hold", "guestquiet", no});
+    m_held = m_peer.waitForReadyRead(10000);
+  }
+  ~CustomerHeldElsewhere() { letGo(); }
+  CustomerHeldElsewhere(const CustomerHeldElsewhere&) = delete;
+  CustomerHeldElsewhere& operator=(const CustomerHeldElsewhere&) = delete;
+  bool held() const { return m_held; }
+  void letGo() {
+    if (m_peer.state() == QProcess::NotRunning) return;
+    m_peer.write("\n");
+    m_peer.closeWriteChannel();
+    EXPECT_TRUE(m_peer.waitForFinished(10000));
+  }
+
+ private:
+  QProcess m_peer;
+  bool m_held = false;
+};
+
+}  // namespace
+
 // A backup while what a killed delivery left half-done cannot be finished
 // (a record another program never lets go; the disk failing or full under
 // the moment does the same). The archive would hold the order's
@@ -708,13 +748,8 @@ TEST(HalfDoneActions, ANewCallersOrderKilledAtAnyFlushIsSavedOnceWithOneCustomer
 // books that agree.
 TEST(HalfDoneActions, ABackupThatCannotFinishAKilledDeliveryMakesNoArchiveOfIt) {
   ftest::RecordingMessages msgs;
-  layOutShop();
+  killADeliveryAfterItsLedgerRow();
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  resetRoot();
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  // Killed with the order row and the ledger row written, the balance not.
-  ASSERT_TRUE(ftest::killedAtStep("delivery", 2, [] { deliverHere(1, "30000"); }));
-  ASSERT_EQ(journals("*.ACT").size(), 1);
   auto archives = [] { return QDir(root()).entryList({"*.zip"}, QDir::Files); };
   auto restored = [](const QString& archive) {
     const QString kept = xProgramFolder() + "keep/" + archive;
@@ -727,18 +762,14 @@ TEST(HalfDoneActions, ABackupThatCannotFinishAKilledDeliveryMakesNoArchiveOfIt) 
     // Another program keeps the customer's record locked and never lets it
     // go, as a program that does not finish journals would (the disk
     // failing or full under the moment leaves the journal the same way).
-    QProcess holder;
-    holder.start(ORDERS_PEER, {root(), "2025.03.08", "hold", "guestquiet", "1"});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    CustomerHeldElsewhere holder("1");
+    ASSERT_TRUE(holder.held());
     ASSERT_EQ(journals("*.ACT").size(), 1);
     BackupRun run;
     run.Skip = true;
     const BackupOutcome out = run.RunBackup();
     EXPECT_EQ(out.label, QStringLiteral("파일압축에 실패하였습니다"));
     EXPECT_TRUE(out.messages.contains(BackupRun::UnfinishedText())) << out.messages.join("\n").toStdString();
-    holder.write("\n");
-    holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(10000));
   }
   for (const QString& made : archives()) {
     ADD_FAILURE() << "an archive of the half-done delivery: " << made.toStdString();
@@ -768,18 +799,12 @@ TEST(HalfDoneActions, ABackupThatCannotFinishAKilledDeliveryMakesNoArchiveOfIt) 
 // go the next action finishes the delivery, and the pack goes on.
 TEST(HalfDoneActions, APackWhileAKilledDeliverysCustomerIsHeldWaitsUntilTheDeliveryIsFinished) {
   ftest::RecordingMessages msgs;
-  layOutShop();
+  killADeliveryAfterItsLedgerRow();
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  resetRoot();
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  // Killed with the order row and the ledger row written, the balance not.
-  ASSERT_TRUE(ftest::killedAtStep("delivery", 2, [] { deliverHere(1, "30000"); }));
-  ASSERT_EQ(journals("*.ACT").size(), 1);
   const QString ledger = xResolvePath(QStringLiteral("DQS.DBF"), root());
   {
-    QProcess holder;
-    holder.start(ORDERS_PEER, {root(), "2025.03.08", "hold", "guestquiet", "1"});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    CustomerHeldElsewhere holder("1");
+    ASSERT_TRUE(holder.held());
     xbase::Table t;
     xbase::OpenOptions o;
     o.exclusive = true;
@@ -793,9 +818,6 @@ TEST(HalfDoneActions, APackWhileAKilledDeliverysCustomerIsHeldWaitsUntilTheDeliv
     }
     t.close();
     EXPECT_EQ(journals("*.ACT").size(), 1);
-    holder.write("\n");
-    holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(10000));
   }
   EXPECT_EQ(deliverHere(4, "1000").Outcome, TDeliveryOutcome::Delivered);
   EXPECT_TRUE(journals("*.ACT").isEmpty());
