@@ -2091,21 +2091,28 @@ int finishActions(const QString& root, const xActionTables& tables, const std::v
   return finished;
 }
 
-// Whether the journal `name` names the table `table` (its name in
+// Reads the journal open at `fd` into `plan` and tells whether it writes a
+// table `isOne` takes (by its name in journals); a journal that cannot be
+// read whole (`whole` false) may write any.
+bool writesOneOf(int fd, Plan& plan, bool& whole, const std::function<bool(const QString&)>& isOne) {
+  QByteArray text;
+  QString reason;
+  whole = readAll(fd, &text) && parsePlan(text, &plan, &reason);
+  if (!whole) return true;
+  for (const TableMark& m : plan.tables)
+    if (isOne(m.table)) return true;
+  return false;
+}
+
+// Whether the journal `name` writes the table `table` (its name in
 // journals), or cannot be read to tell.
 bool journalNames(const QString& root, const QString& name, const QString& table) {
   const int fd = ::open(xFsPath(xActionFolder(root) + name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;  // finished meanwhile
   xFdCloser close{fd};
-  QByteArray text;
   Plan plan;
-  QString reason;
-  if (!readAll(fd, &text) || !parsePlan(text, &plan, &reason)) return true;
-  for (const TableMark& m : plan.tables)
-    if (m.table.compare(table, Qt::CaseInsensitive) == 0) return true;
-  for (const xActionWrite& w : plan.writes)
-    if (w.table.compare(table, Qt::CaseInsensitive) == 0) return true;
-  return false;
+  bool whole = false;
+  return writesOneOf(fd, plan, whole, [&](const QString& t) { return t.compare(table, Qt::CaseInsensitive) == 0; });
 }
 
 }  // namespace
@@ -2127,7 +2134,7 @@ xActionTables xFinishActionsOnRecord(xbase::Table& t, uint32_t recno, std::vecto
 }
 
 void xInstallActionSettler() {
-  xbase::setJournalSettler([](const std::string& root, xbase::Table* caller) {
+  xbase::setJournalSettler([](const std::string& root, xbase::Table* caller, bool rewrite) {
     const QString r = QFile::decodeName(QByteArray::fromStdString(root));
     xActionTables tables;
     if (caller) tables = xActionTablesOf(r, {caller});
@@ -2135,11 +2142,10 @@ void xInstallActionSettler() {
     // cannot be finished is set aside, one whose records are busy is left.
     // A pack or zap does not: it would move the records a left journal
     // names by number, which then could only be set aside.
-    const bool rewrite = caller && xbase::rewriteUnderWay();
     std::vector<LeftJournal> leftOnes;
     try {
       const uint32_t at = caller ? caller->recNo() : 0;
-      finishActions(r, tables, {}, false, true, nullptr, false, rewrite ? &leftOnes : nullptr);
+      finishActions(r, tables, {}, false, true, nullptr, false, rewrite && caller ? &leftOnes : nullptr);
       if (caller && at > 0) caller->goTo(at);
     } catch (const std::exception& e) {
       xAppendLogLine(
@@ -2221,13 +2227,9 @@ int xActionMoment::setAsideOn(const QStringList& tables, const QString& why) {
     // A live writer's (it waits at the gate, on tables the caller does
     // not hold) is its own.
     if (!lockedWithName(fd)) continue;
-    QByteArray text;
     Plan plan;
-    QString reason;
-    const bool whole = readAll(fd, &text) && parsePlan(text, &plan, &reason);
-    bool on = !whole;  // which tables it was for is not known
-    for (const TableMark& m : plan.tables) on = on || named(m.table);
-    if (!on) continue;
+    bool whole = false;
+    if (!writesOneOf(fd, plan, whole, named)) continue;
     if (name.endsWith(QLatin1String(".DONE"))) {
       // Done, on tables that are gone: nothing of it is to be had.
       ::unlink(xFsPath(path).c_str());

@@ -27,7 +27,6 @@ JournalSettler& settlerSlot() {
   return s;
 }
 thread_local int quietDepth = 0;
-thread_local bool rewriting = false;
 
 bool isDirectory(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -109,39 +108,40 @@ void settleJournalsBefore(const std::string& tablePath, Table* caller) {
   settleJournalsOf(actionRootOf(tablePath), tablePath, caller);
 }
 
-void settleJournalsOf(const std::string& root, const std::string& /*tablePath*/, Table* caller) {
+namespace {
+
+// Hands the root's dead journals to the process's settler before a write
+// of `caller`'s table (`rewrite`: a pack or zap of it).
+void settle(const std::string& root, const std::string& tablePath, Table* caller, bool rewrite) {
   if (quietDepth > 0 || root.empty()) return;
   JournalSettler settler;
   {
     std::lock_guard<std::mutex> g(settlerMutex());
     settler = settlerSlot();
   }
-  // A process that finishes no journals lists nothing: the folder is read
-  // only where a dead journal could be acted on.
-  if (!settler || !hasDeadJournal(root)) return;
+  // A process that finishes no journals lists nothing (the folder is read
+  // only where a dead journal could be acted on), but packs or zaps
+  // nothing under one either.
+  if (!settler) {
+    if (rewrite && hasDeadJournal(root))
+      throw Error("Table " + tablePath + " is named by a half-done action in " + root +
+                  "/ACTION: open it with the program that finishes actions first");
+    return;
+  }
+  if (!hasDeadJournal(root)) return;
   JournalQuiet quiet;
-  settler(root, caller);
+  settler(root, caller, rewrite);
+}
+
+}  // namespace
+
+void settleJournalsOf(const std::string& root, const std::string& tablePath, Table* caller) {
+  settle(root, tablePath, caller, false);
 }
 
 void settleJournalsBeforeRewrite(const std::string& root, const std::string& tablePath, Table* caller) {
-  if (quietDepth > 0 || root.empty()) return;
-  bool registered = false;
-  {
-    std::lock_guard<std::mutex> g(settlerMutex());
-    registered = static_cast<bool>(settlerSlot());
-  }
-  if (!registered && hasDeadJournal(root))
-    throw Error("Table " + tablePath + " is named by a half-done action in " + root +
-                "/ACTION: open it with the program that finishes actions first");
-  struct Rewriting {
-    bool before = rewriting;
-    Rewriting() { rewriting = true; }
-    ~Rewriting() { rewriting = before; }
-  } during;
-  settleJournalsOf(root, tablePath, caller);
+  settle(root, tablePath, caller, true);
 }
-
-bool rewriteUnderWay() { return rewriting; }
 
 void noteLoggedWrites(const std::string& tablePath, const std::vector<std::string>& tags) {
   if (tags.empty()) return;

@@ -25,7 +25,12 @@ class Table;
 // `caller`, when not null, is the table whose write asked: a table held
 // exclusively by this object cannot be opened a second time, so the settler
 // writes it through `caller` (its position is put back afterwards).
-using JournalSettler = std::function<void(const std::string& root, Table* caller)>;
+// `rewrite`: the caller is about to pack or zap its table, which moves or
+// empties the records a journal names by number; a journal naming that
+// table that the settler must leave for later (its records held elsewhere,
+// the disk full or failing for the moment) makes it throw an Error, which
+// refuses the rewrite.
+using JournalSettler = std::function<void(const std::string& root, Table* caller, bool rewrite)>;
 void setJournalSettler(JournalSettler settler);
 
 // The data root whose ACTION folder holds the journals that may name the
@@ -47,14 +52,9 @@ void settleJournalsOf(const std::string& root, const std::string& tablePath, Tab
 // a settler (a tool) a dead journal of the root refuses the rewrite with
 // an Error, since moving records under a journal that names them by
 // number would leave it naming other records. With a settler, one it had
-// to leave for later (a record of it held by another program, the disk
-// full or failing for the moment) that names `caller`'s table refuses the
-// rewrite the same way: the settler throws, with the kind of what kept it.
+// to leave for later that names `caller`'s table refuses the rewrite the
+// same way (JournalSettler's `rewrite`).
 void settleJournalsBeforeRewrite(const std::string& root, const std::string& tablePath, Table* caller);
-// Whether this thread's settler runs for a pack or zap of its caller's
-// table (settleJournalsBeforeRewrite): then a journal it leaves that names
-// that table must refuse the rewrite.
-bool rewriteUnderWay();
 
 // The boot stamp (bootStamp(), Checkpoint.h) in the name of a journal
 // whose action's commits wait for a checkpoint ("L<time>-<boot>-..."):
