@@ -25,6 +25,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "tables/xTableSwap.h"
+#include "platform/xbase/ActionJournals.h"
 #include "tables/xWriteJournal.h"
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
@@ -64,6 +65,18 @@ class TableReplace {
       if (why) *why = xEngineErrorText(e);
       backShared();
       return Start::InUse;
+    }
+    try {
+      // A dead action naming the table that must wait (its other records
+      // held elsewhere, the disk failing for a moment) keeps the old table
+      // until it is finished: the import is refused before a row is read.
+      const std::string path = QFile::encodeName(dbf).toStdString();
+      xbase::settleJournalsBeforeRewrite(xbase::actionRootOf(path), path, &m_guard);
+    } catch (const std::exception& e) {
+      if (why) *why = xEngineErrorText(e);
+      m_guard.close();
+      backShared();
+      return Start::Failed;
     }
     m_swap = std::make_unique<xTableSwap>(QFileInfo(dbf).absolutePath());
     try {

@@ -2104,15 +2104,15 @@ bool writesOneOf(int fd, Plan& plan, bool& whole, const std::function<bool(const
   return false;
 }
 
-// Whether the journal `name` writes the table `table` (its name in
-// journals), or cannot be read to tell.
-bool journalNames(const QString& root, const QString& name, const QString& table) {
+// Whether the journal `name` writes one of the tables `tables` (their
+// names in journals), or cannot be read to tell.
+bool journalNamesOneOf(const QString& root, const QString& name, const QStringList& tables) {
   const int fd = ::open(xFsPath(xActionFolder(root) + name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;  // finished meanwhile
   xFdCloser close{fd};
   Plan plan;
   bool whole = false;
-  return writesOneOf(fd, plan, whole, [&](const QString& t) { return t.compare(table, Qt::CaseInsensitive) == 0; });
+  return writesOneOf(fd, plan, whole, [&](const QString& t) { return tables.contains(t, Qt::CaseInsensitive); });
 }
 
 }  // namespace
@@ -2134,32 +2134,38 @@ xActionTables xFinishActionsOnRecord(xbase::Table& t, uint32_t recno, std::vecto
 }
 
 void xInstallActionSettler() {
-  xbase::setJournalSettler([](const std::string& root, xbase::Table* caller, bool rewrite) {
-    const QString r = QFile::decodeName(QByteArray::fromStdString(root));
-    xActionTables tables;
-    if (caller) tables = xActionTablesOf(r, {caller});
-    // The caller's write goes on whatever happens here: a journal that
-    // cannot be finished is set aside, one whose records are busy is left.
-    // A pack or zap does not: it would move the records a left journal
-    // names by number, which then could only be set aside.
-    std::vector<LeftJournal> leftOnes;
-    try {
-      const uint32_t at = caller ? caller->recNo() : 0;
-      finishActions(r, tables, {}, false, true, nullptr, false, rewrite && caller ? &leftOnes : nullptr);
-      if (caller && at > 0) caller->goTo(at);
-    } catch (const std::exception& e) {
-      xAppendLogLine(
-          QStringLiteral("ENGINE.LOG"),
-          QStringLiteral("중단된 작업을 마무리하지 못했습니다: %1 (%2)").arg(r, QString::fromLocal8Bit(e.what())));
-    }
-    for (const LeftJournal& l : leftOnes) {
-      if (!journalNames(r, l.name, xActionTableName(r, *caller))) continue;
-      throw xbase::Error("Cannot rewrite table " + caller->path() + ": the half-done action " +
-                             xFsPath(xActionFolder(r) + l.name) + " names it and could not be finished yet (" +
-                             l.why.what() + ")",
-                         l.why.kind(), l.why.file());
-    }
-  });
+  xbase::setJournalSettler(
+      [](const std::string& root, xbase::Table* caller, const std::vector<std::string>& rewritten) {
+        const QString r = QFile::decodeName(QByteArray::fromStdString(root));
+        xActionTables tables;
+        if (caller) tables = xActionTablesOf(r, {caller});
+        // The caller's write goes on whatever happens here: a journal that
+        // cannot be finished is set aside, one whose records are busy is left.
+        // A pack, a zap or a table swapped in does not: it would move or
+        // replace the records a left journal names by number, which then could
+        // only be set aside.
+        std::vector<LeftJournal> leftOnes;
+        try {
+          const uint32_t at = caller ? caller->recNo() : 0;
+          finishActions(r, tables, {}, false, true, nullptr, false, rewritten.empty() ? nullptr : &leftOnes);
+          if (caller && at > 0) caller->goTo(at);
+        } catch (const std::exception& e) {
+          xAppendLogLine(
+              QStringLiteral("ENGINE.LOG"),
+              QStringLiteral("중단된 작업을 마무리하지 못했습니다: %1 (%2)").arg(r, QString::fromLocal8Bit(e.what())));
+        }
+        if (leftOnes.empty()) return;
+        QStringList names;
+        for (const std::string& path : rewritten)
+          names << QDir(r).relativeFilePath(QFile::decodeName(QByteArray::fromStdString(path)));
+        for (const LeftJournal& l : leftOnes) {
+          if (!journalNamesOneOf(r, l.name, names)) continue;
+          throw xbase::Error("Cannot rewrite table " + xFsPath(names.join(QStringLiteral(", "))) +
+                                 ": the half-done action " + xFsPath(xActionFolder(r) + l.name) +
+                                 " names it and could not be finished yet (" + l.why.what() + ")",
+                             l.why.kind(), l.why.file());
+        }
+      });
 }
 
 namespace {

@@ -73,28 +73,42 @@ bool xTableSwap::commit(QString* why, const std::function<void(int)>& afterEach)
     if (why) *why = QStringLiteral("no swap was begun");
     return false;
   }
-  // A dead action journal that may name a table about to be replaced is
-  // finished on the old one, or set aside, first.
-  xbase::settleJournalsBefore(QFile::encodeName(QDir(m_folder).filePath(QStringLiteral("TABLE.DBF"))).toStdString());
   const QString stagedRel = m_journal.stagingRelative();
   const QString asideRel = kWork + QLatin1Char('/') + kAside;
   const QStringList staged = QDir(stagingFolder()).entryList(QDir::Files | QDir::Hidden);
+  const QDir dir(m_folder);
+  QStringList present = dir.entryList(QDir::Files | QDir::Hidden);
+  // The name on disk wins (letter case ignored), so no second file of the
+  // same table appears beside the old one.
+  auto onDisk = [&present](const QString& n) {
+    for (const QString& p : present)
+      if (p.compare(n, Qt::CaseInsensitive) == 0) return p;
+    return n;
+  };
   QSet<QString> stagedUpper, replacedBases;
+  std::vector<std::string> replaced;
   for (const QString& n : staged)
     if (tableFile(n)) {
       stagedUpper << n.toUpper();
-      if (QFileInfo(n).suffix().toUpper() == QLatin1String("DBF")) replacedBases << base(n);
+      if (QFileInfo(n).suffix().toUpper() != QLatin1String("DBF")) continue;
+      replacedBases << base(n);
+      replaced.push_back(QFile::encodeName(dir.filePath(onDisk(n))).toStdString());
     }
-  const QDir dir(m_folder);
-  const QStringList present = dir.entryList(QDir::Files | QDir::Hidden);
+  // A dead action journal that may name a table about to be replaced is
+  // finished on the old one, or set aside, first; one that must wait (its
+  // records held elsewhere, the disk full or failing for a moment) keeps
+  // the old table until it is finished.
+  try {
+    if (!replaced.empty()) xbase::settleJournalsBeforeReplacing(xbase::actionRootOf(replaced.front()), replaced);
+  } catch (const std::exception& e) {
+    if (why) *why = xEngineErrorText(e);
+    return false;
+  }
+  present = dir.entryList(QDir::Files | QDir::Hidden);
   std::vector<xRestoreJournal::Move> moves;
   for (const QString& n : staged) {
     if (!tableFile(n)) continue;
-    // The name on disk wins (letter case ignored), so no second file of
-    // the same table appears beside the old one.
-    QString target = n;
-    for (const QString& p : present)
-      if (p.compare(n, Qt::CaseInsensitive) == 0) target = p;
+    const QString target = onDisk(n);
     const bool there = QFileInfo::exists(dir.filePath(target));
     moves.push_back(
         {target, stagedRel + QLatin1Char('/') + n, there ? asideRel + QLatin1Char('/') + target : QString()});

@@ -111,8 +111,9 @@ void settleJournalsBefore(const std::string& tablePath, Table* caller) {
 namespace {
 
 // Hands the root's dead journals to the process's settler before a write
-// of `caller`'s table (`rewrite`: a pack or zap of it).
-void settle(const std::string& root, const std::string& tablePath, Table* caller, bool rewrite) {
+// of `caller`'s table, or before the tables `rewritten` are packed, zapped
+// or replaced.
+void settle(const std::string& root, Table* caller, const std::vector<std::string>& rewritten) {
   if (quietDepth > 0 || root.empty()) return;
   JournalSettler settler;
   {
@@ -120,27 +121,29 @@ void settle(const std::string& root, const std::string& tablePath, Table* caller
     settler = settlerSlot();
   }
   // A process that finishes no journals lists nothing (the folder is read
-  // only where a dead journal could be acted on), but packs or zaps
-  // nothing under one either.
+  // only where a dead journal could be acted on), but packs, zaps or
+  // replaces nothing under one either.
   if (!settler) {
-    if (rewrite && hasDeadJournal(root))
-      throw Error("Table " + tablePath + " is named by a half-done action in " + root +
+    if (!rewritten.empty() && hasDeadJournal(root))
+      throw Error("Table " + rewritten.front() + " is named by a half-done action in " + root +
                   "/ACTION: open it with the program that finishes actions first");
     return;
   }
   if (!hasDeadJournal(root)) return;
   JournalQuiet quiet;
-  settler(root, caller, rewrite);
+  settler(root, caller, rewritten);
 }
 
 }  // namespace
 
-void settleJournalsOf(const std::string& root, const std::string& tablePath, Table* caller) {
-  settle(root, tablePath, caller, false);
-}
+void settleJournalsOf(const std::string& root, const std::string&, Table* caller) { settle(root, caller, {}); }
 
 void settleJournalsBeforeRewrite(const std::string& root, const std::string& tablePath, Table* caller) {
-  settle(root, tablePath, caller, true);
+  settle(root, caller, {tablePath});
+}
+
+void settleJournalsBeforeReplacing(const std::string& root, const std::vector<std::string>& tablePaths) {
+  if (!tablePaths.empty()) settle(root, nullptr, tablePaths);
 }
 
 void noteLoggedWrites(const std::string& tablePath, const std::vector<std::string>& tags) {

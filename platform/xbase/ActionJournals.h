@@ -25,12 +25,14 @@ class Table;
 // `caller`, when not null, is the table whose write asked: a table held
 // exclusively by this object cannot be opened a second time, so the settler
 // writes it through `caller` (its position is put back afterwards).
-// `rewrite`: the caller is about to pack or zap its table, which moves or
-// empties the records a journal names by number; a journal naming that
-// table that the settler must leave for later (its records held elsewhere,
+// `rewritten`: the paths of the tables about to be packed, zapped or
+// replaced whole (empty for any other write), which moves, empties or
+// replaces the records a journal names by number; a journal naming one of
+// them that the settler must leave for later (its records held elsewhere,
 // the disk full or failing for the moment) makes it throw an Error, which
 // refuses the rewrite.
-using JournalSettler = std::function<void(const std::string& root, Table* caller, bool rewrite)>;
+using JournalSettler =
+    std::function<void(const std::string& root, Table* caller, const std::vector<std::string>& rewritten)>;
 void setJournalSettler(JournalSettler settler);
 
 // The data root whose ACTION folder holds the journals that may name the
@@ -53,8 +55,12 @@ void settleJournalsOf(const std::string& root, const std::string& tablePath, Tab
 // an Error, since moving records under a journal that names them by
 // number would leave it naming other records. With a settler, one it had
 // to leave for later that names `caller`'s table refuses the rewrite the
-// same way (JournalSettler's `rewrite`).
+// same way (JournalSettler's `rewritten`).
 void settleJournalsBeforeRewrite(const std::string& root, const std::string& tablePath, Table* caller);
+// What a swap of whole tables calls before it moves new files in under the
+// names `tablePaths` (tables of `root`, none of them open in this process):
+// refused as a pack or zap of each of them is.
+void settleJournalsBeforeReplacing(const std::string& root, const std::vector<std::string>& tablePaths);
 
 // The boot stamp (bootStamp(), Checkpoint.h) in the name of a journal
 // whose action's commits wait for a checkpoint ("L<time>-<boot>-..."):

@@ -19,7 +19,10 @@
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "tables/xActionJournal.h"
 #include "tables/xTableSwap.h"
+#include "tests/ActionKillSupport.h"
+#include "testsupport/FaultyDisk.h"
 #include "tables/xWriteJournal.h"
 
 #include <QFile>
@@ -521,6 +524,95 @@ TEST(Excel2DBF, InitWithTheTableInUseChangesNothing) {
   f.Save();
   EXPECT_EQ(msgs.texts.size(), 1);
   EXPECT_EQ(codes(ds), (QStringList{"1", "2", "3"}));
+  ds.close();
+}
+
+// An "init" of a table a dead action names, while the action must wait
+// (the disk cannot read its other table for a moment): swapped in, the new
+// table would leave the action nothing to finish but to set it aside half
+// made. The import is refused before a row is read, the old table and the
+// action as they were; once the disk reads again the action is finished on
+// the old table first, and the sheet takes its place.
+TEST(Excel2DBF, InitUnderAHalfDoneActionThatMustWaitIsRefusedBeforeARowIsRead) {
+  ftest::RecordingMessages msgs;
+  xDataSet ds;
+  makeTarget(ds, 3);
+  xPrepareActionFolder(xServerPath());
+  const std::string target = QFile::encodeName(ds.filePath()).toStdString();
+  const std::string other = QFile::encodeName(xServerPath() + "/KVOTHER.DBF").toStdString();
+  xbase::Table::create(other, {{"AMT", 'N', 10, 0, 0}});
+  {
+    xbase::Table o;
+    o.open(other);
+    o.appendBlank();
+    o.replace("AMT", 5);
+    o.commit();
+  }
+  // Row 1 renamed, then the other table's amount: killed between them.
+  ASSERT_TRUE(ftest::killedAtStep("payment", 1, [&] {
+    xbase::Table t, o;
+    t.open(target);
+    o.open(other);
+    t.goTo(1);
+    t.lockRecord(1);
+    o.goTo(1);
+    o.lockRecord(1);
+    xJournalAction a(xServerPath(), QStringLiteral("payment"));
+    t.replace("NAME", "FIXED1");
+    a.takeChange(t);
+    o.replace("AMT", 6);
+    a.takeChange(o);
+    a.run(xActionTablesOf(xServerPath(), {&t, &o}));
+  }));
+  auto otherAmount = [&] {
+    xbase::Table o;
+    o.open(other, {.readOnly = true});
+    o.goTo(1);
+    return o.number("AMT");
+  };
+  auto journals = [](const char* pattern) {
+    return QDir(xActionFolder(xServerPath())).entryList({QString::fromLatin1(pattern)}, QDir::Files).size();
+  };
+  TxXlsWriter w;
+  ASSERT_TRUE(w.Write(excel2dbfHome() + "/NEW.XLS", {{"코드", "이름"}, {"a", "새1"}}));
+  TFormExcel2DBF f;
+  f.TargetTable = &ds;
+  int calls = 0;
+  const TxExcelRowProc append = appender(ds, 0);
+  f.OnRow = [&](void* p, const QString& c, const QStringList& cells, QString& answer) {
+    ++calls;
+    append(p, c, cells, answer);
+  };
+  ASSERT_TRUE(f.LoadFile(excel2dbfHome() + "/NEW.XLS"));
+  {
+    odtest::ReadErrors errors("/KVOTHER.DBF");
+    msgs.answers = {true};
+    ChoiceAnswer init("init");
+    f.Save();
+  }
+  ASSERT_EQ(msgs.texts.size(), 2);
+  EXPECT_TRUE(msgs.texts[1].startsWith(
+      "새 자료를 만들 곳을 준비하지 못하여 실패하였습니다.\r기존 자료는 그대로 있습니다.\r\rKVOTHER.DBF 파일을 읽거나 "
+      "쓰지 못하였습니다."))
+      << msgs.texts[1].toStdString();
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(ds.active());
+  EXPECT_FALSE(ds.exclusive());
+  EXPECT_EQ(codes(ds), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(journals("*.ACT"), 1);
+  EXPECT_EQ(otherAmount(), 5);
+
+  msgs.texts.clear();
+  msgs.answers = {true};
+  ChoiceAnswer init("init");
+  f.Save();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(codes(ds), (QStringList{"a"}));
+  EXPECT_EQ(otherAmount(), 6);
+  EXPECT_EQ(journals("*.ACT"), 0);
+  EXPECT_EQ(journals("*.ASIDE"), 0);
+  EXPECT_FALSE(msgs.texts.join("\n").contains(QStringLiteral("마무리하지 못했습니다")))
+      << msgs.texts.join("\n").toStdString();
   ds.close();
 }
 

@@ -23,6 +23,7 @@
 #include "settings/xSettings.h"
 #include "tables/xActionJournal.h"
 #include "tables/xJournalFile.h"
+#include "tables/xTableSwap.h"
 #include "text/xCodePage.h"
 #include "tests/ActionKillSupport.h"
 #include "tests/FoundationTestSupport.h"
@@ -181,6 +182,41 @@ TEST_F(ActionJournal, ADeadJournalMetWhileItsTableCannotBeReadIsFinishedOnceItCa
   const QStringList now = contents();
   EXPECT_EQ(now.filter(QRegularExpression("^LEDGER.DBF .* 1 30000$")).size(), 1) << now.join("\n").toStdString();
   EXPECT_TRUE(now.contains(QStringLiteral("BAL.DBF 1 1 31000"))) << now.join("\n").toStdString();
+  EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join("\n").toStdString();
+}
+
+// An import that replaces a table whole (its new table swapped in) while a
+// dead journal naming the table waits for a moment the disk cannot read
+// the journal's other table: swapped in, the journal would find another
+// table under the name and could only be set aside with its payment half
+// made. The swap is refused and the old table stays; once the disk reads
+// again the next write finishes the payment, and the swap goes on.
+TEST_F(ActionJournal, ATableSwapUnderAJournalLeftForLaterWaitsUntilItIsFinished) {
+  ASSERT_TRUE(ftest::killedAtStep("payment", 1, [] { book(1, 30000); }));
+  const QStringList killed = contents();
+  auto swapInAnEmptyLedger = [](QString* why) {
+    xTableSwap swap(journalRoot());
+    if (!swap.begin(why)) return false;
+    xbase::Table::create(QFile::encodeName(swap.stagingFolder() + "/LEDGER.DBF").toStdString(),
+                         {{"NO", 'C', 10}, {"AMT", 'N', 10}});
+    return swap.commit(why);
+  };
+  QString why;
+  {
+    odtest::ReadErrors errors("/BAL.DBF");
+    EXPECT_FALSE(swapInAnEmptyLedger(&why));
+  }
+  EXPECT_TRUE(why.contains(QStringLiteral("BAL.DBF 파일을 읽거나 쓰지 못하였습니다"))) << why.toStdString();
+  EXPECT_EQ(files("*.ACT").size(), 1);
+  EXPECT_TRUE(files("*.ASIDE").isEmpty());
+  EXPECT_EQ(contents(), killed);
+  writeElsewhere();
+  EXPECT_TRUE(files("*.ACT").isEmpty());
+  EXPECT_TRUE(contents().contains(QStringLiteral("BAL.DBF 1 1 31000"))) << contents().join("\n").toStdString();
+  why.clear();
+  EXPECT_TRUE(swapInAnEmptyLedger(&why)) << why.toStdString();
+  EXPECT_TRUE(contents().filter(QStringLiteral("LEDGER.DBF")).isEmpty()) << contents().join("\n").toStdString();
+  EXPECT_TRUE(files("*.ASIDE").isEmpty());
   EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join("\n").toStdString();
 }
 
