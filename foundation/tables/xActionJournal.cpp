@@ -737,11 +737,13 @@ class TableSet {
         // The level goes back with the table's next open.
       }
     }
+    for (auto& [t, ms] : m_waits) t->setLockTimeoutMs(ms);
   }
   xbase::Table& of(const QString& table) {
     if (m_given)
       if (xbase::Table* t = m_given(table)) {
         atActionLevel(*t);
+        waitsBriefly(*t);
         return *t;
       }
     auto& own = m_own[table.toUpper()];
@@ -766,9 +768,20 @@ class TableSet {
     t.setCommitLevel(xbase::CommitLevel::Full);
   }
 
+  // A caller's table a settler writes through waits for another record as
+  // briefly as the settler's own tables do, not for the caller's time-out.
+  void waitsBriefly(xbase::Table& t) {
+    if (m_lockTimeoutMs <= 0 || t.lockTimeoutMs() <= m_lockTimeoutMs) return;
+    for (const auto& [seen, ms] : m_waits)
+      if (seen == &t) return;
+    m_waits.emplace_back(&t, t.lockTimeoutMs());
+    t.setLockTimeoutMs(m_lockTimeoutMs);
+  }
+
   QString m_root;
   xActionTables m_given;
   int m_lockTimeoutMs;
+  std::vector<std::pair<xbase::Table*, int>> m_waits;
   std::map<QString, std::unique_ptr<xDataSet>> m_own;
   std::vector<std::pair<xbase::Table*, xbase::CommitLevel>> m_raised;
 };
@@ -2134,38 +2147,45 @@ xActionTables xFinishActionsOnRecord(xbase::Table& t, uint32_t recno, std::vecto
 }
 
 void xInstallActionSettler() {
-  xbase::setJournalSettler(
-      [](const std::string& root, xbase::Table* caller, const std::vector<std::string>& rewritten) {
-        const QString r = QFile::decodeName(QByteArray::fromStdString(root));
-        xActionTables tables;
-        if (caller) tables = xActionTablesOf(r, {caller});
-        // The caller's write goes on whatever happens here: a journal that
-        // cannot be finished is set aside, one whose records are busy is left.
-        // A pack, a zap or a table swapped in does not: it would move or
-        // replace the records a left journal names by number, which then could
-        // only be set aside.
-        std::vector<LeftJournal> leftOnes;
-        try {
-          const uint32_t at = caller ? caller->recNo() : 0;
-          finishActions(r, tables, {}, false, true, nullptr, false, rewritten.empty() ? nullptr : &leftOnes);
-          if (caller && at > 0) caller->goTo(at);
-        } catch (const std::exception& e) {
-          xAppendLogLine(
-              QStringLiteral("ENGINE.LOG"),
-              QStringLiteral("중단된 작업을 마무리하지 못했습니다: %1 (%2)").arg(r, QString::fromLocal8Bit(e.what())));
-        }
-        if (leftOnes.empty()) return;
-        QStringList names;
-        for (const std::string& path : rewritten)
-          names << QDir(r).relativeFilePath(QFile::decodeName(QByteArray::fromStdString(path)));
-        for (const LeftJournal& l : leftOnes) {
-          if (!journalNamesOneOf(r, l.name, names)) continue;
-          throw xbase::Error("Cannot rewrite table " + xFsPath(names.join(QStringLiteral(", "))) +
-                                 ": the half-done action " + xFsPath(xActionFolder(r) + l.name) +
-                                 " names it and could not be finished yet (" + l.why.what() + ")",
-                             l.why.kind(), l.why.file());
-        }
-      });
+  xbase::setJournalSettler([](const std::string& root, const xbase::SettleCall& call) {
+    const QString r = QFile::decodeName(QByteArray::fromStdString(root));
+    xbase::Table* caller = call.caller;
+    xActionTables tables;
+    std::vector<xActionRecord> held;
+    if (caller) {
+      tables = xActionTablesOf(r, {caller});
+      // A record the caller was given after waiting for it: its holder's
+      // journal, if it names it, is waited for (its writer is dying) and
+      // finished through the caller.
+      if (call.heldRecord) held.push_back({xActionTableName(r, *caller), call.heldRecord});
+    }
+    // The caller's write goes on whatever happens here: a journal that
+    // cannot be finished is set aside, one whose records are busy is left.
+    // A pack, a zap or a table swapped in does not: it would move or
+    // replace the records a left journal names by number, which then could
+    // only be set aside.
+    std::vector<LeftJournal> leftOnes;
+    try {
+      const uint32_t at = caller ? caller->recNo() : 0;
+      finishActions(r, tables, held, false, true, nullptr, false, call.rewritten.empty() ? nullptr : &leftOnes);
+      if (caller && at > 0) caller->goTo(at);
+    } catch (const std::exception& e) {
+      xAppendLogLine(
+          QStringLiteral("ENGINE.LOG"),
+          QStringLiteral("중단된 작업을 마무리하지 못했습니다: %1 (%2)").arg(r, QString::fromLocal8Bit(e.what())));
+    }
+    if (leftOnes.empty()) return;
+    QStringList names;
+    for (const std::string& path : call.rewritten)
+      names << QDir(r).relativeFilePath(QFile::decodeName(QByteArray::fromStdString(path)));
+    for (const LeftJournal& l : leftOnes) {
+      if (!journalNamesOneOf(r, l.name, names)) continue;
+      throw xbase::Error("Cannot rewrite table " + xFsPath(names.join(QStringLiteral(", "))) +
+                             ": the half-done action " + xFsPath(xActionFolder(r) + l.name) +
+                             " names it and could not be finished yet (" + l.why.what() + ")",
+                         l.why.kind(), l.why.file());
+    }
+  });
 }
 
 namespace {

@@ -32,8 +32,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "foundation/tests/ActionKillSupport.h"
+#include "customers/master/CustomerWriter.h"
 #include "maintenance/backup/BackupRun.h"
 #include "maintenance/check/SystemCheck.h"
 #include "maintenance/restore/RestoreRun.h"
@@ -46,6 +48,7 @@
 #include "shell/xHandOff.h"
 #include "tables/xActionJournal.h"
 #include "testsupport/FaultyDisk.h"
+#include "testsupport/ForkedChild.h"
 #include "testsupport/TestPaths.h"
 
 using namespace atest;
@@ -827,4 +830,56 @@ TEST(HalfDoneActions, APackWhileAKilledDeliverysCustomerIsHeldWaitsUntilTheDeliv
   EXPECT_EQ(guestValue("1", "DQM18"), 30000);
   packShopTables();
   expectBalancesAgree();
+}
+
+// The customer screen's save of a corrected 미수금 waits for the customer
+// while another PC's delivery holds the record, and that PC is killed
+// between the delivery's ledger row and the customer's balance. The record
+// comes to the screen after the screen's look for dead actions: the
+// delivery is finished first, and the clerk's correction (4,000 typed over
+// the 0 the screen showed) moves the finished balance. Before, the save
+// wrote 4,000 over the half-made balance, and the delivery could only be
+// set aside: a receivable of 30,000 booked that the customer's 미수금 never
+// took in.
+TEST(HalfDoneActions, ACustomerSaveThatWaitedOutAKilledDeliveryCorrectsTheFinishedBalance) {
+  ftest::RecordingMessages msgs;
+  layOutShop();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  resetRoot();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  xDataSet dqm, dqs, kvms, events;
+  OpenDQMTable(root(), dqm, false);
+  OpenDQSTable(root(), dqs, false);
+  OpenKVMS(root(), kvms, false);
+  OpenKVEVENT(root(), events, false);
+  dqm.setOrderByName("KVM05");
+  ASSERT_TRUE(dqm.seek(xPadLeft("1", 10)));
+  CustomerEntry shown = xReadCustomer(dqm);
+  ASSERT_EQ(guestValue("1", "DQM18"), 0);
+  odtest::ForkedChild deliverer([](int ready) {
+    xJournalAction::setStepHook([ready](const QString& kind, int step) {
+      if (kind != QLatin1String("delivery") || step != 2) return;
+      odtest::ForkedChild::say(ready, "y");
+      odtest::ForkedChild::waitForSignal();
+    });
+    deliverHere(1, "30000");
+    return 0;
+  });
+  ASSERT_EQ(deliverer.read(1), "y");
+  shown.set("DQM18", "4,000");
+  // The delivery's PC dies while the save waits for the customer.
+  std::thread killer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    deliverer.end(SIGKILL);
+  });
+  CustomerWriter writer(dqm, dqs, kvms, events);
+  const CustomerWriter::Result saved = writer.Save(xEntryMode::Change, shown);
+  killer.join();
+  EXPECT_EQ(saved, CustomerWriter::Result::Saved) << writer.message().toStdString();
+  EXPECT_TRUE(journals("*.ACT").isEmpty());
+  EXPECT_TRUE(journals("*.ASIDE").isEmpty());
+  EXPECT_EQ(guestValue("1", "DQM18"), 34000);
+  EXPECT_EQ(ledgers()["1"].receivables, 1);
+  EXPECT_FALSE(msgs.texts.join("\n").contains(QStringLiteral("마무리하지 못했습니다")))
+      << msgs.texts.join("\n").toStdString();
 }

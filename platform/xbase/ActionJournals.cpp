@@ -87,21 +87,29 @@ std::string actionRootOf(const std::string& tablePath) {
   return {};
 }
 
-bool hasDeadJournal(const std::string& root) {
+namespace {
+
+// Whether the root's ACTION folder holds a journal that may need finishing,
+// dead (`deadOnly`) or any.
+bool hasJournal(const std::string& root, bool deadOnly) {
   const std::string folder = root + "/ACTION";
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return false;
-  bool dead = false;
+  bool found = false;
   while (const dirent* e = ::readdir(dir)) {
     if (!mayNeedFinishing(e->d_name)) continue;
-    if (lockFree(folder + "/" + e->d_name)) {
-      dead = true;
+    if (!deadOnly || lockFree(folder + "/" + e->d_name)) {
+      found = true;
       break;
     }
   }
   ::closedir(dir);
-  return dead;
+  return found;
 }
+
+}  // namespace
+
+bool hasDeadJournal(const std::string& root) { return hasJournal(root, true); }
 
 void settleJournalsBefore(const std::string& tablePath, Table* caller) {
   if (quietDepth > 0) return;
@@ -111,9 +119,9 @@ void settleJournalsBefore(const std::string& tablePath, Table* caller) {
 namespace {
 
 // Hands the root's dead journals to the process's settler before a write
-// of `caller`'s table, or before the tables `rewritten` are packed, zapped
-// or replaced.
-void settle(const std::string& root, Table* caller, const std::vector<std::string>& rewritten) {
+// of `call.caller`'s table, or before the tables `call.rewritten` are
+// packed, zapped or replaced.
+void settle(const std::string& root, const SettleCall& call) {
   if (quietDepth > 0 || root.empty()) return;
   JournalSettler settler;
   {
@@ -124,26 +132,30 @@ void settle(const std::string& root, Table* caller, const std::vector<std::strin
   // only where a dead journal could be acted on), but packs, zaps or
   // replaces nothing under one either.
   if (!settler) {
-    if (!rewritten.empty() && hasDeadJournal(root))
-      throw Error("Table " + rewritten.front() + " is named by a half-done action in " + root +
+    if (!call.rewritten.empty() && hasDeadJournal(root))
+      throw Error("Table " + call.rewritten.front() + " is named by a half-done action in " + root +
                   "/ACTION: open it with the program that finishes actions first");
     return;
   }
-  if (!hasDeadJournal(root)) return;
+  if (!hasJournal(root, call.heldRecord == 0)) return;
   JournalQuiet quiet;
-  settler(root, caller, rewritten);
+  settler(root, call);
 }
 
 }  // namespace
 
-void settleJournalsOf(const std::string& root, const std::string&, Table* caller) { settle(root, caller, {}); }
+void settleJournalsOf(const std::string& root, const std::string&, Table* caller) { settle(root, {caller, {}, 0}); }
 
 void settleJournalsBeforeRewrite(const std::string& root, const std::string& tablePath, Table* caller) {
-  settle(root, caller, {tablePath});
+  settle(root, {caller, {tablePath}, 0});
+}
+
+void settleJournalsOnHeldRecord(const std::string& root, Table* caller, uint32_t recno) {
+  settle(root, {caller, {}, recno});
 }
 
 void settleJournalsBeforeReplacing(const std::string& root, const std::vector<std::string>& tablePaths) {
-  if (!tablePaths.empty()) settle(root, nullptr, tablePaths);
+  if (!tablePaths.empty()) settle(root, {nullptr, tablePaths, 0});
 }
 
 void noteLoggedWrites(const std::string& tablePath, const std::vector<std::string>& tags) {

@@ -21,18 +21,28 @@ namespace xbase {
 
 class Table;
 
-// Finishes or sets aside every dead journal of the data root `root`.
-// `caller`, when not null, is the table whose write asked: a table held
-// exclusively by this object cannot be opened a second time, so the settler
-// writes it through `caller` (its position is put back afterwards).
-// `rewritten`: the paths of the tables about to be packed, zapped or
-// replaced whole (empty for any other write), which moves, empties or
-// replaces the records a journal names by number; a journal naming one of
-// them that the settler must leave for later (its records held elsewhere,
-// the disk full or failing for the moment) makes it throw an Error, which
-// refuses the rewrite.
-using JournalSettler =
-    std::function<void(const std::string& root, Table* caller, const std::vector<std::string>& rewritten)>;
+// What a settler is asked to do besides finishing or setting aside every
+// dead journal of a data root.
+struct SettleCall {
+  // The table whose write asked, when not null: a table held exclusively
+  // by this object cannot be opened a second time, nor can a record this
+  // object holds be locked by another, so the settler writes the table
+  // through `caller` (its position is put back afterwards).
+  Table* caller = nullptr;
+  // The paths of the tables about to be packed, zapped or replaced whole
+  // (empty for any other write), which moves, empties or replaces the
+  // records a journal names by number: a journal naming one of them that
+  // the settler must leave for later (its records held elsewhere, the disk
+  // full or failing for the moment) makes it throw an Error, which refuses
+  // the rewrite.
+  std::vector<std::string> rewritten;
+  // A record of `caller`'s table that `caller` has just been given after
+  // waiting for it (0: none): a journal naming it whose lock is still held
+  // belongs to a writer that is dying (a live writer lets its journal go
+  // before its records), and is waited for and finished.
+  uint32_t heldRecord = 0;
+};
+using JournalSettler = std::function<void(const std::string& root, const SettleCall& call)>;
 void setJournalSettler(JournalSettler settler);
 
 // The data root whose ACTION folder holds the journals that may name the
@@ -55,8 +65,13 @@ void settleJournalsOf(const std::string& root, const std::string& tablePath, Tab
 // an Error, since moving records under a journal that names them by
 // number would leave it naming other records. With a settler, one it had
 // to leave for later that names `caller`'s table refuses the rewrite the
-// same way (JournalSettler's `rewritten`).
+// same way (SettleCall's `rewritten`).
 void settleJournalsBeforeRewrite(const std::string& root, const std::string& tablePath, Table* caller);
+// What a record lock calls once it had to wait for the record: the same,
+// with the record that `caller` now holds (SettleCall's `heldRecord`). A
+// journal whose writer still holds its lock is handed over too (one listing
+// of the folder, only after such a wait).
+void settleJournalsOnHeldRecord(const std::string& root, Table* caller, uint32_t recno);
 // What a swap of whole tables calls before it moves new files in under the
 // names `tablePaths` (tables of `root`, none of them open in this process):
 // refused as a pack or zap of each of them is.

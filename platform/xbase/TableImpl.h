@@ -209,6 +209,10 @@ struct Table::Impl {
   }
 
   // ---- locks (TableLocks.cpp; DESIGN.md "Locks") --------------------------------
+  // Takes the lock of record `r` (not held by this object), waiting for
+  // it; one that had to wait first has a journal of the record's dead
+  // holder finished through this table (DESIGN.md, "Action journals").
+  void waitRecordLock(uint32_t r);
   std::set<uint32_t> locks;
   uint32_t autoLock = 0;  // a new record's lock, taken with its number
   bool appendLocked = false;

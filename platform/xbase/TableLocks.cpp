@@ -51,6 +51,29 @@ namespace {
 }
 }  // namespace
 
+void Table::Impl::waitRecordLock(uint32_t r) {
+  const off_t at = lock::recordOffset(r);
+  if (lock::tryLock(fd, at, true, path)) return;
+  lock::waitLock(fd, at, true, timeoutMs, "record " + std::to_string(r) + " of " + path, path);
+  // Its holder may have been killed while this waited, in the middle of an
+  // action whose journal names the record (the record settled before the
+  // wait, the journal still alive then): that action is finished through
+  // this table, which holds the record now, before the record is read and
+  // written here. A table with edits or a new record pending cannot be
+  // written through; its write goes on as before.
+  if (actionRoot.empty() || isDirty || deferred || pendingAppend) return;
+  lock::Held held(fd, at);
+  const bool tracked = locks.insert(r).second;
+  try {
+    settleJournalsOnHeldRecord(actionRoot, self, r);
+  } catch (...) {
+    if (tracked) locks.erase(r);
+    throw;
+  }
+  if (tracked) locks.erase(r);  // the caller notes the lock its own way
+  held.keep();
+}
+
 void Table::lockRecord(uint32_t r) {
   d->ensureOpen();
   // The new record of a shared append (number 0 until its commit) is
@@ -60,8 +83,7 @@ void Table::lockRecord(uint32_t r) {
   if (!d->exclusive && !d->locks.count(r)) {
     XB_INVARIANT(d->headerDepth == 0, "lock order: no record lock is waited for under the header lock");
     settleJournalsOf(d->actionRoot, d->path);
-    lock::waitLock(d->fd, lock::recordOffset(r), true, d->timeoutMs, "record " + std::to_string(r) + " of " + d->path,
-                   d->path);
+    d->waitRecordLock(r);
   }
   d->locks.insert(r);
   if (r == d->autoLock) d->autoLock = 0;  // now held on purpose
@@ -167,9 +189,7 @@ bool Table::lockRange(uint32_t from, uint32_t to, bool wait) {
   d->settle();
   if (d->exclusive) return true;
   if (wait && from == to) {
-    if (!d->locks.count(from))
-      lock::waitLock(d->fd, lock::recordOffset(from), true, d->timeoutMs,
-                     "record " + std::to_string(from) + " of " + d->path, d->path);
+    if (!d->locks.count(from)) d->waitRecordLock(from);
     return true;
   }
   return lock::tryLockRange(d->fd, lock::recordOffset(from), static_cast<off_t>(to - from) + 1, d->path);

@@ -203,6 +203,8 @@ TEST(RcptLog, NoIdentityInClearOnAnyRoad) {
             server.script({answer});
             break;
         }
+        // Every stamp the road's log may carry, from its opening line on.
+        const std::time_t sentFrom = std::time(nullptr);
         AuthEngine e(odtest::home());
         const std::string path = odtest::home() + "/roads/" + std::to_string(++run) + ".log";
         ASSERT_EQ(e.setLogFile(1, path), 1);
@@ -225,7 +227,6 @@ TEST(RcptLog, NoIdentityInClearOnAnyRoad) {
         char result[kApprovalResultSize];
         char open[kOpenResultSize];
         std::size_t frames = 1;
-        const std::time_t sentFrom = std::time(nullptr);
         switch (r.road) {
           case Road::Approved:
             e.setPointJumin(point);

@@ -14,11 +14,15 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "platform/xbase/ActionJournals.h"
 #include "platform/xbase/Checkpoint.h"
+#include "platform/xbase/RecordBatch.h"
 #include "platform/xbase/Table.h"
 #include "settings/xSettings.h"
 #include "tables/xActionJournal.h"
@@ -28,6 +32,7 @@
 #include "tests/ActionKillSupport.h"
 #include "tests/FoundationTestSupport.h"
 #include "testsupport/FaultyDisk.h"
+#include "testsupport/ForkedChild.h"
 
 namespace {
 
@@ -129,6 +134,17 @@ QStringList files(const char* pattern) {
 class ActionJournal : public ::testing::Test {
  protected:
   void SetUp() override { layOut(); }
+  // The killed payment of 30,000 to customer 1 made whole, once: its
+  // ledger row, the balance line `balance`, no journal left or set aside
+  // and no word to the clerk.
+  void expectThePaymentWhole(const char* balance) {
+    EXPECT_TRUE(files("*.ACT").isEmpty());
+    EXPECT_TRUE(files("*.ASIDE").isEmpty());
+    const QStringList now = contents();
+    EXPECT_EQ(now.filter(QRegularExpression("^LEDGER.DBF .* 1 30000$")).size(), 1) << now.join("\n").toStdString();
+    EXPECT_TRUE(now.contains(QString::fromLatin1(balance))) << now.join("\n").toStdString();
+    EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join("\n").toStdString();
+  }
   ftest::RecordingMessages msgs;
 };
 
@@ -178,11 +194,75 @@ TEST_F(ActionJournal, ADeadJournalMetWhileItsTableCannotBeReadIsFinishedOnceItCa
   }
   EXPECT_TRUE(files("*.ASIDE").isEmpty());
   writeElsewhere();
-  EXPECT_TRUE(files("*.ACT").isEmpty());
-  const QStringList now = contents();
-  EXPECT_EQ(now.filter(QRegularExpression("^LEDGER.DBF .* 1 30000$")).size(), 1) << now.join("\n").toStdString();
-  EXPECT_TRUE(now.contains(QStringLiteral("BAL.DBF 1 1 31000"))) << now.join("\n").toStdString();
-  EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join("\n").toStdString();
+  expectThePaymentWhole("BAL.DBF 1 1 31000");
+}
+
+// Another program waits for a customer's balance while a payment holds
+// it, and the payment's program is killed between its two writes. The lock
+// comes to the waiter with the payment's journal dead or dying, after the
+// waiter's look for dead journals: the payment is finished through the
+// waiter's table before the waiter writes, whose write then adds to the
+// finished balance instead of being made over the half-made one (a balance
+// neither the payment found nor the one it left, for which the journal
+// could only be set aside with the payment half made).
+TEST_F(ActionJournal, ARecordsWaiterWhoseHolderIsKilledMeanwhileFinishesTheHoldersActionFirst) {
+  // The waiter adds 1 to the balance it reads under the record's lock.
+  struct Case {
+    const char* what;
+    std::function<void(xbase::Table&)> write;
+  } cases[] = {
+      {"a record's write",
+       [](xbase::Table& bal) {
+         bal.goTo(1);
+         bal.lockRecord(1);
+         bal.replace("AMT", bal.number("AMT") + 1);
+         bal.commit();
+         bal.unlockRecord(1);
+       }},
+      {"a batch of records, each waited for",
+       [](xbase::Table& bal) {
+         xbase::RecordBatch batch(bal);
+         batch.run({1, 2}, [](xbase::RecordEdit& r) {
+           if (r.recno() == 1) r.replace(1, std::stoi(std::string(r.raw(1))) + 1);
+           return true;
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    startAgainFromABalanceOf1000();
+    odtest::ForkedChild payer([](int ready) {
+      xJournalAction::setStepHook([ready](const QString& kind, int step) {
+        if (kind != QLatin1String("payment") || step != 1) return;
+        odtest::ForkedChild::say(ready, "y");
+        odtest::ForkedChild::waitForSignal();
+      });
+      book(1, 30000);
+      return 0;
+    });
+    ASSERT_EQ(payer.read(1), "y");
+    std::atomic<bool> asking{false};
+    std::string failure;
+    std::thread waiter([&] {
+      try {
+        xbase::Table bal;
+        bal.open(tablePath("BAL.DBF"));
+        asking = true;
+        c.write(bal);
+      } catch (const std::exception& e) {
+        failure = e.what();
+      }
+    });
+    while (!asking) std::this_thread::yield();
+    // Let the waiter reach the lock (it waits up to its time-out); had it
+    // not yet, it would find the journal dead before it asks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    payer.end(SIGKILL);
+    waiter.join();
+    EXPECT_EQ(failure, "");
+    writeElsewhere();
+    expectThePaymentWhole("BAL.DBF 1 1 31001");
+  }
 }
 
 // An import that replaces a table whole (its new table swapped in) while a

@@ -118,7 +118,8 @@ TEST(ActionJournals, TheSettlerComesFirstAndGetsTheCallerOfAnExclusiveTable) {
       std::vector<std::string> roots;
       std::vector<Table*> callers;
       Table t;
-      SettlerScope scope([&](const std::string& root, Table* caller, const std::vector<std::string>&) {
+      SettlerScope scope([&](const std::string& root, const SettleCall& call) {
+        Table* caller = call.caller;
         roots.push_back(root);
         callers.push_back(caller);
         // The settler writes before the caller does: as a finisher would.
@@ -157,7 +158,7 @@ TEST(ActionJournals, TheSettlerComesFirstAndGetsTheCallerOfAnExclusiveTable) {
 TEST(ActionJournals, ALiveJournalAReadOnlyOpenAndATableOutsideARootSettleNothing) {
   Root r("quiet");
   int settled = 0;
-  SettlerScope scope([&](const std::string&, Table*, const std::vector<std::string>&) { ++settled; });
+  SettlerScope scope([&](const std::string&, const SettleCall&) { ++settled; });
   // A journal whose writer holds its lock.
   r.writeJournal();
   const int fd = ::open(r.journal().c_str(), O_RDWR | O_CLOEXEC);
