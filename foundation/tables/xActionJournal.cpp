@@ -643,6 +643,7 @@ bool parsePlan(const QByteArray& file, Plan* plan, QString* reason) {
       plan->name = QString::fromLatin1(p[1]);
     } else if (p[0] == "T" && p.size() == 4) {
       plan->tables.push_back({unb64(p[1]), p[2].toInt(), p[3].toUInt()});
+      if (!xStaysInRoot(plan->tables.back().table)) return bad("a table outside the data root");
     } else if (p[0] == "W" && p.size() >= 4 && p[1].size() == 1) {
       xActionWrite w;
       switch (p[1][0]) {
@@ -683,6 +684,8 @@ bool parsePlan(const QByteArray& file, Plan* plan, QString* reason) {
         if (w.kind != Kind::Delete) w.fields.emplace_back(name, after);
         if (w.kind != Kind::Append) w.before.emplace_back(name, before);
       }
+      if (!xStaysInRoot(w.table) || (w.kind == Kind::Rename && !xStaysInRoot(w.to)))
+        return bad("a table or file outside the data root");
       plan->writes.push_back(std::move(w));
     } else {
       return bad("unknown line");
@@ -740,6 +743,8 @@ class TableSet {
     for (auto& [t, ms] : m_waits) t->setLockTimeoutMs(ms);
   }
   xbase::Table& of(const QString& table) {
+    // What a damaged journal's note names too: never a table elsewhere.
+    if (!xStaysInRoot(table)) throw std::runtime_error("A table outside the data root: " + xFsPath(table));
     if (m_given)
       if (xbase::Table* t = m_given(table)) {
         atActionLevel(*t);
@@ -1297,6 +1302,11 @@ std::vector<xActionRecord> xJournalAction::touched() const {
 
 void xJournalAction::run(const xActionTables& tables) {
   if (m_writes.empty()) return;
+  // No finisher would take a journal that names a file elsewhere.
+  for (const xActionWrite& w : m_writes)
+    if (!xStaysInRoot(w.table) || (w.kind == Kind::Rename && !xStaysInRoot(w.to)))
+      throw std::runtime_error("An action names a file outside its data root " + xFsPath(m_root) + ": " +
+                               xFsPath(w.kind == Kind::Rename && xStaysInRoot(w.table) ? w.to : w.table));
   xbase::JournalQuiet quiet;  // the action finishes itself; its writes settle nothing
   TableSet set(m_root, tables);
   // Every record changed is locked before the journal names it.

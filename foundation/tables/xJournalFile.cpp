@@ -1,5 +1,7 @@
 #include "tables/xJournalFile.h"
 
+#include <QDir>
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -12,6 +14,15 @@
 #include "platform/xbase/Flush.h"
 
 std::string xFsPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
+
+bool xStaysInRoot(const QString& relative) {
+  if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.contains(QLatin1Char('\\')) ||
+      relative.contains(QChar(0)))
+    return false;
+  for (const QStringView part : QStringView(relative).split(QLatin1Char('/')))
+    if (part == QLatin1String("..")) return false;
+  return true;
+}
 
 void xWriteWhole(int fd, const QByteArray& bytes, const QString& path) {
   const char* p = bytes.constData();

@@ -1,8 +1,9 @@
 #pragma once
-// What the journals in the data root's ACTION folder (xActionJournal,
-// xWriteJournal) share at the level of the file: the path as the system
-// spells it, a whole write, a flush and a lock on one byte, each failure
-// raised with the file's name. The data root's session lock takes its
+// What the journals in the data root (xActionJournal, xWriteJournal,
+// xRestoreJournal) share at the level of the file: the path as the system
+// spells it, a name a journal gives that must stay in the root, a whole
+// write, a flush and a lock on one byte, each failure raised with the
+// file's name. The data root's session lock takes its
 // bytes' locks through the same.
 #include <QByteArray>
 #include <QString>
@@ -13,6 +14,13 @@
 
 // `p` as the file system spells it.
 std::string xFsPath(const QString& p);
+
+// Whether a file's name in a journal, relative to the data root, stays in
+// the root: not empty, not from the top, no step up. A journal is a file of
+// the shared folder that whoever can write the folder can write; a name
+// that leaves the root would have the program that finishes or rolls back
+// the journal write, move or remove a file of its own PC's disk.
+bool xStaysInRoot(const QString& relative);
 
 // Writes all of `bytes` at the file's position (again after a signal).
 void xWriteWhole(int fd, const QByteArray& bytes, const QString& path);

@@ -1,4 +1,5 @@
 #include "tables/xRestoreJournal.h"
+#include "tables/xJournalFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,6 +102,14 @@ bool parseJournal(const QByteArray& text, QStringList* folders, std::vector<xRes
     else
       return false;
   }
+  // A name that leaves the root is no restore's (the journal is a file of
+  // the shared folder): nothing of it is moved back.
+  for (const QString& folder : *folders)
+    if (!xStaysInRoot(folder)) return false;
+  for (const xRestoreJournal::Move& m : *moves)
+    if (!xStaysInRoot(m.target) || (!m.staged.isEmpty() && !xStaysInRoot(m.staged)) ||
+        (!m.aside.isEmpty() && !xStaysInRoot(m.aside)))
+      return false;
   return ended;
 }
 

@@ -365,7 +365,12 @@ int xUndoDeadWrites(const QString& root, const xActionTables& tables, int* notTa
     DeadJournal j;
     if (parseUndo(text, &j) && !j.entries.empty()) {
       const QString tablePath = QDir(root).filePath(j.table);
-      if (!QFileInfo::exists(QString::fromStdString(xbase::resolvePath(xFsPath(tablePath))))) {
+      if (!xStaysInRoot(j.table)) {
+        // No run of this root's writes: a file of the shared folder that
+        // names a table elsewhere (of the PC that reads it) is not acted on.
+        xAppendLogLine(QStringLiteral("ENGINE.LOG"),
+                       QStringLiteral("자료 폴더 밖의 표를 가리키는 중단된 저장은 되돌리지 않았습니다: ") + j.table);
+      } else if (!QFileInfo::exists(QString::fromStdString(xbase::resolvePath(xFsPath(tablePath))))) {
         xAppendLogLine(QStringLiteral("ENGINE.LOG"),
                        QStringLiteral("중단된 저장의 표가 없어 되돌리지 않았습니다: ") + j.table);
       } else {

@@ -839,6 +839,33 @@ TEST(Excel2DBFKill, ARowChangedByAnotherPCAfterTheKillKeepsItsChange) {
   EXPECT_TRUE(agrees);
 }
 
+// The undo file is a file of the shared folder, taken back by every
+// program that starts: one that names a table outside the data root (one
+// of the PC's own that holds what the import wrote) is not acted on, and
+// the table elsewhere keeps its rows.
+TEST(Excel2DBFKill, AnUndoFileNamingATableOutsideTheDataRootTakesNothingBack) {
+  const QString folder = excel2dbfHome() + "/undo";
+  makeIndexed(folder, 50);
+  EXPECT_TRUE(peerKilled({"rows", folder, writeUndoSheet(), "over", "row:6"}));
+  const QStringList undo = xWriteJournals(folder);
+  ASSERT_EQ(undo.size(), 1);
+  const QString elsewhere = excel2dbfHome() + "/undo-elsewhere";
+  QDir(elsewhere).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  for (const QString& f : QDir(folder).entryList({"KVTEST.*"}, QDir::Files))
+    ASSERT_TRUE(QFile::copy(folder + "/" + f, elsewhere + "/" + f));
+  bool agrees = false;
+  const QStringList written = liveRows(elsewhere, &agrees);
+  const QString path = xActionFolder(folder) + undo[0];
+  QByteArray text = ftest::readFile(path);
+  text.replace(0, text.indexOf('\n'), "ODUND1 " + QByteArray("../undo-elsewhere/KVTEST.DBF").toBase64());
+  ftest::writeFile(path, text);
+  EXPECT_EQ(xUndoDeadWrites(folder), 1);
+  EXPECT_EQ(liveRows(elsewhere, &agrees), written);
+  EXPECT_TRUE(xWriteJournals(folder).isEmpty());
+  QDir(elsewhere).removeRecursively();
+}
+
 TEST(Excel2DBFKill, TheNextImportTakesBackAKilledOneFirst) {
   const QString folder = excel2dbfHome() + "/undo";
   makeIndexed(folder, 50);

@@ -664,6 +664,131 @@ TEST_F(ActionJournal, ASealIsTheCrc32OfZipAsJournalsAlreadyOnADiskHaveIt) {
   EXPECT_TRUE(contents().contains(QStringLiteral("BAL.DBF 2 2 7000")));
 }
 
+// The journal's text with `from` put as `to` in every line, sealed again as
+// a writer seals it (the END line's length and checksum of all before it).
+QByteArray resealed(const QByteArray& whole, const QByteArray& from, const QByteArray& to) {
+  QByteArray out;
+  for (const QByteArray& line : whole.chopped(1).split('\n')) {
+    QByteArray body = line.left(line.lastIndexOf(" #"));
+    if (body.startsWith("END ")) {
+      QList<QByteArray> e = body.split(' ');
+      e[2] = QByteArray::number(out.size());
+      e[3] = hex8(bitwiseCrc32(out));
+      body = e.join(' ');
+    } else {
+      body.replace(from, to);
+    }
+    out += body + " #" + hex8(bitwiseCrc32(body)) + '\n';
+  }
+  return out;
+}
+
+// A journal is a file of the shared data folder: anybody who can write the
+// folder can write one, whole and sealed (its checksums are no signature).
+// One that names a table or a file outside the data root (a step up, or a
+// path from the top) would have the next PC's finisher write into a table
+// of that PC's own disk, remove a file of it, or move one of its files into
+// the shared folder. It is set aside as damaged and named; nothing outside
+// the root is touched. The program's own actions never name one.
+TEST_F(ActionJournal, AJournalNamingAFileOutsideTheDataRootTouchesNothingThere) {
+  const QString outside = QDir(journalRoot()).absoluteFilePath("../outside-" + QString::number(::getpid()));
+  const QByteArray up = "../outside-" + QByteArray::number(::getpid()) + "/";
+  QDir(outside).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(outside));
+  const QString victim = outside + "/VICTIM.TXT";
+  auto makeTable = [](const QString& path) {
+    const std::string p = QFile::encodeName(path).toStdString();
+    QFile::remove(path);
+    xbase::Table::create(p, {{"NO", 'C', 10}, {"AMT", 'N', 10}});
+    xbase::Table t;
+    t.open(p);
+    t.appendBlank();
+    t.replace("NO", "1");
+    t.replace("AMT", 5);
+    t.commit();
+  };
+  auto b64 = [](const QByteArray& name) { return name.toBase64(); };
+  struct Case {
+    const char* what;
+    // The writes, named inside the root; the tables the action writes through.
+    std::function<std::vector<xbase::Table*>(xJournalAction&)> writes;
+    QByteArray from, to;  // the names the journal is given instead
+  } cases[] = {
+      {"a file removed a step up",
+       [](xJournalAction& a) {
+         a.add(xActionRemove(journalRoot(), journalRoot() + "/VICTIM.TXT"));
+         return std::vector<xbase::Table*>();
+       },
+       b64("VICTIM.TXT"), b64(up + "VICTIM.TXT")},
+      {"a file removed by its path from the top",
+       [](xJournalAction& a) {
+         a.add(xActionRemove(journalRoot(), journalRoot() + "/VICTIM.TXT"));
+         return std::vector<xbase::Table*>();
+       },
+       b64("VICTIM.TXT"), b64(QFile::encodeName(victim))},
+      {"a file of the PC moved into the shared folder",
+       [](xJournalAction& a) {
+         a.add(xActionRename(journalRoot(), journalRoot() + "/VICTIM.TXT", journalRoot() + "/TAKEN.TXT"));
+         return std::vector<xbase::Table*>();
+       },
+       b64("VICTIM.TXT"), b64(up + "VICTIM.TXT")},
+      {"a record of a table a step up",
+       [](xJournalAction& a) {
+         static xbase::Table t;  // the child's own, for as long as it lives
+         t.open(tablePath("OUT.DBF"));
+         t.goTo(1);
+         t.lockRecord(1);
+         t.replace("AMT", 999);
+         a.takeChange(t);
+         return std::vector<xbase::Table*>{&t};
+       },
+       b64("OUT.DBF"), b64(up + "OUT.DBF")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ftest::writeFile(victim, "local file");
+    // The table elsewhere is a copy, with the stamp the journal gives.
+    makeTable(journalRoot() + "/OUT.DBF");
+    QFile::remove(outside + "/OUT.DBF");
+    ASSERT_TRUE(QFile::copy(journalRoot() + "/OUT.DBF", outside + "/OUT.DBF"));
+    msgs.texts.clear();
+    ASSERT_TRUE(ftest::killedAtStep("payment", 0, [&] {
+      xJournalAction a(journalRoot(), QStringLiteral("payment"));
+      a.setSubject(QStringLiteral("고객 1"));
+      a.run(xActionTablesOf(journalRoot(), c.writes(a)));
+    }));
+    const QStringList journals = files("*.ACT");
+    ASSERT_EQ(journals.size(), 1);
+    const QString path = xActionFolder(journalRoot()) + journals[0];
+    ftest::writeFile(path, resealed(journalText(path), c.from, c.to));
+    const QStringList before = contents();
+    xFinishActions(journalRoot());
+    EXPECT_EQ(ftest::readFile(victim), QByteArray("local file"));
+    EXPECT_FALSE(QFile::exists(journalRoot() + "/TAKEN.TXT"));
+    {
+      xbase::Table t;
+      t.open(QFile::encodeName(outside + "/OUT.DBF").toStdString(), {.readOnly = true});
+      t.goTo(1);
+      EXPECT_EQ(t.number("AMT"), 5);
+    }
+    EXPECT_EQ(contents(), before);
+    EXPECT_TRUE(files("*.ACT").isEmpty());
+    const QStringList aside = files("*.ASIDE");
+    EXPECT_EQ(aside.size(), 1);
+    for (const QString& a : aside) QFile::remove(xActionFolder(journalRoot()) + a);
+    EXPECT_EQ(msgs.texts.size(), 1);
+    EXPECT_TRUE(msgs.texts.join("\n").contains(QStringLiteral("손상되어 마무리하지 못했습니다")))
+        << msgs.texts.join("\n").toStdString();
+  }
+  // Nor does an action of the program name one.
+  xJournalAction a(journalRoot(), QStringLiteral("payment"));
+  a.add(xActionRemove(journalRoot(), victim));
+  EXPECT_THROW(a.run(xActionTablesOf(journalRoot(), {})), std::exception);
+  EXPECT_EQ(ftest::readFile(victim), QByteArray("local file"));
+  EXPECT_TRUE(files("*.ACT").isEmpty());
+  QDir(outside).removeRecursively();
+}
+
 namespace {
 
 // A payment as the receivables book it: the ledger row's payment (write

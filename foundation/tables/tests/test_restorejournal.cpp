@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -64,6 +65,34 @@ TEST(RestoreJournal, AJournalWrittenInPartMeansNoMoveWasMade) {
   EXPECT_EQ(ftest::readFile(restorejournalRoot() + "/A.DBF"), QByteArray("old a"));
   EXPECT_EQ(ftest::readFile(restorejournalRoot() + "/aside/A.DBF"), QByteArray("not ours to move"));
   EXPECT_FALSE(QFileInfo::exists(xRestoreWorkFolder(restorejournalRoot())));
+}
+
+// The journal is a file of the shared data folder, rolled back by every
+// program that starts: one that names a file outside the data root (a step
+// up, or a path from the top) would have the starting PC move one of its
+// own files into the shared folder, or remove it. Such a journal is no
+// restore's: nothing it names is moved, and its work folder goes.
+TEST(RestoreJournal, AJournalNamingAFileOutsideTheDataRootMovesNothing) {
+  const QString outside = xProgramFolder() + "elsewhere";
+  const QString secret = outside + "/SECRET.TXT";
+  const struct {
+    const char* what;
+    QByteArray move;  // target, staged, aside
+  } cases[] = {
+      {"moved in from a step up", "STOLEN.TXT\t\t..%2Felsewhere%2FSECRET.TXT"},
+      {"moved in from the top", "STOLEN.TXT\t\t" + QFile::encodeName(secret).toPercentEncoding()},
+      {"removed a step up", "..%2Felsewhere%2FSECRET.TXT\tNOTHING.DBF\t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ftest::writeFile(secret, "kept on this PC");
+    ftest::writeFile(restorejournalRoot() + "/.restore-work/JOURNAL", "XRESTORE 1\nM\t" + c.move + "\nEND\n");
+    EXPECT_EQ(xRecoverRestore(restorejournalRoot()), xRestoreRecovery::Cleaned);
+    EXPECT_EQ(ftest::readFile(secret), QByteArray("kept on this PC"));
+    EXPECT_FALSE(QFileInfo::exists(restorejournalRoot() + "/STOLEN.TXT"));
+    EXPECT_FALSE(QFileInfo::exists(xRestoreWorkFolder(restorejournalRoot())));
+  }
+  QDir(outside).removeRecursively();
 }
 
 TEST(RestoreJournal, ARunningRestoreIsLeftAloneUntilItsLockIsFree) {
