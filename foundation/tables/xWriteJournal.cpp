@@ -18,6 +18,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "tables/xJournalFile.h"
+#include "platform/xbase/ActionJournals.h"
 #include "widgets/xMessage.h"
 
 // A journal of writes is lines of text:
@@ -168,6 +169,14 @@ void xWriteJournal::detach() {
 }
 
 void xWriteJournal::note(uint32_t recno, bool appended, std::string_view before, std::string_view after) {
+  // A write through the watched table under an action's journal (a dead
+  // action finished through it, as a record lock that waited out its
+  // holder does) is the action's: taken back with the run's own, it would
+  // leave the action half made.
+  if (xbase::JournalQuiet::active()) {
+    m_last.valid = false;
+    return;
+  }
   m_last.valid = true;
   m_last.recno = recno;
   noteEntry(m_entries, recno, appended, before, after, &m_last.made, &m_last.after);

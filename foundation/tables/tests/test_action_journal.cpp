@@ -28,6 +28,7 @@
 #include "tables/xActionJournal.h"
 #include "tables/xJournalFile.h"
 #include "tables/xTableSwap.h"
+#include "tables/xWriteJournal.h"
 #include "text/xCodePage.h"
 #include "tests/ActionKillSupport.h"
 #include "tests/FoundationTestSupport.h"
@@ -207,18 +208,19 @@ TEST_F(ActionJournal, ADeadJournalMetWhileItsTableCannotBeReadIsFinishedOnceItCa
 // could only be set aside with the payment half made).
 TEST_F(ActionJournal, ARecordsWaiterWhoseHolderIsKilledMeanwhileFinishesTheHoldersActionFirst) {
   // The waiter adds 1 to the balance it reads under the record's lock.
+  auto addOne = [](xbase::Table& bal) {
+    bal.goTo(1);
+    bal.lockRecord(1);
+    bal.replace("AMT", bal.number("AMT") + 1);
+    bal.commit();
+    bal.unlockRecord(1);
+  };
   struct Case {
     const char* what;
     std::function<void(xbase::Table&)> write;
+    const char* balance;  // the balance after
   } cases[] = {
-      {"a record's write",
-       [](xbase::Table& bal) {
-         bal.goTo(1);
-         bal.lockRecord(1);
-         bal.replace("AMT", bal.number("AMT") + 1);
-         bal.commit();
-         bal.unlockRecord(1);
-       }},
+      {"a record's write", addOne, "BAL.DBF 1 1 31001"},
       {"a batch of records, each waited for",
        [](xbase::Table& bal) {
          xbase::RecordBatch batch(bal);
@@ -226,7 +228,17 @@ TEST_F(ActionJournal, ARecordsWaiterWhoseHolderIsKilledMeanwhileFinishesTheHolde
            if (r.recno() == 1) r.replace(1, std::stoi(std::string(r.raw(1))) + 1);
            return true;
          });
-       }},
+       },
+       "BAL.DBF 1 1 31001"},
+      // An import's run of writes that fails and is taken back: the
+      // payment finished through its table is no write of the import's.
+      {"an import's write, taken back",
+       [&](xbase::Table& bal) {
+         xWriteJournal undo(bal, journalRoot());
+         addOne(bal);
+         EXPECT_TRUE(undo.undo().empty());
+       },
+       "BAL.DBF 1 1 31000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -261,7 +273,7 @@ TEST_F(ActionJournal, ARecordsWaiterWhoseHolderIsKilledMeanwhileFinishesTheHolde
     waiter.join();
     EXPECT_EQ(failure, "");
     writeElsewhere();
-    expectThePaymentWhole("BAL.DBF 1 1 31001");
+    expectThePaymentWhole(c.balance);
   }
 }
 
