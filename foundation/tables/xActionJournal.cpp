@@ -610,6 +610,12 @@ QByteArray planText(const Plan& plan) {
   return b;
 }
 
+// Whether every name a write gives (its table or file, a rename's new
+// name) stays in the data root.
+bool namesOnlyTheRoot(const xActionWrite& w) {
+  return xStaysInRoot(w.table) && (w.kind != Kind::Rename || xStaysInRoot(w.to));
+}
+
 // The plan of a journal's text; false with the reason when it is not
 // exactly what a writer wrote.
 bool parsePlan(const QByteArray& file, Plan* plan, QString* reason) {
@@ -684,8 +690,7 @@ bool parsePlan(const QByteArray& file, Plan* plan, QString* reason) {
         if (w.kind != Kind::Delete) w.fields.emplace_back(name, after);
         if (w.kind != Kind::Append) w.before.emplace_back(name, before);
       }
-      if (!xStaysInRoot(w.table) || (w.kind == Kind::Rename && !xStaysInRoot(w.to)))
-        return bad("a table or file outside the data root");
+      if (!namesOnlyTheRoot(w)) return bad("a table or file outside the data root");
       plan->writes.push_back(std::move(w));
     } else {
       return bad("unknown line");
@@ -1304,9 +1309,9 @@ void xJournalAction::run(const xActionTables& tables) {
   if (m_writes.empty()) return;
   // No finisher would take a journal that names a file elsewhere.
   for (const xActionWrite& w : m_writes)
-    if (!xStaysInRoot(w.table) || (w.kind == Kind::Rename && !xStaysInRoot(w.to)))
+    if (!namesOnlyTheRoot(w))
       throw std::runtime_error("An action names a file outside its data root " + xFsPath(m_root) + ": " +
-                               xFsPath(w.kind == Kind::Rename && xStaysInRoot(w.table) ? w.to : w.table));
+                               xFsPath(w.table) + (w.to.isEmpty() ? std::string() : " -> " + xFsPath(w.to)));
   xbase::JournalQuiet quiet;  // the action finishes itself; its writes settle nothing
   TableSet set(m_root, tables);
   // Every record changed is locked before the journal names it.

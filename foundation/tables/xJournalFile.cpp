@@ -19,9 +19,9 @@ bool xStaysInRoot(const QString& relative) {
   if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.contains(QLatin1Char('\\')) ||
       relative.contains(QChar(0)))
     return false;
-  for (const QStringView part : QStringView(relative).split(QLatin1Char('/')))
-    if (part == QLatin1String("..")) return false;
-  return true;
+  // No step up: ".." as a whole part of the name.
+  return relative != QLatin1String("..") && !relative.startsWith(QLatin1String("../")) &&
+         !relative.endsWith(QLatin1String("/..")) && !relative.contains(QLatin1String("/../"));
 }
 
 void xWriteWhole(int fd, const QByteArray& bytes, const QString& path) {

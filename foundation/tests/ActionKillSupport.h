@@ -15,6 +15,7 @@
 #include <ctime>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +42,25 @@ inline bool killedAtStep(const QString& kind, int step, const std::function<void
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return false;
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << kind.toStdString() << " step " << step;
   return true;
+}
+
+// Runs `action` in a child process that stops once the action of `kind`
+// has reached `step`, its journal on the disk and its records locked, and
+// waits there to be killed (end(SIGKILL)): a program that dies while
+// another waits for one of its records. The child writes "y" when it has
+// reached the step (read(1)).
+inline std::unique_ptr<odtest::ForkedChild> pausedAtStep(const QString& kind, int step,
+                                                         const std::function<void()>& action) {
+  auto child = std::make_unique<odtest::ForkedChild>([&](int ready) {
+    xJournalAction::setStepHook([&, ready](const QString& k, int s) {
+      if (k != kind || s != step) return;
+      odtest::ForkedChild::say(ready, "y");
+      odtest::ForkedChild::waitForSignal();
+    });
+    action();
+    return 0;
+  });
+  return child;
 }
 
 // The kill points of one action a run visits, out of `first`..`last`. A

@@ -48,7 +48,6 @@
 #include "shell/xHandOff.h"
 #include "tables/xActionJournal.h"
 #include "testsupport/FaultyDisk.h"
-#include "testsupport/ForkedChild.h"
 #include "testsupport/TestPaths.h"
 
 using namespace atest;
@@ -856,21 +855,13 @@ TEST(HalfDoneActions, ACustomerSaveThatWaitedOutAKilledDeliveryCorrectsTheFinish
   ASSERT_TRUE(dqm.seek(xPadLeft("1", 10)));
   CustomerEntry shown = xReadCustomer(dqm);
   ASSERT_EQ(guestValue("1", "DQM18"), 0);
-  odtest::ForkedChild deliverer([](int ready) {
-    xJournalAction::setStepHook([ready](const QString& kind, int step) {
-      if (kind != QLatin1String("delivery") || step != 2) return;
-      odtest::ForkedChild::say(ready, "y");
-      odtest::ForkedChild::waitForSignal();
-    });
-    deliverHere(1, "30000");
-    return 0;
-  });
-  ASSERT_EQ(deliverer.read(1), "y");
+  const auto deliverer = ftest::pausedAtStep("delivery", 2, [] { deliverHere(1, "30000"); });
+  ASSERT_EQ(deliverer->read(1), "y");
   shown.set("DQM18", "4,000");
   // The delivery's PC dies while the save waits for the customer.
   std::thread killer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    deliverer.end(SIGKILL);
+    deliverer->end(SIGKILL);
   });
   CustomerWriter writer(dqm, dqs, kvms, events);
   const CustomerWriter::Result saved = writer.Save(xEntryMode::Change, shown);

@@ -33,7 +33,6 @@
 #include "tests/ActionKillSupport.h"
 #include "tests/FoundationTestSupport.h"
 #include "testsupport/FaultyDisk.h"
-#include "testsupport/ForkedChild.h"
 
 namespace {
 
@@ -243,16 +242,8 @@ TEST_F(ActionJournal, ARecordsWaiterWhoseHolderIsKilledMeanwhileFinishesTheHolde
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     startAgainFromABalanceOf1000();
-    odtest::ForkedChild payer([](int ready) {
-      xJournalAction::setStepHook([ready](const QString& kind, int step) {
-        if (kind != QLatin1String("payment") || step != 1) return;
-        odtest::ForkedChild::say(ready, "y");
-        odtest::ForkedChild::waitForSignal();
-      });
-      book(1, 30000);
-      return 0;
-    });
-    ASSERT_EQ(payer.read(1), "y");
+    const auto payer = ftest::pausedAtStep("payment", 1, [] { book(1, 30000); });
+    ASSERT_EQ(payer->read(1), "y");
     std::atomic<bool> asking{false};
     std::string failure;
     std::thread waiter([&] {
@@ -269,7 +260,7 @@ TEST_F(ActionJournal, ARecordsWaiterWhoseHolderIsKilledMeanwhileFinishesTheHolde
     // Let the waiter reach the lock (it waits up to its time-out); had it
     // not yet, it would find the journal dead before it asks.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    payer.end(SIGKILL);
+    payer->end(SIGKILL);
     waiter.join();
     EXPECT_EQ(failure, "");
     writeElsewhere();
