@@ -1879,10 +1879,20 @@ Finish recoverOne(const QString& root, const QString& name, int fd, const xActio
     // The writes whose entries the first opener of their table gave back
     // (noted before it emptied the log: xbase::noteLoggedWrites) are on the
     // disk, and a field of theirs that holds what they found was set back
-    // by a later writer.
+    // by a later writer. So are those whose entries a live log of their
+    // table still holds: the journal's boot has not ended, it is another
+    // machine's (to this one every boot of the server's is another), whose
+    // killed program's writes every PC reads in the files. The logs are
+    // read before the notes: a checkpoint that voids an entry notes it
+    // first.
+    std::set<std::string> inLogs;
+    for (const TableMark& m : plan.tables)
+      for (std::string& tag : xbase::tagsInLiveLog(xbase::resolvePath(xFsPath(QDir(root).filePath(m.table)))))
+        inLogs.insert(std::move(tag));
+    const QString base = journalBase(name);
     std::set<size_t> logged;
     for (size_t i = 0; i < plan.writes.size(); ++i)
-      if (QFileInfo::exists(loggedNote(root, name, i))) logged.insert(i);
+      if (inLogs.count(writeTag(base, i)) || QFileInfo::exists(loggedNote(root, name, i))) logged.insert(i);
     TableSet set(root, tables, settling ? 300 : 0);
     std::map<QString, std::set<uint32_t>> taken;
     for (size_t i = 0; i < plan.writes.size(); ++i)

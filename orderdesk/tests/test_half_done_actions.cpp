@@ -4,7 +4,9 @@
 // a shop does next before any other action (the tables packed, the system
 // check, an earlier archive restored, delete-all, the day table removed,
 // the customer's 미수금 corrected), then the next PC's delivery of another
-// order and the clerk's retry; and the same actions killed at a step of
+// order (made on this machine, or by a PC of another machine through the
+// share) and the clerk's retry; the same actions killed on a PC of another
+// machine and finished here; and the same actions killed at a step of
 // their journal (before, after or between their writes) whose journal is
 // then cut or has one byte changed. After each: every customer's DQM18 is
 // the sum of their ledger rows, no order has two receivables, no order or
@@ -33,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "foundation/tests/ActionKillSupport.h"
 #include "customers/master/CustomerWriter.h"
@@ -183,10 +186,11 @@ void removeDayTable() {
 }
 
 // The customer screen's correction of a customer's 미수금 (a write of the
-// customer row).
+// customer row, at the full level as the screen opens the customers in a
+// shop's settings: through the table's log).
 void correctBalance(const QString& customer, int value) {
   xDataSet dqm;
-  OpenDQMTable(root(), dqm, false);
+  OpenDQMTable(root(), dqm, true);
   dqm.setOrderByName("KVM05");
   ASSERT_TRUE(dqm.seek(xPadLeft(customer, 10)));
   xbase::Table& t = dqm.table();
@@ -295,9 +299,20 @@ struct PeerKill {
   int flushes = -1;
 };
 
-PeerKill peerKilledAtFlush(const QStringList& args, int n, bool after) {
+// The settings of a program on a PC of another machine, one that opens the
+// data folder through the share: another boot than this machine's, and
+// every commit of an action flushed as it is made.
+const std::pair<const char*, const char*> kAnotherMachine[] = {{"ORDERDESK_BOOT_STAMP", "0c11e470"},
+                                                               {"ORDERDESK_ACTION_FLUSH", "now"}};
+
+void asAnotherMachine(QProcessEnvironment& env) {
+  for (const auto& [name, value] : kAnotherMachine) env.insert(name, value);
+}
+
+PeerKill peerKilledAtFlush(const QStringList& args, int n, bool after, bool elsewhere = false) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  if (elsewhere) asAnotherMachine(env);
   env.insert("ORDERDESK_KILL_AT_FLUSH", QString::number(n) + (after ? "+" : ""));
   p.setProcessEnvironment(env);
   p.start(ORDERS_PEER, QStringList{root(), "2025.03.08"} + args);
@@ -313,6 +328,20 @@ PeerKill peerKilledAtFlush(const QStringList& args, int n, bool after) {
     if (at >= 0) k.flushes = err.mid(at + 8).trimmed().toInt();
   }
   return k;
+}
+
+// The order peer's action as a PC of another machine makes it. Its exit
+// code.
+int peerOfAnotherMachine(const QStringList& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  asAnotherMachine(env);
+  p.setProcessEnvironment(env);
+  p.start(ORDERS_PEER, QStringList{root(), "2025.03.08"} + args);
+  EXPECT_TRUE(p.waitForFinished(120000)) << args.join(" ").toStdString();
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  if (p.exitCode() != 0) std::printf("%s\n", p.readAllStandardError().constData());
+  return p.exitCode();
 }
 
 }  // namespace
@@ -334,6 +363,9 @@ struct Killed {
   QString callerName = {};
   std::function<QStringList()> peer = {};
   std::function<void()> here = {};
+  // Killed on a PC of another machine (asAnotherMachine), and finished by
+  // this one's.
+  bool elsewhere = false;
 };
 
 bool isSave(const Killed& k) { return QString::fromLatin1(k.kind) == "order"; }
@@ -349,6 +381,10 @@ struct Next {
   bool emptied = false;    // nothing of the shop is left
   bool restored = false;   // the root holds the archive
   bool corrected = false;  // the killed action's customer's 미수금 set by hand
+  // The next PC's delivery is made by a PC of another machine, one that
+  // opens the data folder through the share: another boot, and every
+  // commit flushed as it is made.
+  bool elsewhere = false;
 };
 
 // The shop laid out and the cases of one killed action walked: killed at
@@ -418,6 +454,7 @@ void walk(const Killed& k) {
          if (!who.isEmpty()) correctBalance(who, 4000);
        },
        false, false, false, true},
+      {"nothing, and the next PC another machine's", [](const Killed&) {}, false, false, false, false, true},
       {"the journal cut",
        [&](const Killed&) {
          headKept = cutAt >= headEnd();
@@ -439,7 +476,7 @@ void walk(const Killed& k) {
   // The flushes the peer makes for the whole action, on the laid-out root.
   resetRoot();
   if (::testing::Test::HasFatalFailure()) return;
-  const int flushes = peerKilledAtFlush(k.peer(), 1 << 30, false).flushes;
+  const int flushes = peerKilledAtFlush(k.peer(), 1 << 30, false, k.elsewhere).flushes;
   ASSERT_GT(flushes, 0) << k.what;
   std::printf("%s: %d flushes\n", k.what, flushes);
   const char* every = std::getenv("ORDERDESK_KILL_POINTS");
@@ -484,7 +521,13 @@ void walk(const Killed& k) {
       msgs.texts.clear();
       bool said = false;
       if (n.damaged) {
-        ASSERT_TRUE(ftest::killedAtStep(k.kind, point, k.here));
+        ASSERT_TRUE(ftest::killedAtStep(k.kind, point,
+                                        k.elsewhere ? std::function<void()>([&k] {
+                                          // The child is the other machine's program.
+                                          for (const auto& [name, value] : kAnotherMachine) ::setenv(name, value, 1);
+                                          k.here();
+                                        })
+                                                    : k.here));
         const QStringList left = journals("*.ACT");
         ASSERT_EQ(left.size(), 1);
         journalPath = xActionFolder(root()) + left[0];
@@ -500,7 +543,7 @@ void walk(const Killed& k) {
         cutAt = std::min(cuts[pick], static_cast<int>(journalBytes.size()) - 1);
         flipAt = std::min(flips[std::min(pick, flips.size() - 1)], static_cast<int>(journalBytes.size()) - 1);
       } else {
-        said = peerKilledAtFlush(k.peer(), flush, after).said;
+        said = peerKilledAtFlush(k.peer(), flush, after, k.elsewhere).said;
       }
       SCOPED_TRACE(said ? "the program had said it was done" : "the program had not said it was done");
       n.run(k);
@@ -530,7 +573,9 @@ void walk(const Killed& k) {
       // The next PC's delivery of another order (customer 4), or, with
       // the day table gone, a payment of customer 3.
       const bool dayGone = !QFileInfo::exists(xResolvePath("DATA/" + dayName() + ".DBF", root()));
-      if (!dayGone)
+      if (n.elsewhere)
+        EXPECT_EQ(peerOfAnotherMachine({"deliver", "4", "김배달", "1000"}), 0);
+      else if (!dayGone)
         EXPECT_EQ(deliverHere(4, "1000").Outcome, TDeliveryOutcome::Delivered);
       else
         EXPECT_TRUE(payHere(ledgerRowOf("3"), "1000").has_value());
@@ -699,6 +744,37 @@ TEST(HalfDoneActions, ANewCallersOrderKilledAtAnyFlushIsSavedOnceWithOneCustomer
               return QStringList{"save", "new", "1", "새손님"};
             },
         .here = [] { saveHere(true, "새손님1"); }});
+}
+
+// The same delivery and new caller's order made on a PC of another
+// machine, whose commits are flushed as they are made and whose journal
+// names no boot, killed there and finished by a program of this one.
+TEST(HalfDoneActions, ADeliveryOfAnotherMachineKilledAtAnyFlushIsFinishedHereOnce) {
+  walk({.what = "delivery of another machine",
+        .kind = "delivery",
+        .words = "배달처리",
+        .last = 5,
+        .customer = "1",
+        .peer =
+            [] {
+              return QStringList{"deliver", "1", "김배달", "30000"};
+            },
+        .here = [] { deliverHere(1, "30000"); },
+        .elsewhere = true});
+}
+
+TEST(HalfDoneActions, ANewCallersOrderOfAnotherMachineKilledAtAnyFlushIsSavedOnceWithOneCustomer) {
+  walk({.what = "new caller's order of another machine",
+        .kind = "order",
+        .words = "주문 저장",
+        .last = 5,
+        .callerName = "새손님1",
+        .peer =
+            [] {
+              return QStringList{"save", "new", "1", "새손님"};
+            },
+        .here = [] { saveHere(true, "새손님1"); },
+        .elsewhere = true});
 }
 
 namespace {
@@ -873,4 +949,47 @@ TEST(HalfDoneActions, ACustomerSaveThatWaitedOutAKilledDeliveryCorrectsTheFinish
   EXPECT_EQ(ledgers()["1"].receivables, 1);
   EXPECT_FALSE(msgs.texts.join("\n").contains(QStringLiteral("마무리하지 못했습니다")))
       << msgs.texts.join("\n").toStdString();
+}
+
+// A payment (customer 2, 20,000 -> 15,000) whose program died after it had
+// said it was done, before its checkpoint: its done journal stays a moment.
+// A clerk of this machine then sets the balance back to 20,000 by hand
+// (the customer paid by a cheque that bounced), and a PC of another
+// machine delivers. The payment's writes were never lost (this machine did
+// not go down): nothing of it may be made again over the correction,
+// whether the customers were let go by every program (the next opener
+// empties the log the killed program wrote) or a window of this machine
+// keeps them open all along (another program holding a customer: the log
+// stays live).
+TEST(HalfDoneActions, ADoneJournalOfAKilledProgramIsNotMadeAgainByAnotherMachineOverALaterWrite) {
+  layOutShop();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  const QStringList pay{"pay", QString::number(ledgerRowOf("2")), "5000"};
+  resetRoot();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  const int flushes = peerKilledAtFlush(pay, 1 << 30, false).flushes;
+  ASSERT_GT(flushes, 0);
+  for (const bool keptOpen : {false, true}) {
+    SCOPED_TRACE(keptOpen ? "the customers kept open here" : "the customers let go");
+    std::unique_ptr<CustomerHeldElsewhere> window;
+    bool doneLeft = false;
+    for (int n = 1; n <= flushes && !doneLeft; ++n) {
+      window.reset();
+      resetRoot();
+      ASSERT_FALSE(::testing::Test::HasFatalFailure());
+      if (keptOpen) {
+        window = std::make_unique<CustomerHeldElsewhere>("3");
+        ASSERT_TRUE(window->held());
+      }
+      const PeerKill k = peerKilledAtFlush(pay, n, false);
+      doneLeft = k.killed && k.said && journals("*.DONE").size() == 1;
+    }
+    ASSERT_TRUE(doneLeft) << "no flush between the payment's end and its checkpoint";
+    ASSERT_EQ(guestValue("2", "DQM18"), 15000);
+    correctBalance("2", 20000);
+    EXPECT_EQ(peerOfAnotherMachine({"deliver", "4", "김배달", "1000"}), 0);
+    EXPECT_EQ(guestValue("2", "DQM18"), 20000);
+    EXPECT_EQ(guestValue("4", "DQM18"), 1000);
+    EXPECT_EQ(ledgerOf("2").balance, 15000);
+  }
 }

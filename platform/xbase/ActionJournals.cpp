@@ -9,9 +9,11 @@
 #include <set>
 
 #include "Checkpoint.h"
+#include "DbfHeader.h"
 #include "FileIo.h"
 #include "Flush.h"
 #include "Record.h"
+#include "RedoLog.h"
 #include "Table.h"
 
 namespace xbase {
@@ -209,7 +211,7 @@ void noteCheckpointedWrites(const std::string& tablePath, const std::function<st
     while (const dirent* e = ::readdir(dir)) {
       const std::string name = e->d_name;
       const bool running = endsWith(e->d_name, ".ACT"), done = endsWith(e->d_name, ".DONE");
-      if ((running || done) && journalBoot(name) == bootStamp())
+      if ((running || done) && !journalBoot(name).empty())
         journals.insert(name.substr(0, name.size() - (running ? 4 : 5)));
     }
     ::closedir(dir);
@@ -224,6 +226,14 @@ void noteCheckpointedWrites(const std::string& tablePath, const std::function<st
     made = true;
   }
   if (made) trySyncFolder(folder);
+}
+
+std::vector<std::string> tagsInLiveLog(const std::string& tablePath) {
+  FileGuard fd(openNoAtime(tablePath.c_str(), O_RDONLY | O_CLOEXEC));
+  unsigned char h[kDbfHeadSize];
+  if (fd.get() < 0 || readFully(fd.get(), h, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize) || !dbfLogLive(h))
+    return {};
+  return RedoLog::tagsIn(resolvePath(sideFilePath(tablePath, SideFile::RedoLog)), dbfLogGeneration(h));
 }
 
 std::string journalBoot(const std::string& name) {

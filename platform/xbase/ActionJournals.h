@@ -101,15 +101,24 @@ std::string spareBoot(const std::string& name);
 void noteLoggedWrites(const std::string& tablePath, const std::vector<std::string>& tags);
 
 // What a checkpoint of the redo log of the table at `tablePath` calls once
-// the table's files are flushed and before it voids the log's entries:
-// the writes of actions whose journals of this boot are still in the
-// root's ACTION folder are on the disk now, and after a power cut no entry
-// would say so (a field of theirs set back since by a writer that leaves
-// no journal would be written over again). For each of them
-// `ACTION/<tag>.LOGGED` is made, as the first opener after a power cut
-// makes them, the folder flushed. `tags` reads the log's (RedoLog::tagsIn);
-// it is read only where such a journal is there.
+// the table's files are flushed and before it voids the log's entries
+// (also the first opener's after a writer was killed): the writes of
+// actions whose journals are still in the root's ACTION folder are on the
+// disk now, and after a power cut no entry would say so (a field of theirs
+// set back since by a writer that leaves no journal would be written over
+// again). For each of them `ACTION/<tag>.LOGGED` is made, as the first
+// opener after a power cut makes them, the folder flushed. Journals of any
+// boot: a program of another machine (one that opens the folder through
+// the share) checkpoints the log of this machine's writers too, and to it
+// their boot is another. `tags` reads the log's (RedoLog::tagsIn); it is
+// read only where such a journal is there.
 void noteCheckpointedWrites(const std::string& tablePath, const std::function<std::vector<std::string>()>& tags);
+
+// The tags (RedoLog::tagsIn) of the live redo log of the table at
+// `tablePath`: the actions' writes it holds, which every program of every
+// machine reads in the table's files, whatever became of their writers
+// (none when the log is not live or cannot be read). Only read.
+std::vector<std::string> tagsInLiveLog(const std::string& tablePath);
 
 // While one lives, this thread's writes settle nothing: an action running
 // under its own journal, or a settler at work, finishes journals itself.

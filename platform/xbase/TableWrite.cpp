@@ -287,7 +287,11 @@ bool Table::Impl::recoverLogAtOpen(const std::function<bool()>& alone) {
   // log is emptied: their finishers are told so first.
   noteLoggedWrites(path, RedoLog::tagsIn(log.path(), gen));
   log.replay(fd, gen, RedoLog::kFirst);
-  log.checkpoint(fd, gen, true);
+  // A writer killed in this boot left its entries unflushed: they are on
+  // the disk once the checkpoint flushed the files, and are noted then for
+  // the journals still there, as a checkpoint of a live log notes them.
+  log.checkpoint(fd, gen, true,
+                 [&] { noteCheckpointedWrites(path, [&] { return RedoLog::tagsIn(log.path(), gen); }); });
   if (readFully(fd, h, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize)) return true;
   setDbfLogLive(h, false);
   writeFully(fd, h + kDbfLogStateAt, 1, kDbfLogStateAt, "table " + path);
