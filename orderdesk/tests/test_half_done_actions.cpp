@@ -684,21 +684,52 @@ void walk(const Killed& k) {
 
 }  // namespace
 
+namespace {
+
 // The delivery of order 1 (customer 1, 30,000 unpaid: journal steps 0 the
 // journal, 1 the order row, 2 the ledger row, 3 the balance, 4-5 the
 // history rows).
-TEST(HalfDoneActions, ADeliveryKilledAtAnyFlushNeverBooksTwiceNorWritesAnotherCustomer) {
-  walk({.what = "delivery",
-        .kind = "delivery",
-        .words = "배달처리",
-        .last = 5,
-        .customer = "1",
-        .peer =
-            [] {
-              return QStringList{"deliver", "1", "김배달", "30000"};
-            },
-        .here = [] { deliverHere(1, "30000"); }});
+Killed delivery() {
+  return {.what = "delivery",
+          .kind = "delivery",
+          .words = "배달처리",
+          .last = 5,
+          .customer = "1",
+          .peer =
+              [] {
+                return QStringList{"deliver", "1", "김배달", "30000"};
+              },
+          .here = [] { deliverHere(1, "30000"); }};
 }
+
+// A new caller's order, "새손님1" as the peer names its first (0 the
+// journal, 1 the new customer, 2 the order, 3 its history row, 4 the
+// customer's repeat-order row, 5 the change-log row).
+Killed newCallersOrder() {
+  return {.what = "new caller's order",
+          .kind = "order",
+          .words = "주문 저장",
+          .last = 5,
+          .callerName = "새손님1",
+          .peer =
+              [] {
+                return QStringList{"save", "new", "1", "새손님"};
+              },
+          .here = [] { saveHere(true, "새손님1"); }};
+}
+
+// The same action made on a PC of another machine, whose commits are
+// flushed as they are made and whose journal names no boot, killed there
+// and finished by a program of this one.
+Killed onAnotherMachine(Killed k, const char* what) {
+  k.what = what;
+  k.elsewhere = true;
+  return k;
+}
+
+}  // namespace
+
+TEST(HalfDoneActions, ADeliveryKilledAtAnyFlushNeverBooksTwiceNorWritesAnotherCustomer) { walk(delivery()); }
 
 // A payment of 5,000 on customer 2's receivable (0 the journal, 1 the row,
 // 2 the balance).
@@ -730,51 +761,14 @@ TEST(HalfDoneActions, AKnownCustomersOrderKilledAtAnyFlushIsSavedOnce) {
         .here = [] { saveHere(false, "1"); }});
 }
 
-// A new caller's order, "새손님1" as the peer names its first (0 the
-// journal, 1 the new customer, 2 the order, 3 its history row, 4 the
-// customer's repeat-order row, 5 the change-log row).
-TEST(HalfDoneActions, ANewCallersOrderKilledAtAnyFlushIsSavedOnceWithOneCustomer) {
-  walk({.what = "new caller's order",
-        .kind = "order",
-        .words = "주문 저장",
-        .last = 5,
-        .callerName = "새손님1",
-        .peer =
-            [] {
-              return QStringList{"save", "new", "1", "새손님"};
-            },
-        .here = [] { saveHere(true, "새손님1"); }});
-}
+TEST(HalfDoneActions, ANewCallersOrderKilledAtAnyFlushIsSavedOnceWithOneCustomer) { walk(newCallersOrder()); }
 
-// The same delivery and new caller's order made on a PC of another
-// machine, whose commits are flushed as they are made and whose journal
-// names no boot, killed there and finished by a program of this one.
 TEST(HalfDoneActions, ADeliveryOfAnotherMachineKilledAtAnyFlushIsFinishedHereOnce) {
-  walk({.what = "delivery of another machine",
-        .kind = "delivery",
-        .words = "배달처리",
-        .last = 5,
-        .customer = "1",
-        .peer =
-            [] {
-              return QStringList{"deliver", "1", "김배달", "30000"};
-            },
-        .here = [] { deliverHere(1, "30000"); },
-        .elsewhere = true});
+  walk(onAnotherMachine(delivery(), "delivery of another machine"));
 }
 
 TEST(HalfDoneActions, ANewCallersOrderOfAnotherMachineKilledAtAnyFlushIsSavedOnceWithOneCustomer) {
-  walk({.what = "new caller's order of another machine",
-        .kind = "order",
-        .words = "주문 저장",
-        .last = 5,
-        .callerName = "새손님1",
-        .peer =
-            [] {
-              return QStringList{"save", "new", "1", "새손님"};
-            },
-        .here = [] { saveHere(true, "새손님1"); },
-        .elsewhere = true});
+  walk(onAnotherMachine(newCallersOrder(), "new caller's order of another machine"));
 }
 
 namespace {
