@@ -3,12 +3,13 @@
 // orders peer, killed just before or just after its N-th flush), then what
 // a shop does next before any other action (the tables packed, the system
 // check, an earlier archive restored, delete-all, the day table removed,
-// the customer's 미수금 corrected), then the next PC's delivery of another
-// order (made on this machine, or by a PC of another machine through the
-// share) and the clerk's retry; the same actions killed on a PC of another
-// machine and finished here; and the same actions killed at a step of
-// their journal (before, after or between their writes) whose journal is
-// then cut or has one byte changed. After each: every customer's DQM18 is
+// the customer's 미수금 corrected, a backup made on a PC of another machine
+// and restored), then the next PC's delivery of another order (made on
+// this machine, or by a PC of another machine through the share) and the
+// clerk's retry; the same actions killed on a PC of another machine and
+// finished here; and the same actions killed at a step of their journal
+// (before, after or between their writes) whose journal is then cut or has
+// one byte changed. After each: every customer's DQM18 is
 // the sum of their ledger rows, no order has two receivables, no order or
 // customer stands twice, no record of another customer or order changed,
 // an action the program said was done is whole, a restored root holds
@@ -455,6 +456,29 @@ void walk(const Killed& k) {
        },
        false, false, false, true},
       {"nothing, and the next PC another machine's", [](const Killed&) {}, false, false, false, false, true},
+      {"a backup made on another machine, restored here",
+       [](const Killed&) {
+         // The other machine's backup (its moment finishes what the killed
+         // program left, as to it a lost boot's); its archive then put back
+         // by the server's restore.
+         const QStringList before = QDir(root()).entryList({"*.zip"}, QDir::Files);
+         odtest::ForkedChild child([](int) {
+           for (const auto& [name, value] : kAnotherMachine) ::setenv(name, value, 1);
+           BackupRun run;
+           run.Skip = true;
+           run.RunBackup();
+           return 0;
+         });
+         ASSERT_EQ(child.end(0), 0);
+         QStringList made = QDir(root()).entryList({"*.zip"}, QDir::Files);
+         for (const QString& old : before) made.removeAll(old);
+         ASSERT_EQ(made.size(), 1) << "no archive";
+         const QString kept = xProgramFolder() + "keep/elsewhere.zip";
+         QFile::remove(kept);
+         ASSERT_TRUE(QFile::rename(QDir(root()).filePath(made[0]), kept));
+         RestoreRun run(kept, root());
+         EXPECT_TRUE(run.Run()) << run.message().toStdString();
+       }},
       {"the journal cut",
        [&](const Killed&) {
          headKept = cutAt >= headEnd();
