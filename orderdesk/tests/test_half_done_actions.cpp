@@ -310,6 +310,11 @@ void asAnotherMachine(QProcessEnvironment& env) {
   for (const auto& [name, value] : kAnotherMachine) env.insert(name, value);
 }
 
+// The same for this process (a forked child that plays the other PC).
+void becomeAnotherMachine() {
+  for (const auto& [name, value] : kAnotherMachine) ::setenv(name, value, 1);
+}
+
 PeerKill peerKilledAtFlush(const QStringList& args, int n, bool after, bool elsewhere = false) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -331,18 +336,10 @@ PeerKill peerKilledAtFlush(const QStringList& args, int n, bool after, bool else
   return k;
 }
 
-// The order peer's action as a PC of another machine makes it. Its exit
-// code.
-int peerOfAnotherMachine(const QStringList& args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  asAnotherMachine(env);
-  p.setProcessEnvironment(env);
-  p.start(ORDERS_PEER, QStringList{root(), "2025.03.08"} + args);
-  EXPECT_TRUE(p.waitForFinished(120000)) << args.join(" ").toStdString();
-  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  if (p.exitCode() != 0) std::printf("%s\n", p.readAllStandardError().constData());
-  return p.exitCode();
+// The order peer's action as a PC of another machine makes it (it must
+// end well).
+void peerOfAnotherMachine(const QStringList& args) {
+  EXPECT_FALSE(peerKilledAtFlush(args, 1 << 30, false, true).killed) << args.join(" ").toStdString();
 }
 
 }  // namespace
@@ -463,7 +460,7 @@ void walk(const Killed& k) {
          // by the server's restore.
          const QStringList before = QDir(root()).entryList({"*.zip"}, QDir::Files);
          odtest::ForkedChild child([](int) {
-           for (const auto& [name, value] : kAnotherMachine) ::setenv(name, value, 1);
+           becomeAnotherMachine();
            BackupRun run;
            run.Skip = true;
            run.RunBackup();
@@ -548,7 +545,7 @@ void walk(const Killed& k) {
         ASSERT_TRUE(ftest::killedAtStep(k.kind, point,
                                         k.elsewhere ? std::function<void()>([&k] {
                                           // The child is the other machine's program.
-                                          for (const auto& [name, value] : kAnotherMachine) ::setenv(name, value, 1);
+                                          becomeAnotherMachine();
                                           k.here();
                                         })
                                                     : k.here));
@@ -598,7 +595,7 @@ void walk(const Killed& k) {
       // the day table gone, a payment of customer 3.
       const bool dayGone = !QFileInfo::exists(xResolvePath("DATA/" + dayName() + ".DBF", root()));
       if (n.elsewhere)
-        EXPECT_EQ(peerOfAnotherMachine({"deliver", "4", "김배달", "1000"}), 0);
+        peerOfAnotherMachine({"deliver", "4", "김배달", "1000"});
       else if (!dayGone)
         EXPECT_EQ(deliverHere(4, "1000").Outcome, TDeliveryOutcome::Delivered);
       else
@@ -705,10 +702,6 @@ void walk(const Killed& k) {
     }
   }
 }
-
-}  // namespace
-
-namespace {
 
 // The delivery of order 1 (customer 1, 30,000 unpaid: journal steps 0 the
 // journal, 1 the order row, 2 the ledger row, 3 the balance, 4-5 the
@@ -1005,7 +998,7 @@ TEST(HalfDoneActions, ADoneJournalOfAKilledProgramIsNotMadeAgainByAnotherMachine
     ASSERT_TRUE(doneLeft) << "no flush between the payment's end and its checkpoint";
     ASSERT_EQ(guestValue("2", "DQM18"), 15000);
     correctBalance("2", 20000);
-    EXPECT_EQ(peerOfAnotherMachine({"deliver", "4", "김배달", "1000"}), 0);
+    peerOfAnotherMachine({"deliver", "4", "김배달", "1000"});
     EXPECT_EQ(guestValue("2", "DQM18"), 20000);
     EXPECT_EQ(guestValue("4", "DQM18"), 1000);
     EXPECT_EQ(ledgerOf("2").balance, 15000);

@@ -9,12 +9,12 @@
 #include <set>
 
 #include "Checkpoint.h"
-#include "DbfHeader.h"
 #include "FileIo.h"
 #include "Flush.h"
 #include "Record.h"
 #include "RedoLog.h"
 #include "Table.h"
+#include "TableCopy.h"
 
 namespace xbase {
 
@@ -229,11 +229,14 @@ void noteCheckpointedWrites(const std::string& tablePath, const std::function<st
 }
 
 std::vector<std::string> tagsInLiveLog(const std::string& tablePath) {
-  FileGuard fd(openNoAtime(tablePath.c_str(), O_RDONLY | O_CLOEXEC));
-  unsigned char h[kDbfHeadSize];
-  if (fd.get() < 0 || readFully(fd.get(), h, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize) || !dbfLogLive(h))
-    return {};
-  return RedoLog::tagsIn(resolvePath(sideFilePath(tablePath, SideFile::RedoLog)), dbfLogGeneration(h));
+  LogMark mark;
+  try {
+    mark = logMarkOf(tablePath);
+  } catch (const Error&) {
+    return {};  // no table, or no header to read: the finisher's own open says why
+  }
+  if (!mark.live) return {};
+  return RedoLog::tagsIn(resolvePath(sideFilePath(tablePath, SideFile::RedoLog)), mark.generation);
 }
 
 std::string journalBoot(const std::string& name) {

@@ -285,13 +285,13 @@ bool Table::Impl::recoverLogAtOpen(const std::function<bool()>& alone) {
   log.forget();
   // The actions' writes whose entries came back are on the disk once the
   // log is emptied: their finishers are told so first.
-  noteLoggedWrites(path, RedoLog::tagsIn(log.path(), gen));
+  const std::vector<std::string> tags = RedoLog::tagsIn(log.path(), gen);
+  noteLoggedWrites(path, tags);
   log.replay(fd, gen, RedoLog::kFirst);
   // A writer killed in this boot left its entries unflushed: they are on
   // the disk once the checkpoint flushed the files, and are noted then for
   // the journals still there, as a checkpoint of a live log notes them.
-  log.checkpoint(fd, gen, true,
-                 [&] { noteCheckpointedWrites(path, [&] { return RedoLog::tagsIn(log.path(), gen); }); });
+  log.checkpoint(fd, gen, true, [&] { noteCheckpointedWrites(path, [&] { return tags; }); });
   if (readFully(fd, h, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize)) return true;
   setDbfLogLive(h, false);
   writeFully(fd, h + kDbfLogStateAt, 1, kDbfLogStateAt, "table " + path);
