@@ -179,6 +179,55 @@ class Window {
   OrderDraft m_d;
 };
 
+// The order window as the clerk uses it: opened for each call, closed
+// after its save, while the board (the main screen) keeps the customers,
+// the history and the day's orders open. The time and the flushes are
+// those of the call from the window's open through its close.
+class WindowPerCall {
+ public:
+  WindowPerCall() {
+    OpenDQMTable(dataRoot(), m_guests, true);
+    OpenDQHTable(dataRoot(), m_history, true);
+    OpenDayTable(dataRoot(), m_day, true, xDayTableName(kDay.year(), kDay.month(), kDay.day()));
+  }
+  Clock::duration save(int customer, int n, Counts& counts) {
+    const Counts before = Counts::now();
+    const auto start = Clock::now();
+    OrderSaver::Result r;
+    QString message;
+    {
+      OrderDraft d;
+      d.DataRoot = dataRoot();
+      d.Set = LoadDQSet();
+      d.OrderDate = QDateTime(kDay, QTime(12, 0));
+      d.Open();
+      d.NewOrder = true;
+      d.NewCustomer = customer == 0;
+      d.CustomerNo = customer ? customerNo(customer) : QStringLiteral("0");
+      d.LoadOrder(false);
+      if (!customer) {
+        d.Fields["KVM01"] = QStringLiteral("새손님") + QString::number(n);
+        d.Fields["DQM07"] = QStringLiteral("서울 중구 명동길 ") + QString::number(n);
+      }
+      fillSampleOrder(d, n);
+      OrderSaver saver(d);
+      r = saver.Save();
+      message = saver.message();
+      d.Close();
+    }
+    const auto took = Clock::now() - start;
+    counts = Counts::now().since(before);
+    if (r != OrderSaver::Result::Saved) {
+      std::fprintf(stderr, "the save was refused: %s\n", qUtf8Printable(message));
+      std::exit(1);
+    }
+    return took;
+  }
+
+ private:
+  xDataSet m_guests, m_history, m_day;
+};
+
 // ---- SQLite ------------------------------------------------------------------------------------------
 
 class Sqlite {
@@ -328,6 +377,10 @@ Sqlite& sqlite() {
   static Sqlite s(sqlitePath());
   return s;
 }
+WindowPerCall& windowPerCall() {
+  static WindowPerCall w;
+  return w;
+}
 
 // The engine's save and SQLite's of the same order in turns (each going
 // first every other time), in the same folder, so that a slow spell of the
@@ -353,6 +406,14 @@ void inTurns(benchmark::State& state, bool known) {
 }
 
 void BM_KnownCustomer(benchmark::State& state) { inTurns(state, true); }
+
+// A known customer's order through the window opened for the call and
+// closed after it (the engine alone).
+void BM_KnownCustomerPerCall(benchmark::State& state) {
+  int n = 0;
+  for (auto _ : state) state.SetIterationTime(saveOnce(windowPerCall(), "engine known, per call", true, ++n) / 1000);
+  state.counters["flushes"] = g_saves["engine known, per call"].meanFlushes();
+}
 void BM_NewCaller(benchmark::State& state) { inTurns(state, false); }
 
 // ---- four PCs ----------------------------------------------------------------------------------------
@@ -502,7 +563,7 @@ void printFigures() {
               twoCores().c_str(), loadAverage());
   std::printf("  %-34s %8s %8s %12s %9s %9s %9s %11s\n", "", "flushes", "(most)", "median ms", "cpu ms", "listings",
               "access", "checkpoint");
-  for (const char* name : {"engine known", "engine new", "sqlite known", "sqlite new"}) {
+  for (const char* name : {"engine known", "engine new", "sqlite known", "sqlite new", "engine known, per call"}) {
     auto s = g_saves.find(name);
     if (s == g_saves.end() || s->second.times.empty()) continue;
     std::printf("  %-34s %8.2f %8ld %12.3f %9.3f %9.2f %9.2f %11.2f\n", name, s->second.meanFlushes(),
@@ -553,7 +614,8 @@ int main(int argc, char** argv) {
       [] {
         using Run = void (*)(benchmark::State&);
         const std::pair<const char*, Run> saves[] = {{"BM_KnownCustomer", BM_KnownCustomer},
-                                                     {"BM_NewCaller", BM_NewCaller}};
+                                                     {"BM_NewCaller", BM_NewCaller},
+                                                     {"BM_KnownCustomerPerCall", BM_KnownCustomerPerCall}};
         for (const auto& [name, run] : saves)
           benchmark::RegisterBenchmark(name, run)
               ->UseManualTime()

@@ -180,29 +180,49 @@ TEST(Checkpoint, APowerLossBeforeTheCheckpointTakesTheLaterCommitsAndOneAfterItK
   }
 }
 
-TEST(Checkpoint, ClosingATableThatOwesAFlushCheckpointsAndRunsTheWaitingTasks) {
-  const std::string p = laterTable("LATERC");
-  bool done = false;
-  int logFlushes = 0;
-  setFlushObserver([&](const std::string& f) { logFlushes += fileName(f) == "LATERC.NSW"; });
-  {
-    Table t;
-    Index idx(t);
-    openIndexed(t, idx, p, kLaterTags);
-    t.setCommitLevel(CommitLevel::Full);
-    appendKey(t, "FIRST");
-    const int before = logFlushes;
+// A window closed after its action's save: the close of a table that owes
+// a flush waits for none (the action's journal covers its commits until
+// the checkpoint). The checkpoint flushes the log, runs what waited, and
+// then, where the close was the table's last writer's, empties the log;
+// where another writer still holds the table (the program's main window,
+// another PC) the log stays live, and that writer's close empties it.
+TEST(Checkpoint, ClosingATableThatOwesAFlushWaitsForNoneAndTheCheckpointEmptiesItsLog) {
+  for (const bool heldElsewhere : {false, true}) {
+    SCOPED_TRACE(heldElsewhere ? "another writer holds the table" : "the last writer closes");
+    const std::string p = laterTable(heldElsewhere ? "LATERH" : "LATERC");
+    const std::string log = p.substr(0, p.size() - 4) + ".NSW";
+    Table other;
+    if (heldElsewhere) other.open(p);
+    bool done = false;
+    std::vector<std::string> flushed;
     {
-      FlushLater later;
-      appendKey(t, "LATER");
+      Table t;
+      Index idx(t);
+      openIndexed(t, idx, p, kLaterTags);
+      t.setCommitLevel(CommitLevel::Full);
+      appendKey(t, "FIRST");
+      {
+        FlushLater later;
+        appendKey(t, "LATER");
+      }
+      afterCheckpoint([&] { done = true; });
+      setFlushObserver([&](const std::string& f) { flushed.push_back(fileName(f)); });
+      idx.close();
+      t.close();
+      setFlushObserver(nullptr);
     }
-    afterCheckpoint([&] { done = true; });
-    EXPECT_EQ(logFlushes, before);
-    t.close();
+    EXPECT_TRUE(flushed.empty()) << flushed.front();
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(owesFlush(log));
+    EXPECT_GT(fs::file_size(log), 0u);
+    checkpointOwed();
     EXPECT_TRUE(done);
+    EXPECT_FALSE(owesFlush(log));
+    EXPECT_EQ(fs::file_size(log) == 0, !heldElsewhere);
+    other.close();
+    EXPECT_EQ(fs::file_size(log), 0u);
+    EXPECT_EQ(keysOf(p), (std::vector<std::string>{"FIRST", "LATER"}));
   }
-  setFlushObserver(nullptr);
-  EXPECT_EQ(keysOf(p), (std::vector<std::string>{"FIRST", "LATER"}));
 }
 
 // A folder owed (a file an action renamed in it) is flushed by the
