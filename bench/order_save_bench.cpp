@@ -140,28 +140,37 @@ void layOutRoot() {
   ::sync();
 }
 
+// The order window's tables opened on the test day.
+void openDraft(OrderDraft& d) {
+  d.DataRoot = dataRoot();
+  d.Set = LoadDQSet();
+  d.OrderDate = QDateTime(kDay, QTime(12, 0));
+  d.Open();
+}
+
+// One order of 1-3 dishes loaded into the window, of customer `customer`
+// or of a new caller (0).
+void loadOrder(OrderDraft& d, int customer, int n) {
+  d.NewOrder = true;
+  d.NewCustomer = customer == 0;
+  d.CustomerNo = customer ? customerNo(customer) : QStringLiteral("0");
+  d.LoadOrder(false);
+  if (!customer) {
+    d.Fields["KVM01"] = QStringLiteral("새손님") + QString::number(n);
+    d.Fields["DQM07"] = QStringLiteral("서울 중구 명동길 ") + QString::number(n);
+  }
+  fillSampleOrder(d, n);
+}
+
 // An order window kept open: each order is loaded into it and saved.
 class Window {
  public:
-  Window() {
-    m_d.DataRoot = dataRoot();
-    m_d.Set = LoadDQSet();
-    m_d.OrderDate = QDateTime(kDay, QTime(12, 0));
-    m_d.Open();
-  }
+  Window() { openDraft(m_d); }
   // One order of 1-3 dishes, of customer `customer` or of a new caller
   // (0); the time of Save() alone, and what it did in `counts`.
   Clock::duration save(int customer, int n, Counts& counts) {
     OrderDraft& d = m_d;
-    d.NewOrder = true;
-    d.NewCustomer = customer == 0;
-    d.CustomerNo = customer ? customerNo(customer) : QStringLiteral("0");
-    d.LoadOrder(false);
-    if (!customer) {
-      d.Fields["KVM01"] = QStringLiteral("새손님") + QString::number(n);
-      d.Fields["DQM07"] = QStringLiteral("서울 중구 명동길 ") + QString::number(n);
-    }
-    fillSampleOrder(d, n);
+    loadOrder(d, customer, n);
     OrderSaver saver(d);
     const Counts before = Counts::now();
     const auto start = Clock::now();
@@ -197,19 +206,8 @@ class WindowPerCall {
     QString message;
     {
       OrderDraft d;
-      d.DataRoot = dataRoot();
-      d.Set = LoadDQSet();
-      d.OrderDate = QDateTime(kDay, QTime(12, 0));
-      d.Open();
-      d.NewOrder = true;
-      d.NewCustomer = customer == 0;
-      d.CustomerNo = customer ? customerNo(customer) : QStringLiteral("0");
-      d.LoadOrder(false);
-      if (!customer) {
-        d.Fields["KVM01"] = QStringLiteral("새손님") + QString::number(n);
-        d.Fields["DQM07"] = QStringLiteral("서울 중구 명동길 ") + QString::number(n);
-      }
-      fillSampleOrder(d, n);
+      openDraft(d);
+      loadOrder(d, customer, n);
       OrderSaver saver(d);
       r = saver.Save();
       message = saver.message();
