@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <mutex>
 #include <sys/stat.h>
 #include <ctime>
@@ -58,8 +59,27 @@ namespace {
 // the log). A writer that holds the table by then keeps it live, and an
 // opener that came first has emptied it; at the program's end it is left
 // to the next program's first opener.
+std::mutex gEmptyingMutex;
+std::multiset<std::string> gEmptying;  // tables whose log waits to be emptied so
+
+bool logWaitsToBeEmptied(const std::string& path) {
+  std::lock_guard<std::mutex> g(gEmptyingMutex);
+  return gEmptying.count(path) > 0;
+}
+
 void emptyLogAfterCheckpoint(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> g(gEmptyingMutex);
+    gEmptying.insert(path);
+  }
   afterCheckpoint([path] {
+    struct Done {
+      const std::string& path;
+      ~Done() {
+        std::lock_guard<std::mutex> g(gEmptyingMutex);
+        if (auto it = gEmptying.find(path); it != gEmptying.end()) gEmptying.erase(it);
+      }
+    } done{path};
     if (checkpointAtProgramEnd()) return;
     try {
       JournalQuiet quiet;  // what this open would settle is left to the writers
@@ -674,6 +694,11 @@ bool Table::createIfMissing(const std::string& path, const std::vector<Field>& f
 void Table::open(const std::string& path0, const OpenOptions& options) {
   if (isOpen()) close();
   const std::string path = resolvePath(path0);
+  // A table whose log this program's close left to the checkpoint is
+  // opened for a moment by the checkpoint's thread to empty it: an
+  // exclusive open here (a pack, a zap, an import's) lets that happen
+  // first instead of finding the table in use.
+  if (options.exclusive && logWaitsToBeEmptied(path)) checkpointOwed();
   // A pack cut short by a crash is undone before anything is read.
   if (pathExists(packguard::sideFile(path))) packguard::recover(path);
   int fd = openNoAtime(path.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);

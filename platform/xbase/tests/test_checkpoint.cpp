@@ -185,14 +185,25 @@ TEST(Checkpoint, APowerLossBeforeTheCheckpointTakesTheLaterCommitsAndOneAfterItK
 // the checkpoint). The checkpoint flushes the log, runs what waited, and
 // then, where the close was the table's last writer's, empties the log;
 // where another writer still holds the table (the program's main window,
-// another PC) the log stays live, and that writer's close empties it.
+// another PC) the log stays live, and that writer's close empties it. An
+// exclusive open of the table meanwhile (a pack) lets the checkpoint go
+// first: its thread opens the table for a moment to empty the log.
 TEST(Checkpoint, ClosingATableThatOwesAFlushWaitsForNoneAndTheCheckpointEmptiesItsLog) {
-  for (const bool heldElsewhere : {false, true}) {
-    SCOPED_TRACE(heldElsewhere ? "another writer holds the table" : "the last writer closes");
-    const std::string p = laterTable(heldElsewhere ? "LATERH" : "LATERC");
+  struct Case {
+    const char* what;
+    const char* name;
+    bool heldElsewhere;
+    bool packed;  // opened alone before the checkpoint
+  };
+  const Case cases[] = {{"the last writer closes", "LATERC", false, false},
+                        {"another writer holds the table", "LATERH", true, false},
+                        {"the last writer closes, then a pack", "LATERX", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string p = laterTable(c.name);
     const std::string log = p.substr(0, p.size() - 4) + ".NSW";
     Table other;
-    if (heldElsewhere) other.open(p);
+    if (c.heldElsewhere) other.open(p);
     bool done = false;
     std::vector<std::string> flushed;
     {
@@ -215,10 +226,19 @@ TEST(Checkpoint, ClosingATableThatOwesAFlushWaitsForNoneAndTheCheckpointEmptiesI
     EXPECT_FALSE(done);
     EXPECT_TRUE(owesFlush(log));
     EXPECT_GT(fs::file_size(log), 0u);
-    checkpointOwed();
+    if (c.packed) {
+      Table alone;
+      OpenOptions o;
+      o.exclusive = true;
+      alone.open(p, o);
+      EXPECT_TRUE(done);
+      alone.pack();
+    } else {
+      checkpointOwed();
+    }
     EXPECT_TRUE(done);
     EXPECT_FALSE(owesFlush(log));
-    EXPECT_EQ(fs::file_size(log) == 0, !heldElsewhere);
+    EXPECT_EQ(fs::file_size(log) == 0, !c.heldElsewhere);
     other.close();
     EXPECT_EQ(fs::file_size(log), 0u);
     EXPECT_EQ(keysOf(p), (std::vector<std::string>{"FIRST", "LATER"}));
