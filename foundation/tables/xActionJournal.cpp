@@ -381,7 +381,7 @@ void makeSpares(const QString& folder, size_t count) {
       break;
     }
     // A backup's moment that took it before its lock did clears it away.
-    if (!lockedWithName(spare.fd)) {
+    if (!lockedWithName(spare.fd) || !xbase::holdAsMaker(spare.fd)) {
       ::close(spare.fd);
       continue;
     }
@@ -1239,6 +1239,15 @@ xActionWrite xActionRemove(const QString& root, const QString& file) {
 
 QStringList xActionJournals(const QString& root) { return journalFiles(root, {".ACT"}); }
 
+size_t xActionSparesHeld(const QString& root) {
+  SparePool& pool = spares();
+  std::lock_guard<std::mutex> hold(pool.lock);
+  const auto it = pool.of.find(xActionFolder(root));
+  return it == pool.of.end() ? 0 : it->second.size();
+}
+
+size_t xActionSparesKept() { return kSparesKept; }
+
 void xJournalAction::setStepHook(std::function<void(const QString&, int)> hook) { stepHook() = std::move(hook); }
 
 xJournalAction::xJournalAction(QString root, QString kind) : m_root(std::move(root)), m_kind(std::move(kind)) {}
@@ -1440,7 +1449,7 @@ void xJournalAction::run(const xActionTables& tables) {
     // programs killed before their journal was whole): one that took this
     // file before its writer locked it leaves it without a name, and the
     // birth starts again under another.
-    if (fd >= 0 && !lockedWithName(fd)) {
+    if (fd >= 0 && (!lockedWithName(fd) || !xbase::holdAsMaker(fd))) {
       ::close(fd);
       fd = -1;
       errno = EEXIST;
@@ -2094,7 +2103,19 @@ int finishActions(const QString& root, const xActionTables& tables, const std::v
   // goes after an earlier one's.
   // One listing of the folder; again only when a spare took its journal's name.
   QStringList files = journalFiles(root, {".ACT", ".DONE", ".SPR"});
-  if (settleSpares(root, files, underMoment)) files = journalFiles(root, {".ACT", ".DONE"});
+  // The spares and done journals of another machine's running programs
+  // are theirs.
+  const auto othersKept = [&](QStringList list) {
+    std::vector<std::string> names;
+    for (const QString& name : list) names.push_back(name.toStdString());
+    xbase::RunningBoots running(xFsPath(folder), std::move(names));
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const QString& name) { return running.keeps(name.toStdString()); }),
+               list.end());
+    return list;
+  };
+  files = othersKept(files);
+  if (settleSpares(root, files, underMoment)) files = othersKept(journalFiles(root, {".ACT", ".DONE"}));
   const QStringList journals = journalsToLookAt(files, allDone);
   const LostValues lostValues = lostValuesIn(root, journals);
   for (const QString& name : journals) {

@@ -280,6 +280,12 @@ void xCheckpointActions();
 // The journals in the data root now (file names), for the backup and tests.
 QStringList xActionJournals(const QString& root);
 
+// The spare journal files this program keeps for the data root's ACTION
+// folder, and how many it makes up to after each checkpoint (for the
+// tests' other PCs, which wait until they have them).
+size_t xActionSparesHeld(const QString& root);
+size_t xActionSparesKept();
+
 // The longest time an action or finisher of this program waited to pass
 // the moment's gate (a backup holding it), in ms: what the backup's moment
 // costs the writers.

@@ -21,6 +21,7 @@
 // clerk is told to check; but nothing is booked twice.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -48,6 +52,7 @@
 #include "orders/peer/SampleOrder.h"
 #include "orders/setup/uDQSet.h"
 #include "orders/tests/ActionTestSupport.h"
+#include "platform/xbase/Checkpoint.h"
 #include "platform/xbase/Table.h"
 #include "shell/xHandOff.h"
 #include "tables/xActionJournal.h"
@@ -971,8 +976,21 @@ TEST(HalfDoneActions, ACustomerSaveThatWaitedOutAKilledDeliveryCorrectsTheFinish
 // whether the customers were let go by every program (the next opener
 // empties the log the killed program wrote) or a window of this machine
 // keeps them open all along (another program holding a customer: the log
-// stays live).
+// stays live); and whether another program of this machine is seen to run
+// (it keeps journal files in the folder: the other PC leaves the journal
+// to this machine, whose checkpoint removes it) or the killed program was
+// the only one the other PC could see (to it this machine's boot may have
+// ended, as after a power cut, and the journal is one to finish).
 TEST(HalfDoneActions, ADoneJournalOfAKilledProgramIsNotMadeAgainByAnotherMachineOverALaterWrite) {
+  // This program's checkpoint held off: the journal files it keeps are the
+  // ones each case makes.
+  xbase::setCheckpointDelay(std::chrono::hours(1));
+  struct Delay {
+    ~Delay() {
+      xbase::setCheckpointDelay(std::chrono::seconds(1));
+      xCheckpointActions();
+    }
+  } delay;
   layOutShop();
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   const QStringList pay{"pay", QString::number(ledgerRowOf("2")), "5000"};
@@ -980,27 +998,121 @@ TEST(HalfDoneActions, ADoneJournalOfAKilledProgramIsNotMadeAgainByAnotherMachine
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   const int flushes = peerKilledAtFlush(pay, 1 << 30, false).flushes;
   ASSERT_GT(flushes, 0);
-  for (const bool keptOpen : {false, true}) {
-    SCOPED_TRACE(keptOpen ? "the customers kept open here" : "the customers let go");
-    std::unique_ptr<CustomerHeldElsewhere> window;
-    bool doneLeft = false;
-    for (int n = 1; n <= flushes && !doneLeft; ++n) {
-      window.reset();
-      resetRoot();
-      ASSERT_FALSE(::testing::Test::HasFatalFailure());
-      if (keptOpen) {
-        window = std::make_unique<CustomerHeldElsewhere>("3");
-        ASSERT_TRUE(window->held());
+  const QString mine = QStringLiteral("-%1-").arg(::getpid());
+  for (const bool seenRunning : {false, true})
+    for (const bool keptOpen : {false, true}) {
+      SCOPED_TRACE(seenRunning ? "another program of this machine seen running" : "no other program seen");
+      SCOPED_TRACE(keptOpen ? "the customers kept open here" : "the customers let go");
+      std::unique_ptr<CustomerHeldElsewhere> window;
+      bool doneLeft = false;
+      for (int n = 1; n <= flushes && !doneLeft; ++n) {
+        window.reset();
+        resetRoot();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        if (keptOpen) {
+          window = std::make_unique<CustomerHeldElsewhere>("3");
+          ASSERT_TRUE(window->held());
+        }
+        const PeerKill k = peerKilledAtFlush(pay, n, false);
+        doneLeft = k.killed && k.said && journals("*.DONE").size() == 1;
       }
-      const PeerKill k = peerKilledAtFlush(pay, n, false);
-      doneLeft = k.killed && k.said && journals("*.DONE").size() == 1;
+      ASSERT_TRUE(doneLeft) << "no flush between the payment's end and its checkpoint";
+      const QString killedJournal = journals("*.DONE").front();
+      ASSERT_EQ(guestValue("2", "DQM18"), 15000);
+      correctBalance("2", 20000);
+      if (seenRunning) {
+        // This program saves an order (its done journal waits for the
+        // checkpoint held off).
+        ASSERT_EQ(saveHere(false, "1"), OrderSaver::Result::Saved);
+      } else {
+        for (const QString& name : QDir(xActionFolder(root())).entryList(QDir::Files))
+          if (name.contains(mine)) QFile::remove(xActionFolder(root()) + name);
+      }
+      peerOfAnotherMachine({"deliver", "4", "김배달", "1000"});
+      EXPECT_EQ(journals("*.DONE").contains(killedJournal), seenRunning);
+      if (seenRunning) xCheckpointActions();
+      EXPECT_FALSE(journals("*.DONE").contains(killedJournal));
+      EXPECT_EQ(guestValue("2", "DQM18"), 20000);
+      EXPECT_EQ(guestValue("4", "DQM18"), 1000);
+      EXPECT_EQ(ledgerOf("2").balance, 15000);
     }
-    ASSERT_TRUE(doneLeft) << "no flush between the payment's end and its checkpoint";
-    ASSERT_EQ(guestValue("2", "DQM18"), 15000);
-    correctBalance("2", 20000);
-    peerOfAnotherMachine({"deliver", "4", "김배달", "1000"});
-    EXPECT_EQ(guestValue("2", "DQM18"), 20000);
-    EXPECT_EQ(guestValue("4", "DQM18"), 1000);
-    EXPECT_EQ(ledgerOf("2").balance, 15000);
+}
+
+namespace {
+
+// What was opened in `folder` while `run` ran, by whichever program
+// (inotify): each file's opens by name, and the folder's own (its
+// listings, and the flushes of its names).
+struct OpensSeen {
+  std::map<QString, int> files;
+  int ofFolder = 0;
+};
+
+OpensSeen opensIn(const QString& folder, const std::function<void()>& run) {
+  OpensSeen seen;
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_GE(::inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_OPEN), 0);
+  run();
+  alignas(inotify_event) char buffer[64 * 1024];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    for (const char* p = buffer; p < buffer + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      if (e->len == 0)
+        ++seen.ofFolder;
+      else
+        ++seen.files[QFile::decodeName(e->name)];
+      p += sizeof(inotify_event) + e->len;
+    }
+  ::close(fd);
+  return seen;
+}
+
+}  // namespace
+
+// This machine's clerk saved orders and waits for the next call: the
+// program keeps its spare journal files (made again after its checkpoint)
+// or, before its checkpoint, its orders' done journals. A PC of another
+// machine saves an order meanwhile. To it those files are of another
+// boot, but one that runs: nothing of them is its to finish, and its save
+// looks at no more of them than one per look at the folder (whether that
+// boot runs), however many the program keeps.
+TEST(HalfDoneActions, ASaveOnAPCOfAnotherMachineLooksOnceAtTheFilesOfThisMachinesRunningProgram) {
+  layOutShop();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  for (const char* keep : {"keep", "keepdone"}) {
+    SCOPED_TRACE(keep);
+    resetRoot();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    QProcess clerk;
+    clerk.start(ORDERS_PEER, {root(), "2025.03.08", "save", "known", "3", "1", keep});
+    QByteArray said;
+    while (!said.contains("kept\n") && clerk.waitForReadyRead(30000)) said += clerk.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("kept\n")) << said.toStdString() << clerk.readAllStandardError().toStdString();
+    const QStringList its = journals("*.SPR") + journals("*.DONE");
+    ASSERT_GE(its.size(), 3) << its.join(",").toStdString();
+    const OpensSeen seen = opensIn(xActionFolder(root()), [] { peerOfAnotherMachine({"save", "known", "1", "2"}); });
+    int opened = 0;
+    for (const QString& name : its) opened += seen.files.count(name) ? seen.files.at(name) : 0;
+    std::printf(
+        "%s: the other PC's save opened %d times %d files of this machine's program, over %d opens of the "
+        "folder\n",
+        keep, opened, static_cast<int>(its.size()), seen.ofFolder);
+    EXPECT_GT(seen.ofFolder, 0);
+    EXPECT_LE(opened, seen.ofFolder) << its.size() << " files kept";
+    // Left as they were, to the program that keeps them.
+    for (const QString& name : its) EXPECT_TRUE(QFile::exists(xActionFolder(root()) + name)) << name.toStdString();
+    clerk.write("\n");
+    clerk.closeWriteChannel();
+    ASSERT_TRUE(clerk.waitForFinished(30000));
+    EXPECT_EQ(clerk.exitCode(), 0) << clerk.readAllStandardError().toStdString();
+    EXPECT_TRUE(journals("*.ACT").isEmpty());
+    EXPECT_TRUE(journals("*.DONE").isEmpty());
+    // The clerk's spares went with its program (this one's own pool stays).
+    QStringList spares = journals("*.SPR");
+    spares.removeIf([](const QString& name) { return name.contains(QStringLiteral("-%1-").arg(::getpid())); });
+    EXPECT_TRUE(spares.isEmpty()) << spares.join(",").toStdString();
+    EXPECT_EQ(std::llround(guestValue("1", "DQM02")), 4);
+    EXPECT_EQ(std::llround(guestValue("2", "DQM02")), 2);
   }
 }

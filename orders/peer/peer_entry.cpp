@@ -2,7 +2,7 @@
 // and holding the locks a save needs, for the two-process tests.
 //
 //   orders_peer <root> <date> save new <count> <name prefix> [<seconds>]
-//   orders_peer <root> <date> save known <count> <customer no> [<seconds>]
+//   orders_peer <root> <date> save known <count> <customer no> [<seconds>] [keep|keepdone]
 //   orders_peer <root> <date> hold guest <customer no>   (its record lock)
 //   orders_peer <root> <date> hold guestquiet <customer no>
 //                                   (the same, past a dead journal: settles nothing)
@@ -16,22 +16,34 @@
 // "save" prints the order numbers it saved, one a line; with <seconds> it
 // also stops once that time has passed (after at least one order); SIGTERM
 // ends it after the order under way, as a clerk who stops taking orders.
+// With "keep" the program then stays, as a clerk's between calls: once its
+// checkpoint has made its spare journal files again it prints "kept" and
+// waits for a line; "keepdone" puts its checkpoint off, so that it stays
+// with its orders' done journals.
 // "hold" prints "held" once it has the lock and keeps it until a line (or
 // the end) comes on its standard input.
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
+#include <QThread>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "entry/OrderDraft.h"
+#include "platform/xbase/Checkpoint.h"
 #include "platform/xbase/Index.h"
 #include "platform/xbase/Table.h"
 #include "orders/OrderSaver.h"
+#include "tables/xActionJournal.h"
 #include "tables/uLibDQ.h"
 #include "text/xClock.h"
 #include "text/xText.h"
@@ -49,7 +61,25 @@ int save(const QString& root, const QDate& date, const QStringList& a) {
   if (a.size() < 3) return 2;
   const bool fresh = a.at(0) == QLatin1String("new");
   const int count = a.at(1).toInt();
-  const qint64 seconds = a.size() > 3 ? a.at(3).toLongLong() : -1;
+  const QString keep = a.size() > 3 && a.last().startsWith(QLatin1String("keep")) ? a.last() : QString();
+  const qint64 seconds = a.size() > (keep.isEmpty() ? 3 : 4) ? a.at(3).toLongLong() : -1;
+  if (keep == QLatin1String("keepdone")) xbase::setCheckpointDelay(std::chrono::hours(1));
+  // A program that stays keeps its tables open, as its main window does:
+  // the close of a save's own tables is not their last (which would be its
+  // checkpoint, on the saving thread).
+  std::vector<std::unique_ptr<xbase::Table>> open;
+  if (!keep.isEmpty())
+    for (QDirIterator it(root, {QStringLiteral("*.DBF"), QStringLiteral("*.dbf")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+      auto t = std::make_unique<xbase::Table>();
+      try {
+        t->open(QFile::encodeName(it.next()).toStdString());
+      } catch (const xbase::Error&) {
+        continue;  // a ciphered table: no save writes it
+      }
+      open.push_back(std::move(t));
+    }
   QElapsedTimer running;
   running.start();
   StderrMessages messages(true);
@@ -76,6 +106,21 @@ int save(const QString& root, const QDate& date, const QStringList& a) {
     std::fflush(stdout);
   }
   xSetMessageHandler(nullptr);
+  if (keep.isEmpty()) return 0;
+  if (keep == QLatin1String("keep")) {
+    QElapsedTimer waited;
+    waited.start();
+    while (xActionSparesHeld(root) < xActionSparesKept()) {
+      if (waited.elapsed() > 30000) return 1;
+      if (waited.elapsed() % 1000 < 20)
+        std::fprintf(stderr, "dbg owed %zu tasks %zu spares %zu\n", xbase::owedFlushCount(), xbase::waitingTaskCount(),
+                     xActionSparesHeld(root));
+      QThread::msleep(20);
+    }
+  }
+  std::printf("kept\n");
+  std::fflush(stdout);
+  waitForLine();
   return 0;
 }
 

@@ -72,7 +72,74 @@ bool lockFree(const std::string& file) {
   return free;
 }
 
+constexpr off_t kMakerByte = 1;
+
+// The pid in a spare's or a journal's name ("S<boot>-<pid>-...",
+// "L<time>-<boot>-<pid>-..."): empty for any other name.
+std::string makerPid(const std::string& name) {
+  size_t from = std::string::npos;
+  if (!spareBoot(name).empty()) from = 10;
+  if (!journalBoot(name).empty()) from = 27;
+  if (from == std::string::npos || from >= name.size()) return {};
+  const size_t end = name.find('-', from);
+  return name.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+// Whether somebody holds the maker's lock of the file.
+bool makerHolds(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;  // gone meanwhile
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kMakerByte;
+  fl.l_len = 1;
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
 }  // namespace
+
+bool holdAsMaker(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kMakerByte;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+RunningBoots::RunningBoots(std::string folder, std::vector<std::string> names)
+    : m_folder(std::move(folder)), m_names(std::move(names)) {
+  if (!m_folder.empty() && m_folder.back() != '/') m_folder += '/';
+}
+
+bool RunningBoots::keeps(const std::string& name) {
+  std::string boot = spareBoot(name);
+  if (boot.empty() && endsWith(name.c_str(), ".DONE")) boot = journalBoot(name);
+  return !boot.empty() && boot != bootStamp() && runs(boot);
+}
+
+bool RunningBoots::runs(const std::string& boot) {
+  for (const auto& [b, running] : m_known)
+    if (b == boot) return running;
+  // This program's own files count for nothing: it runs in a boot of its
+  // own (a test's program "after a power cut" holds the files it made
+  // before it).
+  const std::string self = std::to_string(::getpid());
+  bool running = false;
+  for (const std::string& name : m_names) {
+    if (spareBoot(name) != boot && journalBoot(name) != boot) continue;
+    if (makerPid(name) == self) continue;
+    if (makerHolds(m_folder + name)) {
+      running = true;
+      break;
+    }
+  }
+  m_known.emplace_back(boot, running);
+  return running;
+}
 
 void setJournalSettler(JournalSettler settler) {
   std::lock_guard<std::mutex> g(settlerMutex());
@@ -97,16 +164,18 @@ bool hasJournal(const std::string& root, bool deadOnly) {
   const std::string folder = root + "/ACTION";
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return false;
-  bool found = false;
-  while (const dirent* e = ::readdir(dir)) {
-    if (!mayNeedFinishing(e->d_name)) continue;
-    if (!deadOnly || lockFree(folder + "/" + e->d_name)) {
-      found = true;
-      break;
-    }
-  }
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir))
+    if (mayNeedFinishing(e->d_name)) names.emplace_back(e->d_name);
   ::closedir(dir);
-  return found;
+  if (names.empty()) return false;
+  // Another machine's running programs keep their spares and done journals.
+  RunningBoots running(folder, names);
+  for (const std::string& name : names) {
+    if (running.keeps(name)) continue;
+    if (!deadOnly || lockFree(folder + "/" + name)) return true;
+  }
+  return false;
 }
 
 }  // namespace

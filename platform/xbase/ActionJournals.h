@@ -13,6 +13,7 @@
 // (setJournalSettler). Without a settler nothing is settled.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Record.h"
@@ -89,6 +90,34 @@ std::string journalBoot(const std::string& name);
 // whose own name was lost with the power; the settler gives it back that
 // name before it reads the journals of that boot.
 std::string spareBoot(const std::string& name);
+
+// The byte of a spare or a journal file that its maker locks for as long
+// as it keeps the file (byte 0 is the journal's own lock, which a finisher
+// takes too): while it is locked, a program of the file's boot runs.
+bool holdAsMaker(int fd);
+
+// Which other boots still run a program on a data root's ACTION folder,
+// asked of one listing of it (`names`): a program of that boot other than
+// this one holds its maker's lock on one of that boot's spares or journals
+// there. A spare or a done journal of a boot that runs is that boot's own:
+// its writes are in the page cache of a machine that runs, whose programs
+// flush and remove it (a checkpoint) or clear it away (a backup's moment);
+// a PC of another machine (the folder through the share) neither finishes
+// it nor opens it to test its lock. Each boot is asked once, at the cost
+// of one file's open while one of its programs runs.
+class RunningBoots {
+ public:
+  RunningBoots(std::string folder, std::vector<std::string> names);
+  // Whether `name` (one of the names) is a spare or a done journal of
+  // another boot that runs.
+  bool keeps(const std::string& name);
+
+ private:
+  bool runs(const std::string& boot);
+  std::string m_folder;
+  std::vector<std::string> m_names;
+  std::vector<std::pair<std::string, bool>> m_known;
+};
 
 // What the first writable open of the table at `tablePath` after a power
 // loss or a crash calls before it empties the table's redo log: `tags` are
