@@ -31,6 +31,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -41,6 +42,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/xbase/Checkpoint.h"
 #include "orders/OrderSaver.h"
 #include "orders/entry/OrderDraft.h"
 #include "orders/peer/SampleOrder.h"
@@ -412,6 +414,27 @@ void BM_KnownCustomerPerCall(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(saveOnce(windowPerCall(), "engine known, per call", true, ++n) / 1000);
   state.counters["flushes"] = g_saves["engine known, per call"].meanFlushes();
 }
+
+// The same with the program's checkpoint between the calls, as when calls
+// come minutes apart: it has flushed and emptied the logs the last call
+// left (a table no other window holds has its log made live again by the
+// next call) and made its spare journal files again.
+void BM_KnownCustomerPerCallApart(benchmark::State& state) {
+  const char* name = "engine known, per call, apart";
+  xbase::setCheckpointDelay(std::chrono::milliseconds(1));
+  int n = 0;
+  for (auto _ : state) {
+    for (int waited = 0; waited < 10000; ++waited) {
+      if (xbase::owedFlushCount() == 0 && xbase::waitingTaskCount() == 0 && !xbase::checkpointUnderWay() &&
+          xActionSparesHeld(dataRoot()) >= xActionSparesKept())
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    state.SetIterationTime(saveOnce(windowPerCall(), name, true, ++n) / 1000);
+  }
+  xbase::setCheckpointDelay(std::chrono::seconds(1));
+  state.counters["flushes"] = g_saves[name].meanFlushes();
+}
 void BM_NewCaller(benchmark::State& state) { inTurns(state, false); }
 
 // ---- four PCs ----------------------------------------------------------------------------------------
@@ -561,7 +584,8 @@ void printFigures() {
               twoCores().c_str(), loadAverage());
   std::printf("  %-34s %8s %8s %12s %9s %9s %9s %11s\n", "", "flushes", "(most)", "median ms", "cpu ms", "listings",
               "access", "checkpoint");
-  for (const char* name : {"engine known", "engine new", "sqlite known", "sqlite new", "engine known, per call"}) {
+  for (const char* name : {"engine known", "engine new", "sqlite known", "sqlite new", "engine known, per call",
+                           "engine known, per call, apart"}) {
     auto s = g_saves.find(name);
     if (s == g_saves.end() || s->second.times.empty()) continue;
     std::printf("  %-34s %8.2f %8ld %12.3f %9.3f %9.2f %9.2f %11.2f\n", name, s->second.meanFlushes(),
@@ -611,9 +635,13 @@ int main(int argc, char** argv) {
       argc, argv, home(),
       [] {
         using Run = void (*)(benchmark::State&);
-        const std::pair<const char*, Run> saves[] = {{"BM_KnownCustomer", BM_KnownCustomer},
-                                                     {"BM_NewCaller", BM_NewCaller},
-                                                     {"BM_KnownCustomerPerCall", BM_KnownCustomerPerCall}};
+        // The window per call first (calls apart, then one after the
+        // other): the window kept open holds every table a save writes,
+        // which the clerk's program does not.
+        const std::pair<const char*, Run> saves[] = {{"BM_KnownCustomerPerCallApart", BM_KnownCustomerPerCallApart},
+                                                     {"BM_KnownCustomerPerCall", BM_KnownCustomerPerCall},
+                                                     {"BM_KnownCustomer", BM_KnownCustomer},
+                                                     {"BM_NewCaller", BM_NewCaller}};
         for (const auto& [name, run] : saves)
           benchmark::RegisterBenchmark(name, run)
               ->UseManualTime()
