@@ -225,16 +225,20 @@ QStringList journals(const char* pattern) {
 
 // This program's save of a new order of customer `customer`, or (with
 // `newCaller`) of a new caller named `customerOrName`, as the order peer's
-// "save" makes it.
-OrderSaver::Result saveHere(bool newCaller, const QString& customerOrName) {
-  OrderDraft d;
-  d.DataRoot = root();
-  d.Set = LoadDQSet();
-  d.OrderDate = QDateTime(kDay, QTime(12, 0));
+// "save" makes it; through `window` when given (an order window this
+// program keeps open, opened by the first save).
+OrderSaver::Result saveHere(bool newCaller, const QString& customerOrName, OrderDraft* window = nullptr) {
+  OrderDraft own;
+  OrderDraft& d = window ? *window : own;
+  if (!d.isOpen()) {
+    d.DataRoot = root();
+    d.Set = LoadDQSet();
+    d.OrderDate = QDateTime(kDay, QTime(12, 0));
+    d.Open();
+  }
   d.NewOrder = true;
   d.NewCustomer = newCaller;
   d.CustomerNo = newCaller ? QStringLiteral("0") : customerOrName;
-  d.Open();
   d.LoadOrder(false);
   if (newCaller) d.Fields["KVM01"] = customerOrName;
   fillSampleOrder(d, 1);
@@ -1020,17 +1024,20 @@ TEST(HalfDoneActions, ADoneJournalOfAKilledProgramIsNotMadeAgainByAnotherMachine
       const QString killedJournal = journals("*.DONE").front();
       ASSERT_EQ(guestValue("2", "DQM18"), 15000);
       correctBalance("2", 20000);
+      // This program's order window, kept open: its save's done journal
+      // waits for the checkpoint held off.
+      std::unique_ptr<OrderDraft> here;
       if (seenRunning) {
-        // This program saves an order (its done journal waits for the
-        // checkpoint held off).
-        ASSERT_EQ(saveHere(false, "1"), OrderSaver::Result::Saved);
+        here = std::make_unique<OrderDraft>();
+        ASSERT_EQ(saveHere(false, "1", here.get()), OrderSaver::Result::Saved);
       } else {
         for (const QString& name : QDir(xActionFolder(root())).entryList(QDir::Files))
           if (name.contains(mine)) QFile::remove(xActionFolder(root()) + name);
       }
       peerOfAnotherMachine({"deliver", "4", "김배달", "1000"});
       EXPECT_EQ(journals("*.DONE").contains(killedJournal), seenRunning);
-      if (seenRunning) xCheckpointActions();
+      here.reset();
+      xCheckpointActions();
       EXPECT_FALSE(journals("*.DONE").contains(killedJournal));
       EXPECT_EQ(guestValue("2", "DQM18"), 20000);
       EXPECT_EQ(guestValue("4", "DQM18"), 1000);

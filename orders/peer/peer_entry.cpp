@@ -16,16 +16,15 @@
 // "save" prints the order numbers it saved, one a line; with <seconds> it
 // also stops once that time has passed (after at least one order); SIGTERM
 // ends it after the order under way, as a clerk who stops taking orders.
-// With "keep" the program then stays, as a clerk's between calls: once its
-// checkpoint has made its spare journal files again it prints "kept" and
-// waits for a line; "keepdone" puts its checkpoint off, so that it stays
-// with its orders' done journals.
+// With "keep" the program saves through one order window kept open and
+// then stays, as a clerk's between calls: once its checkpoint has made its
+// spare journal files again it prints "kept" and waits for a line;
+// "keepdone" puts its checkpoint off, so that it stays with its orders'
+// done journals.
 // "hold" prints "held" once it has the lock and keeps it until a line (or
 // the end) comes on its standard input.
 #include <QDate>
 #include <QDateTime>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
@@ -36,7 +35,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "entry/OrderDraft.h"
 #include "platform/xbase/Checkpoint.h"
@@ -64,22 +62,17 @@ int save(const QString& root, const QDate& date, const QStringList& a) {
   const QString keep = a.size() > 3 && a.last().startsWith(QLatin1String("keep")) ? a.last() : QString();
   const qint64 seconds = a.size() > (keep.isEmpty() ? 3 : 4) ? a.at(3).toLongLong() : -1;
   if (keep == QLatin1String("keepdone")) xbase::setCheckpointDelay(std::chrono::hours(1));
-  // A program that stays keeps its tables open, as its main window does:
-  // the close of a save's own tables is not their last (which would be its
-  // checkpoint, on the saving thread).
-  std::vector<std::unique_ptr<xbase::Table>> open;
-  if (!keep.isEmpty())
-    for (QDirIterator it(root, {QStringLiteral("*.DBF"), QStringLiteral("*.dbf")}, QDir::Files,
-                         QDirIterator::Subdirectories);
-         it.hasNext();) {
-      auto t = std::make_unique<xbase::Table>();
-      try {
-        t->open(QFile::encodeName(it.next()).toStdString());
-      } catch (const xbase::Error&) {
-        continue;  // a ciphered table: no save writes it
-      }
-      open.push_back(std::move(t));
-    }
+  // A program that stays keeps its order window open between the calls:
+  // the close of a window's tables runs the program's checkpoint on its
+  // own thread, and only the checkpoint's thread makes spares again.
+  std::unique_ptr<OrderDraft> window;
+  if (!keep.isEmpty()) {
+    window = std::make_unique<OrderDraft>();
+    window->DataRoot = root;
+    window->Set = LoadDQSet();
+    window->OrderDate = QDateTime(date, xNow().time());
+    window->Open();
+  }
   QElapsedTimer running;
   running.start();
   StderrMessages messages(true);
@@ -87,14 +80,17 @@ int save(const QString& root, const QDate& date, const QStringList& a) {
   static std::atomic<bool> stopped{false};
   std::signal(SIGTERM, [](int) { stopped = true; });
   for (int i = 1; i <= count && !stopped && (seconds < 0 || i == 1 || running.elapsed() < seconds * 1000); ++i) {
-    OrderDraft d;
-    d.DataRoot = root;
-    d.Set = LoadDQSet();
-    d.OrderDate = QDateTime(date, xNow().time());
+    OrderDraft own;
+    OrderDraft& d = window ? *window : own;
+    if (!window) {
+      d.DataRoot = root;
+      d.Set = LoadDQSet();
+      d.OrderDate = QDateTime(date, xNow().time());
+    }
     d.NewOrder = true;
     d.NewCustomer = fresh;
     d.CustomerNo = fresh ? QStringLiteral("0") : a.at(2);
-    d.Open();
+    if (!window) d.Open();
     d.LoadOrder(false);
     if (fresh) d.Fields["KVM01"] = a.at(2) + QString::number(i);
     fillSampleOrder(d, i);
