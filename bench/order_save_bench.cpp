@@ -13,7 +13,11 @@
 //   customer's orders into the same day table and history: p50, p99 and
 //   the longest save of the engine and of SQLite side by side (aim: the
 //   engine's p99 at most 3 times its p50).
-// The window is opened once per PC; only Save() is timed.
+// - the order window as the clerk uses it, opened for each call and closed
+//   by its save while the board keeps its tables open: its flushes and time
+//   from the open through the close, with calls one after the other and
+//   with the program's checkpoint between them (calls minutes apart).
+// Otherwise the window is opened once per PC, and only Save() is timed.
 // XBASE_BENCH_SMALL=1 saves a few orders only (CI).
 #define BENCH_WITH_SQLITE
 #include "BenchMessages.h"
@@ -592,7 +596,7 @@ void printFigures() {
   std::printf(
       "  (flushes: those the save waits for, the first save's included; cpu: the median processor time,\n"
       "   user and system, of the saving thread; checkpoint: flushes of the engine's checkpoint thread\n"
-      "   during the saves, per save, which no save waits for)\n");
+      "   during the saves, per save, which no save waits for; per call: the window's open, save and close)\n");
   auto ratio = [](const char* engine, const char* sqlite) {
     auto e = g_saves.find(engine), q = g_saves.find(sqlite);
     if (e == g_saves.end() || q == g_saves.end() || q->second.median() <= 0) return 0.0;

@@ -108,9 +108,6 @@ int save(const QString& root, const QDate& date, const QStringList& a) {
     waited.start();
     while (xActionSparesHeld(root) < xActionSparesKept()) {
       if (waited.elapsed() > 30000) return 1;
-      if (waited.elapsed() % 1000 < 20)
-        std::fprintf(stderr, "dbg owed %zu tasks %zu spares %zu\n", xbase::owedFlushCount(), xbase::waitingTaskCount(),
-                     xActionSparesHeld(root));
       QThread::msleep(20);
     }
   }

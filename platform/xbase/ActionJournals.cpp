@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "Checkpoint.h"
@@ -58,20 +59,32 @@ bool mayNeedFinishing(const char* name) {
   return journalBoot(name) != bootStamp();
 }
 
-// Whether nobody holds the journal's lock (byte 0, write).
-bool lockFree(const std::string& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;  // gone meanwhile: finished
+// A write lock of one byte of a journal file.
+struct flock byteLock(off_t at) {
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
+  fl.l_start = at;
   fl.l_len = 1;
-  const bool free = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK;
-  ::close(fd);
-  return free;
+  return fl;
 }
 
+// Whether somebody holds byte `at` of the file; nullopt when that cannot
+// be told (the file gone meanwhile: finished).
+std::optional<bool> byteHeld(const std::string& file, off_t at) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct flock fl = byteLock(at);
+  std::optional<bool> held;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) == 0) held = fl.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+// Whether nobody holds the journal's lock (byte 0, write).
+bool lockFree(const std::string& file) { return byteHeld(file, 0) == false; }
+
+// Byte 1: its maker's (holdAsMaker).
 constexpr off_t kMakerByte = 1;
 
 // The pid in a spare's or a journal's name ("S<boot>-<pid>-...",
@@ -85,28 +98,10 @@ std::string makerPid(const std::string& name) {
   return name.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
 
-// Whether somebody holds the maker's lock of the file.
-bool makerHolds(const std::string& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;  // gone meanwhile
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kMakerByte;
-  fl.l_len = 1;
-  const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-  ::close(fd);
-  return held;
-}
-
 }  // namespace
 
 bool holdAsMaker(int fd) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kMakerByte;
-  fl.l_len = 1;
+  struct flock fl = byteLock(kMakerByte);
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
@@ -132,7 +127,7 @@ bool RunningBoots::runs(const std::string& boot) {
   for (const std::string& name : m_names) {
     if (spareBoot(name) != boot && journalBoot(name) != boot) continue;
     if (makerPid(name) == self) continue;
-    if (makerHolds(m_folder + name)) {
+    if (byteHeld(m_folder + name, kMakerByte) == true) {
       running = true;
       break;
     }
