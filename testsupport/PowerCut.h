@@ -14,6 +14,7 @@
 // taken into the disk's copy (a state no disk is ever in).
 #include <gtest/gtest.h>
 #include <strings.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,7 +146,7 @@ class PowerCutDisk {
       for (const auto& e : fs::directory_iterator(p)) {
         const std::string name = in + e.path().filename().string();
         if (!e.is_regular_file() || !data(name)) continue;
-        const uint64_t ino = inodeOf(e.path());
+        const FileId ino = inodeOf(e.path());
         const auto was = m_inode.find(name);
         if (was != m_inode.end() && was->second == ino) continue;
         named[name] = std::string();
@@ -179,7 +180,7 @@ class PowerCutDisk {
       // A file of ACTION keeps its name as at the folder's last flush: what
       // it holds now is on the disk under the name it had then (a spare
       // written over by a journal and renamed since), or under none.
-      const uint64_t ino = inodeOf(p);
+      const FileId ino = inodeOf(p);
       for (const auto& [name, stored] : m_inode)
         if (stored == ino && name.rfind("ACTION/", 0) == 0 && fs::exists(fs::path(m_store) / name)) {
           std::error_code copied;
@@ -278,9 +279,17 @@ class PowerCutDisk {
     fs::copy_file(live, to, fs::copy_options::overwrite_existing, ec);
     m_inode[rel] = inodeOf(live);
   }
-  static uint64_t inodeOf(const powercut::fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+  // A file: its inode's number and the time it was made. The file system
+  // hands a removed file's number to a file made after it, and the disk
+  // never holds the old name over the new file: its removal reaches the
+  // journal of the file system before the new file does.
+  using FileId = std::pair<uint64_t, int64_t>;
+  static FileId inodeOf(const powercut::fs::path& p) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, p.c_str(), 0, STATX_INO | STATX_BTIME, &st) != 0) return {0, 0};
+    const int64_t made =
+        (st.stx_mask & STATX_BTIME) ? static_cast<int64_t>(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
+    return {static_cast<uint64_t>(st.stx_ino), made};
   }
   static std::string readAll(const powercut::fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -288,7 +297,7 @@ class PowerCutDisk {
   }
   std::string m_store;
   // The file (its inode) each stored name held when it was kept.
-  std::map<std::string, uint64_t> m_inode;
+  std::map<std::string, FileId> m_inode;
   std::vector<Reached> m_reached;
 };
 

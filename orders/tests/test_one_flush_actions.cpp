@@ -1002,3 +1002,38 @@ TEST(OneFlushActions, ADeliveryTheDiskFillsUnderIsWholeOnceThereIsRoomAgain) {
   std::printf("a delivery: %d writes that make a file larger, %d rounds finished by the next write\n", growing,
               halfWay);
 }
+
+// The power cut's disk itself: a journal removed after its folder's flush
+// keeps its name and text on that disk, though the file system gives its
+// inode's number to a spare made after it and flushed (the removal reaches
+// the file system's journal first, so the disk never holds the old name
+// over the new file). Taken for the same file, the removed journal came
+// back as the spare's zeros, and the next program set it aside as empty.
+TEST(PowerCutDisk, AFileRemovedKeepsWhatItHeldWhenANewFileTakesItsInodesNumber) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(xServerPath().toStdString()) / "ACTION";
+  fs::create_directories(folder);
+  const fs::path journal = folder / "L-removed.DONE";
+  ftest::writeFile(QString::fromStdString(journal.string()), "journal text\n");
+  odtest::PowerCutDisk disk(QDir::tempPath().toStdString() + "/inode-reuse-disk-" + std::to_string(::getpid()));
+  disk.flushed(journal.string());
+  disk.flushed(folder.string());
+  struct stat was {};
+  ASSERT_EQ(::stat(journal.c_str(), &was), 0);
+  fs::remove(journal);
+  // A new file takes the number (ext4 hands the one just freed to the next
+  // file made in its folder); one that did not is made again.
+  fs::path spare;
+  for (int i = 0; i < 64 && spare.empty(); ++i) {
+    const fs::path made = folder / ("S-spare-" + std::to_string(i) + ".SPR");
+    ftest::writeFile(QString::fromStdString(made.string()), QByteArray(4096, '\0'));
+    struct stat st {};
+    ASSERT_EQ(::stat(made.c_str(), &st), 0);
+    if (st.st_ino == was.st_ino) spare = made;
+  }
+  if (spare.empty()) GTEST_SKIP() << "this file system gave the removed file's number to none of 64 new files";
+  disk.flushed(spare.string());
+  disk.powerBack();
+  EXPECT_EQ(ftest::readFile(QString::fromStdString(journal.string())), "journal text\n");
+  EXPECT_FALSE(fs::exists(spare)) << "the spare's name was never flushed with its folder";
+}
