@@ -1013,25 +1013,27 @@ TEST(PowerCutDisk, AFileRemovedKeepsWhatItHeldWhenANewFileTakesItsInodesNumber) 
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(xServerPath().toStdString()) / "ACTION";
   fs::create_directories(folder);
-  const fs::path journal = folder / "L-removed.DONE";
-  ftest::writeFile(QString::fromStdString(journal.string()), "journal text\n");
   odtest::PowerCutDisk disk(QDir::tempPath().toStdString() + "/inode-reuse-disk-" + std::to_string(::getpid()));
-  disk.flushed(journal.string());
-  disk.flushed(folder.string());
-  struct stat was {};
-  ASSERT_EQ(::stat(journal.c_str(), &was), 0);
-  fs::remove(journal);
-  // A new file takes the number (ext4 hands the one just freed to the next
-  // file made in its folder); one that did not is made again.
-  fs::path spare;
-  for (int i = 0; i < 64 && spare.empty(); ++i) {
-    const fs::path made = folder / ("S-spare-" + std::to_string(i) + ".SPR");
+  // A journal flushed with its folder, removed, and a spare made at once:
+  // ext4 hands the number just freed to the next file made in its folder,
+  // unless another program's file took it first (then again, with the
+  // next journal).
+  fs::path journal, spare;
+  for (int round = 0; round < 200 && spare.empty(); ++round) {
+    journal = folder / ("L-removed-" + std::to_string(round) + ".DONE");
+    ftest::writeFile(QString::fromStdString(journal.string()), "journal text\n");
+    disk.flushed(journal.string());
+    disk.flushed(folder.string());
+    struct stat was {};
+    ASSERT_EQ(::stat(journal.c_str(), &was), 0);
+    fs::remove(journal);
+    const fs::path made = folder / ("S-spare-" + std::to_string(round) + ".SPR");
     ftest::writeFile(QString::fromStdString(made.string()), QByteArray(4096, '\0'));
     struct stat st {};
     ASSERT_EQ(::stat(made.c_str(), &st), 0);
     if (st.st_ino == was.st_ino) spare = made;
   }
-  if (spare.empty()) GTEST_SKIP() << "this file system gave the removed file's number to none of 64 new files";
+  if (spare.empty()) GTEST_SKIP() << "this file system gave a removed file's number to none of 200 new files";
   disk.flushed(spare.string());
   disk.powerBack();
   EXPECT_EQ(ftest::readFile(QString::fromStdString(journal.string())), "journal text\n");
