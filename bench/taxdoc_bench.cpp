@@ -24,6 +24,7 @@
 #include <string>
 
 #include "tables/uLibKV.h"
+#include "tables/xActionJournal.h"
 #include "tables/xSchema.h"
 #include "tables/xTableModel.h"
 #include "taxdocs/tax/uKVTaxDocument.h"
@@ -185,6 +186,8 @@ void BM_RepadNumbers(benchmark::State& state) {
     state.PauseTiming();
     head.reset();
     lines.reset();
+    // The run's checkpoint first: its thread removes the run's journals.
+    xCheckpointActions();
     std::filesystem::remove_all(folder);
     state.ResumeTiming();
   }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -14,7 +15,12 @@
 #include <QTableView>
 #include <QKeyEvent>
 #include <QTest>
+#include <chrono>
 #include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 #include <functional>
 
 #include "EntryTestSupport.h"
@@ -28,6 +34,9 @@
 #include "board/xOrderBoardLink.h"
 #include "widgets/xEdit.h"
 #include "testsupport/TestPaths.h"
+#include "platform/xbase/Checkpoint.h"
+#include "platform/xbase/Flush.h"
+#include "tables/xActionJournal.h"
 
 using namespace btest;
 using namespace etest;
@@ -140,6 +149,52 @@ TEST_F(OrderWindow, TheSumsTheSaveComputesTakeNoTypingAndNoTabStop) {
   day.table().goTo(1);
   EXPECT_EQ(day.table().number("DQD08"), 15000);
   EXPECT_EQ(day.table().number("DQD10"), 15000);
+}
+
+// The clerk's window is opened for each call and closed by its save (F12),
+// while other windows of the program keep the tables the save writes open
+// (the board keeps the customers, the history and the day's orders): the
+// call waits for one flush, its journal's. The logs the save wrote are the
+// checkpoint's, off the clerk's way; the window's close waits for none.
+TEST_F(OrderWindow, ASaveThatClosesTheWindowWaitsForItsJournalsFlushAlone) {
+  ensureRoot();
+  xDataSet guests, history, day, repeats;
+  OpenDQMTable(xServerPath(), guests, true);
+  OpenDQHTable(xServerPath(), history, true);
+  OpenDayTable(xServerPath(), day, true, dayName());
+  OpenDQATable(xServerPath(), repeats, true);
+  // Held off: every flush of the calls below is the window's own.
+  xbase::setCheckpointDelay(std::chrono::hours(1));
+  const std::thread::id gui = std::this_thread::get_id();
+  std::vector<std::string> flushed;
+  std::mutex seen;
+  for (int call = 1; call <= 2; ++call) {
+    SCOPED_TRACE(call);
+    auto w = openWindow(knownCustomerArgs("1"));
+    keys(w->codeCell(1), "a1");
+    enter(w->codeCell(1));
+    // The first call of the program makes its first spare journal files.
+    if (call == 2)
+      xbase::setFlushObserver([&](const std::string& f) {
+        std::lock_guard<std::mutex> one(seen);
+        if (std::this_thread::get_id() == gui) flushed.push_back(f);
+      });
+    QTest::keyClick(w->codeCell(2), Qt::Key_F12);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    xbase::setFlushObserver(nullptr);
+    EXPECT_TRUE(w.isNull());
+  }
+  xbase::setCheckpointDelay(std::chrono::seconds(1));
+  std::string names;
+  for (const std::string& f : flushed) names += f + " ";
+  ASSERT_EQ(flushed.size(), 1u) << names;
+  EXPECT_NE(flushed.front().find("/ACTION/"), std::string::npos) << names;
+  xCheckpointActions();
+  EXPECT_TRUE(xActionJournals(xServerPath()).isEmpty());
+  EXPECT_TRUE(QDir(xActionFolder(xServerPath())).entryList({"*.DONE"}, QDir::Files).isEmpty());
+  day.table().goTop();
+  EXPECT_EQ(day.table().recCount(), 2u);
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
 }
 
 TEST_F(OrderWindow, UnknownOrBlankCodeOpensThePicker) {

@@ -118,7 +118,10 @@ void startCheckpointThread(Owed& o) {
   std::thread(checkpointLoop).detach();
 }
 
+std::atomic<bool> ending{false};
+
 void checkpointAtExit() {
+  ending = true;
   try {
     checkpointOwed();
   } catch (const std::exception& e) {
@@ -218,6 +221,8 @@ void afterCheckpoint(std::function<void()> task, const std::string& endKey, std:
 }
 
 bool onCheckpointThread() { return checkpointThread; }
+
+bool checkpointAtProgramEnd() { return ending; }
 
 void setCheckpointDelay(std::chrono::microseconds after) { checkpointAfterUs = after.count(); }
 

@@ -63,6 +63,9 @@ void afterCheckpoint(std::function<void()> task, const std::string& endKey, std:
 // take a while is done there, never at a close, a backup's moment or the
 // program's end).
 bool onCheckpointThread();
+// Whether the checkpoint that runs is the program's end's (atexit): its
+// tasks make durable what must be, and leave the rest to the next program.
+bool checkpointAtProgramEnd();
 // Test seam: how long the checkpoint thread waits after the first task
 // before it runs (a second unless set), so that a test can make it run
 // while the action's own tables are still being written or closed.

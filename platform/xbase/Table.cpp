@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <mutex>
 #include <sys/stat.h>
 #include <ctime>
@@ -51,6 +52,46 @@ std::string sideFilePath(const std::string& file, SideFile kind) {
 }
 
 namespace {
+
+// Empties the live log of the table at `path`, which its last writer here
+// left to the checkpoint that flushes it: on the checkpoint's thread, as
+// the table's next writable opener would (alone, it replays and empties
+// the log). A writer that holds the table by then keeps it live, and an
+// opener that came first has emptied it; at the program's end it is left
+// to the next program's first opener.
+std::mutex gEmptyingMutex;
+std::multiset<std::string> gEmptying;  // tables whose log waits to be emptied so
+
+bool logWaitsToBeEmptied(const std::string& path) {
+  std::lock_guard<std::mutex> g(gEmptyingMutex);
+  return gEmptying.count(path) > 0;
+}
+
+void emptyLogAfterCheckpoint(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> g(gEmptyingMutex);
+    gEmptying.insert(path);
+  }
+  afterCheckpoint([path] {
+    struct Done {
+      const std::string& path;
+      ~Done() {
+        std::lock_guard<std::mutex> g(gEmptyingMutex);
+        if (auto it = gEmptying.find(path); it != gEmptying.end()) gEmptying.erase(it);
+      }
+    } done{path};
+    if (checkpointAtProgramEnd()) return;
+    try {
+      JournalQuiet quiet;  // what this open would settle is left to the writers
+      Table t;
+      t.open(path);
+      t.close();
+    } catch (const std::exception&) {
+      // Left live (a table removed or replaced since, one that needs its
+      // password): its next opener empties it.
+    }
+  });
+}
 
 std::atomic<int> gDefaultTimeoutMs{60000};
 
@@ -653,6 +694,11 @@ bool Table::createIfMissing(const std::string& path, const std::vector<Field>& f
 void Table::open(const std::string& path0, const OpenOptions& options) {
   if (isOpen()) close();
   const std::string path = resolvePath(path0);
+  // A table whose log this program's close left to the checkpoint is
+  // opened for a moment by the checkpoint's thread to empty it: an
+  // exclusive open here (a pack, a zap, an import's) lets that happen
+  // first instead of finding the table in use.
+  if (options.exclusive && logWaitsToBeEmptied(path)) checkpointOwed();
   // A pack cut short by a crash is undone before anything is read.
   if (pathExists(packguard::sideFile(path))) packguard::recover(path);
   int fd = openNoAtime(path.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
@@ -778,19 +824,30 @@ void Table::close() {
   std::exception_ptr failure;
   try {
     if (d->isDirty && (d->exclusive || d->deferred || d->locks.count(d->recno))) commit();
-    // Commits whose flush waited for a checkpoint are made durable first.
-    if (!d->exclusive && !d->readOnly && owesFlush(d->log.path())) checkpointOwed();
+    // Commits whose flush waits for a checkpoint stay its: a window closed
+    // after its action's save waits for no flush of the logs it wrote (the
+    // action's journal covers them until then).
+    const bool shared = !d->exclusive && !d->readOnly;
+    const bool owed = shared && owesFlush(d->log.path());
     d->writeBulk();
     d->settleCount();
+    if (shared) d->reloadHeader();
     // Only a table this object wrote has anything to flush (a read-only
-    // look costs no device flush).
-    if (d->level == CommitLevel::Full && d->wroteAny) flushFile(d->fd, d->path);
-    // The last writer empties the log.
-    if (!d->exclusive && !d->readOnly) {
-      d->reloadHeader();
+    // look costs no device flush), and only one written without a live
+    // log: a live log holds every byte written since it went live (flushed
+    // with each commit, or owed to the checkpoint), and making it live
+    // flushed the files.
+    if (d->level == CommitLevel::Full && d->wroteAny && !(shared && d->logLive())) flushFile(d->fd, d->path);
+    // The last writer empties the log; one still owed a flush is emptied
+    // after the checkpoint that makes it, off this thread.
+    if (shared) {
       if (d->logLive() && !lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) {
-        HeaderLock header(*this);
-        if (!lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) d->emptyLog(true);
+        if (owed) {
+          emptyLogAfterCheckpoint(d->path);
+        } else {
+          HeaderLock header(*this);
+          if (!lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) d->emptyLog(true);
+        }
       }
     }
   } catch (...) {

@@ -180,29 +180,69 @@ TEST(Checkpoint, APowerLossBeforeTheCheckpointTakesTheLaterCommitsAndOneAfterItK
   }
 }
 
-TEST(Checkpoint, ClosingATableThatOwesAFlushCheckpointsAndRunsTheWaitingTasks) {
-  const std::string p = laterTable("LATERC");
-  bool done = false;
-  int logFlushes = 0;
-  setFlushObserver([&](const std::string& f) { logFlushes += fileName(f) == "LATERC.NSW"; });
-  {
-    Table t;
-    Index idx(t);
-    openIndexed(t, idx, p, kLaterTags);
-    t.setCommitLevel(CommitLevel::Full);
-    appendKey(t, "FIRST");
-    const int before = logFlushes;
+// A window closed after its action's save: the close of a table that owes
+// a flush waits for none (the action's journal covers its commits until
+// the checkpoint). The checkpoint flushes the log, runs what waited, and
+// then, where the close was the table's last writer's, empties the log;
+// where another writer still holds the table (the program's main window,
+// another PC) the log stays live, and that writer's close empties it. An
+// exclusive open of the table meanwhile (a pack) lets the checkpoint go
+// first: its thread opens the table for a moment to empty the log.
+TEST(Checkpoint, ClosingATableThatOwesAFlushWaitsForNoneAndTheCheckpointEmptiesItsLog) {
+  struct Case {
+    const char* what;
+    const char* name;
+    bool heldElsewhere;
+    bool packed;  // opened alone before the checkpoint
+  };
+  const Case cases[] = {{"the last writer closes", "LATERC", false, false},
+                        {"another writer holds the table", "LATERH", true, false},
+                        {"the last writer closes, then a pack", "LATERX", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string p = laterTable(c.name);
+    const std::string log = p.substr(0, p.size() - 4) + ".NSW";
+    Table other;
+    if (c.heldElsewhere) other.open(p);
+    bool done = false;
+    std::vector<std::string> flushed;
     {
-      FlushLater later;
-      appendKey(t, "LATER");
+      Table t;
+      Index idx(t);
+      openIndexed(t, idx, p, kLaterTags);
+      t.setCommitLevel(CommitLevel::Full);
+      appendKey(t, "FIRST");
+      {
+        FlushLater later;
+        appendKey(t, "LATER");
+      }
+      afterCheckpoint([&] { done = true; });
+      setFlushObserver([&](const std::string& f) { flushed.push_back(fileName(f)); });
+      idx.close();
+      t.close();
+      setFlushObserver(nullptr);
     }
-    afterCheckpoint([&] { done = true; });
-    EXPECT_EQ(logFlushes, before);
-    t.close();
+    EXPECT_TRUE(flushed.empty()) << flushed.front();
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(owesFlush(log));
+    EXPECT_GT(fs::file_size(log), 0u);
+    if (c.packed) {
+      Table alone;
+      OpenOptions o;
+      o.exclusive = true;
+      alone.open(p, o);
+      EXPECT_TRUE(done);
+      alone.pack();
+    } else {
+      checkpointOwed();
+    }
     EXPECT_TRUE(done);
+    EXPECT_FALSE(owesFlush(log));
+    EXPECT_EQ(fs::file_size(log) == 0, !c.heldElsewhere);
+    other.close();
+    EXPECT_EQ(fs::file_size(log), 0u);
+    EXPECT_EQ(keysOf(p), (std::vector<std::string>{"FIRST", "LATER"}));
   }
-  setFlushObserver(nullptr);
-  EXPECT_EQ(keysOf(p), (std::vector<std::string>{"FIRST", "LATER"}));
 }
 
 // A folder owed (a file an action renamed in it) is flushed by the

@@ -26,6 +26,7 @@
 #include "tax/uKVTaxPri.h"
 #include "tax/uKVTaxRecords.h"
 #include "tax/xKVScope43.h"
+#include "tables/xActionJournal.h"
 #include "text/xClock.h"
 #include "widgets/xEdit.h"
 #include "testsupport/TestPaths.h"
@@ -385,6 +386,9 @@ TEST(TaxListHandOffs, ARowHeldOnAnotherPC) {
     t.head.table().goTo(2);
     xLockedWrite(t.head.table(), [&] { t.head.setFieldText("KVTAX29", "연동완료"); });
   }
+  // The saves' checkpoint (their logs flushed and emptied) is behind us:
+  // what the files hold from here on is what the screen does to them.
+  xCheckpointActions();
   Receivers r;
   ftest::RecordingMessages messages;
   QProcess peer;
