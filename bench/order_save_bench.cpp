@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -42,6 +43,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,7 +123,9 @@ const std::string& home() {
   return g_home;
 }
 QString dataRoot() { return QString::fromStdString(home()); }
-std::string sqlitePath() { return home() + "/orders.db"; }
+// SQLite's files in a folder of their own: its connections make and remove
+// files beside the database, which would change the data root's folder.
+std::string sqlitePath() { return home() + "/SQLITE/orders.db"; }
 const QDate kDay(2025, 3, 8);
 const int kCustomers = 200;  // known customers of both sides
 long singleSaves() { return small() ? 5 : benchsupport::envLong("ORDER_SAVE_BENCH_SAVES", 200); }
@@ -144,6 +148,28 @@ void layOutRoot() {
   }
   dqm.close();
   ::sync();
+}
+
+// A shop's data root was laid out long before its calls: its folders'
+// times are set a minute back, so that the engine takes their names as
+// settled (as it does in a shop) instead of listing a folder changed a
+// moment ago at every look for a file that is not there.
+void settleFolders() {
+  const std::string root = home();
+  timespec back[2];
+  ::clock_gettime(CLOCK_REALTIME, &back[0]);
+  back[0].tv_sec -= 60;
+  back[1] = back[0];
+  std::vector<std::string> folders{root};
+  for (size_t i = 0; i < folders.size(); ++i) {
+    if (DIR* d = ::opendir(folders[i].c_str())) {
+      while (const dirent* e = ::readdir(d))
+        if (e->d_type == DT_DIR && std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+          folders.push_back(folders[i] + "/" + e->d_name);
+      ::closedir(d);
+    }
+    ::utimensat(AT_FDCWD, folders[i].c_str(), back, 0);
+  }
 }
 
 // The order window's tables opened on the test day.
@@ -630,7 +656,9 @@ int main(int argc, char** argv) {
   xSetMessageHandler(&messages);
   if (pc) return runPC(argv[3], std::atoi(argv[4]), std::atol(argv[5]), argv[6]);
   layOutRoot();
+  std::filesystem::create_directories(home() + "/SQLITE");
   Sqlite::create(sqlitePath());
+  settleFolders();
   return benchsupport::runReported(
       argc, argv, home(),
       [] {
