@@ -51,6 +51,18 @@ void appendKey(Table& t, const std::string& key) {
   t.unlockRecord(t.recNo());
 }
 
+// Table `p` opened with its index at the full level: `durable` committed
+// and flushed, then `later` committed under FlushLater (owed to the
+// checkpoint).
+void openAndAppendDurableThenLater(Table& t, Index& idx, const std::string& p, const std::string& durable,
+                                   const std::vector<std::string>& later) {
+  openIndexed(t, idx, p, kLaterTags);
+  t.setCommitLevel(CommitLevel::Full);
+  appendKey(t, durable);
+  FlushLater flushLater;
+  for (const std::string& k : later) appendKey(t, k);
+}
+
 std::vector<std::string> keysOf(const std::string& p) {
   Table t;
   t.open(p);
@@ -158,14 +170,7 @@ TEST(Checkpoint, APowerLossBeforeTheCheckpointTakesTheLaterCommitsAndOneAfterItK
     odtest::runUntilPowerLoss({p, stem + ".NSX", stem + ".NSW"}, odtest::home() + "/durable", [&] {
       Table t;
       Index idx(t);
-      openIndexed(t, idx, p, kLaterTags);
-      t.setCommitLevel(CommitLevel::Full);
-      appendKey(t, "DURABLE");
-      {
-        FlushLater later;
-        appendKey(t, "LATER1");
-        appendKey(t, "LATER2");
-      }
+      openAndAppendDurableThenLater(t, idx, p, "DURABLE", {"LATER1", "LATER2"});
       if (checkpointed) checkpointOwed();
       odtest::powerFails();
     });
@@ -209,13 +214,7 @@ TEST(Checkpoint, ClosingATableThatOwesAFlushWaitsForNoneAndTheCheckpointEmptiesI
     {
       Table t;
       Index idx(t);
-      openIndexed(t, idx, p, kLaterTags);
-      t.setCommitLevel(CommitLevel::Full);
-      appendKey(t, "FIRST");
-      {
-        FlushLater later;
-        appendKey(t, "LATER");
-      }
+      openAndAppendDurableThenLater(t, idx, p, "FIRST", {"LATER"});
       afterCheckpoint([&] { done = true; });
       setFlushObserver([&](const std::string& f) { flushed.push_back(fileName(f)); });
       idx.close();
