@@ -522,54 +522,76 @@ struct PCs {
 };
 std::map<std::string, PCs> g_pcs;
 
+// An order PC: this program started again (--pc) to save `count` orders
+// of customer `customer` through one window once it reads a line; it
+// prints each save's time.
+struct PC {
+  pid_t pid = -1;
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+};
+bool startPC(const std::string& side, int customer, long count, const std::string& cores, PC& pc) {
+  int toChild[2], fromChild[2];
+  if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(toChild[0], 0);
+    dup2(fromChild[1], 1);
+    for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+    const std::string who = std::to_string(customer), n = std::to_string(count);
+    execl("/proc/self/exe", "order_save_bench", "--pc", home().c_str(), side.c_str(), who.c_str(), n.c_str(),
+          cores.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  pc = {pid, fdopen(toChild[1], "w"), fdopen(fromChild[0], "r")};
+  return true;
+}
+void go(const PC& pc) {
+  std::fputs("go\n", pc.in);
+  std::fclose(pc.in);
+}
+// Its saves' times, read to its end; false when it ended early.
+bool finish(const PC& pc, long count, std::vector<double>& times) {
+  double t = 0;
+  long got = 0;
+  while (std::fscanf(pc.out, "%lf", &t) == 1) {
+    times.push_back(t);
+    ++got;
+  }
+  std::fclose(pc.out);
+  int status = 0;
+  waitpid(pc.pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == count;
+}
+
 // Four PCs of `side` started together on two cores; every save's time.
 bool fourPCs(const std::string& side, std::vector<double>& times, std::string& error) {
   const std::string cores = twoCores();
-  struct Child {
-    pid_t pid;
-    FILE* in;
-    FILE* out;
-  };
-  std::vector<Child> children;
-  for (int pc = 1; pc <= 4; ++pc) {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(toChild[0], 0);
-      dup2(fromChild[1], 1);
-      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
-      const std::string customer = std::to_string(pc), count = std::to_string(pcSaves());
-      execl("/proc/self/exe", "order_save_bench", "--pc", home().c_str(), side.c_str(), customer.c_str(), count.c_str(),
-            cores.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    children.push_back({pid, fdopen(toChild[1], "w"), fdopen(fromChild[0], "r")});
-  }
+  std::vector<PC> pcs(4);
+  for (int pc = 1; pc <= 4; ++pc)
+    if (!startPC(side, pc, pcSaves(), cores, pcs[static_cast<size_t>(pc - 1)])) return false;
   // All four open their windows, then start at once.
-  for (const Child& c : children) {
-    std::fputs("go\n", c.in);
-    std::fclose(c.in);
-  }
+  for (const PC& pc : pcs) go(pc);
   bool ok = true;
-  for (const Child& c : children) {
-    double t = 0;
-    long got = 0;
-    while (std::fscanf(c.out, "%lf", &t) == 1) {
-      times.push_back(t);
-      ++got;
-    }
-    std::fclose(c.out);
-    int status = 0;
-    waitpid(c.pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got != pcSaves()) {
+  for (const PC& pc : pcs)
+    if (!finish(pc, pcSaves(), times)) {
       error = "an order PC of " + side + " ended early";
       ok = false;
     }
-  }
   return ok;
+}
+
+// Yesterday's program: one order saved by another run of the program
+// before this one starts, which made the logs of the tables a save writes
+// (a shop's data root has had them since its first day).
+bool yesterdaysOrder() {
+  PC pc;
+  std::vector<double> times;
+  if (!startPC("engine", 1, 1, twoCores(), pc)) return false;
+  go(pc);
+  return finish(pc, 1, times);
 }
 
 void fourPCsOf(benchmark::State& state, const std::string& side) {
@@ -658,6 +680,10 @@ int main(int argc, char** argv) {
   layOutRoot();
   std::filesystem::create_directories(home() + "/SQLITE");
   Sqlite::create(sqlitePath());
+  if (!yesterdaysOrder()) {
+    std::fprintf(stderr, "the order saved before the run failed\n");
+    return 1;
+  }
   settleFolders();
   return benchsupport::runReported(
       argc, argv, home(),
