@@ -127,7 +127,11 @@ QString dataRoot() { return QString::fromStdString(home()); }
 // files beside the database, which would change the data root's folder.
 std::string sqlitePath() { return home() + "/SQLITE/orders.db"; }
 const QDate kDay(2025, 3, 8);
-const int kCustomers = 200;  // known customers of both sides
+const int kCustomers = 400;  // known customers of both sides
+// The window per call: each row's calls are the first orders of 200
+// customers of their own, as a shop's calls are mostly of customers whose
+// row of repeat orders the order changes (a first order adds it).
+const int kCallCustomers = 200;
 long singleSaves() { return small() ? 5 : benchsupport::envLong("ORDER_SAVE_BENCH_SAVES", 200); }
 long pcSaves() { return small() ? 4 : benchsupport::envLong("ORDER_SAVE_BENCH_PC_SAVES", 150); }
 
@@ -386,10 +390,10 @@ std::map<std::string, Saves> g_saves;
 
 // One save of `side`, its time and what it did added to `name`'s figures.
 template <class Side>
-double saveOnce(Side& side, const std::string& name, bool known, int n) {
+double saveOnce(Side& side, const std::string& name, bool known, int n, int first = 1, int among = kCustomers) {
   Saves& s = g_saves[name];
   Counts counts;
-  const Clock::duration took = side.save(known ? 1 + n % kCustomers : 0, n, counts);
+  const Clock::duration took = side.save(known ? first + n % among : 0, n, counts);
   s.times.push_back(ms(took));
   s.cpu.push_back(static_cast<double>(counts.cpuNs) / 1e6);
   s.flushes.push_back(counts.flushes);
@@ -441,7 +445,9 @@ void BM_KnownCustomer(benchmark::State& state) { inTurns(state, true); }
 // closed after it (the engine alone).
 void BM_KnownCustomerPerCall(benchmark::State& state) {
   int n = 0;
-  for (auto _ : state) state.SetIterationTime(saveOnce(windowPerCall(), "engine known, per call", true, ++n) / 1000);
+  for (auto _ : state)
+    state.SetIterationTime(
+        saveOnce(windowPerCall(), "engine known, per call", true, ++n, 1 + kCallCustomers, kCallCustomers) / 1000);
   state.counters["flushes"] = g_saves["engine known, per call"].meanFlushes();
 }
 
@@ -456,7 +462,7 @@ void BM_KnownCustomerPerCallApart(benchmark::State& state) {
       if (xbase::owedFlushCount() == 0 && xbase::waitingTaskCount() == 0 && !xbase::checkpointUnderWay()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    state.SetIterationTime(saveOnce(windowPerCall(), name, true, ++n) / 1000);
+    state.SetIterationTime(saveOnce(windowPerCall(), name, true, ++n, 1, kCallCustomers) / 1000);
   }
   xbase::setCheckpointDelay(std::chrono::seconds(1));
   state.counters["flushes"] = g_saves[name].meanFlushes();

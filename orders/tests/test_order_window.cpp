@@ -155,23 +155,35 @@ TEST_F(OrderWindow, TheSumsTheSaveComputesTakeNoTypingAndNoTabStop) {
 
 // The clerk's window is opened for each call and closed by its save (F12),
 // while the board keeps the customers, the history and the day's orders
-// open: each call waits for one flush, its journal's. The logs the save
-// wrote are the checkpoint's, off the clerk's way; the window's close
-// waits for none. So too for a call after the program's checkpoint ran
-// (calls a minute apart): the checkpoint keeps the log of the repeat
-// orders, which no window holds between calls, live, and the next call
-// writes through it without a flush of that table and its index.
+// open; each call here is a customer's first order, which adds their row of
+// repeat orders (a table no window holds between calls). A call right
+// after another: its save and the window's close wait for one flush, the
+// journal's; the logs the save wrote are the checkpoint's, off the clerk's
+// way. A call after the program's checkpoint ran (calls seconds apart, as
+// a shop's come): the whole call, the window's open included, waits for
+// that one flush; the checkpoint kept the log of the repeat orders live,
+// and the call writes through it without a flush of that table and its
+// index.
 TEST_F(OrderWindow, ASaveThatClosesTheWindowWaitsForItsJournalsFlushAlone) {
-  ensureRoot();
+  addGuests({{"2", "김철수", "02-222-3333"}, {"3", "이영희", "02-333-4444"}});
   xDataSet guests, history, day;
   OpenDQMTable(xServerPath(), guests, true);
   OpenDQHTable(xServerPath(), history, true);
   OpenDayTable(xServerPath(), day, true, dayName());
-  // Held off: every flush of the calls below is the window's own.
+  // Held off: every flush of the calls below is the window's own (what
+  // earlier work of the program left for the checkpoint goes first).
+  xCheckpointActions();
   xbase::setCheckpointDelay(std::chrono::hours(1));
   const std::thread::id gui = std::this_thread::get_id();
   std::map<int, std::vector<std::string>> flushed;
   std::mutex seen;
+  const auto watch = [&](int call) {
+    xbase::setFlushObserver([&, call](const std::string& f) {
+      std::lock_guard<std::mutex> one(seen);
+      if (std::this_thread::get_id() == gui) flushed[call].push_back(f);
+    });
+  };
+  // The first call of the program makes its first spare journal files.
   for (int call = 1; call <= 3; ++call) {
     SCOPED_TRACE(call);
     if (call == 3) {
@@ -179,16 +191,12 @@ TEST_F(OrderWindow, ASaveThatClosesTheWindowWaitsForItsJournalsFlushAlone) {
       xbase::setCheckpointDelay(std::chrono::milliseconds(1));
       OD_WAIT_TRUE(xbase::owedFlushCount() == 0 && xbase::waitingTaskCount() == 0 && !xbase::checkpointUnderWay());
       xbase::setCheckpointDelay(std::chrono::hours(1));
+      watch(call);
     }
-    auto w = openWindow(knownCustomerArgs("1"));
+    auto w = openWindow(knownCustomerArgs(QString::number(call)));
     keys(w->codeCell(1), "a1");
     enter(w->codeCell(1));
-    // The first call of the program makes its first spare journal files.
-    if (call > 1)
-      xbase::setFlushObserver([&, call](const std::string& f) {
-        std::lock_guard<std::mutex> one(seen);
-        if (std::this_thread::get_id() == gui) flushed[call].push_back(f);
-      });
+    if (call == 2) watch(call);
     QTest::keyClick(w->codeCell(2), Qt::Key_F12);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     xbase::setFlushObserver(nullptr);
