@@ -203,11 +203,16 @@ size_t waitingTaskCount() {
 
 void afterCheckpoint(std::function<void()> task) { afterCheckpoint(std::move(task), {}, {}); }
 
-void afterCheckpoint(std::function<void()> task, const std::string& endKey, std::function<void()> atEnd) {
+namespace {
+
+// A task for the checkpoint: at once where nothing is owed and no
+// checkpoint runs, unless `evenIfNothingOwed`.
+void addTask(std::function<void()> task, const std::string& endKey, std::function<void()> atEnd,
+             bool evenIfNothingOwed) {
   {
     Owed& o = owed();
     std::lock_guard<std::mutex> g(o.mutex);
-    if (!o.logs.empty() || o.inFlight > 0) {
+    if (evenIfNothingOwed || !o.logs.empty() || o.inFlight > 0) {
       if (o.tasks.empty()) o.firstTask = std::chrono::steady_clock::now();
       o.tasks.push_back(std::move(task));
       if (atEnd) o.ends.emplace(endKey, std::move(atEnd));
@@ -223,9 +228,23 @@ void afterCheckpoint(std::function<void()> task, const std::string& endKey, std:
   if (atEnd) atEnd();
 }
 
+}  // namespace
+
+void afterCheckpoint(std::function<void()> task, const std::string& endKey, std::function<void()> atEnd) {
+  addTask(std::move(task), endKey, std::move(atEnd), false);
+}
+
+void atNextCheckpoint(std::function<void()> task) { addTask(std::move(task), {}, {}, true); }
+
 bool onCheckpointThread() { return checkpointThread; }
 
 bool checkpointAtProgramEnd() { return ending; }
+
+bool checkpointThreadRuns() {
+  Owed& o = owed();
+  std::lock_guard<std::mutex> g(o.mutex);
+  return o.worker == ::getpid();
+}
 
 void setCheckpointDelay(std::chrono::microseconds after) {
   checkpointAfterUs = after.count();

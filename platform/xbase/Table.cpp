@@ -61,26 +61,27 @@ namespace {
 // entries, and an opener that came first has checkpointed it; at the
 // program's end it is left to the next program's first opener.
 std::mutex gWaitingMutex;
-std::multiset<std::string> gWaiting;  // tables whose log waits for that
+// Tables whose log waits for that, with the process that left it (a
+// process forked since, another program to the data, has none).
+std::set<std::pair<std::string, pid_t>> gWaiting;
 
 bool logWaitsForCheckpoint(const std::string& path) {
   std::lock_guard<std::mutex> g(gWaitingMutex);
-  return gWaiting.count(path) > 0;
+  return gWaiting.count({path, ::getpid()}) > 0;
 }
 
 void checkpointLogAfterFlush(const std::string& path) {
   {
     std::lock_guard<std::mutex> g(gWaitingMutex);
-    gWaiting.insert(path);
+    gWaiting.insert({path, ::getpid()});
   }
-  afterCheckpoint([path] {
-    struct Done {
-      const std::string& path;
-      ~Done() {
-        std::lock_guard<std::mutex> g(gWaitingMutex);
-        if (auto it = gWaiting.find(path); it != gWaiting.end()) gWaiting.erase(it);
-      }
-    } done{path};
+  atNextCheckpoint([path] {
+    {
+      // From here on an opener takes the log over as it finds it (this
+      // one first: it checkpoints what later closes left there too).
+      std::lock_guard<std::mutex> g(gWaitingMutex);
+      gWaiting.erase({path, ::getpid()});
+    }
     if (checkpointAtProgramEnd()) return;
     try {
       JournalQuiet quiet;  // what this open would settle is left to the writers
@@ -772,7 +773,12 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
       if (!options.exclusive) lock::tryLock(fd, lock::kWriters, false, path);
       // Whether this is the only writer matters only for a log to replay.
       auto alone = [&] { return options.exclusive || !lock::heldByOthers(fd, lock::kWriters, true, path); };
-      if (d->recoverLogAtOpen(alone)) readLayout();
+      // A log this program left to its checkpoint a moment ago holds its
+      // own commits, which are in the files: a window opened for the next
+      // call writes after them, and the checkpoint's thread takes the log
+      // over in its time, off the window's way.
+      const bool leftHere = !options.exclusive && logWaitsForCheckpoint(path);
+      if (!leftHere && d->recoverLogAtOpen(alone)) readLayout();
       lock::unlock(fd, lock::kOpenGate);
       gate.keep();
     }
@@ -844,7 +850,9 @@ void Table::close() {
     // thread. A log without entries (checkpointed and kept live) stays.
     if (shared) {
       if (d->logLive() && d->logEnd() > RedoLog::kFirst && !lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) {
-        if (owed) {
+        // Where the checkpoint's thread runs (it may have flushed this
+        // close's commits a moment ago), it takes the log over all the same.
+        if (owed || checkpointThreadRuns()) {
           checkpointLogAfterFlush(d->path);
         } else {
           HeaderLock header(*this);
