@@ -773,12 +773,7 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
       if (!options.exclusive) lock::tryLock(fd, lock::kWriters, false, path);
       // Whether this is the only writer matters only for a log to replay.
       auto alone = [&] { return options.exclusive || !lock::heldByOthers(fd, lock::kWriters, true, path); };
-      // A log this program left to its checkpoint a moment ago holds its
-      // own commits, which are in the files: a window opened for the next
-      // call writes after them, and the checkpoint's thread takes the log
-      // over in its time, off the window's way.
-      const bool leftHere = !options.exclusive && logWaitsForCheckpoint(path);
-      if (!leftHere && d->recoverLogAtOpen(alone)) readLayout();
+      if (d->recoverLogAtOpen(alone)) readLayout();
       lock::unlock(fd, lock::kOpenGate);
       gate.keep();
     }

@@ -193,8 +193,8 @@ TEST(Checkpoint, APowerLossBeforeTheCheckpointTakesTheLaterCommitsAndOneAfterItK
 // log and keeps it live without entries, so that the next call's window
 // writes without a flush of the table and its index to make it live
 // again, and closes without one. A window opened for the next call before
-// the checkpoint writes after the entries this program left there,
-// without a flush either. Where another writer still holds the table (the
+// the checkpoint checkpoints the log at its open, and then writes and
+// closes without a flush. Where another writer still holds the table (the
 // program's main window, another PC) the log keeps its entries until that
 // writer's close, which leaves them to the checkpoint in turn. An
 // exclusive open of the table meanwhile (a pack) lets the checkpoint go
@@ -263,12 +263,15 @@ TEST(Checkpoint, ClosingATableThatOwesAFlushWaitsForNoneAndTheCheckpointKeepsIts
       EXPECT_EQ(after.end, RedoLog::kFirst);
     }
     // The next call's window: its open, write and close flush nothing
-    // where the log was left live.
+    // where the log was left live. One opened before the checkpoint is the
+    // table's first opener alone: its open checkpoints the log the last
+    // window left (its write and close flush nothing).
     {
-      watch();
+      if (!c.nextBefore) watch();
       Table t;
       Index idx(t);
       openIndexed(t, idx, p, kLaterTags);
+      if (c.nextBefore) watch();
       {
         FlushLater later;
         appendKey(t, "NEXT");
