@@ -203,16 +203,11 @@ size_t waitingTaskCount() {
 
 void afterCheckpoint(std::function<void()> task) { afterCheckpoint(std::move(task), {}, {}); }
 
-namespace {
-
-// A task for the checkpoint: at once where nothing is owed and no
-// checkpoint runs, unless `evenIfNothingOwed`.
-void addTask(std::function<void()> task, const std::string& endKey, std::function<void()> atEnd,
-             bool evenIfNothingOwed) {
+void afterCheckpoint(std::function<void()> task, const std::string& endKey, std::function<void()> atEnd) {
   {
     Owed& o = owed();
     std::lock_guard<std::mutex> g(o.mutex);
-    if (evenIfNothingOwed || !o.logs.empty() || o.inFlight > 0) {
+    if (!o.logs.empty() || o.inFlight > 0) {
       if (o.tasks.empty()) o.firstTask = std::chrono::steady_clock::now();
       o.tasks.push_back(std::move(task));
       if (atEnd) o.ends.emplace(endKey, std::move(atEnd));
@@ -228,23 +223,9 @@ void addTask(std::function<void()> task, const std::string& endKey, std::functio
   if (atEnd) atEnd();
 }
 
-}  // namespace
-
-void afterCheckpoint(std::function<void()> task, const std::string& endKey, std::function<void()> atEnd) {
-  addTask(std::move(task), endKey, std::move(atEnd), false);
-}
-
-void atNextCheckpoint(std::function<void()> task) { addTask(std::move(task), {}, {}, true); }
-
 bool onCheckpointThread() { return checkpointThread; }
 
 bool checkpointAtProgramEnd() { return ending; }
-
-bool checkpointThreadRuns() {
-  Owed& o = owed();
-  std::lock_guard<std::mutex> g(o.mutex);
-  return o.worker == ::getpid();
-}
 
 void setCheckpointDelay(std::chrono::microseconds after) {
   checkpointAfterUs = after.count();

@@ -59,17 +59,10 @@ void afterCheckpoint(std::function<void()> task);
 // takes them: what the tasks did together is finished once (the folder
 // whose journals they removed flushed once for all of them).
 void afterCheckpoint(std::function<void()> task, const std::string& endKey, std::function<void()> atEnd);
-// `task` at the next checkpoint, on the checkpoint's thread unless a
-// moment, the program's end or a caller runs it first, even where nothing
-// is owed now (never at once, on the caller's way).
-void atNextCheckpoint(std::function<void()> task);
 // Whether this thread is the process's checkpoint thread (work that may
 // take a while is done there, never at a close, a backup's moment or the
 // program's end).
 bool onCheckpointThread();
-// Whether this process's checkpoint thread runs (it took one durable step
-// per action since it started, or since it was forked).
-bool checkpointThreadRuns();
 // Whether the checkpoint that runs is the program's end's (atexit): its
 // tasks make durable what must be, and leave the rest to the next program.
 bool checkpointAtProgramEnd();

@@ -61,27 +61,26 @@ namespace {
 // entries, and an opener that came first has checkpointed it; at the
 // program's end it is left to the next program's first opener.
 std::mutex gWaitingMutex;
-// Tables whose log waits for that, with the process that left it (a
-// process forked since, another program to the data, has none).
-std::set<std::pair<std::string, pid_t>> gWaiting;
+std::multiset<std::string> gWaiting;  // tables whose log waits for that
 
 bool logWaitsForCheckpoint(const std::string& path) {
   std::lock_guard<std::mutex> g(gWaitingMutex);
-  return gWaiting.count({path, ::getpid()}) > 0;
+  return gWaiting.count(path) > 0;
 }
 
 void checkpointLogAfterFlush(const std::string& path) {
   {
     std::lock_guard<std::mutex> g(gWaitingMutex);
-    gWaiting.insert({path, ::getpid()});
+    gWaiting.insert(path);
   }
-  atNextCheckpoint([path] {
-    {
-      // From here on an opener takes the log over as it finds it (this
-      // one first: it checkpoints what later closes left there too).
-      std::lock_guard<std::mutex> g(gWaitingMutex);
-      gWaiting.erase({path, ::getpid()});
-    }
+  afterCheckpoint([path] {
+    struct Done {
+      const std::string& path;
+      ~Done() {
+        std::lock_guard<std::mutex> g(gWaitingMutex);
+        if (auto it = gWaiting.find(path); it != gWaiting.end()) gWaiting.erase(it);
+      }
+    } done{path};
     if (checkpointAtProgramEnd()) return;
     try {
       JournalQuiet quiet;  // what this open would settle is left to the writers
@@ -845,9 +844,7 @@ void Table::close() {
     // thread. A log without entries (checkpointed and kept live) stays.
     if (shared) {
       if (d->logLive() && d->logEnd() > RedoLog::kFirst && !lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) {
-        // Where the checkpoint's thread runs (it may have flushed this
-        // close's commits a moment ago), it takes the log over all the same.
-        if (owed || checkpointThreadRuns()) {
+        if (owed) {
           checkpointLogAfterFlush(d->path);
         } else {
           HeaderLock header(*this);

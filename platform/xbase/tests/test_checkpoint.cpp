@@ -190,28 +190,23 @@ TEST(Checkpoint, APowerLossBeforeTheCheckpointTakesTheLaterCommitsAndOneAfterItK
 // a flush waits for none (the action's journal covers its commits until
 // the checkpoint). The checkpoint flushes the log, runs what waited, and
 // then, where the close was the table's last writer's, checkpoints the
-// log and keeps it live without entries, so that the next call's window
-// writes without a flush of the table and its index to make it live
-// again, and closes without one. A window opened for the next call before
-// the checkpoint checkpoints the log at its open, and then writes and
-// closes without a flush. Where another writer still holds the table (the
-// program's main window, another PC) the log keeps its entries until that
-// writer's close, which leaves them to the checkpoint in turn. An
-// exclusive open of the table meanwhile (a pack) lets the checkpoint go
-// first (it opens the table for a moment), and empties the log it writes
-// around.
+// log on its own thread and keeps it live without entries, so that the
+// next call's window writes without a flush of the table and its index to
+// make it live again, and closes without one. Where another writer still
+// holds the table (the program's main window, another PC) the log keeps
+// its entries, and that writer's close empties it. An exclusive open of
+// the table meanwhile (a pack) lets the checkpoint go first (its thread
+// opens the table for a moment), and empties the log it writes around.
 TEST(Checkpoint, ClosingATableThatOwesAFlushWaitsForNoneAndTheCheckpointKeepsItsLogLiveWithoutEntries) {
   struct Case {
     const char* what;
     const char* name;
     bool heldElsewhere;
-    bool packed;      // opened alone before the checkpoint
-    bool nextBefore;  // the next window comes before the checkpoint
+    bool packed;  // opened alone before the checkpoint
   };
-  const Case cases[] = {{"the last writer closes", "LATERC", false, false, false},
-                        {"another writer holds the table", "LATERH", true, false, false},
-                        {"the last writer closes, then a pack", "LATERX", false, true, false},
-                        {"the next window comes before the checkpoint", "LATERN", false, false, true}};
+  const Case cases[] = {{"the last writer closes", "LATERC", false, false},
+                        {"another writer holds the table", "LATERH", true, false},
+                        {"the last writer closes, then a pack", "LATERX", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string p = laterTable(c.name);
@@ -220,16 +215,18 @@ TEST(Checkpoint, ClosingATableThatOwesAFlushWaitsForNoneAndTheCheckpointKeepsIts
     if (c.heldElsewhere) other.open(p);
     bool done = false;
     std::vector<std::string> flushed;
-    const auto watch = [&] { setFlushObserver([&](const std::string& f) { flushed.push_back(fileName(f)); }); };
+    const auto closeWatched = [&](Table& t, Index& idx) {
+      setFlushObserver([&](const std::string& f) { flushed.push_back(fileName(f)); });
+      idx.close();
+      t.close();
+      setFlushObserver(nullptr);
+    };
     {
       Table t;
       Index idx(t);
       openAndAppendDurableThenLater(t, idx, p, "FIRST", {"LATER"});
       afterCheckpoint([&] { done = true; });
-      watch();
-      idx.close();
-      t.close();
-      setFlushObserver(nullptr);
+      closeWatched(t, idx);
     }
     EXPECT_TRUE(flushed.empty()) << flushed.front();
     EXPECT_FALSE(done);
@@ -242,53 +239,39 @@ TEST(Checkpoint, ClosingATableThatOwesAFlushWaitsForNoneAndTheCheckpointKeepsIts
       alone.open(p, o);
       EXPECT_TRUE(done);
       alone.pack();
-    } else if (!c.nextBefore) {
+    } else {
       checkpointOwed();
     }
-    if (!c.nextBefore) {
-      EXPECT_TRUE(done);
-      EXPECT_FALSE(owesFlush(log));
-      const LogMark mark = logMarkOf(p);
-      EXPECT_EQ(mark.live, !c.packed);
-      if (mark.live) {
-        EXPECT_EQ(mark.end == RedoLog::kFirst, !c.heldElsewhere) << mark.end;
-      }
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(owesFlush(log));
+    const LogMark mark = logMarkOf(p);
+    EXPECT_EQ(mark.live, !c.packed);
+    if (mark.live) {
+      EXPECT_EQ(mark.end == RedoLog::kFirst, !c.heldElsewhere) << mark.end;
     }
     if (c.heldElsewhere) {
-      // Its close leaves the log to the checkpoint too.
       other.close();
-      checkpointOwed();
-      const LogMark after = logMarkOf(p);
-      EXPECT_TRUE(after.live);
-      EXPECT_EQ(after.end, RedoLog::kFirst);
+      EXPECT_EQ(fs::file_size(log), 0u);
     }
-    // The next call's window: its open, write and close flush nothing
-    // where the log was left live. One opened before the checkpoint is the
-    // table's first opener alone: its open checkpoints the log the last
-    // window left (its write and close flush nothing).
+    // The next call's window: its write and its close flush nothing.
     {
-      if (!c.nextBefore) watch();
       Table t;
       Index idx(t);
       openIndexed(t, idx, p, kLaterTags);
-      if (c.nextBefore) watch();
+      setFlushObserver([&](const std::string& f) { flushed.push_back(fileName(f)); });
       {
         FlushLater later;
         appendKey(t, "NEXT");
       }
-      idx.close();
-      t.close();
       setFlushObserver(nullptr);
-      if (!c.packed) {
+      if (!c.packed && !c.heldElsewhere) {
         EXPECT_TRUE(flushed.empty()) << flushed.front();
       }
+      closeWatched(t, idx);
+      EXPECT_TRUE(flushed.empty() || c.packed || c.heldElsewhere) << flushed.front();
     }
     checkpointOwed();
-    EXPECT_TRUE(done);
     EXPECT_EQ(keysOf(p), (std::vector<std::string>{"FIRST", "LATER", "NEXT"}));
-    const LogMark last = logMarkOf(p);
-    EXPECT_TRUE(last.live);
-    EXPECT_EQ(last.end, RedoLog::kFirst);
     flushed.clear();
   }
 }
