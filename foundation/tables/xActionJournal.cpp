@@ -1875,18 +1875,12 @@ Finish recoverOne(const QString& root, const QString& name, int fd, const xActio
     for (const TableMark& m : plan.tables) {
       const std::string path = xbase::resolvePath(xFsPath(QDir(root).filePath(m.table)));
       if (!QFileInfo::exists(QString::fromStdString(path)) || xbase::tableInUse(path)) continue;
-      try {
-        // Opened alone (exclusively), the table replays its log (into the
-        // index too) and empties it; only then may the index go. (A shared
-        // opener keeps the log live, naming the index.)
+      {
+        // Opened alone, the table replays its log (into the index too)
+        // and empties it at the close; only then may the index go.
         xbase::Table alone;
-        xbase::OpenOptions o;
-        o.exclusive = true;
-        alone.open(path, o);
+        alone.open(path);
         alone.close();
-      } catch (const xbase::Error& e) {
-        if (e.kind() != xbase::ErrorKind::InUse) throw;
-        continue;  // opened meanwhile: its index stays
       }
       const std::string index = xbase::resolvePath(xbase::sideFilePath(path, xbase::SideFile::Index));
       ::unlink(index.c_str());

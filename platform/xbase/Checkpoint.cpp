@@ -97,11 +97,8 @@ void checkpointLoop() {
   for (;;) {
     std::unique_lock<std::mutex> lock(o.mutex);
     o.wake.wait(lock, [&] { return !o.tasks.empty(); });
-    // Until the delay after the first task (looked at again when it is
-    // changed meanwhile), or enough tasks.
-    while (!o.tasks.empty() && o.tasks.size() < kCheckpointEvery &&
-           std::chrono::steady_clock::now() < o.firstTask + checkpointAfter())
-      o.wake.wait_until(lock, o.firstTask + checkpointAfter());
+    o.wake.wait_until(lock, o.firstTask + checkpointAfter(),
+                      [&] { return o.tasks.size() >= kCheckpointEvery || o.tasks.empty(); });
     if (o.tasks.empty()) continue;
     lock.unlock();
     try {
@@ -227,12 +224,7 @@ bool onCheckpointThread() { return checkpointThread; }
 
 bool checkpointAtProgramEnd() { return ending; }
 
-void setCheckpointDelay(std::chrono::microseconds after) {
-  checkpointAfterUs = after.count();
-  Owed& o = owed();
-  std::lock_guard<std::mutex> g(o.mutex);
-  o.wake.notify_all();
-}
+void setCheckpointDelay(std::chrono::microseconds after) { checkpointAfterUs = after.count(); }
 
 void checkpointOwed() {
   Owed& o = owed();

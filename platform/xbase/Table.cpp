@@ -53,32 +53,31 @@ std::string sideFilePath(const std::string& file, SideFile kind) {
 
 namespace {
 
-// Checkpoints the live log of the table at `path`, which its last writer
-// here left to the checkpoint that flushes it: on the checkpoint's thread,
-// as the table's next writable opener would (alone, a shared opener
-// replays the log's entries and checkpoints it, keeping it live for the
-// next window's writes). A writer that holds the table by then keeps its
-// entries, and an opener that came first has checkpointed it; at the
-// program's end it is left to the next program's first opener.
-std::mutex gWaitingMutex;
-std::multiset<std::string> gWaiting;  // tables whose log waits for that
+// Empties the live log of the table at `path`, which its last writer here
+// left to the checkpoint that flushes it: on the checkpoint's thread, as
+// the table's next writable opener would (alone, it replays and empties
+// the log). A writer that holds the table by then keeps it live, and an
+// opener that came first has emptied it; at the program's end it is left
+// to the next program's first opener.
+std::mutex gEmptyingMutex;
+std::multiset<std::string> gEmptying;  // tables whose log waits to be emptied so
 
-bool logWaitsForCheckpoint(const std::string& path) {
-  std::lock_guard<std::mutex> g(gWaitingMutex);
-  return gWaiting.count(path) > 0;
+bool logWaitsToBeEmptied(const std::string& path) {
+  std::lock_guard<std::mutex> g(gEmptyingMutex);
+  return gEmptying.count(path) > 0;
 }
 
-void checkpointLogAfterFlush(const std::string& path) {
+void emptyLogAfterCheckpoint(const std::string& path) {
   {
-    std::lock_guard<std::mutex> g(gWaitingMutex);
-    gWaiting.insert(path);
+    std::lock_guard<std::mutex> g(gEmptyingMutex);
+    gEmptying.insert(path);
   }
   afterCheckpoint([path] {
     struct Done {
       const std::string& path;
       ~Done() {
-        std::lock_guard<std::mutex> g(gWaitingMutex);
-        if (auto it = gWaiting.find(path); it != gWaiting.end()) gWaiting.erase(it);
+        std::lock_guard<std::mutex> g(gEmptyingMutex);
+        if (auto it = gEmptying.find(path); it != gEmptying.end()) gEmptying.erase(it);
       }
     } done{path};
     if (checkpointAtProgramEnd()) return;
@@ -88,8 +87,8 @@ void checkpointLogAfterFlush(const std::string& path) {
       t.open(path);
       t.close();
     } catch (const std::exception&) {
-      // Left as it is (a table removed or replaced since, one that needs
-      // its password): its next opener checkpoints it.
+      // Left live (a table removed or replaced since, one that needs its
+      // password): its next opener empties it.
     }
   });
 }
@@ -696,10 +695,10 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
   if (isOpen()) close();
   const std::string path = resolvePath(path0);
   // A table whose log this program's close left to the checkpoint is
-  // opened for a moment by the checkpoint's thread to checkpoint it: an
+  // opened for a moment by the checkpoint's thread to empty it: an
   // exclusive open here (a pack, a zap, an import's) lets that happen
   // first instead of finding the table in use.
-  if (options.exclusive && logWaitsForCheckpoint(path)) checkpointOwed();
+  if (options.exclusive && logWaitsToBeEmptied(path)) checkpointOwed();
   // A pack cut short by a crash is undone before anything is read.
   if (pathExists(packguard::sideFile(path))) packguard::recover(path);
   int fd = openNoAtime(path.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
@@ -839,13 +838,12 @@ void Table::close() {
     // with each commit, or owed to the checkpoint), and making it live
     // flushed the files.
     if (d->level == CommitLevel::Full && d->wroteAny && !(shared && d->logLive())) flushFile(d->fd, d->path);
-    // The last writer empties a log that holds entries; one still owed a
-    // flush is checkpointed after the checkpoint that makes it, off this
-    // thread. A log without entries (checkpointed and kept live) stays.
+    // The last writer empties the log; one still owed a flush is emptied
+    // after the checkpoint that makes it, off this thread.
     if (shared) {
-      if (d->logLive() && d->logEnd() > RedoLog::kFirst && !lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) {
+      if (d->logLive() && !lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) {
         if (owed) {
-          checkpointLogAfterFlush(d->path);
+          emptyLogAfterCheckpoint(d->path);
         } else {
           HeaderLock header(*this);
           if (!lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) d->emptyLog(true);

@@ -287,29 +287,11 @@ bool Table::Impl::recoverLogAtOpen(const std::function<bool()>& alone) {
   // log is emptied: their finishers are told so first.
   const std::vector<std::string> tags = RedoLog::tagsIn(log.path(), gen);
   noteLoggedWrites(path, tags);
-  const bool replayed = log.replay(fd, gen, RedoLog::kFirst);
+  log.replay(fd, gen, RedoLog::kFirst);
   // A writer killed in this boot left its entries unflushed: they are on
   // the disk once the checkpoint flushed the files, and are noted then for
   // the journals still there, as a checkpoint of a live log notes them.
-  const auto noted = [&] { noteCheckpointedWrites(path, [&] { return tags; }); };
-  if (!exclusive) {
-    // A shared writer keeps the log live: its first write then needs no
-    // flush of the files to make it live again (a window opened for each
-    // call, after the checkpoint's thread checkpointed the last one's
-    // log). A log without an entry to give back stays as it is; one with
-    // entries is checkpointed without being emptied: the files flushed,
-    // then a new generation named in the header, flushed before any entry
-    // of it is written over the old ones.
-    if (!replayed) return false;
-    const uint32_t next = log.checkpoint(fd, gen, false, noted);
-    if (readFully(fd, h, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize)) return true;
-    setDbfLogMark(h, next, RedoLog::kFirst);
-    writeFully(fd, h, kDbfHeadSize, 0, "table " + path);
-    flushFile(fd, path);
-    return true;
-  }
-  // An exclusive writer writes around the log: it goes.
-  log.checkpoint(fd, gen, true, noted);
+  log.checkpoint(fd, gen, true, [&] { noteCheckpointedWrites(path, [&] { return tags; }); });
   if (readFully(fd, h, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize)) return true;
   setDbfLogLive(h, false);
   writeFully(fd, h + kDbfLogStateAt, 1, kDbfLogStateAt, "table " + path);

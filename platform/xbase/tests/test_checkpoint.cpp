@@ -25,7 +25,6 @@
 #include "PowerLoss.h"
 #include "RedoLog.h"
 #include "Table.h"
-#include "TableCopy.h"
 #include "testsupport/TestHome.h"
 
 using namespace xbase;
@@ -189,15 +188,12 @@ TEST(Checkpoint, APowerLossBeforeTheCheckpointTakesTheLaterCommitsAndOneAfterItK
 // A window closed after its action's save: the close of a table that owes
 // a flush waits for none (the action's journal covers its commits until
 // the checkpoint). The checkpoint flushes the log, runs what waited, and
-// then, where the close was the table's last writer's, checkpoints the
-// log on its own thread and keeps it live without entries, so that the
-// next call's window writes without a flush of the table and its index to
-// make it live again, and closes without one. Where another writer still
-// holds the table (the program's main window, another PC) the log keeps
-// its entries, and that writer's close empties it. An exclusive open of
-// the table meanwhile (a pack) lets the checkpoint go first (its thread
-// opens the table for a moment), and empties the log it writes around.
-TEST(Checkpoint, ClosingATableThatOwesAFlushWaitsForNoneAndTheCheckpointKeepsItsLogLiveWithoutEntries) {
+// then, where the close was the table's last writer's, empties the log;
+// where another writer still holds the table (the program's main window,
+// another PC) the log stays live, and that writer's close empties it. An
+// exclusive open of the table meanwhile (a pack) lets the checkpoint go
+// first: its thread opens the table for a moment to empty the log.
+TEST(Checkpoint, ClosingATableThatOwesAFlushWaitsForNoneAndTheCheckpointEmptiesItsLog) {
   struct Case {
     const char* what;
     const char* name;
@@ -215,18 +211,15 @@ TEST(Checkpoint, ClosingATableThatOwesAFlushWaitsForNoneAndTheCheckpointKeepsIts
     if (c.heldElsewhere) other.open(p);
     bool done = false;
     std::vector<std::string> flushed;
-    const auto closeWatched = [&](Table& t, Index& idx) {
-      setFlushObserver([&](const std::string& f) { flushed.push_back(fileName(f)); });
-      idx.close();
-      t.close();
-      setFlushObserver(nullptr);
-    };
     {
       Table t;
       Index idx(t);
       openAndAppendDurableThenLater(t, idx, p, "FIRST", {"LATER"});
       afterCheckpoint([&] { done = true; });
-      closeWatched(t, idx);
+      setFlushObserver([&](const std::string& f) { flushed.push_back(fileName(f)); });
+      idx.close();
+      t.close();
+      setFlushObserver(nullptr);
     }
     EXPECT_TRUE(flushed.empty()) << flushed.front();
     EXPECT_FALSE(done);
@@ -244,35 +237,10 @@ TEST(Checkpoint, ClosingATableThatOwesAFlushWaitsForNoneAndTheCheckpointKeepsIts
     }
     EXPECT_TRUE(done);
     EXPECT_FALSE(owesFlush(log));
-    const LogMark mark = logMarkOf(p);
-    EXPECT_EQ(mark.live, !c.packed);
-    if (mark.live) {
-      EXPECT_EQ(mark.end == RedoLog::kFirst, !c.heldElsewhere) << mark.end;
-    }
-    if (c.heldElsewhere) {
-      other.close();
-      EXPECT_EQ(fs::file_size(log), 0u);
-    }
-    // The next call's window: its write and its close flush nothing.
-    {
-      Table t;
-      Index idx(t);
-      openIndexed(t, idx, p, kLaterTags);
-      setFlushObserver([&](const std::string& f) { flushed.push_back(fileName(f)); });
-      {
-        FlushLater later;
-        appendKey(t, "NEXT");
-      }
-      setFlushObserver(nullptr);
-      if (!c.packed && !c.heldElsewhere) {
-        EXPECT_TRUE(flushed.empty()) << flushed.front();
-      }
-      closeWatched(t, idx);
-      EXPECT_TRUE(flushed.empty() || c.packed || c.heldElsewhere) << flushed.front();
-    }
-    checkpointOwed();
-    EXPECT_EQ(keysOf(p), (std::vector<std::string>{"FIRST", "LATER", "NEXT"}));
-    flushed.clear();
+    EXPECT_EQ(fs::file_size(log) == 0, !c.heldElsewhere);
+    other.close();
+    EXPECT_EQ(fs::file_size(log), 0u);
+    EXPECT_EQ(keysOf(p), (std::vector<std::string>{"FIRST", "LATER"}));
   }
 }
 
