@@ -452,14 +452,18 @@ void BM_KnownCustomerPerCall(benchmark::State& state) {
 }
 
 // The same with the program's checkpoint between the calls, as when calls
-// come minutes apart: nothing the last call left waits for it.
+// come minutes apart: it has flushed and emptied the logs the last call
+// left (a table no other window holds has its log made live again by the
+// next call) and made its spare journal files again.
 void BM_KnownCustomerPerCallApart(benchmark::State& state) {
   const char* name = "engine known, per call, apart";
   xbase::setCheckpointDelay(std::chrono::milliseconds(1));
   int n = 0;
   for (auto _ : state) {
     for (int waited = 0; waited < 10000; ++waited) {
-      if (xbase::owedFlushCount() == 0 && xbase::waitingTaskCount() == 0 && !xbase::checkpointUnderWay()) break;
+      if (xbase::owedFlushCount() == 0 && xbase::waitingTaskCount() == 0 && !xbase::checkpointUnderWay() &&
+          xActionSparesHeld(dataRoot()) >= xActionSparesKept())
+        break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     state.SetIterationTime(saveOnce(windowPerCall(), name, true, ++n, 1, kCallCustomers) / 1000);

@@ -62,9 +62,9 @@ int save(const QString& root, const QDate& date, const QStringList& a) {
   const QString keep = a.size() > 3 && a.last().startsWith(QLatin1String("keep")) ? a.last() : QString();
   const qint64 seconds = a.size() > (keep.isEmpty() ? 3 : 4) ? a.at(3).toLongLong() : -1;
   if (keep == QLatin1String("keepdone")) xbase::setCheckpointDelay(std::chrono::hours(1));
-  // A program that stays keeps its order window open between the calls:
-  // the close of a window's tables runs the program's checkpoint on its
-  // own thread, and only the checkpoint's thread makes spares again.
+  // A program that stays keeps its order window open between the calls,
+  // as the clerk's main window keeps the tables it writes open: its saves'
+  // logs stay live, and its checkpoint's thread makes spares again.
   std::unique_ptr<OrderDraft> window;
   if (!keep.isEmpty()) {
     window = std::make_unique<OrderDraft>();
