@@ -283,12 +283,41 @@ QString loggedNote(const QString& root, const QString& name, size_t write) {
   return xActionFolder(root) + QString::fromStdString(writeTag(journalBase(name), write)) + QStringLiteral(".LOGGED");
 }
 
+// The copy of the journal `name`'s first lines (what it was for, and its
+// own name) that its writer keeps beside it while its writes are made. A
+// journal cut short of its first line (by a hand, or a disk that lost the
+// file's end) still says from it which action it was and what it found,
+// and the tables are put right from that as from a journal whose first
+// line is whole. It is never flushed: it serves against a journal damaged
+// while its writer's page cache lives, and is trusted only when both its
+// lines hold their seals and the second names the journal.
+QString headCopy(const QString& root, const QString& name) {
+  return xActionFolder(root) + journalBase(name) + QStringLiteral(".HEAD");
+}
+
+// Writes the head copy of the journal `name` (base name) from its text:
+// its first two lines. No flush, and no failure of the action: the
+// journal itself is whole on the disk already; this only serves if it is
+// damaged later.
+void writeHeadCopy(const QString& root, const QString& name, const QByteArray& text) {
+  const qsizetype first = text.indexOf('\n');
+  const qsizetype second = first < 0 ? -1 : text.indexOf('\n', first + 1);
+  if (second < 0) return;
+  const std::string path = xFsPath(headCopy(root, name + QStringLiteral(".ACT")));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const ssize_t n = ::write(fd, text.constData(), static_cast<size_t>(second + 1));
+  ::close(fd);
+  if (n != second + 1) ::unlink(path.c_str());
+}
+
 // Removes the notes of the journal `name`'s `writes` writes (made by the
 // first opener after a power loss, or by a checkpoint that voided their
 // log entries while the journal was there); once the journal has gone
 // they say nothing.
 void dropNotes(const QString& root, const QString& name, size_t writes) {
   for (size_t i = 0; i < writes; ++i) ::unlink(xFsPath(loggedNote(root, name, i)).c_str());
+  ::unlink(xFsPath(headCopy(root, name)).c_str());
 }
 
 // Spare journal files: a journal made anew costs its action the making of
@@ -1109,6 +1138,18 @@ Salvage salvage(const QByteArray& text) {
   return head.known ? head : tail;
 }
 
+// What the head copy of the journal `name` says of it (headCopy): known
+// only when its first line holds its seal and its second, sealed too,
+// names this journal.
+Salvage salvageFromHeadCopy(const QString& root, const QString& name) {
+  QFile f(headCopy(root, name));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QList<QByteArray> lines = f.read(64 * 1024).split('\n');
+  QByteArray own;
+  if (lines.size() < 2 || !unseal(lines[1], &own) || own != "N " + journalBase(name).toLatin1()) return {};
+  return salvage(lines[0] + '\n');
+}
+
 // Moves a journal that cannot be finished out of the way (its writes
 // stay as they are, but what a repair from the tables put right), logs it
 // and tells the clerk. `plan` is null for a journal that could not be read
@@ -1123,6 +1164,7 @@ QString moveAside(const QString& root, const QString& name) {
   for (int n = 2; QFileInfo::exists(folder + aside); ++n) aside = base + QStringLiteral("-%1.ASIDE").arg(n);
   if (::rename(xFsPath(folder + name).c_str(), xFsPath(folder + aside).c_str()) != 0)
     throw std::runtime_error("Cannot rename " + xFsPath(folder + name) + ": " + std::strerror(errno));
+  ::unlink(xFsPath(headCopy(root, name)).c_str());
   return aside;
 }
 
@@ -1487,6 +1529,7 @@ void xJournalAction::run(const xActionTables& tables) {
   // gives it back its own name (settleSpares).
   if (!spare) xSyncFolder(folder);
   m_journaled = true;
+  writeHeadCopy(m_root, plan.name, text);
   if (stepHook()) stepHook()(m_kind, 0);
   // Only the writes pass the backup's gate: the journal is on the disk
   // before it, so that a backup waits for no flush of it. While this
@@ -1544,6 +1587,7 @@ void xJournalAction::run(const xActionTables& tables) {
   }
   if (!later || !xbase::flushesOwed()) {
     ::unlink(xFsPath(path).c_str());
+    ::unlink(xFsPath(headCopy(m_root, plan.name)).c_str());
     return;
   }
   // Done: every write is in the files, not yet on the disk. The journal
@@ -1559,6 +1603,8 @@ void xJournalAction::run(const xActionTables& tables) {
   // when it died before its checkpoint goes too (its tables flushed).
   xbase::afterCheckpoint(
       [doneName, held, root = m_root, done, writes = m_writes.size()] {
+        // The copy of its first lines before the journal: none outlives it.
+        ::unlink(xFsPath(headCopy(root, QFileInfo(done).fileName())).c_str());
         ::unlink(doneName.c_str());
         dropNotes(root, QFileInfo(done).fileName(), writes);
         ::close(held);
@@ -1809,7 +1855,8 @@ Finish writeThenRemove(const QString& root, const QString& name, Plan& plan, boo
 // sets it aside with the kind's own advice.
 Finish setAsideDamaged(const QString& root, const QString& name, int fd, const QByteArray& text, const QString& reason,
                        const xActionTables& tables, bool settling) {
-  const Salvage said = salvage(text);
+  Salvage said = salvage(text);
+  if (!said.known) said = salvageFromHeadCopy(root, name);
   std::optional<xActionRepairOutcome> repaired;
   QString failed;
   TableSet set(root, tables, settling ? 300 : 0);
@@ -2025,16 +2072,19 @@ LostValues lostValuesIn(const QString& root, const QStringList& names) {
   return out;
 }
 
-// Notes whose journal went without them (a power cut between the two
-// removals, a journal set aside or removed by hand) go at a moment.
+// Notes and head copies whose journal went without them (a power cut or
+// a kill between the removals, a journal set aside or removed by hand) go
+// at a moment.
 void dropOrphanNotes(const QString& root) {
-  const QStringList notes = journalFiles(root, {".LOGGED"});
+  const QStringList notes = journalFiles(root, {".LOGGED", ".HEAD"});
   if (notes.isEmpty()) return;
   QSet<QString> journals;
   for (const QString& name : journalFiles(root, {".ACT", ".DONE"})) journals.insert(journalBase(name));
-  for (const QString& note : notes)
-    if (!journals.contains(note.left(note.indexOf(QLatin1Char('#')))))
+  for (const QString& note : notes) {
+    const qsizetype hash = note.indexOf(QLatin1Char('#'));
+    if (!journals.contains(hash < 0 ? journalBase(note) : note.left(hash)))
       ::unlink(xFsPath(xActionFolder(root) + note).c_str());
+  }
 }
 
 // Spares (see SparePool) whose lock is free: their maker is dead. One of

@@ -16,9 +16,10 @@
 // what the archive held, the next action works, a damaged journal is named
 // to the clerk in Korean (with the action and whom it was for, and what
 // the tables put right, while its first line or its copy in the last is
-// whole), and no journal is left. A journal cut short of its first line
-// names nothing of its action: what the action wrote then stays, and the
-// clerk is told to check; but nothing is booked twice.
+// whole, or its writer's copy of it beside it), and no journal is left. A
+// journal cut short of its first line whose copy is lost too names nothing
+// of its action: what the action wrote then stays, and the clerk is told
+// to check; but nothing is booked twice.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -487,7 +488,20 @@ void walk(const Killed& k) {
        }},
       {"the journal cut",
        [&](const Killed&) {
+         // Its writer kept the copy of its first lines beside it: at any
+         // length the journal still says what it was for.
+         const QString copy = journalPath.left(journalPath.size() - 4) + QStringLiteral(".HEAD");
+         const QByteArray head = ftest::readFile(copy);
+         EXPECT_TRUE(!head.isEmpty() && journalBytes.startsWith(head)) << copy.toStdString();
+         headKept = true;
+         QFile::remove(journalPath);
+         ftest::writeFile(journalPath, journalBytes.left(cutAt));
+       },
+       true},
+      {"the journal cut and the copy of its first lines lost",
+       [&](const Killed&) {
          headKept = cutAt >= headEnd();
+         QFile::remove(journalPath.left(journalPath.size() - 4) + QStringLiteral(".HEAD"));
          QFile::remove(journalPath);
          ftest::writeFile(journalPath, journalBytes.left(cutAt));
        },
@@ -571,6 +585,8 @@ void walk(const Killed& k) {
         }
         const size_t pick = static_cast<size_t>((round + ftest::KillPoints::seed()) % cuts.size());
         cutAt = std::min(cuts[pick], static_cast<int>(journalBytes.size()) - 1);
+        // Every other round cuts it short of its first line.
+        if (round % 2 == 1) cutAt %= headEnd();
         flipAt = std::min(flips[std::min(pick, flips.size() - 1)], static_cast<int>(journalBytes.size()) - 1);
       } else {
         said = peerKilledAtFlush(k.peer(), flush, after, k.elsewhere).said;
@@ -610,10 +626,11 @@ void walk(const Killed& k) {
       else
         EXPECT_TRUE(payHere(ledgerRowOf("3"), "1000").has_value());
       EXPECT_TRUE(journals("*.ACT").isEmpty());
-      // A journal cut short of its first line, of an action that had begun
-      // to write: what it wrote stays and the clerk is told to check (the
-      // tables cannot say which action it was, nor its amounts); but
-      // nothing may be booked twice, and nobody else changes.
+      // A journal cut short of its first line whose copy of them is lost
+      // too, of an action that had begun to write: what it wrote stays and
+      // the clerk is told to check (the tables cannot say which action it
+      // was, nor its amounts); but nothing may be booked twice, and nobody
+      // else changes.
       const bool halfLeft = n.damaged && !headKept && point > 0 && point < k.last;
       // The clerk's retry of an action the program did not say was done:
       // a delivery or a payment made again; an order saved again unless the
@@ -634,6 +651,14 @@ void walk(const Killed& k) {
         }
       }
       EXPECT_TRUE(journals("*.ACT").isEmpty());
+      // A copy of a journal's first lines goes with it (this program's done
+      // ones keep theirs until their checkpoint, which removes the copy
+      // first).
+      for (const QString& copy : journals("*.HEAD")) {
+        const QString at = xActionFolder(root());
+        EXPECT_TRUE(QFileInfo::exists(at + copy.left(copy.size() - 5) + ".DONE") || !QFileInfo::exists(at + copy))
+            << copy.toStdString();
+      }
       // The books agree; the killed action happened once (once its order
       // is there); nobody else changed.
       const QString whose = k.customer.isEmpty() ? customerNamed(k.callerName) : k.customer;

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/xbase/ActionJournals.h"
@@ -818,6 +819,21 @@ void payNoted(int amount) {
   a.run(xActionTablesOf(journalRoot(), {&rows, &guests}));
 }
 
+// The payment's tables: customer 1's ledger row and the customer, who
+// owes 20,000.
+void layOutRowsAndGuests() {
+  xbase::Table::create(tablePath("ROWS.DBF"), {{"NO", 'C', 10}, {"PAID", 'N', 10}});
+  xbase::Table::create(tablePath("GUESTS.DBF"), {{"NO", 'C', 10}, {"DQM18", 'N', 10}});
+  for (const char* name : {"ROWS.DBF", "GUESTS.DBF"}) {
+    xbase::Table t;
+    t.open(tablePath(name));
+    t.appendBlank();
+    t.replace("NO", "1");
+    if (std::string(name) == "GUESTS.DBF") t.replace("DQM18", 20000);
+    t.commit();
+  }
+}
+
 double balanceOfGuest() {
   xbase::Table g;
   xbase::OpenOptions o;
@@ -829,23 +845,34 @@ double balanceOfGuest() {
 
 }  // namespace
 
+// The copy of a journal's first lines goes with its journal. One left
+// behind by a program killed between the two removals goes at the next
+// moment; one beside its journal stays until the journal goes.
+TEST_F(ActionJournal, TheCopyOfAJournalsFirstLinesGoesWithItsJournal) {
+  layOutRowsAndGuests();
+  ASSERT_TRUE(ftest::killedAtStep("payment", 1, [] { payNoted(5000); }));
+  const QStringList journals = files("*.ACT");
+  ASSERT_EQ(journals.size(), 1);
+  const QString folder = xActionFolder(journalRoot());
+  const QString copy = folder + journals[0].chopped(4) + ".HEAD";
+  EXPECT_TRUE(QFile::exists(copy));
+  const QString orphan = folder + "L0000000000000000001-0badb007-1-1.HEAD";
+  ftest::writeFile(orphan, "ODACT2 x y #00000000\n");
+  { xActionMoment moment(journalRoot()); }
+  EXPECT_FALSE(QFile::exists(orphan));
+  EXPECT_TRUE(files("*.ACT").isEmpty());  // finished by the moment
+  EXPECT_FALSE(QFile::exists(copy));
+}
+
 // A journal damaged after the action's first write: its note, read from
 // its first line or from its copy in the last, says what the action found
 // and meant; the tables say what was made. The balance is written forward
 // where it still holds what the payment found, never twice, and never
-// over what another writer put there; a journal cut short of its first
-// line names nothing, and nothing is written.
+// over what another writer put there. A journal cut short of its first
+// line says it from the copy of its first lines its writer kept beside it;
+// without a whole copy it names nothing, and nothing is written.
 TEST_F(ActionJournal, ADamagedJournalsNotePutsTheBalanceRightFromTheTablesOnce) {
-  xbase::Table::create(tablePath("ROWS.DBF"), {{"NO", 'C', 10}, {"PAID", 'N', 10}});
-  xbase::Table::create(tablePath("GUESTS.DBF"), {{"NO", 'C', 10}, {"DQM18", 'N', 10}});
-  for (const char* name : {"ROWS.DBF", "GUESTS.DBF"}) {
-    xbase::Table t;
-    t.open(tablePath(name));
-    t.appendBlank();
-    t.replace("NO", "1");
-    if (std::string(name) == "GUESTS.DBF") t.replace("DQM18", 20000);
-    t.commit();
-  }
+  layOutRowsAndGuests();
   const QStringList tableFiles{QString::fromStdString(tablePath("ROWS.DBF")),
                                QString::fromStdString(tablePath("GUESTS.DBF"))};
   QList<QByteArray> laidOut;
@@ -859,17 +886,25 @@ TEST_F(ActionJournal, ADamagedJournalsNotePutsTheBalanceRightFromTheTablesOnce) 
     ASSERT_EQ(journals.size(), 1);
     const QString path = xActionFolder(journalRoot()) + journals[0];
     const QByteArray whole = journalText(path);
+    // The copy of its first lines its writer keeps beside it.
+    const QString copyPath = path.left(path.size() - 4) + QStringLiteral(".HEAD");
+    const QByteArray copy = ftest::readFile(copyPath);
+    ASSERT_TRUE(!copy.isEmpty() && whole.startsWith(copy));
     QFile::remove(path);
+    QFile::remove(copyPath);
     QList<QByteArray> killed;
     for (const QString& f : tableFiles) killed << ftest::readFile(f);
     const int headEnd = static_cast<int>(whole.indexOf('\n'));  // the first line without its end
-    auto tryOne = [&](const QByteArray& bytes, bool named, const std::string& what) {
+    auto tryOne = [&](const QByteArray& bytes, bool named, const std::string& what,
+                      const std::optional<QByteArray>& headCopy = std::nullopt) {
       SCOPED_TRACE(what);
       for (qsizetype i = 0; i < tableFiles.size(); ++i) ftest::writeFile(tableFiles[i], killed[i]);
       msgs.texts.clear();
       ftest::writeFile(path, bytes);
+      if (headCopy) ftest::writeFile(copyPath, *headCopy);
       xFinishActions(journalRoot());
       EXPECT_TRUE(files("*.ACT").isEmpty());
+      EXPECT_TRUE(files("*.HEAD").isEmpty());
       for (const QString& a : files("*.ASIDE")) QFile::remove(xActionFolder(journalRoot()) + a);
       ASSERT_EQ(msgs.texts.size(), 1);
       const QString& text = msgs.texts[0];
@@ -891,6 +926,30 @@ TEST_F(ActionJournal, ADamagedJournalsNotePutsTheBalanceRightFromTheTablesOnce) 
     const std::string when = "killed after write " + std::to_string(step);
     for (int n : ftest::damagePoints("a cut journal " + when, size, edges)) {
       tryOne(whole.left(n), n >= headEnd, "cut at " + std::to_string(n));
+      if (::testing::Test::HasFatalFailure()) return;
+      // With the copy of its first lines beside it, it says what it was
+      // for at any length.
+      tryOne(whole.left(n), true, "cut at " + std::to_string(n) + ", its copy beside it", copy);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    // A copy is believed only when both its lines hold their seals and the
+    // second names this journal.
+    const int copyHead = static_cast<int>(copy.indexOf('\n'));
+    // Its name line sealed again over another journal's name.
+    const QByteArray nameLine = copy.mid(copyHead + 1, copy.lastIndexOf(" #") - copyHead - 1);
+    ASSERT_TRUE(nameLine.startsWith("N "));
+    const QByteArray otherLine = "N X" + nameLine.mid(2);
+    const QByteArray otherName = copy.left(copyHead + 1) + otherLine + " #" + hex8(bitwiseCrc32(otherLine)) + '\n';
+    QByteArray headChanged = copy, nameChanged = copy;
+    headChanged[copyHead / 2] = static_cast<char>(headChanged[copyHead / 2] ^ 0x01);
+    nameChanged[copyHead + 4] = static_cast<char>(nameChanged[copyHead + 4] ^ 0x01);
+    const std::pair<const char*, QByteArray> copies[] = {{"a byte of its first line changed", headChanged},
+                                                         {"a byte of its name changed", nameChanged},
+                                                         {"another journal's name", otherName},
+                                                         {"its first line alone", copy.left(copyHead + 1)},
+                                                         {"empty", QByteArray()}};
+    for (const auto& [what, bytes] : copies) {
+      tryOne(whole.left(headEnd / 2), false, std::string("cut short of its first line, its copy: ") + what, bytes);
       if (::testing::Test::HasFatalFailure()) return;
     }
     for (int at : ftest::damagePoints("a changed journal " + when, size, edges)) {
