@@ -63,7 +63,8 @@
 // is damaged: it is set aside and named, never acted on. Its note (the
 // action's own account of what a repair needs, xActionRepairs.h), in the
 // first line and again in the END line, is read from whichever of the two
-// still holds its seal.
+// still holds its seal, or else from the copy of the first two lines its
+// writer keeps beside it while its writes are made (headCopy).
 
 namespace {
 
@@ -1586,8 +1587,8 @@ void xJournalAction::run(const xActionTables& tables) {
       xSyncFolder(folder);
   }
   if (!later || !xbase::flushesOwed()) {
-    ::unlink(xFsPath(path).c_str());
     ::unlink(xFsPath(headCopy(m_root, plan.name)).c_str());
+    ::unlink(xFsPath(path).c_str());
     return;
   }
   // Done: every write is in the files, not yet on the disk. The journal

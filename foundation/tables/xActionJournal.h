@@ -121,7 +121,10 @@ void xInstallActionSettler();
 // amounts that the tables do not hold (named values, padded field bytes or
 // decimal numbers). The journal carries it in its first line and again in
 // its last, each sealed on its own, so that one damaged line, or a cut
-// anywhere after the first line, leaves it readable. See xActionRepairs.h.
+// anywhere after the first line, leaves it readable; and the copy of its
+// first lines kept beside it while its writes are made
+// (`ACTION/<name>.HEAD`) leaves it readable past a cut anywhere. See
+// xActionRepairs.h.
 using xActionNote = std::map<QString, QByteArray>;
 
 // A record named by table (relative) and number.

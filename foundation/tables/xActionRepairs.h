@@ -2,7 +2,8 @@
 // A half-done action whose journal is found damaged (cut, one byte changed)
 // cannot be finished from the journal: what the lost lines said is gone.
 // Its note, which the journal carries in its first line and again in its
-// last (xActionNote), still says which records the action writes and what
+// last, and its writer in the copy of its first lines beside it
+// (xActionNote), still says which records the action writes and what
 // they held before; the tables say which of its writes were made. From the
 // two the finisher puts the customer's books right, per kind of action, and
 // only where the tables prove it:
@@ -69,7 +70,7 @@ std::optional<xActionRepairOutcome> xRepairFromTables(const QString& kind, const
                                                       const xActionRepairTables& tables);
 
 // What the tables show that a damaged journal naming nothing (cut short of
-// its first line) may have left: customers whose balance differs from the
+// its first line, its copy of them lost too) may have left: customers whose balance differs from the
 // sum of their ledger rows, among the customer of the ledger's last row
 // and those of rows paid but not yet recomputed. Sentences for the clerk
 // to check; nothing is written (the two part by design as well, so this
