@@ -318,7 +318,13 @@ void writeHeadCopy(const QString& root, const QString& name, const QByteArray& t
 // they say nothing.
 void dropNotes(const QString& root, const QString& name, size_t writes) {
   for (size_t i = 0; i < writes; ++i) ::unlink(xFsPath(loggedNote(root, name, i)).c_str());
+}
+
+// Removes the journal `name` (file name), the copy of its first lines
+// first: no copy outlives its journal but where a kill came between.
+void removeJournal(const QString& root, const QString& name) {
   ::unlink(xFsPath(headCopy(root, name)).c_str());
+  ::unlink(xFsPath(xActionFolder(root) + name).c_str());
 }
 
 // Spare journal files: a journal made anew costs its action the making of
@@ -1163,9 +1169,11 @@ QString moveAside(const QString& root, const QString& name) {
   const QString base = name.left(name.lastIndexOf(QLatin1Char('.')));
   QString aside = base + QStringLiteral(".ASIDE");
   for (int n = 2; QFileInfo::exists(folder + aside); ++n) aside = base + QStringLiteral("-%1.ASIDE").arg(n);
+  // What its copy of its first lines said was read before; the copy goes
+  // first, as at a removal.
+  ::unlink(xFsPath(headCopy(root, name)).c_str());
   if (::rename(xFsPath(folder + name).c_str(), xFsPath(folder + aside).c_str()) != 0)
     throw std::runtime_error("Cannot rename " + xFsPath(folder + name) + ": " + std::strerror(errno));
-  ::unlink(xFsPath(headCopy(root, name)).c_str());
   return aside;
 }
 
@@ -1587,8 +1595,7 @@ void xJournalAction::run(const xActionTables& tables) {
       xSyncFolder(folder);
   }
   if (!later || !xbase::flushesOwed()) {
-    ::unlink(xFsPath(headCopy(m_root, plan.name)).c_str());
-    ::unlink(xFsPath(path).c_str());
+    removeJournal(m_root, QFileInfo(path).fileName());
     return;
   }
   // Done: every write is in the files, not yet on the disk. The journal
@@ -1597,16 +1604,13 @@ void xJournalAction::run(const xActionTables& tables) {
   const QString done = path.left(path.size() - 4) + QStringLiteral(".DONE");
   if (::rename(xFsPath(path).c_str(), xFsPath(done).c_str()) != 0)
     throw std::runtime_error("Cannot rename " + xFsPath(path) + ": " + std::strerror(errno));
-  const std::string doneName = xFsPath(done);
   const int held = close.fd;
   close.fd = -1;
   // Once it goes, a done journal that another program of the root left
   // when it died before its checkpoint goes too (its tables flushed).
   xbase::afterCheckpoint(
-      [doneName, held, root = m_root, done, writes = m_writes.size()] {
-        // The copy of its first lines before the journal: none outlives it.
-        ::unlink(xFsPath(headCopy(root, QFileInfo(done).fileName())).c_str());
-        ::unlink(doneName.c_str());
+      [held, root = m_root, done, writes = m_writes.size()] {
+        removeJournal(root, QFileInfo(done).fileName());
         dropNotes(root, QFileInfo(done).fileName(), writes);
         ::close(held);
         flushDeadDoneJournals(root);
@@ -1844,7 +1848,7 @@ Finish writeThenRemove(const QString& root, const QString& name, Plan& plan, boo
     setAside(root, name, &plan, QString::fromLocal8Bit(e.what()));
     return Finish::SetAside;
   }
-  ::unlink(xFsPath(xActionFolder(root) + name).c_str());
+  removeJournal(root, name);
   dropNotes(root, name, plan.writes.size());
   return Finish::Finished;
 }
@@ -1973,7 +1977,7 @@ Finish flushDone(const QString& root, const QString& name, int fd) {
     flushTablesOf(root, plan);
   else
     ::syncfs(fd);  // which tables it named is not known: the whole file system
-  ::unlink(xFsPath(xActionFolder(root) + name).c_str());
+  removeJournal(root, name);
   dropNotes(root, name, plan.writes.size());
   xSyncFolder(xActionFolder(root));
   return Finish::Finished;
@@ -2355,7 +2359,7 @@ int xActionMoment::setAsideOn(const QStringList& tables, const QString& why) {
     if (!writesOneOf(fd, plan, whole, named)) continue;
     if (name.endsWith(QLatin1String(".DONE"))) {
       // Done, on tables that are gone: nothing of it is to be had.
-      ::unlink(xFsPath(path).c_str());
+      removeJournal(m_root, name);
     } else {
       // The restore or the deletion stands whatever happens here: a
       // journal that cannot be renamed is named in the log.

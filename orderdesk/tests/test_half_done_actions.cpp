@@ -651,9 +651,9 @@ void walk(const Killed& k) {
         }
       }
       EXPECT_TRUE(journals("*.ACT").isEmpty());
-      // A copy of a journal's first lines goes with it (this program's done
-      // ones keep theirs until their checkpoint, which removes the copy
-      // first).
+      // A copy of a journal's first lines goes with it, just before it
+      // (this program's done ones keep theirs until their checkpoint; a
+      // dead program's done one goes at that checkpoint too, meanwhile).
       for (const QString& copy : journals("*.HEAD")) {
         const QString at = xActionFolder(root());
         EXPECT_TRUE(QFileInfo::exists(at + copy.left(copy.size() - 5) + ".DONE") || !QFileInfo::exists(at + copy))
