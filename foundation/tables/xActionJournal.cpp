@@ -321,7 +321,8 @@ void dropNotes(const QString& root, const QString& name, size_t writes) {
 }
 
 // Removes the journal `name` (file name), the copy of its first lines
-// first: no copy outlives its journal but where a kill came between.
+// first: no copy outlives its journal (one whose journal a power cut or a
+// hand took goes at a moment, dropOrphanNotes).
 void removeJournal(const QString& root, const QString& name) {
   ::unlink(xFsPath(headCopy(root, name)).c_str());
   ::unlink(xFsPath(xActionFolder(root) + name).c_str());
@@ -2077,9 +2078,9 @@ LostValues lostValuesIn(const QString& root, const QStringList& names) {
   return out;
 }
 
-// Notes and head copies whose journal went without them (a power cut or
-// a kill between the removals, a journal set aside or removed by hand) go
-// at a moment.
+// Notes and head copies whose journal went without them (a power cut
+// between the removals, a journal set aside or removed by hand) go at a
+// moment.
 void dropOrphanNotes(const QString& root) {
   const QStringList notes = journalFiles(root, {".LOGGED", ".HEAD"});
   if (notes.isEmpty()) return;

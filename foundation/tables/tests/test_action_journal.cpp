@@ -845,9 +845,9 @@ double balanceOfGuest() {
 
 }  // namespace
 
-// The copy of a journal's first lines goes with its journal. One left
-// behind by a program killed between the two removals goes at the next
-// moment; one beside its journal stays until the journal goes.
+// The copy of a journal's first lines goes with its journal. One whose
+// journal a hand or a power cut took goes at the next moment; one beside
+// its journal stays until the journal goes.
 TEST_F(ActionJournal, TheCopyOfAJournalsFirstLinesGoesWithItsJournal) {
   layOutRowsAndGuests();
   ASSERT_TRUE(ftest::killedAtStep("payment", 1, [] { payNoted(5000); }));
