@@ -296,7 +296,7 @@ QString headCopy(const QString& root, const QString& name) {
   return xActionFolder(root) + journalBase(name) + QStringLiteral(".HEAD");
 }
 
-// Writes the head copy of the journal `name` (base name) from its text:
+// Writes the head copy of the journal `name` (file name) from its text:
 // its first two lines. No flush, and no failure of the action: the
 // journal itself is whole on the disk already; this only serves if it is
 // damaged later.
@@ -304,12 +304,15 @@ void writeHeadCopy(const QString& root, const QString& name, const QByteArray& t
   const qsizetype first = text.indexOf('\n');
   const qsizetype second = first < 0 ? -1 : text.indexOf('\n', first + 1);
   if (second < 0) return;
-  const std::string path = xFsPath(headCopy(root, name + QStringLiteral(".ACT")));
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const QString path = headCopy(root, name);
+  const int fd = ::open(xFsPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  const ssize_t n = ::write(fd, text.constData(), static_cast<size_t>(second + 1));
-  ::close(fd);
-  if (n != second + 1) ::unlink(path.c_str());
+  xFdCloser close{fd};
+  try {
+    xWriteWhole(fd, text.left(second + 1), path);
+  } catch (const std::exception&) {
+    ::unlink(xFsPath(path).c_str());  // half a copy says nothing
+  }
 }
 
 // Removes the notes of the journal `name`'s `writes` writes (made by the
@@ -1539,7 +1542,7 @@ void xJournalAction::run(const xActionTables& tables) {
   // gives it back its own name (settleSpares).
   if (!spare) xSyncFolder(folder);
   m_journaled = true;
-  writeHeadCopy(m_root, plan.name, text);
+  writeHeadCopy(m_root, QFileInfo(path).fileName(), text);
   if (stepHook()) stepHook()(m_kind, 0);
   // Only the writes pass the backup's gate: the journal is on the disk
   // before it, so that a backup waits for no flush of it. While this

@@ -410,6 +410,8 @@ void walk(const Killed& k) {
   int cutAt = 0, flipAt = 0;
   bool headKept = false;  // the journal's first line (kind, whom) is whole
   auto headEnd = [&] { return static_cast<int>(journalBytes.indexOf('\n')) + 1; };
+  // The copy of the journal's first lines its writer keeps beside it.
+  auto headCopyPath = [&] { return journalPath.chopped(4) + QStringLiteral(".HEAD"); };
   const Next nexts[] = {
       {"nothing", [](const Killed&) {}},
       {"the tables packed", [](const Killed&) { packShopTables(); }},
@@ -490,7 +492,7 @@ void walk(const Killed& k) {
        [&](const Killed&) {
          // Its writer kept the copy of its first lines beside it: at any
          // length the journal still says what it was for.
-         const QString copy = journalPath.left(journalPath.size() - 4) + QStringLiteral(".HEAD");
+         const QString copy = headCopyPath();
          const QByteArray head = ftest::readFile(copy);
          EXPECT_TRUE(!head.isEmpty() && journalBytes.startsWith(head)) << copy.toStdString();
          headKept = true;
@@ -501,7 +503,7 @@ void walk(const Killed& k) {
       {"the journal cut and the copy of its first lines lost",
        [&](const Killed&) {
          headKept = cutAt >= headEnd();
-         QFile::remove(journalPath.left(journalPath.size() - 4) + QStringLiteral(".HEAD"));
+         QFile::remove(headCopyPath());
          QFile::remove(journalPath);
          ftest::writeFile(journalPath, journalBytes.left(cutAt));
        },
